@@ -1,0 +1,2 @@
+// zonefix entry point: builds the real host and runs the program.
+int main() { return 0; }

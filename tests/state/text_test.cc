@@ -1,0 +1,44 @@
+#include "state/text.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "state/flags.h"
+
+namespace zonefix {
+namespace {
+
+TEST(NumberTextTest, BlankStandsWhereTheMinusSignWould) {
+  struct Case {
+    int32_t value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {258, " 258"}, {0, " 0"}, {5, " 5"}, {-5, "-5"}, {INT32_MIN, "-2147483648"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NumberText(c.value), c.text) << c.value;
+}
+
+TEST(CounterTextTest, DigitsOnly) {
+  EXPECT_EQ(CounterText(0), "0");
+  EXPECT_EQ(CounterText(65535), "65535");
+}
+
+TEST(TextHelpersTest, PadCutUpperTrim) {
+  EXPECT_EQ(PadOrCut("714", 5), "714  ");
+  EXPECT_EQ(PadOrCut("abcdef", 3), "abc");
+  EXPECT_EQ(PadOrCut("", 2), "  ");
+  EXPECT_EQ(UpperCase("c:\\wc30\x81z"), "C:\\WC30\x81Z");  // code page 437 bytes stay
+  EXPECT_EQ(TrimTrailingBlanks("AB  "), "AB");
+  EXPECT_EQ(TrimTrailingBlanks(std::string_view("A\0  ", 4)), std::string("A\0", 2));
+  EXPECT_EQ(WithNul("X"), std::string("X\0", 2));
+}
+
+TEST(FlagsTest, TrueIsTheComplementOfFalse) {
+  EXPECT_EQ(FALSE, 0);
+  EXPECT_EQ(TRUE, -1);
+}
+
+}  // namespace
+}  // namespace zonefix
