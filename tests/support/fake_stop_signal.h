@@ -1,0 +1,22 @@
+// Test double of the stop signals: a test raises one by setting `pending`.
+#pragma once
+
+#include "platform/stop_signal.h"
+
+namespace zonefix::testing {
+
+class FakeStopSignal : public platform::StopSignal {
+ public:
+  int Pending() override {
+    ++checks;
+    if (raiseAfterChecks > 0 && checks >= raiseAfterChecks) pending = signal;
+    return pending;
+  }
+
+  int pending = 0;            // signal reported as received, 0 for none
+  long checks = 0;            // how often Pending was asked
+  long raiseAfterChecks = 0;  // when > 0, `signal` becomes pending at that check
+  int signal = 2;             // the signal raised by raiseAfterChecks
+};
+
+}  // namespace zonefix::testing
