@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Installing and packaging: `cmake --install` into a scratch prefix, and cpack's Debian package
+# unpacked into a scratch root. Both must hold the binary and the manual page, the package
+# must carry the project version and depend on nothing beyond the C and C++ runtime, and the
+# installed binary must report the project version.
+# Usage: package.sh ZONEFIX_BINARY BUILD_DIR
+set -uo pipefail
+
+build=$(cd "$2" && pwd)
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+status=0
+
+fail() {
+  echo "package: $*" >&2
+  status=1
+}
+
+for tool in cpack dpkg-deb gzip; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "package: $tool is not installed" >&2
+    exit 77
+  fi
+done
+if [[ ! -f $build/CPackConfig.cmake ]]; then
+  echo "package: $build has no CPack configuration" >&2
+  exit 1
+fi
+
+version=$(sed -nE 's/^project\(zonefix VERSION ([0-9]+\.[0-9]+\.[0-9]+).*/\1/p' "$source_dir/CMakeLists.txt")
+if [[ -z $version ]]; then
+  echo "package: no project version in $source_dir/CMakeLists.txt" >&2
+  exit 1
+fi
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# check_version BINARY: the binary prints exactly "zonefix VERSION" and exits 0.
+check_version() {
+  local out rc
+  out=$(timeout 10 "$1" --version </dev/null 2>&1)
+  rc=$?
+  [[ $rc -eq 0 ]] || fail "$1 --version exits with $rc"
+  [[ $out == "zonefix $version" ]] || fail "$1 --version prints '$out', not 'zonefix $version'"
+}
+
+# check_manual PAGE: the installed page is the documented one, with the version filled in.
+check_manual() {
+  local text
+  if [[ $1 == *.gz ]]; then text=$(gzip -dc "$1"); else text=$(cat "$1"); fi
+  grep -q '^\.SH NAME' <<<"$text" || fail "$1 is not the manual page"
+  grep -q "^\.TH ZONEFIX 1 .*\"zonefix $version\"" <<<"$text" || fail "$1 does not name version $version"
+}
+
+# cmake --install into a scratch prefix.
+prefix=$scratch/prefix
+if cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1; then
+  [[ -x $prefix/bin/zonefix ]] || fail "cmake --install put no executable bin/zonefix"
+  if [[ -f $prefix/share/man/man1/zonefix.1 ]]; then
+    check_manual "$prefix/share/man/man1/zonefix.1"
+  else
+    fail "cmake --install put no share/man/man1/zonefix.1"
+  fi
+  [[ -x $prefix/bin/zonefix ]] && check_version "$prefix/bin/zonefix"
+else
+  cat "$scratch/install.log" >&2
+  fail "cmake --install failed"
+fi
+
+# cpack, writing the package and its staging tree into the scratch directory only.
+out=$scratch/cpack
+mkdir -p "$out"
+if ! (cd "$out" && cpack -G DEB -B "$out" --config "$build/CPackConfig.cmake") >"$scratch/cpack.log" 2>&1; then
+  cat "$scratch/cpack.log" >&2
+  fail "cpack -G DEB failed"
+  exit $status
+fi
+debs=("$out"/*.deb)
+if [[ ${#debs[@]} -ne 1 || ! -f ${debs[0]} ]]; then
+  fail "cpack made ${#debs[@]} packages: ${debs[*]}"
+  exit $status
+fi
+deb=${debs[0]}
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[[ $(field Package) == zonefix ]] || fail "Package is '$(field Package)'"
+[[ $(field Version) == "$version" ]] || fail "Version is '$(field Version)', not $version"
+[[ $(field Maintainer) == "zonefix developers" ]] || fail "Maintainer is '$(field Maintainer)'"
+summary=$(field Description | head -n 1)
+[[ -n $summary ]] || fail "the package has no description"
+
+# Depends: every alternative of every entry, less its version constraint, is a runtime library.
+# Sanitizer builds link their runtimes too, so the list is only judged for plain builds.
+depends=$(field Depends)
+if grep -q '^ZONEFIX_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
+  echo "package: sanitizer build, Depends not judged: $depends"
+elif [[ -z $depends ]]; then
+  fail "the package declares no dependencies"
+else
+  while read -r name; do
+    case $name in
+      libc6 | libstdc++6 | libgcc-s1) ;;
+      *) fail "unexpected dependency '$name' in Depends: $depends" ;;
+    esac
+  done < <(tr ',|' '\n\n' <<<"$depends" | sed -E 's/\(.*\)//; s/[[:space:]]//g' | grep -v '^$')
+fi
+
+root=$scratch/root
+dpkg-deb -x "$deb" "$root"
+[[ -x $root/usr/bin/zonefix ]] || fail "the package has no executable usr/bin/zonefix"
+if [[ -f $root/usr/share/man/man1/zonefix.1.gz ]]; then
+  check_manual "$root/usr/share/man/man1/zonefix.1.gz"
+else
+  fail "the package has no usr/share/man/man1/zonefix.1.gz"
+fi
+[[ -x $root/usr/bin/zonefix ]] && check_version "$root/usr/bin/zonefix"
+
+exit $status
