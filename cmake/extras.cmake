@@ -51,6 +51,6 @@ set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_BINARY_DIR}/compress_manual.cmake)
 
 # `cpack --config CPackSourceConfig.cmake` packs the sources without build trees or history.
 set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/build[^/]*/" "/scratch/" "\\.swp$")
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/scratch/" "\\\\.swp$")
 
 include(CPack)

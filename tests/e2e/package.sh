@@ -75,6 +75,10 @@ if ! (cd "$out" && cpack -G DEB -B "$out" --config "$build/CPackConfig.cmake") >
   fail "cpack -G DEB failed"
   exit $status
 fi
+if grep -q 'CMake \(Warning\|Error\)' "$scratch/cpack.log"; then
+  cat "$scratch/cpack.log" >&2
+  fail "cpack reports problems in its configuration"
+fi
 debs=("$out"/*.deb)
 if [[ ${#debs[@]} -ne 1 || ! -f ${debs[0]} ]]; then
   fail "cpack made ${#debs[@]} packages: ${debs[*]}"
@@ -89,21 +93,20 @@ field() { dpkg-deb -f "$deb" "$1"; }
 summary=$(field Description | head -n 1)
 [[ -n $summary ]] || fail "the package has no description"
 
-# Depends: every alternative of every entry, less its version constraint, is a runtime library.
-# Sanitizer builds link their runtimes too, so the list is only judged for plain builds.
+# Depends: every alternative of every entry, less its version constraint, is a runtime library
+# (a sanitizer build may also link the sanitizers' runtimes).
 depends=$(field Depends)
-if grep -q '^ZONEFIX_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
-  echo "package: sanitizer build, Depends not judged: $depends"
-elif [[ -z $depends ]]; then
+sanitizers='^$'
+grep -q '^ZONEFIX_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" && sanitizers='^lib(asan|ubsan)[0-9]+$'
+if [[ -z $depends ]]; then
   fail "the package declares no dependencies"
-else
-  while read -r name; do
-    case $name in
-      libc6 | libstdc++6 | libgcc-s1) ;;
-      *) fail "unexpected dependency '$name' in Depends: $depends" ;;
-    esac
-  done < <(tr ',|' '\n\n' <<<"$depends" | sed -E 's/\(.*\)//; s/[[:space:]]//g' | grep -v '^$')
 fi
+while read -r name; do
+  case $name in
+    libc6 | libstdc++6 | libgcc-s1) ;;
+    *) [[ $name =~ $sanitizers ]] || fail "unexpected dependency '$name' in Depends: $depends" ;;
+  esac
+done < <(tr ',|' '\n\n' <<<"$depends" | sed -E 's/\(.*\)//; s/[[:space:]]//g' | grep -v '^$')
 
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
