@@ -106,7 +106,7 @@ while read -r name; do
     libc6 | libstdc++6 | libgcc-s1) ;;
     *) [[ $name =~ $sanitizers ]] || fail "unexpected dependency '$name' in Depends: $depends" ;;
   esac
-done < <(tr ',|' '\n\n' <<<"$depends" | sed -E 's/\(.*\)//; s/[[:space:]]//g' | grep -v '^$')
+done < <(sed -E 's/[,|]/\n/g' <<<"$depends" | sed -E 's/\(.*\)//; s/[[:space:]]//g' | grep -v '^$')
 
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
