@@ -1,0 +1,104 @@
+// The host file system as the DOS layer sees it: descriptor-level calls on host paths, each
+// answering a value or the host's error number, plus the hook through which device faults
+// are reported while they happen (the host's counterpart of the DOS critical-error call).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zonefix::platform {
+
+// Device error codes as DOS numbers them, handed to the critical-error hook.
+inline constexpr uint8_t kDeviceWriteProtect = 0x00;
+inline constexpr uint8_t kDeviceNotReady = 0x02;
+inline constexpr uint8_t kDeviceWriteFault = 0x0A;
+inline constexpr uint8_t kDeviceReadFault = 0x0B;
+inline constexpr uint8_t kDeviceGeneralFailure = 0x0C;
+
+// Action codes a critical-error hook answers with.
+inline constexpr int kActionIgnore = 0;
+inline constexpr int kActionRetry = 1;
+inline constexpr int kActionAbort = 2;
+inline constexpr int kActionFail = 3;
+
+// Told of every device fault while it is installed; answers an action code.
+class CriticalErrorHook {
+ public:
+  virtual ~CriticalErrorHook() = default;
+  // Hears the device code of a fault in progress and answers what to do with the call.
+  virtual int OnCriticalError(uint8_t deviceCode) = 0;
+};
+
+// The outcome of one host call: a value (descriptor, byte count, position) or an error.
+struct HostResult {
+  int64_t value = 0;  // the call's result; for a transfer cut short, the bytes moved
+  int error = 0;      // the host's error number (errno); 0 on success
+
+  bool ok() const { return error == 0; }
+};
+
+enum class HostFileKind {
+  kRegular,    // an ordinary file
+  kDirectory,  // a directory
+  kOther,      // a device, pipe, socket or dangling link
+};
+
+enum class HostAccess { kRead, kWrite, kReadWrite };
+
+enum class HostWhence { kStart, kCurrent, kEnd };
+
+struct HostFileInfo {
+  HostFileKind kind = HostFileKind::kRegular;  // what the name is
+  int64_t size = 0;                            // bytes, for an ordinary file
+};
+
+struct HostDirEntry {
+  std::string name;                            // the host's own spelling, never "." or ".."
+  HostFileKind kind = HostFileKind::kRegular;  // what the entry is
+};
+
+// Abstract so that tests can inject host errors and device faults; answers and records.
+// Every call that fails with a device fault first tells the installed hook, then fails:
+// this host can neither retry nor ignore a fault, whatever the hook answers.
+class HostFileSystem {
+ public:
+  virtual ~HostFileSystem() = default;
+
+  // Opens an existing file (never a directory: EISDIR); the value is the descriptor.
+  virtual HostResult Open(const std::string& path, HostAccess access) = 0;
+  // Creates a file for reading and writing, or cuts an existing one to length 0.
+  virtual HostResult Create(const std::string& path, bool readOnly) = 0;
+  // Reads up to `count` bytes; fewer only at the end of the file or with an error.
+  virtual HostResult Read(int fd, uint8_t* buffer, std::size_t count) = 0;
+  // Writes `count` bytes; on an error the value still gives the bytes written before it.
+  virtual HostResult Write(int fd, const uint8_t* buffer, std::size_t count) = 0;
+  // Moves the file position; the value is the new position.
+  virtual HostResult Seek(int fd, int64_t offset, HostWhence whence) = 0;
+  // Releases the descriptor, also when the host reports an error.
+  virtual HostResult Close(int fd) = 0;
+  // Describes the object a path names, following links.
+  virtual HostResult Stat(const std::string& path, HostFileInfo& info) = 0;
+  // Lists a directory's entries, without "." and "..", in no particular order.
+  virtual HostResult ListDirectory(const std::string& path, std::vector<HostDirEntry>& entries) = 0;
+  // Gives the process's working directory as an absolute path.
+  virtual HostResult CurrentDirectory(std::string& path) = 0;
+  virtual HostResult MakeDirectory(const std::string& path) = 0;
+  virtual HostResult RemoveDirectory(const std::string& path) = 0;
+
+  // The hook in force (nullptr: none; a device fault then simply fails the call).
+  CriticalErrorHook* critical_error_hook() const { return hook_; }
+  // Puts `hook` in force, as the DOS layer does around each of its services.
+  void set_critical_error_hook(CriticalErrorHook* hook) { hook_ = hook; }
+
+ protected:
+  // Tells the hook in force, if any, of a device fault.
+  void ReportDeviceFault(uint8_t deviceCode) {
+    if (hook_ != nullptr) hook_->OnCriticalError(deviceCode);
+  }
+
+ private:
+  CriticalErrorHook* hook_ = nullptr;  // the host's critical-error vector
+};
+
+}  // namespace zonefix::platform
