@@ -1,0 +1,242 @@
+#include "dos/dos_machine.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "dos/wildcard.h"
+#include "state/program_state.h"
+
+namespace zonefix::dos {
+namespace {
+
+// The DOS attribute of a host entry: dot-names are hidden, devices and pipes are system.
+uint16_t AttributeOf(const platform::HostDirEntry& entry) {
+  uint16_t attribute = 0;
+  if (entry.kind == platform::HostFileKind::kDirectory) attribute |= kAttributeDirectory;
+  if (entry.kind == platform::HostFileKind::kOther) attribute |= kAttributeSystem;
+  if (!entry.name.empty() && entry.name.front() == '.') attribute |= kAttributeHidden;
+  return attribute;
+}
+
+// Whether a search with `attribute` includes an entry with `entryAttribute`.
+bool AttributeAdmits(uint16_t attribute, uint16_t entryAttribute) {
+  const uint16_t special = kAttributeHidden | kAttributeSystem | kAttributeDirectory;
+  return (entryAttribute & special & ~attribute) == 0;
+}
+
+DosReply HostFailure(const platform::HostResult& result) {
+  return DosReply{DosErrorForHost(result.error), 0};
+}
+
+}  // namespace
+
+DosMachine::DosMachine(platform::HostFileSystem& fs, const platform::Environment& environment,
+                       std::span<uint8_t> dataSegment)
+    : fs_(fs), environment_(environment), memory_(dataSegment) {
+  std::string working;
+  if (!fs_.CurrentDirectory(working).ok()) working.clear();
+  drives_ = MapDrives(environment_, working);
+}
+
+DosMachine::~DosMachine() {
+  for (int fd : handles_.OpenDescriptors()) fs_.Close(fd);
+}
+
+uint8_t DosMachine::Resolve(std::string_view name, ResolvedName& resolved) {
+  return ResolveName(fs_, drives_, name, resolved);
+}
+
+DosReply DosMachine::SelectDisk(uint8_t drive) {
+  if (drive >= kDriveCount || !drives_.drive[drive].mapped()) return DosReply{kInvalidDrive, 0};
+  drives_.current = drive;
+  return DosReply{kDosOk, kDriveCount};
+}
+
+uint8_t DosMachine::CurrentDisk() const {
+  return static_cast<uint8_t>(drives_.current);
+}
+
+DosReply DosMachine::GetCurrentDirectory(uint8_t drive, std::string& directory) {
+  const int index = drive == 0 ? drives_.current : drive - 1;
+  if (index >= kDriveCount || !drives_.drive[index].mapped()) return DosReply{kInvalidDrive, 0};
+  directory.clear();
+  for (const std::string& component : drives_.drive[index].directory) {
+    if (!directory.empty()) directory += '\\';
+    directory += component;
+  }
+  return DosReply{};
+}
+
+DosReply DosMachine::SetCurrentDirectory(std::string_view name) {
+  ResolvedName resolved;
+  if (const uint8_t error = Resolve(name, resolved); error != kDosOk) return DosReply{error, 0};
+  if (!resolved.exists || resolved.kind != platform::HostFileKind::kDirectory) {
+    return DosReply{kPathNotFound, 0};
+  }
+  drives_.drive[resolved.drive].directory = resolved.components;
+  return DosReply{};
+}
+
+DosReply DosMachine::MakeDirectory(std::string_view name) {
+  ResolvedName resolved;
+  if (const uint8_t error = Resolve(name, resolved); error != kDosOk) return DosReply{error, 0};
+  if (resolved.exists) return DosReply{kAccessDenied, 0};
+  const platform::HostResult made = fs_.MakeDirectory(HostPathOf(drives_, resolved));
+  return made.ok() ? DosReply{} : HostFailure(made);
+}
+
+DosReply DosMachine::RemoveDirectory(std::string_view name) {
+  ResolvedName resolved;
+  if (const uint8_t error = Resolve(name, resolved); error != kDosOk) return DosReply{error, 0};
+  if (!resolved.exists || resolved.kind != platform::HostFileKind::kDirectory) {
+    return DosReply{kPathNotFound, 0};
+  }
+  if (resolved.components == drives_.drive[resolved.drive].directory) {
+    return DosReply{kRemoveCurrentDirectory, 0};
+  }
+  if (resolved.components.empty()) return DosReply{kAccessDenied, 0};  // a drive's root
+  const platform::HostResult removed = fs_.RemoveDirectory(HostPathOf(drives_, resolved));
+  return removed.ok() ? DosReply{} : HostFailure(removed);
+}
+
+DosReply DosMachine::CreateFile(std::string_view name, uint16_t attribute) {
+  if ((attribute & (kAttributeVolume | kAttributeDirectory)) != 0) {
+    return DosReply{kAccessDenied, 0};
+  }
+  if (!handles_.HasRoom()) return DosReply{kTooManyOpenFiles, 0};
+  ResolvedName resolved;
+  if (const uint8_t error = Resolve(name, resolved); error != kDosOk) return DosReply{error, 0};
+  const platform::HostResult created =
+      fs_.Create(HostPathOf(drives_, resolved), (attribute & kAttributeReadOnly) != 0);
+  if (!created.ok()) return HostFailure(created);
+  return DosReply{kDosOk, *handles_.Add(static_cast<int>(created.value))};
+}
+
+DosReply DosMachine::OpenFile(std::string_view name, uint8_t mode) {
+  // Bits 0-2: the access; bits 4-6: the sharing, which a single-user host does not enforce.
+  const int access = mode & 0x07;
+  const int sharing = (mode >> 4) & 0x07;
+  if (access > 2 || sharing > 4) return DosReply{kInvalidAccessCode, 0};
+  if (!handles_.HasRoom()) return DosReply{kTooManyOpenFiles, 0};
+  ResolvedName resolved;
+  if (const uint8_t error = Resolve(name, resolved); error != kDosOk) return DosReply{error, 0};
+  const platform::HostAccess hostAccess = access == 0   ? platform::HostAccess::kRead
+                                          : access == 1 ? platform::HostAccess::kWrite
+                                                        : platform::HostAccess::kReadWrite;
+  const platform::HostResult opened = fs_.Open(HostPathOf(drives_, resolved), hostAccess);
+  if (!opened.ok()) return HostFailure(opened);
+  return DosReply{kDosOk, *handles_.Add(static_cast<int>(opened.value))};
+}
+
+DosReply DosMachine::CloseFile(uint16_t handle) {
+  const std::optional<int> fd = Descriptor(handle);
+  if (!fd) return DosReply{kInvalidHandle, 0};
+  handles_.Remove(handle);  // the host releases the descriptor even when it reports an error
+  const platform::HostResult closed = fs_.Close(*fd);
+  return closed.ok() ? DosReply{} : HostFailure(closed);
+}
+
+DosReply DosMachine::ReadFile(uint16_t handle, uint8_t* buffer, uint16_t count) {
+  const std::optional<int> fd = Descriptor(handle);
+  if (!fd) return DosReply{kInvalidHandle, 0};
+  const platform::HostResult read = fs_.Read(*fd, buffer, count);
+  if (!read.ok()) return HostFailure(read);
+  return DosReply{kDosOk, static_cast<uint32_t>(read.value)};
+}
+
+DosReply DosMachine::WriteFile(uint16_t handle, const uint8_t* buffer, uint16_t count) {
+  const std::optional<int> fd = Descriptor(handle);
+  if (!fd) return DosReply{kInvalidHandle, 0};
+  const platform::HostResult written = fs_.Write(*fd, buffer, count);
+  // A full disk takes what it can; DOS reports the smaller count as success.
+  const bool diskFull = written.error == ENOSPC || written.error == EDQUOT;
+  if (!written.ok() && !diskFull) return HostFailure(written);
+  return DosReply{kDosOk, static_cast<uint32_t>(written.value)};
+}
+
+DosReply DosMachine::MoveFilePointer(uint16_t handle, uint8_t method, uint32_t offset) {
+  const std::optional<int> fd = Descriptor(handle);
+  if (!fd) return DosReply{kInvalidHandle, 0};
+  platform::HostResult moved;
+  const int64_t signedOffset = static_cast<int32_t>(offset);
+  switch (method) {
+    case 0:
+      moved = fs_.Seek(*fd, offset, platform::HostWhence::kStart);
+      break;
+    case 1:
+      moved = fs_.Seek(*fd, signedOffset, platform::HostWhence::kCurrent);
+      break;
+    case 2:
+      moved = fs_.Seek(*fd, signedOffset, platform::HostWhence::kEnd);
+      break;
+    default:
+      return DosReply{kInvalidFunction, 0};
+  }
+  if (!moved.ok()) return HostFailure(moved);
+  // Positions are 32 bits wide, as on DOS.
+  return DosReply{kDosOk, static_cast<uint32_t>(moved.value)};
+}
+
+DosReply DosMachine::FindFirst(std::string_view name, uint16_t attribute, SearchRecord& record) {
+  record = SearchRecord{};
+  // Split off the last part: after the last separator, or after a bare "X:".
+  std::size_t split = name.find_last_of("\\/");
+  split =
+      split != std::string_view::npos ? split + 1 : (name.size() >= 2 && name[1] == ':' ? 2 : 0);
+  const std::string pattern(name.substr(split));
+  ResolvedName directory;
+  if (const uint8_t error = Resolve(name.substr(0, split), directory); error != kDosOk) {
+    return DosReply{error, 0};
+  }
+  if (!directory.exists || directory.kind != platform::HostFileKind::kDirectory) {
+    return DosReply{kPathNotFound, 0};
+  }
+  const std::string hostDirectory = HostPathOf(drives_, directory);
+  std::vector<platform::HostDirEntry> entries;
+  if (HasWildcard(pattern)) {
+    const platform::HostResult listed = fs_.ListDirectory(hostDirectory, entries);
+    if (!listed.ok()) return HostFailure(listed);
+  } else if (!pattern.empty()) {
+    platform::HostDirEntry entry;
+    bool found = false;
+    const uint8_t error = FindHostName(fs_, hostDirectory, pattern, entry, found);
+    if (error != kDosOk) return DosReply{error, 0};
+    if (found) entries.push_back(entry);
+  }
+  for (const platform::HostDirEntry& entry : entries) {
+    if (MatchesWildcard(pattern, entry.name) && AttributeAdmits(attribute, AttributeOf(entry))) {
+      record.matches.push_back(entry.name);
+    }
+  }
+  if (record.matches.empty()) return DosReply{kFileNotFound, 0};
+  std::sort(record.matches.begin(), record.matches.end());
+  record.next = 1;
+  return DosReply{};
+}
+
+DosReply DosMachine::FindNext(SearchRecord& record) {
+  if (record.next >= record.matches.size()) return DosReply{kNoMoreFiles, 0};
+  ++record.next;
+  return DosReply{};
+}
+
+platform::CriticalErrorHook* DosMachine::GetCriticalErrorVector() const {
+  return fs_.critical_error_hook();
+}
+
+void DosMachine::SetCriticalErrorVector(platform::CriticalErrorHook* handler) {
+  fs_.set_critical_error_hook(handler);
+}
+
+std::optional<std::string> DosMachine::EnvironmentVariable(const std::string& name) const {
+  return environment_.Get(name);
+}
+
+std::optional<std::span<uint8_t>> DosMachine::Memory(uint16_t segment, uint16_t offset,
+                                                     uint16_t count) {
+  if (segment != kOwnDataSegment && segment != kDataSegmentNumber) return std::nullopt;
+  if (static_cast<std::size_t>(offset) + count > memory_.size()) return std::nullopt;
+  return memory_.subspan(offset, count);
+}
+
+}  // namespace zonefix::dos

@@ -1,0 +1,143 @@
+// DosMachine: the DOS "kernel" of this host. It answers the DOS functions the services call
+// (by their DOS numbers) over the host file system: the handle table, the drives with their
+// current directories, the program's data segment, the frame state and the working areas
+// of the services.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/drive_map.h"
+#include "dos/error_codes.h"
+#include "dos/handle_table.h"
+#include "dos/name_resolver.h"
+#include "dos/service_frame.h"
+#include "platform/environment.h"
+#include "platform/host_file_system.h"
+
+namespace zonefix::dos {
+
+// The number of the program's data segment; FFFFh stands for it too.
+inline constexpr uint16_t kDataSegmentNumber = 0x1000;
+
+// The version this host reports: DOS 6.22.
+inline constexpr uint8_t kVersionMajor = 6;
+inline constexpr uint8_t kVersionMinor = 22;
+
+// Search attribute bits of directory entries.
+inline constexpr uint16_t kAttributeReadOnly = 0x01;
+inline constexpr uint16_t kAttributeHidden = 0x02;
+inline constexpr uint16_t kAttributeSystem = 0x04;
+inline constexpr uint16_t kAttributeVolume = 0x08;
+inline constexpr uint16_t kAttributeDirectory = 0x10;
+
+// What DOS answers to one call.
+struct DosReply {
+  uint8_t error = kDosOk;  // DOS error number n; 0 when DOS reported success
+  uint32_t value = 0;      // the call's own result on success: handle, count or position
+
+  bool failed() const { return error != kDosOk; }
+};
+
+// A search record (the disk transfer area of find-first and find-next).
+struct SearchRecord {
+  std::vector<std::string> matches;  // host names found by find-first, in byte order
+  std::size_t next = 0;              // the next match find-next hands out
+};
+
+// DosSearchPath's working areas, kept between calls and set afresh by each.
+struct SearchPathAreas {
+  static constexpr std::size_t kNameAreaSize = 15;
+  static constexpr std::size_t kCandidateAreaSize = 94;
+
+  std::string NameArea;           // the name as the caller passed it; its size is its length
+  std::string CandidateArea;      // the path being tried, with its byte 0
+  SearchRecord SearchRecordArea;  // the searches' disk transfer area
+  uint16_t SearchAttribute = 0;   // attribute of the searches
+};
+
+class DosMachine {
+ public:
+  // A machine over `fs` and `environment`, whose data segment is `dataSegment` (at most
+  // 64 KiB). The drives come from ZONEFIX_DRIVE_* and the host's working directory.
+  DosMachine(platform::HostFileSystem& fs, const platform::Environment& environment,
+             std::span<uint8_t> dataSegment);
+  // Closes every handle still open, as DOS does when a program ends.
+  ~DosMachine();
+  DosMachine(const DosMachine&) = delete;
+  DosMachine& operator=(const DosMachine&) = delete;
+
+  // 0Eh: makes `drive` (0 = A) the default drive; 15 when it is not mapped.
+  DosReply SelectDisk(uint8_t drive);
+  // 19h: the default drive, 0 = A.
+  uint8_t CurrentDisk() const;
+  // 47h: the current directory of `drive` (0 = default, 1 = A) in DOS form, without the
+  // drive, the leading "\" and the byte 0.
+  DosReply GetCurrentDirectory(uint8_t drive, std::string& directory);
+  // 3Bh: makes an existing directory the current directory of its drive.
+  DosReply SetCurrentDirectory(std::string_view name);
+  // 39h: makes a directory.
+  DosReply MakeDirectory(std::string_view name);
+  // 3Ah: removes an empty directory that is not its drive's current directory.
+  DosReply RemoveDirectory(std::string_view name);
+  // 3Ch: creates a file, or cuts an existing one to length 0; the value is the handle.
+  DosReply CreateFile(std::string_view name, uint16_t attribute);
+  // 3Dh: opens an existing file with a DOS open mode; the value is the handle.
+  DosReply OpenFile(std::string_view name, uint8_t mode);
+  // 3Eh: closes a handle.
+  DosReply CloseFile(uint16_t handle);
+  // 3Fh: reads up to `count` bytes at the handle's position; the value is the count read.
+  DosReply ReadFile(uint16_t handle, uint8_t* buffer, uint16_t count);
+  // 40h: writes `count` bytes; a full disk is not an error, only a smaller count.
+  DosReply WriteFile(uint16_t handle, const uint8_t* buffer, uint16_t count);
+  // 42h: moves the handle's position by `offset` from the start (method 0, unsigned), the
+  // current position (1) or the end (2, both signed); the value is the new position.
+  DosReply MoveFilePointer(uint16_t handle, uint8_t method, uint32_t offset);
+  // 4Eh: finds the entries matching `name` (wildcards in its last part) whose hidden,
+  // system and directory bits are all within `attribute`; the first is ready in `record`.
+  DosReply FindFirst(std::string_view name, uint16_t attribute, SearchRecord& record);
+  // 4Fh: takes the next match of `record`; 18 when there is none.
+  DosReply FindNext(SearchRecord& record);
+  // 30h: the version as major and minor.
+  uint8_t VersionMajor() const { return kVersionMajor; }
+  uint8_t VersionMinor() const { return kVersionMinor; }
+  // 35h for interrupt 24h: the critical-error handler in force.
+  platform::CriticalErrorHook* GetCriticalErrorVector() const;
+  // 25h for interrupt 24h: puts a critical-error handler in force.
+  void SetCriticalErrorVector(platform::CriticalErrorHook* handler);
+
+  // The variable named exactly `name` in the program's environment.
+  std::optional<std::string> EnvironmentVariable(const std::string& name) const;
+  // The `count` bytes at segment:offset, or nothing unless they lie wholly in the data
+  // segment (FFFFh or kDataSegmentNumber).
+  std::optional<std::span<uint8_t>> Memory(uint16_t segment, uint16_t offset, uint16_t count);
+
+  ServiceFrameState& frame() { return frame_; }
+  const ServiceFrameState& frame() const { return frame_; }
+  CriticalErrorHandler& critical_error_handler() { return handler_; }
+  SearchPathAreas& search_areas() { return search_areas_; }
+  SearchRecord& count_files_record() { return count_files_record_; }
+  const Drives& drives() const { return drives_; }
+
+ private:
+  // Resolves `name` and reports a DOS error number, 0 when it resolved.
+  uint8_t Resolve(std::string_view name, ResolvedName& resolved);
+  // The descriptor behind `handle`, or nothing.
+  std::optional<int> Descriptor(uint16_t handle) const { return handles_.Find(handle); }
+
+  platform::HostFileSystem& fs_;              // the host's files
+  const platform::Environment& environment_;  // the host's variables
+  std::span<uint8_t> memory_;                 // the program's data segment
+  Drives drives_;                             // drive roots and current directories
+  HandleTable handles_;                       // DOS handles to host descriptors
+  ServiceFrameState frame_;                   // the one frame state
+  CriticalErrorHandler handler_{frame_};      // installed by the frame
+  SearchPathAreas search_areas_;              // DosSearchPath's areas
+  SearchRecord count_files_record_;           // DosCountFiles's search record area
+};
+
+}  // namespace zonefix::dos

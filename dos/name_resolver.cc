@@ -1,0 +1,112 @@
+#include "dos/name_resolver.h"
+
+#include <cerrno>
+
+#include "dos/error_codes.h"
+
+namespace zonefix::dos {
+namespace {
+
+char UpperLetter(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+// The components of the part of a DOS name after its drive, with empty ones dropped.
+std::vector<std::string_view> DosComponents(std::string_view path) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || IsSeparator(path[i])) {
+      if (i > start) parts.push_back(path.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return parts;
+}
+
+}  // namespace
+
+std::string_view DosNameOf(std::string_view text) {
+  const std::size_t end = text.find('\0');
+  return end == std::string_view::npos ? text : text.substr(0, end);
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (UpperLetter(a[i]) != UpperLetter(b[i])) return false;
+  }
+  return true;
+}
+
+uint8_t FindHostName(platform::HostFileSystem& fs, const std::string& directory,
+                     const std::string& name, platform::HostDirEntry& entry, bool& found) {
+  found = false;
+  platform::HostFileInfo info;
+  const platform::HostResult exact = fs.Stat(HostPathBelow(directory, {name}), info);
+  if (exact.ok()) {
+    entry = {name, info.kind};
+    found = true;
+    return kDosOk;
+  }
+  if (exact.error != ENOENT) return DosErrorForHost(exact.error);
+  std::vector<platform::HostDirEntry> entries;
+  const platform::HostResult listed = fs.ListDirectory(directory, entries);
+  if (!listed.ok()) return DosErrorForHost(listed.error);
+  for (const platform::HostDirEntry& candidate : entries) {
+    if (SameNameIgnoringCase(candidate.name, name) && (!found || candidate.name < entry.name)) {
+      entry = candidate;
+      found = true;
+    }
+  }
+  return kDosOk;
+}
+
+uint8_t ResolveName(platform::HostFileSystem& fs, const Drives& drives, std::string_view name,
+                    ResolvedName& resolved) {
+  resolved = ResolvedName{};
+  resolved.drive = drives.current;
+  if (name.size() >= 2 && name[1] == ':' && UpperLetter(name[0]) >= 'A' &&
+      UpperLetter(name[0]) <= 'Z') {
+    resolved.drive = UpperLetter(name[0]) - 'A';
+    name.remove_prefix(2);
+  }
+  const Drive& drive = drives.drive[resolved.drive];
+  if (!drive.mapped()) return kInvalidDrive;
+  if (name.empty() || !IsSeparator(name.front())) resolved.components = drive.directory;
+
+  for (std::string_view part : DosComponents(name)) {
+    // Only the last component may be missing or other than a directory.
+    if (!resolved.exists || resolved.kind != platform::HostFileKind::kDirectory) {
+      return kPathNotFound;
+    }
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!resolved.components.empty()) resolved.components.pop_back();
+      continue;
+    }
+    platform::HostDirEntry entry;
+    bool found = false;
+    const std::string directory = HostPathBelow(drive.root, resolved.components);
+    const uint8_t error = FindHostName(fs, directory, std::string(part), entry, found);
+    if (error != kDosOk) return error;
+    if (found) {
+      resolved.components.push_back(entry.name);
+      resolved.kind = entry.kind;
+    } else {
+      resolved.components.emplace_back(part);
+      resolved.exists = false;
+    }
+  }
+  return kDosOk;
+}
+
+std::string HostPathOf(const Drives& drives, const ResolvedName& resolved) {
+  return HostPathBelow(drives.drive[resolved.drive].root, resolved.components);
+}
+
+}  // namespace zonefix::dos

@@ -1,0 +1,46 @@
+// DOS names turned into host paths: drive letters, "\" and "/" separators, "." and "..",
+// and host names matched without regard to case.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/drive_map.h"
+#include "platform/host_file_system.h"
+
+namespace zonefix::dos {
+
+// A DOS name resolved against the drives and the host's names.
+struct ResolvedName {
+  int drive = 0;                        // 0 = A
+  std::vector<std::string> components;  // host names below the drive root; the last may be new
+  bool exists = true;                   // whether the whole name is on the host
+  platform::HostFileKind kind = platform::HostFileKind::kDirectory;  // its kind, if it exists
+};
+
+// The name a service was given: up to its byte 0, or the whole text when it has none.
+std::string_view DosNameOf(std::string_view text);
+
+// Whether two names are equal when letters a-z and A-Z are not told apart.
+bool SameNameIgnoringCase(std::string_view a, std::string_view b);
+
+// The host's entry for `name` in `directory`: the exact spelling first, else the first entry
+// (in byte order) equal to it but for case. Returns 0, or a DOS error number; `found` stays
+// false when there is no such entry.
+uint8_t FindHostName(platform::HostFileSystem& fs, const std::string& directory,
+                     const std::string& name, platform::HostDirEntry& entry, bool& found);
+
+// Resolves `name`: "X:\..." from drive X's root, "X:..." from its current directory, "\..."
+// from the default drive's root, anything else from the default drive's current directory.
+// Doubled separators collapse; ".." at a root stays at the root. The last component may be
+// missing (`exists` false); a missing or non-directory part before it gives path not found.
+// Returns 0 or a DOS error number (15 for an unmapped drive).
+uint8_t ResolveName(platform::HostFileSystem& fs, const Drives& drives, std::string_view name,
+                    ResolvedName& resolved);
+
+// The host path of a resolved name.
+std::string HostPathOf(const Drives& drives, const ResolvedName& resolved);
+
+}  // namespace zonefix::dos
