@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dos/dos_machine.h"
+#include "dos/services.h"
+#include "support/dos_fixture.h"
+#include "tests/dos/service_calls.h"
+
+namespace zonefix::dos {
+namespace {
+
+using testing::BufferBytes;
+using testing::CallCloseByOpen;
+using testing::CallFileSize;
+using testing::CallOpen;
+using testing::CallReadWrite;
+using testing::DosFixture;
+using testing::FillBuffer;
+using testing::HostCall;
+
+// Bytes 0, 1, 2, ... wrapping at 256.
+std::string Counting(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i & 0xFF);
+  return bytes;
+}
+
+class FileServicesTest : public ::testing::Test {
+ protected:
+  DosFixture f;
+  ProgramState& s = f.state();
+};
+
+TEST_F(FileServicesTest, OpenCodesWithAName) {
+  struct Case {
+    int16_t code;
+    int16_t error;  // ServiceError after the open
+    int firstByte;  // the byte a 1-byte read then gives; -1: none (the file is empty)
+  };
+  const Case cases[] = {
+      {0, 0, 0},
+      {1, 0, -1},
+      {2, 0, 0},
+      {3, 0, 99},
+      {4, kBadOpenFunction, 0},
+      {5, kBadOpenFunction, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    f.temp.WriteFile("DATA.BIN", Counting(100));
+    f.fs.ClearCalls();
+    CallOpen(s, c.code, "DATA.BIN");
+    EXPECT_EQ(s.ServiceError, c.error);
+    if (c.error != 0) {
+      EXPECT_EQ(s.FileHandle, 0);
+      EXPECT_TRUE(f.fs.calls().empty());
+      continue;
+    }
+    EXPECT_GE(s.FileHandle, 5);
+    CallReadWrite(s, 0, 0, 1);
+    ASSERT_EQ(s.ServiceError, 0);
+    if (c.firstByte < 0) {
+      EXPECT_EQ(s.ByteCount, 0);
+    } else {
+      EXPECT_EQ(s.ByteCount, 1);
+      EXPECT_EQ(static_cast<uint8_t>(BufferBytes(s, 1)[0]), c.firstByte);
+    }
+    CallCloseByOpen(s);
+    EXPECT_EQ(s.ServiceError, 0);
+  }
+}
+
+TEST_F(FileServicesTest, OpenCodeThreeLetsTheNextWriteReplaceTheLastByte) {
+  for (std::size_t size : {std::size_t{0}, std::size_t{100}, std::size_t{65536}}) {
+    SCOPED_TRACE(size);
+    f.temp.WriteFile("LOG.DAT", std::string(size, 'a'));
+    CallOpen(s, 3, "LOG.DAT");
+    ASSERT_EQ(s.ServiceError, 0);
+    FillBuffer(s, "X");
+    CallReadWrite(s, 1, 0, 1);
+    ASSERT_EQ(s.ServiceError, 0);
+    CallCloseByOpen(s);
+    const std::string content = f.temp.ReadFile("LOG.DAT");
+    ASSERT_EQ(content.size(), size == 0 ? 1 : size);
+    EXPECT_EQ(content.back(), 'X');
+    EXPECT_EQ(content.find('X'), content.size() - 1);
+  }
+}
+
+TEST_F(FileServicesTest, CloseByEmptyNameIgnoresTheCodeAndKeepsTheHandleVariable) {
+  f.temp.WriteFile("A.DAT", "abc");
+  CallOpen(s, 2, "A.DAT");
+  const int16_t handle = s.FileHandle;
+  CallCloseByOpen(s, 7);
+  EXPECT_EQ(s.ServiceError, 0);
+  EXPECT_EQ(s.FileHandle, handle);
+  CallCloseByOpen(s, 7);
+  EXPECT_EQ(s.ServiceError, ServiceErrorFor(kInvalidHandle));
+}
+
+TEST_F(FileServicesTest, OpenFailuresLeaveTheHandleVariable) {
+  f.temp.MakeDirectory("WC30/DATA");
+  f.temp.WriteFile("A.DAT", "abc");
+  struct Case {
+    const char* name;
+    int16_t mode;
+    int16_t error;
+  };
+  const Case cases[] = {
+      {"MISSING.DAT", 2, 258}, {"NOPE\\A.DAT", 2, 259}, {"WC30\\DATA", 0, 261},   {"A.DAT", 3, 268},
+      {"A.DAT", 0x72, 268},    {"Q:\\A.DAT", 0, 271},   {"A.DAT\\B.DAT", 0, 259},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    s.ServiceFunction = 2;
+    s.AccessMode = c.mode;
+    s.FileHandle = 1234;
+    DosOpen(f.machine(), s.ServiceFunction, WithNul(c.name), s.AccessMode, s.FileAttribute,
+            s.FileHandle, s.ServiceError);
+    EXPECT_EQ(s.ServiceError, c.error);
+    EXPECT_EQ(s.FileHandle, 1234);
+  }
+}
+
+TEST_F(FileServicesTest, HandlesRunOutAfterFifteenOpenFiles) {
+  f.temp.WriteFile("A.DAT", "abc");
+  for (int16_t expected = 5; expected < 20; ++expected) {
+    CallOpen(s, 0, "A.DAT");
+    ASSERT_EQ(s.ServiceError, 0);
+    EXPECT_EQ(s.FileHandle, expected);
+  }
+  CallOpen(s, 0, "A.DAT");
+  EXPECT_EQ(s.ServiceError, ServiceErrorFor(kTooManyOpenFiles));
+}
+
+TEST_F(FileServicesTest, FileSizeGivesTheSizeAndRewinds) {
+  for (std::size_t size : {std::size_t{0}, std::size_t{70000}}) {
+    SCOPED_TRACE(size);
+    f.temp.WriteFile("BIG.DAT", Counting(size));
+    CallOpen(s, 3, "BIG.DAT");  // stands on the last byte
+    s.FileSize = 12345;
+    CallFileSize(s);
+    EXPECT_EQ(s.ServiceError, 0);
+    EXPECT_EQ(s.FileSize, size);
+    CallReadWrite(s, 0, 0, 4);
+    EXPECT_EQ(BufferBytes(s, static_cast<std::size_t>(s.ByteCount)), Counting(size).substr(0, 4));
+    CallCloseByOpen(s);
+  }
+}
+
+TEST_F(FileServicesTest, TransfersAtPositionZeroContinueWhereTheLastEnded) {
+  f.temp.WriteFile("REC.DAT", "0123456789");
+  CallOpen(s, 2, "REC.DAT");
+  CallReadWrite(s, 0, 0, 4);
+  EXPECT_EQ(BufferBytes(s, 4), "0123");
+  CallReadWrite(s, 0, 0, 4);
+  EXPECT_EQ(BufferBytes(s, 4), "4567");
+  CallReadWrite(s, 0, 1, 3);  // a non-zero position moves there first
+  EXPECT_EQ(BufferBytes(s, 3), "123");
+  CallReadWrite(s, 0, 8, 4);  // past the end: fewer bytes, no error
+  EXPECT_EQ(s.ServiceError, 0);
+  EXPECT_EQ(s.ByteCount, 2);
+  CallReadWrite(s, 0, 0, 4);
+  EXPECT_EQ(s.ServiceError, 0);
+  EXPECT_EQ(s.ByteCount, 0);
+  FillBuffer(s, "ab");
+  CallReadWrite(s, 1, 2, 2);
+  EXPECT_EQ(s.ByteCount, 2);
+  CallCloseByOpen(s);
+  EXPECT_EQ(f.temp.ReadFile("REC.DAT"), "01ab456789");
+}
+
+TEST_F(FileServicesTest, BadTransferCodesOrBuffersTouchNothing) {
+  f.temp.WriteFile("REC.DAT", "0123456789");
+  CallOpen(s, 2, "REC.DAT");
+  struct Case {
+    int16_t code;
+    uint16_t segment;
+    uint16_t offset;
+    int16_t error;
+  };
+  const Case cases[] = {
+      {2, kOwnDataSegment, 0, kBadTransferFunction},
+      {12, kOwnDataSegment, 0, kBadTransferFunction},
+      {-1, kOwnDataSegment, 0, kBadTransferFunction},
+      {0, 0x2000, 0, ServiceErrorFor(kInvalidMemoryBlock)},
+      {1, kOwnDataSegment, 65530, ServiceErrorFor(kInvalidMemoryBlock)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    f.fs.ClearCalls();
+    CallReadWrite(s, c.code, 3, 10, c.segment, c.offset);
+    EXPECT_EQ(s.ServiceError, c.error);
+    EXPECT_EQ(s.ByteCount, 10);
+    EXPECT_TRUE(f.fs.calls().empty());
+  }
+  CallReadWrite(s, 0, 0, 2);  // nothing moved: still at the start
+  EXPECT_EQ(BufferBytes(s, 2), "01");
+}
+
+TEST_F(FileServicesTest, BlockHeaderCodesWriteAndSkipSevenBytes) {
+  CallOpen(s, 1, "BLOCK.DAT");
+  ASSERT_EQ(s.ServiceError, 0);
+  FillBuffer(s, "hello");
+  CallReadWrite(s, 11, 0, 5);
+  EXPECT_EQ(s.ServiceError, 0);
+  EXPECT_EQ(s.ByteCount, 5);
+  CallReadWrite(s, 11, 0, 2, kDataSegmentNumber, 3);  // "lo" from offset 3
+  FillBuffer(s, "-----");
+  CallFileSize(s);
+  EXPECT_EQ(s.FileSize, 7u + 5u + 7u + 2u);
+  CallReadWrite(s, 10, 0, 5);
+  EXPECT_EQ(s.ByteCount, 5);
+  EXPECT_EQ(BufferBytes(s, 5), "hello");
+  CallCloseByOpen(s);
+  const std::string header("\xFD\x00\x10\x00\x00\x05\x00", 7);
+  const std::string second("\xFD\x00\x10\x03\x00\x02\x00", 7);
+  EXPECT_EQ(f.temp.ReadFile("BLOCK.DAT"), header + "hello" + second + "lo");
+}
+
+TEST_F(FileServicesTest, WriteFailuresAndFullDisks) {
+  struct Case {
+    int hostError;
+    std::size_t stored;  // bytes the host takes before the error
+    int16_t error;
+    int16_t count;  // ByteCount afterwards
+  };
+  const Case cases[] = {
+      {ENOSPC, 4, 0, 4},
+      {ENOSPC, 0, 0, 0},
+      {EDQUOT, 6, 0, 6},
+      {EIO, 4, ServiceErrorFor(kGeneralFailure), 10},
+      {EBADF, 0, ServiceErrorFor(kInvalidHandle), 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hostError);
+    CallOpen(s, 1, "OUT.DAT");
+    FillBuffer(s, "abcdefghij");
+    f.fs.FailCall(HostCall::kWrite, c.hostError, 1, c.stored);
+    CallReadWrite(s, 1, 0, 10);
+    EXPECT_EQ(s.ServiceError, c.error);
+    EXPECT_EQ(s.ByteCount, c.count);
+    CallCloseByOpen(s);
+  }
+}
+
+TEST_F(FileServicesTest, DosCloseGivesThePlainErrorNumber) {
+  f.temp.WriteFile("A.DAT", "abc");
+  CallOpen(s, 0, "A.DAT");
+  const int16_t handle = s.FileHandle;
+  DosClose(f.machine(), s.FileHandle, s.CloseResult);
+  EXPECT_EQ(s.CloseResult, 0);
+  EXPECT_EQ(s.FileHandle, handle);
+  DosClose(f.machine(), s.FileHandle, s.CloseResult);
+  EXPECT_EQ(s.CloseResult, kInvalidHandle);
+}
+
+TEST_F(FileServicesTest, CountFilesMatchesEveryKindOfEntry) {
+  f.temp.WriteFile("WC30/DATA/allusers.dat", "x");
+  f.temp.WriteFile("WC30/DATA/MESSAGES.DAT", "x");
+  f.temp.WriteFile("WC30/DATA/.hidden", "x");
+  f.temp.WriteFile("WC30/DATA/README", "x");
+  f.temp.MakeDirectory("WC30/DATA/SUB");
+  struct Case {
+    const char* pattern;
+    int16_t count;
+  };
+  const Case cases[] = {
+      {"C:\\WC30\\DATA\\ALLUSERS.DAT", 1},
+      {"wc30/data/AllUsers.Dat", 1},
+      {"WC30\\DATA\\SUB", 1},
+      {"WC30\\DATA\\.hidden", 1},
+      {"WC30\\DATA\\MISSING.DAT", 0},
+      {"WC30\\NOPE\\ALLUSERS.DAT", 0},
+      {"Q:\\ALLUSERS.DAT", 0},
+      {"WC30\\DATA\\*.DAT", 2},
+      {"WC30\\DATA\\*.*", 5},
+      {"WC30\\DATA\\????????.DAT", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    s.FileCount = -1;
+    DosCountFiles(f.machine(), WithNul(c.pattern), s.FileCount);
+    EXPECT_EQ(s.FileCount, c.count);
+  }
+}
+
+TEST_F(FileServicesTest, NamesWithoutTheirByteZeroAreTakenWhole) {
+  f.temp.WriteFile("A.DAT", "abc");
+  DosCountFiles(f.machine(), "A.DAT", s.FileCount);
+  EXPECT_EQ(s.FileCount, 1);
+  s.ServiceFunction = 0;
+  DosOpen(f.machine(), s.ServiceFunction, "A.DAT", s.AccessMode, s.FileAttribute, s.FileHandle,
+          s.ServiceError);
+  EXPECT_EQ(s.ServiceError, 0);
+}
+
+}  // namespace
+}  // namespace zonefix::dos

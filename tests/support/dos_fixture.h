@@ -1,0 +1,54 @@
+// A DOS machine over a scratch directory, for tests of anything that calls DOS services.
+// Drive C is the scratch directory and the working directory is its root unless Boot says
+// otherwise; the environment holds only what the test sets; the file system is the
+// recording fake over the real one, so a test can inject faults (see
+// fake_host_file_system.h). The machine's data segment is the fixture's ProgramState's.
+//
+//   DosFixture f;
+//   f.temp.WriteFile("WC30/DATA/ALLUSERS.DAT", bytes);
+//   f.env.Set("PATH", "C:\\WC30");
+//   f.Boot("WC30");                       // working directory C:\WC30
+//   DosOpen(f.machine(), ...);            // or run code with f.state()
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "dos/dos_machine.h"
+#include "state/program_state.h"
+#include "support/fake_environment.h"
+#include "support/fake_host_file_system.h"
+#include "support/temp_dir.h"
+
+namespace zonefix::testing {
+
+class DosFixture {
+ public:
+  DosFixture() { Boot(); }
+
+  // Builds the machine afresh, as at program start, over whatever the test put in `env`
+  // (ZONEFIX_DRIVE_C is set to the scratch directory), with the working directory at
+  // `below` ("/"-separated host names under the scratch directory; empty: its root).
+  void Boot(const std::string& below = "") {
+    dos_.reset();
+    env.Set("ZONEFIX_DRIVE_C", temp.path());
+    fs.SetWorkingDirectory(temp.Path(below));
+    dos_ = std::make_unique<dos::DosMachine>(fs, env, state_->DataSegment);
+    state_->host.dos = dos_.get();
+    fs.ClearCalls();
+  }
+
+  dos::DosMachine& machine() { return *dos_; }
+  // A ProgramState whose host.dos is the machine and whose DataSegment it transfers into.
+  ProgramState& state() { return *state_; }
+
+  TempDir temp;           // drive C
+  FakeEnvironment env;    // PATH, ZONEFIX_DRIVE_*
+  FakeHostFileSystem fs;  // serves from the real file system, records, injects
+
+ private:
+  std::unique_ptr<ProgramState> state_ = std::make_unique<ProgramState>();
+  std::unique_ptr<dos::DosMachine> dos_;
+};
+
+}  // namespace zonefix::testing

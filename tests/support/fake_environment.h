@@ -1,0 +1,24 @@
+// An environment a test fills by hand; it starts empty.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "platform/environment.h"
+
+namespace zonefix::testing {
+
+class FakeEnvironment : public platform::Environment {
+ public:
+  std::optional<std::string> Get(const std::string& name) const override;
+
+  // Sets a variable (an empty value is still set).
+  void Set(const std::string& name, const std::string& value) { variables_[name] = value; }
+  // Removes a variable.
+  void Unset(const std::string& name) { variables_.erase(name); }
+
+ private:
+  std::map<std::string, std::string> variables_;  // name to value
+};
+
+}  // namespace zonefix::testing

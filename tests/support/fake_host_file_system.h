@@ -1,0 +1,105 @@
+// A host file system for tests: it serves every call from the real file system (use it
+// over a TempDir), records each call, and lets a test inject host errors and device faults
+// at a chosen call. The working directory it reports is set by the test.
+//
+//   fs.FailCall(HostCall::kWrite, EIO, 3);           // the 3rd write from now fails
+//   fs.FailCall(HostCall::kSeek, EBADF);             // the next seek fails
+//   fs.FailCall(HostCall::kWrite, ENOSPC, 1, 4);     // the next write stores 4 bytes, then fails
+//   fs.FaultCall(HostCall::kRead, kDeviceReadFault); // the hook hears 0Bh, the read fails (EIO)
+//   fs.FaultCall(HostCall::kStat, kDeviceNotReady, 0);  // the hook hears 02h, the call is served
+#pragma once
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/host_file_system.h"
+#include "platform/posix_file_system.h"
+
+namespace zonefix::testing {
+
+enum class HostCall {
+  kOpen,
+  kCreate,
+  kRead,
+  kWrite,
+  kSeek,
+  kClose,
+  kStat,
+  kList,
+  kCurrentDirectory,
+  kMakeDirectory,
+  kRemoveDirectory,
+};
+
+// One call the fake served.
+struct HostCallRecord {
+  HostCall call;       // which call
+  std::string path;    // its path, for calls by path
+  int fd = -1;         // its descriptor, for calls by descriptor
+  int64_t amount = 0;  // bytes asked for (read, write) or offset (seek)
+  int error = 0;       // the error it answered; 0 on success
+};
+
+class FakeHostFileSystem : public platform::HostFileSystem {
+ public:
+  // The `nth` call of kind `call` from now (1 = the next one) fails with host error `error`
+  // without reaching the host; a write stores its first `bytesFirst` bytes before failing.
+  void FailCall(HostCall call, int error, int nth = 1, std::size_t bytesFirst = 0);
+  // The `nth` call of kind `call` from now meets a device fault: the critical-error hook in
+  // force hears `deviceCode`, then the call fails with `error`, or is served when it is 0.
+  void FaultCall(HostCall call, uint8_t deviceCode, int error = EIO, int nth = 1);
+
+  // The directory CurrentDirectory answers.
+  void SetWorkingDirectory(std::string path) { working_ = std::move(path); }
+
+  // The calls served so far, oldest first.
+  const std::vector<HostCallRecord>& calls() const { return calls_; }
+  // How many calls of kind `call` were served.
+  int Count(HostCall call) const;
+  // Forgets the calls served so far.
+  void ClearCalls() { calls_.clear(); }
+
+  platform::HostResult Open(const std::string& path, platform::HostAccess access) override;
+  platform::HostResult Create(const std::string& path, bool readOnly) override;
+  platform::HostResult Read(int fd, uint8_t* buffer, std::size_t count) override;
+  platform::HostResult Write(int fd, const uint8_t* buffer, std::size_t count) override;
+  platform::HostResult Seek(int fd, int64_t offset, platform::HostWhence whence) override;
+  platform::HostResult Close(int fd) override;
+  platform::HostResult Stat(const std::string& path, platform::HostFileInfo& info) override;
+  platform::HostResult ListDirectory(const std::string& path,
+                                     std::vector<platform::HostDirEntry>& entries) override;
+  platform::HostResult CurrentDirectory(std::string& path) override;
+  platform::HostResult MakeDirectory(const std::string& path) override;
+  platform::HostResult RemoveDirectory(const std::string& path) override;
+
+ private:
+  struct Injection {
+    HostCall call;                      // the kind of call it strikes
+    int remaining;                      // calls of that kind until it strikes
+    int error;                          // the error the call fails with; 0: served
+    std::optional<uint8_t> deviceCode;  // told to the hook first, for a device fault
+    std::size_t bytesFirst;             // bytes a failing write stores first
+  };
+
+  // The injection that strikes this call, if any, after telling the hook of a device fault.
+  std::optional<Injection> Strike(HostCall call);
+  // Records `record` with the error of `result` and passes `result` on.
+  platform::HostResult Served(HostCallRecord record, platform::HostResult result);
+  // Fails the call when an injection strikes it, else has `serve` answer it; records it.
+  template <typename Serve>
+  platform::HostResult Answer(HostCallRecord record, Serve serve) {
+    if (auto hit = Strike(record.call)) return Served(std::move(record), {0, hit->error});
+    return Served(std::move(record), serve());
+  }
+
+  platform::PosixFileSystem real_;     // serves every call that is not struck
+  std::vector<Injection> injections_;  // waiting to strike
+  std::vector<HostCallRecord> calls_;  // served so far
+  std::string working_ = "/";          // CurrentDirectory's answer
+};
+
+}  // namespace zonefix::testing
