@@ -149,6 +149,15 @@ TEST_F(FileServicesTest, FileSizeGivesTheSizeAndRewinds) {
   }
 }
 
+TEST_F(FileServicesTest, FileSizeKeepsTheSizeWhenOnlyTheRewindFails) {
+  f.temp.WriteFile("A.DAT", "abcdef");
+  CallOpen(s, 2, "A.DAT");
+  f.fs.FailCall(HostCall::kSeek, EBADF, 2);
+  CallFileSize(s);
+  EXPECT_EQ(s.ServiceError, ServiceErrorFor(kInvalidHandle));
+  EXPECT_EQ(s.FileSize, 6u);
+}
+
 TEST_F(FileServicesTest, TransfersAtPositionZeroContinueWhereTheLastEnded) {
   f.temp.WriteFile("REC.DAT", "0123456789");
   CallOpen(s, 2, "REC.DAT");

@@ -1,0 +1,97 @@
+#include "dos/service_frame.h"
+
+#include <gtest/gtest.h>
+
+#include "dos/dos_machine.h"
+#include "dos/services.h"
+#include "support/dos_fixture.h"
+#include "tests/dos/service_calls.h"
+
+namespace zonefix::dos {
+namespace {
+
+using testing::CallFileSize;
+using testing::CallOpen;
+using testing::DosFixture;
+using testing::HostCall;
+
+// A handler the program had in force before any service: counts what it hears.
+struct OuterHandler : platform::CriticalErrorHook {
+  int OnCriticalError(uint8_t deviceCode) override {
+    heard.push_back(deviceCode);
+    return platform::kActionFail;
+  }
+  std::vector<uint8_t> heard;
+};
+
+class ServiceFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    f.temp.WriteFile("A.DAT", "abcdef");
+    CallOpen(s, 2, "A.DAT");
+    ASSERT_EQ(s.ServiceError, 0);
+    f.fs.set_critical_error_hook(&outer);
+  }
+
+  DosFixture f;
+  ProgramState& s = f.state();
+  OuterHandler outer;
+};
+
+TEST_F(ServiceFrameTest, LeavingAnUninstalledFrameChangesNothing) {
+  LeaveServiceFrame(f.machine());
+  EXPECT_EQ(f.fs.critical_error_hook(), &outer);
+  EXPECT_FALSE(f.machine().frame().SavedCriticalHandler.installed);
+}
+
+TEST_F(ServiceFrameTest, TheFrameSwapsTheHandlerInAndOut) {
+  EnterServiceFrame(f.machine());
+  EXPECT_EQ(f.fs.critical_error_hook(), &f.machine().critical_error_handler());
+  f.machine().frame().CriticalErrorCode = 9;
+  EnterServiceFrame(f.machine());  // already installed: only clears the code
+  EXPECT_EQ(f.machine().frame().CriticalErrorCode, 0);
+  EXPECT_EQ(f.machine().frame().SavedCriticalHandler.handler, &outer);
+  LeaveServiceFrame(f.machine());
+  EXPECT_EQ(f.fs.critical_error_hook(), &outer);
+}
+
+TEST_F(ServiceFrameTest, DeviceFaultsDecideTheServiceError) {
+  struct Case {
+    uint8_t deviceCode;
+    int hostError;  // 0: the host recovers and serves the call
+    int16_t error;
+  };
+  const Case cases[] = {
+      {platform::kDeviceNotReady, EIO, ServiceErrorFor(kGeneralFailure)},  // DOS's error wins
+      {platform::kDeviceNotReady, 0, 2},  // served, yet the recorded code fails it
+      {platform::kDeviceReadFault, EACCES, ServiceErrorFor(kAccessDenied)},
+      {platform::kDeviceWriteProtect, 0, 0},  // code 0 cannot be told from no fault
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    f.fs.FaultCall(HostCall::kSeek, c.deviceCode, c.hostError);
+    s.FileSize = 777;
+    CallFileSize(s);
+    EXPECT_EQ(s.ServiceError, c.error);
+    if (c.error != 0) {
+      EXPECT_EQ(s.FileSize, 777u);  // the size is not written
+    }
+    // The next service starts afresh, and the outer handler is back and heard nothing.
+    CallFileSize(s);
+    EXPECT_EQ(s.ServiceError, 0);
+    EXPECT_EQ(s.FileSize, 6u);
+    EXPECT_EQ(f.fs.critical_error_hook(), &outer);
+    EXPECT_TRUE(outer.heard.empty());
+  }
+}
+
+TEST_F(ServiceFrameTest, ServicesOutsideTheFrameMeetTheHandlerInForce) {
+  f.fs.FaultCall(HostCall::kClose, platform::kDeviceGeneralFailure);
+  DosClose(f.machine(), s.FileHandle, s.CloseResult);
+  EXPECT_EQ(s.CloseResult, kGeneralFailure);
+  EXPECT_EQ(outer.heard, std::vector<uint8_t>{platform::kDeviceGeneralFailure});
+  EXPECT_EQ(f.machine().frame().CriticalErrorCode, 0);
+}
+
+}  // namespace
+}  // namespace zonefix::dos
