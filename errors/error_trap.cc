@@ -1,0 +1,82 @@
+#include "errors/error_trap.h"
+
+#include "errors/fault_numbers.h"
+#include "errors/message_rows.h"
+#include "errors/program_end.h"
+#include "errors/shutdown.h"
+#include "platform/screen.h"
+#include "platform/stop_signal.h"
+#include "screen/frame.h"
+#include "screen/prompt.h"
+
+namespace zonefix {
+
+namespace {
+
+constexpr int16_t kLastGeneralFault = 69;
+
+// The instruction shown for a disk fault; faults above 72 have no instruction of their own.
+Text DiskFaultText(int16_t fault) {
+  switch (fault) {
+    case kFaultAccessDenied:
+      return "DOS REFUSES ACCESS TO TARGET FILE - CHECK DIRECTORY";
+    case kFaultNotReady:
+      return "FLOPPY DISK DOOR IS OPEN - CLOSE IT, THEN START OVER";
+    case kFaultBadMedium:
+      return "FAULTY FLOPPY DISK - PLEASE USE ANOTHER";
+    default:
+      return "UNEXPECTED DISK FAULT" + NumberText(fault);
+  }
+}
+
+void PauseFifteenSeconds(ProgramState& state) {
+  state.PauseSeconds = 15;
+  Pause(state);
+}
+
+}  // namespace
+
+void ErrorTrap(ProgramState& state, int16_t fault) {
+  state.ExitStatus = kExitFault;
+  try {
+    ClearBand(state, 20, 23);
+    state.BeepFrequency = 660;
+    Beep(state);
+    state.BeepFrequency = 550;
+    Beep(state);
+    state.FaultNumber = fault;
+    if (state.FaultNumber <= kLastGeneralFault) ShowTraceback(state);
+    ShowDiskFault(state);
+  } catch (const ProgramEnded&) {
+    throw;
+  } catch (const platform::StopSignalled& stop) {
+    state.ExitStatus = kExitSignalBase + stop.signal;
+  } catch (...) {
+    // A further fault while reporting is not reported again: the run ends at once.
+  }
+  Shutdown(state);
+}
+
+void ShowTraceback(ProgramState& state) {
+  ShowMessageOnRow(state, 21, " ++ TRACEBACK:" + NumberText(state.FaultNumber));
+  ClearBand(state, 22, 23);
+  ShowMessageOnRow(state, 22, ">>PLEASE WRITE DOWN THE ERROR INFORMATION<<");
+  ShowMessageOnRow(state, 23, " Program will terminate in 15 seconds - or strike any key ");
+  PauseFifteenSeconds(state);
+  Shutdown(state);
+}
+
+void ShowDiskFault(ProgramState& state) {
+  state.MessageText = DiskFaultText(state.FaultNumber);
+  ClearBand(state, 22, 23);
+  state.host.screen->MoveToRow(22);
+  ShowMessage(state);
+  if (state.FaultNumber <= kFaultBadMedium) {
+    state.host.screen->SetColourPair(7, 0);
+    ShowMessageOnRow(state, 23, "Program will terminate in 15 seconds - or strike any key");
+    PauseFifteenSeconds(state);
+  }
+  Shutdown(state);
+}
+
+}  // namespace zonefix

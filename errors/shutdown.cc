@@ -1,0 +1,35 @@
+#include "errors/shutdown.h"
+
+#include "dos/services.h"
+#include "errors/message_rows.h"
+#include "errors/program_end.h"
+#include "platform/screen.h"
+
+namespace zonefix {
+
+void ReportServiceError(ProgramState& state) {
+  ClearBand(state, 21, 23);
+  ShowMessageOnRow(state, 22,
+                   "ECode error:" + NumberText(state.ServiceError) +
+                       ", Element:" + NumberText(state.ServiceElement));
+  state.ExitStatus = kExitServiceError;
+  Shutdown(state);
+}
+
+void Shutdown(ProgramState& state) {
+  if (state.FileHandle != 0 && state.host.dos != nullptr) {
+    dos::DosClose(*state.host.dos, state.FileHandle, state.CloseResult);  // result not examined
+  }
+  // The end must be reached even when the screen has failed: a fault here is not reported.
+  try {
+    platform::Screen& screen = *state.host.screen;
+    screen.MoveCursor(23, 79);
+    screen.SetColourPair(7, 0);
+    screen.WriteLineEnd();
+    screen.Present(platform::PresentReason::kEnd);
+  } catch (...) {
+  }
+  throw ProgramEnded{};
+}
+
+}  // namespace zonefix

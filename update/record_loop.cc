@@ -1,0 +1,150 @@
+#include "update/record_loop.h"
+
+#include <cstring>
+
+#include "dos/error_codes.h"
+#include "errors/program_end.h"
+#include "errors/shutdown.h"
+#include "platform/screen.h"
+#include "platform/stop_signal.h"
+#include "update/board_file.h"
+#include "update/record_fields.h"
+#include "update/user_file.h"
+
+namespace zonefix {
+
+namespace {
+
+// A length-prefixed field of the user record and where its value is shown.
+struct UserField {
+  int16_t position;  // 1-based position of the length byte
+  int16_t maximum;   // longest text taken
+  int row;           // screen row of its value, at column 35
+};
+
+constexpr UserField kName{5, 25, 11};
+constexpr UserField kCity{31, 30, 13};
+constexpr UserField kVoicePhone{77, 14, 15};
+constexpr UserField kDataPhone{93, 14, 17};
+
+constexpr int kValueColumn = 35;
+constexpr int kRecordsReadRow = 19;
+constexpr int kRecordsFixedRow = 21;
+constexpr std::size_t kShownWidth = 35;
+constexpr std::size_t kPhoneWidth = 14;
+
+// Takes `field` from RecordBuffer: FieldLength and FieldText.
+void TakeField(ProgramState& state, const UserField& field) {
+  state.FieldPosition = field.position;
+  state.FieldMaximum = field.maximum;
+  ExtractField(state);
+}
+
+// Writes `value` at column 35 of `row`.
+void ShowValue(ProgramState& state, int row, const Text& value) {
+  state.host.screen->MoveCursor(row, kValueColumn);
+  state.host.screen->WriteText(value);
+}
+
+// The value of a phone's characters 5 to 7 when they are three digits; -1 otherwise.
+int16_t ExchangeOf(const Text& phone) {
+  int16_t value = 0;
+  for (std::size_t i = 4; i < 7; ++i) {
+    const char c = phone[i];
+    if (c < '0' || c > '9') return -1;
+    value = static_cast<int16_t>(value * 10 + (c - '0'));
+  }
+  return value;
+}
+
+// Replaces the area code of `phone` when it is OldAreaCode followed by a moved exchange;
+// the result is TRUE when it did.
+int16_t MovePhone(ProgramState& state, Text& phone) {
+  if (phone.compare(0, 3, state.OldAreaCode) != 0) return FALSE;
+  state.Exchange = ExchangeOf(phone);
+  if (state.Exchange < 0 || state.MovedExchange[state.Exchange] != TRUE) return FALSE;
+  phone.replace(0, 3, state.NewAreaCode);
+  return TRUE;
+}
+
+// Puts `phone` into the text area after the length byte at `field`, unless that length byte
+// is above 14: such a phone was never read, and its stored characters stay.
+void PutPhone(ProgramState& state, const UserField& field, const Text& phone) {
+  uint8_t* lengthByte = RecordBufferBytes(state) + field.position - 1;
+  if (*lengthByte > field.maximum) return;
+  std::memcpy(lengthByte + 1, phone.data(), kPhoneWidth);
+}
+
+// Writes the whole of RecordBuffer back at its record's place; a write cut short, as on a
+// full disk, fails like a DOS error.
+void WriteRecordBack(ProgramState& state) {
+  SetRecordPosition(state);
+  state.ByteCount = state.RecordLength;
+  state.ServiceFunction = 1;
+  TransferRecordBuffer(state);
+  if (state.ByteCount < state.RecordLength) {
+    state.ServiceError = dos::ServiceErrorFor(dos::kDiskFull);
+    ReportServiceError(state);
+  }
+}
+
+// Ends the program when a stop signal has arrived.
+void CheckForStop(ProgramState& state) {
+  if (state.host.stop == nullptr) return;
+  if (const int signal = state.host.stop->Pending(); signal != 0) {
+    state.ExitStatus = kExitSignalBase + signal;
+    Shutdown(state);
+  }
+}
+
+}  // namespace
+
+void UpdateAllRecords(ProgramState& state) {
+  OpenUserFile(state);
+  state.RecordNumber = 0;
+  for (;;) {
+    CheckForStop(state);
+    ++state.RecordNumber;
+    ReadRecord(state);
+    if (state.EndOfFile == TRUE) break;
+    if (state.SkipRecord == TRUE) continue;
+    state.ShownName.clear();
+    state.ShownCity.clear();
+    state.VoicePhone.clear();
+    state.DataPhone.clear();
+    RewriteRecord(state);
+    state.host.screen->Present(platform::PresentReason::kProgress);
+  }
+  CloseBoardFile(state);
+}
+
+void RewriteRecord(ProgramState& state) {
+  TakeField(state, kName);
+  if (state.FieldLength < 1) return;
+  state.ShownName = PadOrCut(state.FieldText, kShownWidth);
+  ShowValue(state, kName.row, state.ShownName);
+  ++state.RecordsRead;
+  ShowValue(state, kRecordsReadRow, CounterText(state.RecordsRead));
+
+  TakeField(state, kCity);
+  state.ShownCity = PadOrCut(state.FieldText, kShownWidth);
+  ShowValue(state, kCity.row, state.ShownCity);
+  TakeField(state, kVoicePhone);
+  state.VoicePhone = PadOrCut(state.FieldText, kPhoneWidth);
+  ShowValue(state, kVoicePhone.row, state.VoicePhone);
+  TakeField(state, kDataPhone);
+  state.DataPhone = PadOrCut(state.FieldText, kPhoneWidth);
+  ShowValue(state, kDataPhone.row, state.DataPhone);
+
+  state.VoiceMoved = MovePhone(state, state.VoicePhone);
+  state.DataMoved = MovePhone(state, state.DataPhone);
+  if (state.VoiceMoved != TRUE && state.DataMoved != TRUE) return;
+
+  PutPhone(state, kVoicePhone, state.VoicePhone);
+  PutPhone(state, kDataPhone, state.DataPhone);
+  WriteRecordBack(state);
+  ++state.RecordsFixed;
+  ShowValue(state, kRecordsFixedRow, CounterText(state.RecordsFixed));
+}
+
+}  // namespace zonefix

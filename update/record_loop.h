@@ -1,0 +1,17 @@
+// The record loop of the update: every live user record is shown, counted and, where a
+// phone belongs to a moved exchange, patched and written back in place.
+#pragma once
+
+#include "state/program_state.h"
+
+namespace zonefix {
+
+// Opens UserFilePath, handles records 1, 2, ... until a short read, and closes the file.
+// A pending stop signal between two records ends the program with exit status 128 + N.
+void UpdateAllRecords(ProgramState& state);
+
+// Shows and counts the record in RecordBuffer; when a phone moves, puts NewAreaCode into it
+// and writes the whole record back at its place.
+void RewriteRecord(ProgramState& state);
+
+}  // namespace zonefix

@@ -1,0 +1,153 @@
+#include "update/run_sequence.h"
+
+#include <exception>
+
+#include "dos/services.h"
+#include "errors/error_trap.h"
+#include "errors/fault_numbers.h"
+#include "errors/message_rows.h"
+#include "errors/program_end.h"
+#include "errors/shutdown.h"
+#include "platform/screen.h"
+#include "platform/stop_signal.h"
+#include "screen/colours.h"
+#include "screen/frame.h"
+#include "screen/prompt.h"
+#include "update/config_lookup.h"
+#include "update/exchange_table.h"
+#include "update/record_loop.h"
+
+namespace zonefix {
+
+namespace {
+
+constexpr const char* kDefaultUserFilePath = "C:\\WC30\\DATA\\ALLUSERS.DAT";
+constexpr int kLabelColumn = 20;
+
+// A label of the working screen, at column 20 of its row.
+struct Label {
+  int row;
+  const char* text;
+};
+
+constexpr Label kWorkingLabels[] = {
+    {11, "  User's Name: "}, {13, " Calling from: "}, {15, "  Voice Phone: "},
+    {17, "   Data Phone: "}, {19, "Records  Read: "}, {21, "Records Fixed: "},
+};
+
+void SetColourRequest(ProgramState& state, int16_t fore, int16_t back) {
+  state.ForeColour = fore;
+  state.BackColour = back;
+  SetColours(state);
+}
+
+void WriteAt(ProgramState& state, int row, int column, const Text& text) {
+  state.host.screen->MoveCursor(row, column);
+  state.host.screen->WriteText(text);
+}
+
+void PauseSeconds(ProgramState& state, int16_t seconds) {
+  state.PauseSeconds = seconds;
+  Pause(state);
+}
+
+// Ends the run with nothing written, leaving `message` on `row`.
+[[noreturn]] void EndWithNothingDone(ProgramState& state, int row, Text message) {
+  ShowMessageOnRow(state, row, std::move(message));
+  state.ExitStatus = kExitNothingDone;
+  Shutdown(state);
+}
+
+void StartUp(ProgramState& state) {
+  state.host.screen->ClearScreen();
+  BuildExchangeTable(state);
+  dos::DosVersion(*state.host.dos, state.DosVersionNumber);
+}
+
+void ShowTitle(ProgramState& state) {
+  state.TitleLines = {
+      Text("zonefix ") + ZONEFIX_VERSION,
+      "Moves bulletin-board users' phone numbers to their new area code",
+      "Area code " + state.OldAreaCode + " becomes " + state.NewAreaCode + " for " +
+          CounterText(state.ExchangeCount) + " exchanges",
+  };
+  ShowTitleFrame(state);
+  SetColourRequest(state, 15, 0);
+  ShowMessageOnRow(state, 7,
+                   "Telephone Area Code Updater: " + state.OldAreaCode + " = " + state.OldAreaCode +
+                       "/" + state.NewAreaCode);
+}
+
+// Asks "OK to proceed [Y/n]: "; true when the operator goes on. "N", Escape and the end of
+// the input all cancel.
+bool OperatorConfirms(ProgramState& state) {
+  ClearBand(state, 11, 23);
+  WriteAt(state, 11, kLabelColumn, " Original Area Code: " + state.OldAreaCode);
+  WriteAt(state, 13, kLabelColumn, " Creating Area Code: " + state.NewAreaCode);
+  WriteAt(state, 15, kLabelColumn, "OK to proceed [Y/n]: ");
+  state.AllowedKeys = Text("YN") + kCarriageReturn;
+  PromptKey(state);
+  return state.KeyboardEnded != TRUE && state.KeyAnswer != "N" &&
+         state.KeyAnswer != Text(1, kEscape);
+}
+
+void ShowWorkingScreen(ProgramState& state) {
+  ClearBand(state, 11, 23);
+  SetColourRequest(state, 7, 0);
+  for (const Label& label : kWorkingLabels) WriteAt(state, label.row, kLabelColumn, label.text);
+  SetColourRequest(state, 15, 0);
+  WriteAt(state, 19, 35, "0");
+  WriteAt(state, 21, 35, "0");
+}
+
+}  // namespace
+
+void RunSequence(ProgramState& state) {
+  StartUp(state);
+  state.UserFilePath = kDefaultUserFilePath;
+  SetColourRequest(state, 15, 0);
+  ShowTitle(state);
+
+  if (!LocateConfigFile(state)) {
+    ClearBand(state, 6, 23);
+    EndWithNothingDone(state, 13, "Unable to locate RODEDEZU.DAT -- nothing done.");
+  }
+  ReadBoardConfig(state);
+  dos::DosCountFiles(*state.host.dos, WithNul(state.UserFilePath), state.FileCount);
+  if (state.FileCount == 0) EndWithNothingDone(state, 12, "UNABLE TO LOCATE " + state.UserFilePath);
+
+  if (!OperatorConfirms(state)) {
+    ShowMessageOnRow(state, 18, "CANCELLED AT OPERATOR'S REQUEST");
+    state.ExitStatus = kExitNothingDone;
+    PauseSeconds(state, 3);
+    Shutdown(state);
+  }
+
+  ShowWorkingScreen(state);
+  UpdateAllRecords(state);
+  ShowMessageOnRow(state, 23, "Telephone Area Codes Updated");
+  PauseSeconds(state, 3);
+  state.host.screen->SetColourPair(7, 0);
+  state.host.screen->ClearScreen();
+  state.ExitStatus = kExitUpdated;
+  Shutdown(state);
+}
+
+int RunZonefix(ProgramState& state) {
+  try {
+    try {
+      RunSequence(state);
+    } catch (const ProgramEnded&) {
+      throw;
+    } catch (const platform::StopSignalled& stop) {
+      state.ExitStatus = kExitSignalBase + stop.signal;
+      Shutdown(state);
+    } catch (...) {
+      ErrorTrap(state, FaultNumberOf(std::current_exception()));
+    }
+  } catch (const ProgramEnded&) {
+  }
+  return state.ExitStatus;
+}
+
+}  // namespace zonefix

@@ -1,0 +1,16 @@
+// The program from its first step to Shutdown: title, configuration lookup, confirmation,
+// the update of every user record and the closing message.
+#pragma once
+
+#include "state/program_state.h"
+
+namespace zonefix {
+
+// Runs the whole program on `state.host` and returns the exit status: every road, the
+// faults and stop signals included, ends through Shutdown.
+int RunZonefix(ProgramState& state);
+
+// The run itself, from clearing the screen on; it ends by Shutdown and does not return.
+[[noreturn]] void RunSequence(ProgramState& state);
+
+}  // namespace zonefix

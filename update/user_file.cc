@@ -1,0 +1,72 @@
+#include "update/user_file.h"
+
+#include <string>
+
+#include "errors/message_rows.h"
+#include "errors/program_end.h"
+#include "errors/shutdown.h"
+#include "update/board_file.h"
+#include "update/record_fields.h"
+
+namespace zonefix {
+
+namespace {
+
+constexpr int16_t kHeaderBytes = 16;
+constexpr int16_t kRecordLengthPosition = 13;
+constexpr int32_t kLongestRecordLength = 32767;
+
+// Why a header record length (WordValue) or file size rules the file out; empty when usable.
+Text RefusalReason(int32_t recordLength, uint32_t fileSize) {
+  if (recordLength == 0) return "ALLUSERS.DAT header gives no record length";
+  if (recordLength < kShortestUserRecord) {
+    return "ALLUSERS.DAT records of " + std::to_string(recordLength) + " bytes are too short";
+  }
+  if (recordLength > kLongestRecordLength) {
+    return "ALLUSERS.DAT records of " + std::to_string(recordLength) + " bytes are too long";
+  }
+  if (fileSize / static_cast<uint32_t>(recordLength) > kMostUserFileRecords) {
+    return "ALLUSERS.DAT holds more than " + std::to_string(kMostUserFileRecords) + " records";
+  }
+  return {};
+}
+
+// Shows why the file is refused and ends the program; the file stays as it was.
+[[noreturn]] void RefuseUserFile(ProgramState& state, const Text& reason) {
+  ClearBand(state, 11, 23);
+  ShowMessageOnRow(state, 13, reason + " -- nothing done.");
+  state.ExitStatus = kExitNothingDone;
+  Shutdown(state);
+}
+
+}  // namespace
+
+void OpenUserFile(ProgramState& state) {
+  ReadFileStart(state, state.UserFilePath, 2, kHeaderBytes);
+
+  state.FieldPosition = kRecordLengthPosition;
+  ReadWord(state);
+  const Text reason = RefusalReason(state.WordValue, state.FileSize);
+  if (!reason.empty()) RefuseUserFile(state, reason);
+  BlankRecordBuffer(state, static_cast<int16_t>(state.WordValue));
+}
+
+void SetRecordPosition(ProgramState& state) {
+  state.FilePosition = static_cast<int32_t>(state.RecordNumber) * state.RecordLength;
+  if (state.FilePosition == 0) RewindBoardFile(state);
+}
+
+void ReadRecord(ProgramState& state) {
+  state.SkipRecord = FALSE;
+  SetRecordPosition(state);
+  state.ByteCount = state.RecordLength;
+  state.ServiceFunction = 0;
+  TransferRecordBuffer(state);
+  if (state.RecordLength > state.ByteCount) {
+    state.EndOfFile = TRUE;
+    return;
+  }
+  if (LeadingValue(state) != 0) state.SkipRecord = TRUE;
+}
+
+}  // namespace zonefix

@@ -1,0 +1,26 @@
+// Access to the user data file ALLUSERS.DAT: open it, learn its record length from the
+// header, address its records and read them one at a time.
+#pragma once
+
+#include "state/program_state.h"
+
+namespace zonefix {
+
+// Shortest record that holds every field the update uses.
+inline constexpr int32_t kShortestUserRecord = 107;
+// Most records (header included) whose numbers fit the 16-bit RecordNumber.
+inline constexpr uint32_t kMostUserFileRecords = 65535;
+
+// Opens UserFilePath for reading and writing and takes RecordLength from its header, with
+// RecordBuffer blank. A file whose record length or record count the update cannot handle is
+// refused on the screen and ends the program with nothing written.
+void OpenUserFile(ProgramState& state);
+
+// FilePosition = RecordNumber (unsigned) x RecordLength; rewinds the file at position 0.
+void SetRecordPosition(ProgramState& state);
+
+// Reads record RecordNumber into RecordBuffer: EndOfFile when it came back short, otherwise
+// SkipRecord when its leading value is not 0.
+void ReadRecord(ProgramState& state);
+
+}  // namespace zonefix
