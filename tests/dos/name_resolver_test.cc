@@ -1,0 +1,72 @@
+#include "dos/name_resolver.h"
+
+#include <gtest/gtest.h>
+
+#include "dos/dos_machine.h"
+#include "support/dos_fixture.h"
+
+namespace zonefix::dos {
+namespace {
+
+using testing::DosFixture;
+
+class NameResolverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    f.temp.WriteFile("WC30/DATA/AllUsers.dat", "x");
+    f.temp.WriteFile("Same.txt", "mixed");
+    f.temp.WriteFile("SAME.TXT", "upper");
+    f.temp.MakeDirectory("D");
+    f.env.Set("ZONEFIX_DRIVE_D", f.temp.Path("D"));
+    f.Boot("WC30");
+  }
+
+  // The resolution of `name`: the host path below the scratch directory, "(new)" appended
+  // when the last part is not there, or "error N".
+  std::string Resolve(const std::string& name) {
+    ResolvedName resolved;
+    const uint8_t error = ResolveName(f.fs, f.machine().drives(), name, resolved);
+    if (error != 0) return "error " + std::to_string(error);
+    std::string path = HostPathOf(f.machine().drives(), resolved);
+    path.erase(0, f.temp.path().size());
+    return resolved.exists ? path : path + " (new)";
+  }
+
+  DosFixture f;
+};
+
+TEST_F(NameResolverTest, NamesBecomeHostPaths) {
+  struct Case {
+    const char* name;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"C:\\WC30\\DATA\\ALLUSERS.DAT", "/WC30/DATA/AllUsers.dat"},
+      {"c:/wc30//data\\\\allusers.dat", "/WC30/DATA/AllUsers.dat"},
+      {"DATA\\ALLUSERS.DAT", "/WC30/DATA/AllUsers.dat"},  // from the working directory
+      {"C:DATA\\ALLUSERS.DAT", "/WC30/DATA/AllUsers.dat"},
+      {"\\WC30\\DATA\\..\\.\\DATA\\ALLUSERS.DAT", "/WC30/DATA/AllUsers.dat"},
+      {"..\\..\\..\\SAME.TXT", "/SAME.TXT"},  // ".." stops at the drive's root
+      {"C:\\..\\WC30", "/WC30"},
+      {"D:\\..", "/D"},
+      {"\\Same.txt", "/Same.txt"},  // the exact spelling first
+      {"\\same.txt", "/SAME.TXT"},  // else the first in byte order
+      {"DATA\\NEW.DAT", "/WC30/DATA/NEW.DAT (new)"},
+      {"", "/WC30"},
+      {"C:\\", ""},
+      {"DATA\\NOPE\\X.DAT", "error 3"},
+      {"DATA\\ALLUSERS.DAT\\X", "error 3"},
+      {"DATA\\NOPE\\..\\ALLUSERS.DAT", "error 3"},
+      {"Q:\\X", "error 15"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Resolve(c.name), c.path) << c.name;
+}
+
+TEST(DosNameOfTest, EndsAtTheFirstByteZero) {
+  EXPECT_EQ(DosNameOf(std::string("A.DAT\0junk", 10)), "A.DAT");
+  EXPECT_EQ(DosNameOf("A.DAT"), "A.DAT");
+  EXPECT_EQ(DosNameOf(std::string("\0", 1)), "");
+}
+
+}  // namespace
+}  // namespace zonefix::dos
