@@ -1,0 +1,69 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of the fuzz targets into fuzz/corpus/ (run from anywhere)."""
+
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def text(value: bytes, area: int) -> bytes:
+    return bytes([len(value)]) + value.ljust(area, b" ")[:area]
+
+
+def record(length: int, lead: int, name: bytes, voice: bytes, data: bytes) -> bytes:
+    r = bytearray(b"\x5a" * length)
+    r[0:4] = struct.pack("<i", lead)
+    r[4:30] = text(name, 25)
+    r[30:61] = text(b"RIVERSIDE, CA", 30)
+    r[76:91] = text(voice, 14)
+    r[92:107] = text(data, 14)
+    return bytes(r)
+
+
+def user_file(length: int, records, tail: bytes = b"") -> bytes:
+    header = bytearray(length)
+    header[12:14] = struct.pack("<H", length)
+    return bytes(header) + b"".join(record(length, *r) for r in records) + tail
+
+
+def config(name: bytes, directory: bytes) -> bytes:
+    c = bytearray(b"\0" * 256)
+    c[64:95] = text(name, 30)
+    c[163:224] = text(directory, 60)
+    return bytes(c)
+
+
+def write(target: str, name: str, data: bytes) -> None:
+    folder = os.path.join(HERE, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+USERS = [
+    (0, b"ANNA SMITH", b"714-242-1234", b""),
+    (0, b"BERT NGUYEN", b"909-242-1234", b"714-989-0000"),
+    (1, b"GONE AWAY", b"714-242-1234", b"714-242-1234"),
+    (0, b"CARLA LEE", b"714-248-1234", b"7142421234"),
+    (0, b"", b"714-242-1234", b""),
+    (0, b"\x1b[2J\x07\x00", b"714-ABC-1234", b"714-24"),
+]
+
+# Record loop: one byte choosing a host fault (0: none), then ALLUSERS.DAT.
+write("record_loop", "typical", b"\0" + user_file(128, USERS))
+write("record_loop", "shortest_record", b"\0" + user_file(107, USERS[:2]))
+write("record_loop", "truncated_last", b"\0" + user_file(128, USERS[:3], b"\0" * 100))
+write("record_loop", "header_only", b"\0" + user_file(128, []))
+write("record_loop", "short_header", b"\0" + b"\0" * 12 + b"\x80")
+write("record_loop", "write_fails", bytes([5 | 1 << 3]) + user_file(128, USERS))
+write("record_loop", "disk_full", bytes([7]) + user_file(128, USERS))
+write("record_loop", "read_fails", bytes([4 | 2 << 3]) + user_file(128, USERS))
+write("record_loop", "seek_fails", bytes([6 | 3 << 3]) + user_file(128, USERS))
+
+# Configuration reader: RODEDEZU.DAT.
+write("board_config", "typical", config(b"THE BOARD", b"C:\\WC30\\DATA\\"))
+write("board_config", "no_name", config(b"", b"D:\\BBS\\DATA\\"))
+write("board_config", "no_directory", config(b"THE BOARD", b""))
+write("board_config", "short", config(b"THE BOARD", b"C:\\WC30\\DATA\\")[:100])
+write("board_config", "long_lengths", b"\xff" * 256)
