@@ -1,0 +1,37 @@
+#include "dos/process_dos.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+
+#include "dos/services.h"
+
+namespace zonefix::dos {
+namespace {
+
+TEST(ProcessDosTest, DriveCIsTheHostRootHoldingTheWorkingDirectory) {
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    if (std::getenv((std::string("ZONEFIX_DRIVE_") + letter).c_str()) != nullptr) {
+      GTEST_SKIP() << "drives are mapped in this environment";
+    }
+  }
+  std::array<uint8_t, 64> memory{};
+  ProcessDos process(memory);
+  std::string expected = std::filesystem::current_path().relative_path().string();
+  for (char& c : expected) {
+    if (c == '/') c = '\\';
+  }
+  int16_t function = 1;
+  int16_t drive = 0;
+  Text text = Blanks(expected.size() + 1);
+  int16_t error = -1;
+  DosDirectory(process.machine(), function, drive, text, error);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(drive, 3);
+  EXPECT_EQ(text, WithNul(expected));
+}
+
+}  // namespace
+}  // namespace zonefix::dos
