@@ -1,0 +1,75 @@
+#include "support/user_file_builder.h"
+
+#include <algorithm>
+
+namespace zonefix::testing {
+
+namespace {
+
+// The pattern byte at `offset` of a file; never a blank, so blanks written show.
+char PatternByte(std::size_t offset) {
+  const auto byte = static_cast<unsigned char>((offset * 37 + 11) % 251);
+  return static_cast<char>(byte == ' ' ? 0xB0 : byte);
+}
+
+// Pattern bytes for `count` bytes from file offset `start`.
+std::string Pattern(std::size_t start, std::size_t count) {
+  std::string bytes(count, '\0');
+  for (std::size_t i = 0; i < count; ++i) bytes[i] = PatternByte(start + i);
+  return bytes;
+}
+
+// Stores a length byte at 0-based `at` and `text` after it, cut to the buffer's end.
+void PutField(std::string& bytes, std::size_t at, const std::string& text,
+              std::optional<uint8_t> length) {
+  if (at >= bytes.size()) return;
+  bytes[at] = static_cast<char>(length.value_or(static_cast<uint8_t>(text.size())));
+  const std::size_t room = bytes.size() - at - 1;
+  bytes.replace(at + 1, std::min(text.size(), room), text.substr(0, room));
+}
+
+void PutLittleEndian(std::string& bytes, std::size_t at, uint32_t value, std::size_t width) {
+  for (std::size_t i = 0; i < width; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+}  // namespace
+
+UserFileBuilder& UserFileBuilder::Add(const UserRecord& record) {
+  records_.push_back(record);
+  return *this;
+}
+
+UserFileBuilder& UserFileBuilder::Trailing(std::size_t count) {
+  trailing_ = count;
+  return *this;
+}
+
+std::size_t UserFileBuilder::Offset(std::size_t record, std::size_t position) const {
+  return record * length_ + position - 1;
+}
+
+std::string UserFileBuilder::Bytes() const {
+  std::string file = Pattern(0, std::max<std::size_t>(length_, 16));
+  PutLittleEndian(file, 12, length_, 2);
+  for (const UserRecord& r : records_) {
+    std::string bytes = Pattern(file.size(), length_);
+    PutLittleEndian(bytes, 0, static_cast<uint32_t>(r.leading), 4);
+    PutField(bytes, 4, r.name, r.nameLength);
+    PutField(bytes, 30, r.city, std::nullopt);
+    PutField(bytes, 76, r.voice, r.voiceLength);
+    PutField(bytes, 92, r.data, r.dataLength);
+    file += bytes;
+  }
+  file += Pattern(file.size(), trailing_);
+  return file;
+}
+
+std::string ConfigBytes(const std::string& systemName, const std::string& dataDirectory,
+                        std::optional<uint8_t> nameLength, std::optional<uint8_t> directoryLength) {
+  std::string bytes = Pattern(0, 256);
+  PutField(bytes, 64, systemName, nameLength);
+  PutField(bytes, 163, dataDirectory, directoryLength);
+  return bytes;
+}
+
+}  // namespace zonefix::testing

@@ -1,0 +1,250 @@
+// Host faults and stop signals in the middle of an update: the run ends with the right
+// report and exit status, the records before the fault are rewritten, the records after it
+// are untouched, and no record is left half-written.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dos/error_codes.h"
+#include "errors/program_end.h"
+#include "platform/host_file_system.h"
+#include "platform/stop_signal.h"
+#include "support/board_fixture.h"
+#include "support/user_file_builder.h"
+
+namespace zonefix {
+namespace {
+
+using testing::BoardFixture;
+using testing::HostCall;
+using testing::HostCallRecord;
+using testing::UserFileBuilder;
+
+constexpr uint16_t kLength = 128;
+constexpr int kRecords = 7;
+
+// Seven records: all but 4 (staying) and 6 (passed over) move.
+std::string Users() {
+  UserFileBuilder users(kLength);
+  users.Add({.name = "ANN ONE", .voice = "714-242-0001"})
+      .Add({.name = "BOB TWO", .data = "714-989-0002"})
+      .Add({.name = "CY THREE", .voice = "714-243-0003", .data = "714-244-0003"})
+      .Add({.name = "DI FOUR", .voice = "909-242-0004"})
+      .Add({.name = "ED FIVE", .voice = "714-245-0005"})
+      .Add({.leading = 1, .name = "FAY SIX", .voice = "714-246-0006"})
+      .Add({.name = "GUS SEVEN", .voice = "714-247-0007"});
+  return users.Bytes();
+}
+
+// Record `number` (0 is the header) of a user file.
+std::string RecordOf(const std::string& file, int number) {
+  return file.substr(static_cast<std::size_t>(number) * kLength, kLength);
+}
+
+// What a run left behind.
+struct Outcome {
+  int status = 0;                     // exit status
+  std::string users;                  // ALLUSERS.DAT afterwards
+  std::string errorRow;               // row 22 of the last screen
+  int32_t recordsFixed = 0;           // the counter at the end
+  std::vector<HostCallRecord> calls;  // host calls of the run
+};
+
+// Runs the program on the standard board, answering "Y", after `prepare` has armed faults.
+Outcome RunBoard(const std::function<void(BoardFixture&)>& prepare = {}) {
+  BoardFixture board;
+  board.WriteBoard(Users());
+  board.console.keyboard.Type('Y');
+  if (prepare) prepare(board);
+  Outcome outcome;
+  outcome.status = board.Run();
+  outcome.users = board.Users();
+  outcome.errorRow = board.screen().TrimmedRow(22);
+  outcome.recordsFixed = board.state().RecordsFixed;
+  outcome.calls = board.dos.fs.calls();
+  return outcome;
+}
+
+// The 1-based ordinal, among calls of `kind`, of the `occurrence`-th call of `kind` that
+// comes at or after the seek to byte `offset` in a trace.
+int OrdinalAfterSeek(const std::vector<HostCallRecord>& calls, HostCall kind, int64_t offset,
+                     int occurrence = 1) {
+  int ordinal = 0;
+  int seeksSeen = 0;
+  for (const HostCallRecord& call : calls) {
+    if (call.call == HostCall::kSeek && call.amount == offset) ++seeksSeen;
+    if (call.call != kind) continue;
+    ++ordinal;
+    if (seeksSeen == occurrence) return ordinal;
+  }
+  ADD_FAILURE() << "no call after the seek to " << offset;
+  return 0;
+}
+
+// The 1-based ordinal of the last call of `kind` in a trace.
+int LastOrdinal(const std::vector<HostCallRecord>& calls, HostCall kind) {
+  int ordinal = 0;
+  for (const HostCallRecord& call : calls) ordinal += call.call == kind;
+  return ordinal;
+}
+
+const Outcome& CleanRun() {
+  static const Outcome clean = RunBoard();
+  return clean;
+}
+
+// Records 1..lastRewritten as the clean run left them, the rest as they were.
+void ExpectRewrittenUpTo(const Outcome& outcome, int lastRewritten) {
+  const std::string before = Users();
+  ASSERT_EQ(outcome.users.size(), before.size());
+  EXPECT_EQ(RecordOf(outcome.users, 0), RecordOf(before, 0));
+  for (int number = 1; number <= kRecords; ++number) {
+    const std::string& expected = number <= lastRewritten ? CleanRun().users : before;
+    EXPECT_EQ(RecordOf(outcome.users, number), RecordOf(expected, number))
+        << "record " << number << (number <= lastRewritten ? " not rewritten" : " touched");
+  }
+}
+
+TEST(FaultsTest, CleanRunRewritesEveryMovingRecord) {
+  const Outcome& clean = CleanRun();
+  EXPECT_EQ(clean.status, kExitUpdated);
+  EXPECT_EQ(clean.recordsFixed, 5);
+  const std::string before = Users();
+  for (int number : {1, 2, 3, 5, 7}) {
+    EXPECT_NE(RecordOf(clean.users, number), RecordOf(before, number)) << number;
+  }
+  for (int number : {0, 4, 6}) {
+    EXPECT_EQ(RecordOf(clean.users, number), RecordOf(before, number)) << number;
+  }
+}
+
+// Where a fault strikes, found in the clean run's trace of host calls.
+enum class Moment {
+  kConfigRead,       // the read of RODEDEZU.DAT
+  kHeaderRead,       // the read of ALLUSERS.DAT's header
+  kRecordRead,       // the read of the record
+  kSeekBeforeRead,   // the seek that places the record's read
+  kRecordWrite,      // the write-back of the record
+  kSeekBeforeWrite,  // the seek that places the write-back
+  kUserFileClose,    // the close of ALLUSERS.DAT after the loop
+};
+
+struct FaultCase {
+  const char* name;
+  Moment moment;
+  int record;                // the record the fault strikes (for record moments)
+  int error;                 // host error of the failing call
+  std::size_t bytesFirst;    // bytes a failing write stores before failing
+  int16_t serviceError;      // the code shown after "ECode error:"
+  int lastRewritten;         // records 1..this are rewritten afterwards
+  bool deviceFault = false;  // the call meets a device fault instead of a plain error
+};
+
+// Ordinal of the call the case strikes, and its kind, from the clean run's trace.
+std::pair<HostCall, int> Target(const FaultCase& c) {
+  const auto& calls = CleanRun().calls;
+  const int64_t at = int64_t{c.record} * kLength;
+  switch (c.moment) {
+    case Moment::kConfigRead:
+      return {HostCall::kRead, 1};
+    case Moment::kHeaderRead:
+      return {HostCall::kRead, 2};
+    case Moment::kRecordRead:
+      return {HostCall::kRead, OrdinalAfterSeek(calls, HostCall::kRead, at)};
+    case Moment::kSeekBeforeRead:
+      return {HostCall::kSeek, OrdinalAfterSeek(calls, HostCall::kSeek, at)};
+    case Moment::kRecordWrite:
+      return {HostCall::kWrite, OrdinalAfterSeek(calls, HostCall::kWrite, at, 2)};
+    case Moment::kSeekBeforeWrite:
+      return {HostCall::kSeek, OrdinalAfterSeek(calls, HostCall::kSeek, at, 2)};
+    case Moment::kUserFileClose:
+      return {HostCall::kClose, LastOrdinal(calls, HostCall::kClose)};
+  }
+  return {HostCall::kRead, 0};
+}
+
+const int16_t kEio = dos::ServiceErrorFor(dos::DosErrorForHost(EIO));
+const int16_t kDiskFull = dos::ServiceErrorFor(dos::kDiskFull);
+
+class HostFaultTest : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(HostFaultTest, ReportsAndKeepsEveryRecordWhole) {
+  const FaultCase& c = GetParam();
+  const auto [kind, ordinal] = Target(c);
+  ASSERT_GT(ordinal, 0);
+  const Outcome outcome = RunBoard([&, kind = kind, ordinal = ordinal](BoardFixture& board) {
+    if (c.deviceFault) {
+      board.dos.fs.FaultCall(kind, platform::kDeviceReadFault, c.error, ordinal);
+    } else {
+      board.dos.fs.FailCall(kind, c.error, ordinal, c.bytesFirst);
+    }
+  });
+
+  EXPECT_EQ(outcome.status, kExitServiceError);
+  EXPECT_NE(outcome.errorRow.find("ECode error: " + std::to_string(c.serviceError) + ","),
+            std::string::npos)
+      << outcome.errorRow;
+  ExpectRewrittenUpTo(outcome, c.lastRewritten);
+}
+
+// Records 1, 2, 3, 5 and 7 move: a fault at record 5 comes after three rewrites.
+INSTANTIATE_TEST_SUITE_P(
+    AtChosenRecords, HostFaultTest,
+    ::testing::Values(
+        FaultCase{"ConfigReadFails", Moment::kConfigRead, 0, EIO, 0, kEio, 0},
+        FaultCase{"HeaderReadFails", Moment::kHeaderRead, 0, EIO, 0, kEio, 0},
+        FaultCase{"FirstRecordReadFails", Moment::kRecordRead, 1, EIO, 0, kEio, 0},
+        FaultCase{"ReadFailsAtRecord5", Moment::kRecordRead, 5, EIO, 0, kEio, 4},
+        FaultCase{"DeviceFaultOnReadAtRecord5", Moment::kRecordRead, 5, EIO, 0, kEio, 4, true},
+        FaultCase{"SeekFailsBeforeReadOfRecord3", Moment::kSeekBeforeRead, 3, EIO, 0, kEio, 2},
+        FaultCase{"WriteFailsAtRecord3", Moment::kRecordWrite, 3, EIO, 0, kEio, 2},
+        FaultCase{"WriteFailsAtLastRecord", Moment::kRecordWrite, 7, EIO, 0, kEio, 6},
+        FaultCase{"SeekFailsBeforeWriteOfRecord5", Moment::kSeekBeforeWrite, 5, EIO, 0, kEio, 4},
+        FaultCase{"DiskFullBeforeAnyByte", Moment::kRecordWrite, 2, ENOSPC, 0, kDiskFull, 1},
+        FaultCase{"DiskFullAfterLeadingBytes", Moment::kRecordWrite, 5, ENOSPC, 40, kDiskFull, 4},
+        FaultCase{"UserFileCloseFails", Moment::kUserFileClose, 0, EIO, 0, kEio, kRecords}),
+    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+// A stop signal that arrives once the record loop has read record `after`.
+class StopAfterRecord : public platform::StopSignal {
+ public:
+  StopAfterRecord(const testing::FakeHostFileSystem& fs, int after, int signal)
+      : fs_(fs), after_(after), signal_(signal) {}
+
+  int Pending() override {
+    for (const HostCallRecord& call : fs_.calls()) {
+      if (call.call == HostCall::kSeek && call.amount == int64_t{after_} * kLength) return signal_;
+    }
+    return 0;
+  }
+
+ private:
+  const testing::FakeHostFileSystem& fs_;
+  int after_;
+  int signal_;
+};
+
+TEST(FaultsTest, StopSignalBetweenRecordsEndsAfterAWholeRecord) {
+  struct Case {
+    int after;
+    int signal;
+  };
+  for (const Case c : {Case{2, SIGINT}, Case{5, SIGTERM}, Case{kRecords, SIGHUP}}) {
+    SCOPED_TRACE(c.signal);
+    std::unique_ptr<StopAfterRecord> stop;
+    const Outcome outcome = RunBoard([&](BoardFixture& board) {
+      stop = std::make_unique<StopAfterRecord>(board.dos.fs, c.after, c.signal);
+      board.state().host.stop = stop.get();
+    });
+    EXPECT_EQ(outcome.status, kExitSignalBase + c.signal);
+    ExpectRewrittenUpTo(outcome, c.after);
+  }
+}
+
+}  // namespace
+}  // namespace zonefix

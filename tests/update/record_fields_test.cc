@@ -1,0 +1,73 @@
+#include "update/record_fields.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+namespace zonefix {
+namespace {
+
+using namespace std::string_literals;
+
+// A state whose RecordBuffer holds `bytes`.
+std::unique_ptr<ProgramState> BufferOf(const std::string& bytes) {
+  auto state = std::make_unique<ProgramState>();
+  state->RecordLength = static_cast<int16_t>(bytes.size());
+  std::memcpy(RecordBufferBytes(*state), bytes.data(), bytes.size());
+  return state;
+}
+
+TEST(ExtractFieldTest, LengthByteDecidesTheText) {
+  struct Case {
+    std::string buffer;
+    int16_t position, maximum;
+    int16_t length;    // FieldLength afterwards
+    std::string text;  // FieldText afterwards
+  };
+  const Case cases[] = {
+      {"xx\000ABC"s, 3, 3, 0, ""},
+      {"xx\003ABCD", 3, 3, 3, "ABC"},  // exactly the maximum: the whole area
+      {"xx\004ABCD", 3, 3, 4, ""},     // one above: present but empty
+      {"\377ABC", 1, 25, 255, ""},
+      {"xx\005AB", 3, 25, 5, "AB"},           // cut at the end of RecordBuffer
+      {"\002\201\224", 1, 2, 2, "\201\224"},  // code page 437 bytes as they are
+  };
+  for (const Case& c : cases) {
+    auto state = BufferOf(c.buffer);
+    state->FieldText = "stale";
+    state->FieldPosition = c.position;
+    state->FieldMaximum = c.maximum;
+    ExtractField(*state);
+    EXPECT_EQ(state->FieldLength, c.length) << c.buffer;
+    EXPECT_EQ(state->FieldText, c.text) << c.buffer;
+  }
+}
+
+TEST(ReadWordTest, UnsignedLittleEndian) {
+  auto state = BufferOf(std::string(12, ' ') + "\x80\x01\xff\xff");
+  state->FieldPosition = 13;
+  ReadWord(*state);
+  EXPECT_EQ(state->WordValue, 384);
+  state->FieldPosition = 15;
+  ReadWord(*state);
+  EXPECT_EQ(state->WordValue, 65535);
+}
+
+TEST(LeadingValueTest, SignedLittleEndian) {
+  EXPECT_EQ(LeadingValue(*BufferOf(std::string("\0\0\0\0", 4))), 0);
+  EXPECT_EQ(LeadingValue(*BufferOf(std::string("\x01\0\0\0", 4))), 1);
+  EXPECT_EQ(LeadingValue(*BufferOf("\xff\xff\xff\xff")), -1);
+  EXPECT_EQ(LeadingValue(*BufferOf(std::string("\0\0\0\x80", 4))), INT32_MIN);
+}
+
+TEST(BlankRecordBufferTest, SetsLengthAndBlanks) {
+  auto state = BufferOf("ABCDEFGH");
+  BlankRecordBuffer(*state, 4);
+  EXPECT_EQ(state->RecordLength, 4);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(RecordBufferBytes(*state)), 8), "    EFGH");
+}
+
+}  // namespace
+}  // namespace zonefix
