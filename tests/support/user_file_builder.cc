@@ -72,4 +72,22 @@ std::string ConfigBytes(const std::string& systemName, const std::string& dataDi
   return bytes;
 }
 
+std::string FirstDifference(const std::string& actual, const std::string& expected) {
+  const auto hex = [](char c) {
+    static const char digits[] = "0123456789abcdef";
+    const auto byte = static_cast<unsigned char>(c);
+    return std::string("0x") + digits[byte >> 4] + digits[byte & 15];
+  };
+  const std::size_t common = std::min(actual.size(), expected.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    if (actual[i] != expected[i]) {
+      return "offset " + std::to_string(i) + ": " + hex(actual[i]) + " != " + hex(expected[i]);
+    }
+  }
+  if (actual.size() != expected.size()) {
+    return "length " + std::to_string(actual.size()) + " != " + std::to_string(expected.size());
+  }
+  return "";
+}
+
 }  // namespace zonefix::testing

@@ -59,4 +59,8 @@ std::string ConfigBytes(const std::string& systemName, const std::string& dataDi
                         std::optional<uint8_t> nameLength = std::nullopt,
                         std::optional<uint8_t> directoryLength = std::nullopt);
 
+// Where two files first differ ("offset 130: 0x39 != 0x37", or a length difference); empty
+// when they are equal. Keeps failures of byte-exact checks short.
+std::string FirstDifference(const std::string& actual, const std::string& expected);
+
 }  // namespace zonefix::testing

@@ -72,7 +72,7 @@ TEST(RunZonefixTest, NormalEndUpdatesTheBoard) {
   board.WriteBoard(FourUsers().Bytes());
   board.console.keyboard.Type('y');
   EXPECT_EQ(board.Run(), 0);
-  EXPECT_EQ(board.Users(), FourUsersUpdated());
+  EXPECT_EQ(testing::FirstDifference(board.Users(), FourUsersUpdated()), "");
 
   const platform::CellGrid prompt = board.LastPresented(PresentReason::kBeforeKey);
   EXPECT_EQ(Inside(prompt, 2), std::string("zonefix ") + ZONEFIX_VERSION);
@@ -117,7 +117,10 @@ TEST(RunZonefixTest, AnswersAtThePrompt) {
     board.WriteBoard(FourUsers().Bytes());
     board.console.keyboard.TypeText(c.keys.c_str());
     EXPECT_EQ(board.Run(), c.status) << c.keys;
-    EXPECT_EQ(board.Users(), c.updated ? FourUsersUpdated() : FourUsers().Bytes()) << c.keys;
+    EXPECT_EQ(testing::FirstDifference(board.Users(),
+                                       c.updated ? FourUsersUpdated() : FourUsers().Bytes()),
+              "")
+        << c.keys;
     if (!c.updated) {
       EXPECT_EQ(Inside(board.screen().Cells(), 18), "CANCELLED AT OPERATOR'S REQUEST") << c.keys;
       EXPECT_EQ(Inside(board.LastPresented(PresentReason::kBeforePause), 18),
@@ -136,7 +139,7 @@ TEST(RunZonefixTest, MissingBoardFilesEndWithNothingDone) {
     EXPECT_EQ(Inside(board.screen().Cells(), 13), "Unable to locate RODEDEZU.DAT -- nothing done.");
     EXPECT_EQ(Inside(board.screen().Cells(), 7), "");  // rows 6 to 23 were cleared
     EXPECT_TRUE(board.console.keyboard.consumed.empty());
-    EXPECT_EQ(board.Users(), FourUsers().Bytes());
+    EXPECT_EQ(testing::FirstDifference(board.Users(), FourUsers().Bytes()), "");
     ExpectParked(board);
   }
   {
@@ -163,7 +166,7 @@ TEST(RunZonefixTest, HeaderOnlyFileKeepsTheCountersAtZero) {
   EXPECT_EQ(Inside(closing, 19), "Records  Read: 0");
   EXPECT_EQ(Inside(closing, 21), "Records Fixed: 0");
   EXPECT_EQ(Inside(closing, 23), "Telephone Area Codes Updated");
-  EXPECT_EQ(board.Users(), UserFileBuilder(128).Bytes());
+  EXPECT_EQ(testing::FirstDifference(board.Users(), UserFileBuilder(128).Bytes()), "");
 }
 
 TEST(RunZonefixTest, UnusableUserFilesAreRefused) {
@@ -191,7 +194,7 @@ TEST(RunZonefixTest, UnusableUserFilesAreRefused) {
     EXPECT_EQ(board.Run(), 1) << c.recordLength;
     EXPECT_EQ(Inside(board.screen().Cells(), 13), c.message);
     EXPECT_EQ(board.state().RecordsRead, 0);
-    EXPECT_EQ(board.Users(), users.Bytes()) << c.recordLength;
+    EXPECT_EQ(testing::FirstDifference(board.Users(), users.Bytes()), "") << c.recordLength;
     EXPECT_EQ(board.dos.fs.Count(HostCall::kWrite), 0);
     ExpectParked(board);
   }
@@ -231,7 +234,7 @@ TEST(RunZonefixTest, FailingServiceIsReportedAndEndsTheRun) {
   const UserFileBuilder users = FourUsers();
   std::string expected = users.Bytes();
   expected.replace(users.Offset(1, 78), 30, FourUsersUpdated().substr(users.Offset(1, 78), 30));
-  EXPECT_EQ(board.Users(), expected);
+  EXPECT_EQ(testing::FirstDifference(board.Users(), expected), "");
   EXPECT_EQ(board.dos.fs.Count(HostCall::kClose), 2);  // the configuration, then Shutdown's
   ExpectParked(board);
 }
@@ -265,7 +268,7 @@ TEST(RunZonefixTest, FaultIsTrappedAndReported) {
   EXPECT_EQ(board.Run(), 3);
   EXPECT_EQ(Inside(board.screen().Cells(), 21), "++ TRACEBACK: 9");
   EXPECT_EQ(board.console.tone.played.size(), 2u);
-  EXPECT_EQ(board.Users(), FourUsers().Bytes());
+  EXPECT_EQ(testing::FirstDifference(board.Users(), FourUsers().Bytes()), "");
   ExpectParked(board);
 }
 
@@ -290,7 +293,7 @@ TEST(RunZonefixTest, StopSignalEndsTheRunBetweenRecords) {
   const UserFileBuilder users = FourUsers();
   std::string expected = users.Bytes();
   expected.replace(users.Offset(1, 78), 30, FourUsersUpdated().substr(users.Offset(1, 78), 30));
-  EXPECT_EQ(board.Users(), expected);
+  EXPECT_EQ(testing::FirstDifference(board.Users(), expected), "");
   EXPECT_EQ(board.dos.fs.Count(HostCall::kClose), 2);
   ExpectParked(board);
 }
@@ -301,7 +304,7 @@ TEST(RunZonefixTest, StopSignalAtThePromptWritesNothing) {
   board.console.keyboard.Type('Y');
   board.console.stop.pending = 2;
   EXPECT_EQ(board.Run(), 128 + 2);
-  EXPECT_EQ(board.Users(), FourUsers().Bytes());
+  EXPECT_EQ(testing::FirstDifference(board.Users(), FourUsers().Bytes()), "");
   ExpectParked(board);
 }
 
