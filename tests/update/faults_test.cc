@@ -86,6 +86,14 @@ int OrdinalAfterSeek(const std::vector<HostCallRecord>& calls, HostCall kind, in
   return 0;
 }
 
+// The `ordinal`-th call of `kind` in a trace.
+HostCallRecord NthCall(const std::vector<HostCallRecord>& calls, HostCall kind, int ordinal) {
+  for (const HostCallRecord& call : calls) {
+    if (call.call == kind && --ordinal == 0) return call;
+  }
+  return {};
+}
+
 // The 1-based ordinal of the last call of `kind` in a trace.
 int LastOrdinal(const std::vector<HostCallRecord>& calls, HostCall kind) {
   int ordinal = 0;
@@ -177,6 +185,12 @@ TEST_P(HostFaultTest, ReportsAndKeepsEveryRecordWhole) {
   const FaultCase& c = GetParam();
   const auto [kind, ordinal] = Target(c);
   ASSERT_GT(ordinal, 0);
+  if (kind == HostCall::kRead || kind == HostCall::kWrite) {
+    const int64_t bytes = c.moment == Moment::kConfigRead   ? 256
+                          : c.moment == Moment::kHeaderRead ? 16
+                                                            : kLength;
+    ASSERT_EQ(NthCall(CleanRun().calls, kind, ordinal).amount, bytes) << "struck the wrong call";
+  }
   const Outcome outcome = RunBoard([&, kind = kind, ordinal = ordinal](BoardFixture& board) {
     if (c.deviceFault) {
       board.dos.fs.FaultCall(kind, platform::kDeviceReadFault, c.error, ordinal);
