@@ -1,0 +1,88 @@
+#include "errors/shutdown.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dos/services.h"
+#include "errors/program_end.h"
+#include "support/dos_fixture.h"
+#include "support/fake_host.h"
+
+namespace zonefix {
+namespace {
+
+using testing::HostCall;
+
+struct Ending {
+  Ending() { console.Attach(dos.state()); }
+  ProgramState& state() { return dos.state(); }
+  // Runs `end` and returns whether it ended the program.
+  template <typename End>
+  bool Ends(End end) {
+    try {
+      end(state());
+    } catch (const ProgramEnded&) {
+      return true;
+    }
+    return false;
+  }
+
+  testing::DosFixture dos;
+  testing::FakeConsole console;
+};
+
+TEST(ReportServiceErrorTest, ShowsTheCodeOnRow22AndEndsAtOnce) {
+  Ending ending;
+  for (int row = 20; row <= 23; ++row) {
+    ending.console.screen.MoveCursor(row, 2);
+    ending.console.screen.WriteText(std::string(77, '#'));
+  }
+  ending.state().ServiceError = 258;
+  const double start = ending.console.clock.now;
+  ASSERT_TRUE(ending.Ends(ReportServiceError));
+
+  const testing::FakeScreen& screen = ending.console.screen;
+  EXPECT_EQ(screen.RowText(20, 2, 78), std::string(77, '#'));
+  EXPECT_EQ(screen.RowText(21, 2, 78), Blanks(77));
+  EXPECT_EQ(screen.RowText(22, 2, 78), Blanks(24) + "ECode error: 258, Element: 0" + Blanks(25));
+  EXPECT_EQ(screen.RowText(23, 2, 78), Blanks(77));
+  EXPECT_EQ(ending.state().ExitStatus, 2);
+  EXPECT_TRUE(ending.console.tone.played.empty());
+  EXPECT_EQ(ending.console.clock.now, start);  // no wait
+  EXPECT_EQ(screen.recorder.presented.back().reason, platform::PresentReason::kEnd);
+}
+
+TEST(ShutdownTest, ClosesTheOpenFileAndParksTheCursor) {
+  Ending ending;
+  ending.dos.temp.WriteFile("USERS.DAT", "data");
+  ProgramState& s = ending.state();
+  s.ServiceFunction = 2;
+  s.AccessMode = 2;
+  dos::DosOpen(ending.dos.machine(), s.ServiceFunction, WithNul("USERS.DAT"), s.AccessMode,
+               s.FileAttribute, s.FileHandle, s.ServiceError);
+  ASSERT_EQ(s.ServiceError, 0);
+  const int16_t handle = s.FileHandle;
+  ending.console.screen.MoveCursor(10, 30);
+  ending.console.screen.WriteText("stays on the screen");
+  ending.console.screen.SetColourPair(14, 1);
+  s.ExitStatus = 1;
+
+  ASSERT_TRUE(ending.Ends(Shutdown));
+  EXPECT_EQ(ending.dos.fs.Count(HostCall::kClose), 1);
+  EXPECT_EQ(s.FileHandle, handle);  // left as it was
+  EXPECT_EQ(s.ExitStatus, 1);
+  EXPECT_EQ(ending.console.screen.RowText(10, 30, 48), "stays on the screen");
+  EXPECT_EQ(ending.console.screen.CursorRow(), 24);
+  EXPECT_EQ(ending.console.screen.CursorColumn(), 1);
+  EXPECT_EQ(ending.console.screen.CurrentAttribute(), 0x07);
+
+  // With no file open nothing is closed.
+  s.FileHandle = 0;
+  ending.dos.fs.ClearCalls();
+  ASSERT_TRUE(ending.Ends(Shutdown));
+  EXPECT_EQ(ending.dos.fs.Count(HostCall::kClose), 0);
+}
+
+}  // namespace
+}  // namespace zonefix
