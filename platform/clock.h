@@ -14,6 +14,8 @@ class Clock {
   virtual double TimeOfDay() = 0;
   // Seconds until the time of day next changes (at most one tick).
   virtual double SecondsToNextTick() = 0;
+  // Waits `seconds` without using the processor (a stop signal may end it early).
+  virtual void Sleep(double seconds) = 0;
 };
 
 }  // namespace zonefix::platform
