@@ -116,11 +116,16 @@ class DosMachine {
   // segment (FFFFh or kDataSegmentNumber).
   std::optional<std::span<uint8_t>> Memory(uint16_t segment, uint16_t offset, uint16_t count);
 
+  // The frame state of the services.
   ServiceFrameState& frame() { return frame_; }
   const ServiceFrameState& frame() const { return frame_; }
+  // The handler the frame installs.
   CriticalErrorHandler& critical_error_handler() { return handler_; }
+  // DosSearchPath's working areas.
   SearchPathAreas& search_areas() { return search_areas_; }
+  // DosCountFiles's search record area.
   SearchRecord& count_files_record() { return count_files_record_; }
+  // The drives, their roots and current directories, and the default drive.
   const Drives& drives() const { return drives_; }
 
  private:

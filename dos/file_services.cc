@@ -108,12 +108,15 @@ void DosReadWrite(DosMachine& dos, int16_t& handle, int16_t& function, int32_t& 
                    segment, offset, count);
 }
 
+// Outside the frame a device fault meets whatever critical-error handler is in force; with
+// none (the usual case between services) the call simply fails with its DOS error number.
 void DosClose(DosMachine& dos, int16_t& handle, int16_t& result) {
   result = 0;
   const DosReply closed = dos.CloseFile(static_cast<uint16_t>(handle));
   if (closed.failed()) result = closed.error;
 }
 
+// Like DosClose, runs outside the frame: a device fault simply ends the matches.
 void DosCountFiles(DosMachine& dos, const Text& pattern, int16_t& count) {
   SearchRecord& record = dos.count_files_record();
   int16_t found = 0;

@@ -83,7 +83,9 @@ class HostFileSystem {
   virtual HostResult ListDirectory(const std::string& path, std::vector<HostDirEntry>& entries) = 0;
   // Gives the process's working directory as an absolute path.
   virtual HostResult CurrentDirectory(std::string& path) = 0;
+  // Makes a directory.
   virtual HostResult MakeDirectory(const std::string& path) = 0;
+  // Removes an empty directory.
   virtual HostResult RemoveDirectory(const std::string& path) = 0;
 
   // The hook in force (nullptr: none; a device fault then simply fails the call).

@@ -123,6 +123,16 @@ TEST_F(FileServicesTest, OpenFailuresLeaveTheHandleVariable) {
   }
 }
 
+TEST_F(FileServicesTest, AFailedMoveUnderCodeThreeLeavesTheFileOpen) {
+  f.temp.WriteFile("A.DAT", "abc");
+  f.fs.FailCall(HostCall::kSeek, EBADF);
+  CallOpen(s, 3, "A.DAT");
+  EXPECT_EQ(s.ServiceError, ServiceErrorFor(kInvalidHandle));
+  EXPECT_EQ(s.FileHandle, 5);
+  CallCloseByOpen(s);
+  EXPECT_EQ(s.ServiceError, 0);
+}
+
 TEST_F(FileServicesTest, HandlesRunOutAfterFifteenOpenFiles) {
   f.temp.WriteFile("A.DAT", "abc");
   for (int16_t expected = 5; expected < 20; ++expected) {
