@@ -1,2 +1,59 @@
-// zonefix entry point: builds the real host and runs the program.
-int main() { return 0; }
+// zonefix entry point: reads the command line, builds the real console and DOS machine of
+// this process and runs the program on them.
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dos/process_dos.h"
+#include "errors/program_end.h"
+#include "platform/console.h"
+#include "platform/posix_environment.h"
+#include "state/program_state.h"
+#include "update/command_line.h"
+#include "update/run_sequence.h"
+
+namespace {
+
+// Answers --help, --version and wrong arguments; anything else runs the update.
+int RunProcess(const std::vector<std::string>& arguments) {
+  using namespace zonefix;
+  auto state = std::make_unique<ProgramState>();
+  const CommandLine line = ParseCommandLine(arguments, state->options);
+  switch (line.action) {
+    case CommandLineAction::kHelp:
+    case CommandLineAction::kVersion:
+      std::fputs(line.message.c_str(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : kExitNothingDone;
+    case CommandLineAction::kMisuse:
+      std::fputs(line.message.c_str(), stderr);
+      return 2;
+    case CommandLineAction::kRun:
+      break;
+  }
+
+  platform::PosixEnvironment environment;
+  std::string problem;
+  const std::unique_ptr<platform::Console> console = platform::Console::Open(environment, problem);
+  if (!console) {
+    std::fprintf(stderr, "%s\n", problem.c_str());
+    return kExitNothingDone;
+  }
+  dos::ProcessDos dos(state->DataSegment);
+  console->Attach(state->host);
+  state->host.dos = &dos.machine();
+  return RunZonefix(*state);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return RunProcess(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::exception& failure) {
+    // Only the host's own set-up can fail here; the run reports its faults on the screen.
+    std::fprintf(stderr, "zonefix: %s\n", failure.what());
+    return zonefix::kExitFault;
+  }
+}
