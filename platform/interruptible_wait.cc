@@ -12,6 +12,8 @@ namespace zonefix::platform {
 
 namespace {
 
+constexpr int kUnlimitedSliceMs = 200;
+
 // After an interruption: throws when a stop is pending, otherwise the caller goes on.
 void ThrowIfStopped(StopSignal* stop) {
   if (stop == nullptr) return;
@@ -29,7 +31,9 @@ double SteadySeconds() {
 bool WaitReadable(int fd, double seconds, StopSignal* stop) {
   const double deadline = SteadySeconds() + seconds;
   for (;;) {
-    int timeoutMs = -1;
+    // A wait without limit goes in slices, so that a signal caught just before poll()
+    // began is still seen soon after.
+    int timeoutMs = kUnlimitedSliceMs;
     if (seconds >= 0) {
       const double left = deadline - SteadySeconds();
       timeoutMs = left > 0 ? static_cast<int>(std::ceil(left * 1000)) : 0;
@@ -37,9 +41,9 @@ bool WaitReadable(int fd, double seconds, StopSignal* stop) {
     pollfd ready{fd, POLLIN, 0};
     const int result = ::poll(&ready, 1, timeoutMs);
     if (result > 0) return true;
-    if (result == 0) return false;
-    if (errno != EINTR) return true;  // let the read report the fault
+    if (result < 0 && errno != EINTR) return true;  // let the read report the fault
     ThrowIfStopped(stop);
+    if (result == 0 && seconds >= 0) return false;
   }
 }
 
