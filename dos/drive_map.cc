@@ -36,12 +36,12 @@ Drives MapDrives(const platform::Environment& environment, const std::string& wo
   std::size_t deepest = 0;
   bool found = false;
   for (int letter = 0; letter < kDriveCount; ++letter) {
-    std::string value =
-        environment.Get(std::string("ZONEFIX_DRIVE_") + static_cast<char>('A' + letter))
-            .value_or("");
-    if (value.empty() && letter == kDriveC) value = "/";
+    std::string variable = "ZONEFIX_DRIVE_";
+    variable.push_back(static_cast<char>('A' + letter));
+    std::string value = environment.Get(variable).value_or("");
+    if (value.empty() && letter == kDriveC) value.assign(1, '/');
     if (value.empty()) continue;
-    if (value.front() != '/') value = workingDirectory + "/" + value;
+    if (value.front() != '/') value.insert(0, workingDirectory + '/');
     const std::vector<std::string> root = HostComponents(value);
     drives.drive[letter].root = HostPathBelow("/", root);
     // The working directory lies on this drive when the root is a prefix of it.

@@ -56,7 +56,7 @@ bool ReadKey(ProgramState& state, Text& character, uint8_t& scan) {
 void PromptKey(ProgramState& state) {
   platform::Screen& screen = *state.host.screen;
   for (;;) {
-    state.KeyAnswer = " ";
+    state.KeyAnswer.assign(1, ' ');
     screen.SetCursorVisible(true);
     screen.Present(platform::PresentReason::kBeforeKey);
     Text character;
