@@ -26,6 +26,7 @@ PROMPT = "OK to proceed".encode()
 
 def fresh_board(master: str, work: str) -> str:
     """A working copy of a board made by make_board.py; returns its directory."""
+    work = os.path.abspath(work)
     if os.path.exists(work):
         shutil.rmtree(work)
     shutil.copytree(master, work)
@@ -77,8 +78,19 @@ def drain(fd: int, seen: bytearray) -> None:
         seen += chunk
 
 
+def peak_resident_kib(pid: int) -> int:
+    """VmHWM of a running process, in KiB (it starts afresh at exec, unlike ru_maxrss of a
+    child forked from this large process)."""
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+
 def run_zonefix_headless(zonefix: str, board: str):
-    """Runs zonefix headless on a board; returns (seconds to closing message, status, usage)."""
+    """Runs zonefix headless on a board; returns (seconds to closing message, status, peak
+    resident KiB at the closing message)."""
     start = time.perf_counter()
     proc = subprocess.Popen([zonefix], cwd=board, env=board_env(board),
                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
@@ -87,16 +99,17 @@ def run_zonefix_headless(zonefix: str, board: str):
     seen = bytearray()
     found = read_until(proc.stdout.fileno(), CLOSING, seen, start + 120)
     elapsed = time.perf_counter() - start
+    peak = peak_resident_kib(proc.pid) if found else 0
     try:
         proc.stdin.write(b"x")
         proc.stdin.close()
     except BrokenPipeError:
         pass
     drain(proc.stdout.fileno(), seen)
-    status, usage = wait_usage(proc)
+    status, _ = wait_usage(proc)
     if not found:
         sys.exit(f"zonefix never showed the closing message (exit {status})")
-    return elapsed, status, usage
+    return elapsed, status, peak
 
 
 def run_floor(floor: str, board: str) -> float:
@@ -163,11 +176,11 @@ def main() -> int:
     expected = None
     for _ in range(args.runs):
         board = fresh_board(args.large, work)
-        elapsed, status, usage = run_zonefix_headless(args.zonefix, board)
+        elapsed, status, peak = run_zonefix_headless(args.zonefix, board)
         if status != 0:
             sys.exit(f"zonefix ended with status {status}")
         zonefix_times.append(elapsed)
-        peak_kib.append(usage.ru_maxrss)
+        peak_kib.append(peak)
         with open(os.path.join(board, "DATA", "ALLUSERS.DAT"), "rb") as f:
             updated = f.read()
 
@@ -182,7 +195,7 @@ def main() -> int:
     b = statistics.median(floor_times)
     ratio = a / b
 
-    _, _, small_usage = run_zonefix_headless(args.zonefix, fresh_board(args.small, work))
+    _, _, small_peak = run_zonefix_headless(args.zonefix, fresh_board(args.small, work))
     large_bytes, status = run_in_pty(args.zonefix, fresh_board(args.large, work))
     if status != 0:
         sys.exit(f"zonefix on the pseudo-terminal ended with status {status}")
@@ -200,7 +213,7 @@ def main() -> int:
           f"[{' '.join(f'{t:.3f}' for t in floor_times)}]")
     print(f"ratio a/b:                          {ratio:.2f}   (target <= 1.5)  {verdict(ratio <= 1.5)}")
     print(f"peak resident memory, large file:   {peak_mib:.2f} MiB (target < 8 MiB; "
-          f"small file {small_usage.ru_maxrss / 1024:.2f} MiB)  {verdict(peak_mib < 8)}")
+          f"small file {small_peak / 1024:.2f} MiB)  {verdict(peak_mib < 8)}")
     print(f"bytes written to an 80x25 terminal: {large_bytes} (target <= 2000000; "
           f"small file {small_bytes})  {verdict(large_bytes <= 2_000_000)}")
     print(f"CPU of a run that is mostly the 3-second pause: {pause_cpu:.3f} s "
