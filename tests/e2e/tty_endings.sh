@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Every way zonefix ends in a real terminal leaves it in cooked mode with the cursor visible
+# and the last screen still there: the normal end, a cancel, an error report, and the stop
+# signals SIGINT (Ctrl+C at the prompt) and SIGTERM (during the closing pause).
+set -uo pipefail
+source "$(dirname "$0")/tty_common.bash"
+
+bottom=$(edge_row ╚ ═ ╝)
+standard_board pristine
+pristine="$work/pristine/WC30/DATA/ALLUSERS.DAT"
+
+# Starts zonefix on the standard board $1 (made unless it exists) and, at the prompt, sends
+# the remaining arguments as keys.
+answer() {
+  local board=$1
+  shift
+  [[ -d $work/$board ]] || standard_board "$board"
+  start_zonefix "$board"
+  wait_for "OK to proceed [Y/n]: " || finish
+  tm send-keys -t zf "$@"
+}
+
+# The normal end clears the screen in plain colours and parks the cursor on row 24.
+answer normal y
+wait_for "Telephone Area Codes Updated" || finish
+tm send-keys -t zf x
+[[ $(exit_status) == 0 ]] || fail "normal end: status $(exit_status)"
+expect_terminal_restored "normal end"
+[[ -z $(screen_text | tr -d ' \n') ]] || fail "normal end: the screen was not left cleared"
+
+# A cancel leaves its message and the frame on the screen.
+answer cancel n
+wait_for "CANCELLED AT OPERATOR'S REQUEST" || finish
+[[ $(exit_status) == 1 ]] || fail "cancel: status $(exit_status)"
+expect_terminal_restored "cancel"
+expect_row 18 "$(centred_row "CANCELLED AT OPERATOR'S REQUEST")"
+expect_row 25 "$bottom"
+
+# A user data file that cannot be opened (a directory by that name) is reported by code.
+standard_board error
+rm "$work/error/WC30/DATA/ALLUSERS.DAT" && mkdir "$work/error/WC30/DATA/ALLUSERS.DAT"
+answer error y
+wait_for "ECode error:" || finish
+[[ $(exit_status) == 2 ]] || fail "error report: status $(exit_status)"
+expect_terminal_restored "error report"
+row 22 | grep -qE '^║ +ECode error: [0-9]+, Element: 0 +║$' || fail "error row: $(row 22)"
+expect_row 25 "$bottom"
+
+# Ctrl+C at the prompt: SIGINT, status 130, the prompt screen stays.
+answer interrupt C-c
+[[ $(exit_status) == 130 ]] || fail "SIGINT: status $(exit_status)"
+expect_terminal_restored "SIGINT"
+screen_text | grep -qF "OK to proceed [Y/n]: " || fail "SIGINT: the prompt screen is gone"
+cmp -s "$work/interrupt/WC30/DATA/ALLUSERS.DAT" "$pristine" || fail "SIGINT: the user file changed"
+
+# SIGTERM during the closing pause: status 143, the working screen stays.
+answer terminate y
+wait_for "Telephone Area Codes Updated" || finish
+kill -TERM "$(zonefix_pid)"
+[[ $(exit_status) == 143 ]] || fail "SIGTERM: status $(exit_status)"
+expect_terminal_restored "SIGTERM"
+screen_text | grep -qF "Records Fixed: 2" || fail "SIGTERM: the working screen is gone"
+
+finish

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Keys at "OK to proceed [Y/n]: " in a real terminal: y, Y and Enter go on with the update;
+# n, N and Escape cancel it with nothing written; x and cursor keys are ignored.
+set -uo pipefail
+source "$(dirname "$0")/tty_common.bash"
+
+standard_board original
+
+# Runs zonefix on a fresh board, sends the keys, and checks the outcome: "update" or "cancel".
+try_keys() {
+  local outcome=$1
+  shift
+  rm -rf "$work/board" && cp -r "$work/original" "$work/board"
+  start_zonefix board
+  wait_for "OK to proceed [Y/n]: " || return
+  tm send-keys -t zf "$@"
+  local changed
+  if [[ $outcome == update ]]; then
+    wait_for "Telephone Area Codes Updated" || return
+    tm send-keys -t zf x
+    [[ $(exit_status) == 0 ]] || fail "keys $*: status $(exit_status), want 0"
+    changed=$(python3 "$here/tty_tool.py" changed "$work/original/WC30/DATA/ALLUSERS.DAT" \
+      "$work/board/WC30/DATA/ALLUSERS.DAT" 128)
+    [[ $changed == 2 ]] || fail "keys $*: $changed records rewritten, want 2"
+  else
+    wait_for "CANCELLED AT OPERATOR'S REQUEST" || return
+    tm send-keys -t zf x
+    [[ $(exit_status) == 1 ]] || fail "keys $*: status $(exit_status), want 1"
+    cmp -s "$work/original/WC30/DATA/ALLUSERS.DAT" "$work/board/WC30/DATA/ALLUSERS.DAT" ||
+      fail "keys $*: the user file changed after a cancel"
+  fi
+}
+
+try_keys update y
+try_keys update Y
+try_keys update Enter
+try_keys cancel n
+try_keys cancel N
+try_keys cancel Escape
+
+# Ignored keys: no echo, no answer; the prompt still waits, then takes a real answer.
+rm -rf "$work/board" && cp -r "$work/original" "$work/board"
+start_zonefix board
+wait_for "OK to proceed [Y/n]: " || finish
+tm send-keys -t zf x Up Left F1 Home 7
+sleep 0.5
+expect_row 15 "$(frame_row 20 "OK to proceed [Y/n]: ")"
+[[ ! -f $work/status ]] || fail "zonefix ended on an ignored key"
+[[ $(cursor_at) == "15 41" ]] || fail "cursor moved to $(cursor_at) on ignored keys"
+tm send-keys -t zf N
+wait_for "CANCELLED AT OPERATOR'S REQUEST" || finish
+tm send-keys -t zf x
+[[ $(exit_status) == 1 ]] || fail "cancel after ignored keys: status $(exit_status)"
+
+finish
