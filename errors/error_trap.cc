@@ -29,6 +29,7 @@ Text DiskFaultText(int16_t fault) {
   }
 }
 
+// Gives the operator up to 15 seconds, or until a key, to note the report.
 void PauseFifteenSeconds(ProgramState& state) {
   state.PauseSeconds = 15;
   Pause(state);

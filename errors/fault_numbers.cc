@@ -27,6 +27,7 @@ constexpr HostErrorFault kHostErrorFaults[] = {
     {std::errc::no_space_on_device, kFaultDiskFull},
 };
 
+// The fault of a host error: a disk fault where one fits, else a device I/O error.
 int16_t FaultOfHostError(const std::system_error& error) {
   for (const HostErrorFault& entry : kHostErrorFaults) {
     if (error.code() == entry.error) return entry.fault;

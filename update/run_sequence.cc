@@ -35,17 +35,20 @@ constexpr Label kWorkingLabels[] = {
     {17, "   Data Phone: "}, {19, "Records  Read: "}, {21, "Records Fixed: "},
 };
 
+// Requests the pair `fore` on `back` through SetColours.
 void SetColourRequest(ProgramState& state, int16_t fore, int16_t back) {
   state.ForeColour = fore;
   state.BackColour = back;
   SetColours(state);
 }
 
+// Writes `text` at `row`, `column` in the current colours.
 void WriteAt(ProgramState& state, int row, int column, const Text& text) {
   state.host.screen->MoveCursor(row, column);
   state.host.screen->WriteText(text);
 }
 
+// Pauses `seconds` seconds, or until a key.
 void PauseSeconds(ProgramState& state, int16_t seconds) {
   state.PauseSeconds = seconds;
   Pause(state);
@@ -58,12 +61,14 @@ void PauseSeconds(ProgramState& state, int16_t seconds) {
   Shutdown(state);
 }
 
+// Clears the screen, builds the exchange table and asks the DOS version.
 void StartUp(ProgramState& state) {
   state.host.screen->ClearScreen();
   BuildExchangeTable(state);
   dos::DosVersion(*state.host.dos, state.DosVersionNumber);
 }
 
+// Draws the title frame with the program's three title lines and the banner on row 7.
 void ShowTitle(ProgramState& state) {
   state.TitleLines = {
       Text("zonefix ") + ZONEFIX_VERSION,
@@ -91,6 +96,7 @@ bool OperatorConfirms(ProgramState& state) {
          state.KeyAnswer != Text(1, kEscape);
 }
 
+// Lays out the six labels of the working screen and the two counters at 0.
 void ShowWorkingScreen(ProgramState& state) {
   ClearBand(state, 11, 23);
   SetColourRequest(state, 7, 0);

@@ -28,6 +28,7 @@ void PutField(std::string& bytes, std::size_t at, const std::string& text,
   bytes.replace(at + 1, std::min(text.size(), room), text.substr(0, room));
 }
 
+// Stores the low `width` bytes of `value` at `at`, least significant first.
 void PutLittleEndian(std::string& bytes, std::size_t at, uint32_t value, std::size_t width) {
   for (std::size_t i = 0; i < width; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
 }
