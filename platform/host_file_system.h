@@ -69,6 +69,9 @@ class HostFileSystem {
   virtual HostResult Open(const std::string& path, HostAccess access) = 0;
   // Creates a file for reading and writing, or cuts an existing one to length 0.
   virtual HostResult Create(const std::string& path, bool readOnly) = 0;
+  // Creates a file for writing that does not exist yet; EEXIST when the name is taken, also
+  // by a link, so that nothing already there is ever written.
+  virtual HostResult CreateNew(const std::string& path) = 0;
   // Reads up to `count` bytes; fewer only at the end of the file or with an error.
   virtual HostResult Read(int fd, uint8_t* buffer, std::size_t count) = 0;
   // Writes `count` bytes; on an error the value still gives the bytes written before it.

@@ -101,6 +101,13 @@ HostResult PosixFileSystem::Create(const std::string& path, bool readOnly) {
                  Transfer::kOther);
 }
 
+HostResult PosixFileSystem::CreateNew(const std::string& path) {
+  return Outcome(RetryInterrupted([&] {
+                   return sys_.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                 }),
+                 Transfer::kOther);
+}
+
 HostResult PosixFileSystem::Read(int fd, uint8_t* buffer, std::size_t count) {
   std::size_t done = 0;
   while (done < count) {

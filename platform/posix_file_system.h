@@ -17,6 +17,7 @@ class PosixFileSystem : public HostFileSystem {
 
   HostResult Open(const std::string& path, HostAccess access) override;
   HostResult Create(const std::string& path, bool readOnly) override;
+  HostResult CreateNew(const std::string& path) override;
   HostResult Read(int fd, uint8_t* buffer, std::size_t count) override;
   HostResult Write(int fd, const uint8_t* buffer, std::size_t count) override;
   HostResult Seek(int fd, int64_t offset, HostWhence whence) override;

@@ -47,6 +47,10 @@ HostResult FakeHostFileSystem::Create(const std::string& path, bool readOnly) {
   return Answer({HostCall::kCreate, path}, [&] { return real_.Create(path, readOnly); });
 }
 
+HostResult FakeHostFileSystem::CreateNew(const std::string& path) {
+  return Answer({HostCall::kCreateNew, path}, [&] { return real_.CreateNew(path); });
+}
+
 HostResult FakeHostFileSystem::Read(int fd, uint8_t* buffer, std::size_t count) {
   return Answer({HostCall::kRead, "", fd, static_cast<int64_t>(count)},
                 [&] { return real_.Read(fd, buffer, count); });

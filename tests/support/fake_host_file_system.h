@@ -33,6 +33,7 @@ enum class HostCall {
   kCurrentDirectory,
   kMakeDirectory,
   kRemoveDirectory,
+  kCreateNew,
 };
 
 // One call the fake served.
@@ -65,6 +66,7 @@ class FakeHostFileSystem : public platform::HostFileSystem {
 
   platform::HostResult Open(const std::string& path, platform::HostAccess access) override;
   platform::HostResult Create(const std::string& path, bool readOnly) override;
+  platform::HostResult CreateNew(const std::string& path) override;
   platform::HostResult Read(int fd, uint8_t* buffer, std::size_t count) override;
   platform::HostResult Write(int fd, const uint8_t* buffer, std::size_t count) override;
   platform::HostResult Seek(int fd, int64_t offset, platform::HostWhence whence) override;
