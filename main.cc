@@ -10,13 +10,16 @@
 #include "errors/program_end.h"
 #include "platform/console.h"
 #include "platform/posix_environment.h"
+#include "platform/posix_file_system.h"
 #include "state/program_state.h"
 #include "update/command_line.h"
+#include "update/report.h"
 #include "update/run_sequence.h"
 
 namespace {
 
-// Answers --help, --version and wrong arguments; anything else runs the update.
+// Answers --help, --version and wrong arguments; anything else runs the update, after
+// creating the report file, if one is asked for, before the screen is touched.
 int RunProcess(const std::vector<std::string>& arguments) {
   using namespace zonefix;
   auto state = std::make_unique<ProgramState>();
@@ -33,8 +36,19 @@ int RunProcess(const std::vector<std::string>& arguments) {
       break;
   }
 
-  platform::PosixEnvironment environment;
   std::string problem;
+  platform::PosixFileSystem reportFiles;
+  std::unique_ptr<UpdateReport> report;
+  if (!state->options.reportPath.empty()) {
+    report = UpdateReport::Create(reportFiles, state->options.reportPath, problem);
+    if (!report) {
+      std::fprintf(stderr, "%s\n", problem.c_str());
+      return kExitNothingDone;
+    }
+    state->Report = report.get();
+  }
+
+  platform::PosixEnvironment environment;
   const std::unique_ptr<platform::Console> console = platform::Console::Open(environment, problem);
   if (!console) {
     std::fprintf(stderr, "%s\n", problem.c_str());

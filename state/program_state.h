@@ -23,6 +23,8 @@ namespace dos {
 class DosMachine;
 }  // namespace dos
 
+class UpdateReport;
+
 // The host the program runs on, reached only through these interfaces.
 struct Host {
   platform::Screen* screen = nullptr;          // text screen, 25 x 80 cells
@@ -53,6 +55,7 @@ struct ProgramState {
   // --- Run sequence (update/) ---
   Text UserFilePath;                    // path of ALLUSERS.DAT
   int ExitStatus = 0;                   // status the outermost run function returns
+  UpdateReport* Report = nullptr;       // CSV report of rewritten records; nullptr for none
 
   // --- Exchange table (update/) ---
   Text OldAreaCode;                     // "714"

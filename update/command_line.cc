@@ -4,10 +4,9 @@ namespace zonefix {
 
 namespace {
 
-constexpr const char* kUsage = "usage: zonefix [--help] [--version]\n";
+constexpr const char* kUsage = "usage: zonefix [--dry-run] [--report FILE] [--help] [--version]\n";
 
-constexpr const char* kHelp =
-    "usage: zonefix [--help] [--version]\n"
+constexpr const char* kHelpBody =
     "\n"
     "Run in the bulletin board's directory. zonefix finds RODEDEZU.DAT there or along\n"
     "PATH, takes the data directory of ALLUSERS.DAT from it, asks for confirmation and\n"
@@ -17,19 +16,39 @@ constexpr const char* kHelp =
     "Drive letters map to host directories through ZONEFIX_DRIVE_A .. ZONEFIX_DRIVE_Z;\n"
     "drive C is / unless ZONEFIX_DRIVE_C is set.\n"
     "\n"
-    "  --help     show this text\n"
-    "  --version  show the version\n";
+    "  --dry-run      read, show and count the records as a real run does, but write\n"
+    "                 nothing (ALLUSERS.DAT is opened read-only)\n"
+    "  --report FILE  also write a CSV list of the rewritten records to FILE, a new\n"
+    "                 file; an existing FILE is refused before anything is done\n"
+    "  --help         show this text\n"
+    "  --version      show the version\n";
+
+// The usage error `problem`, followed by the usage line.
+CommandLine Misuse(const std::string& problem) {
+  return {CommandLineAction::kMisuse, "zonefix: " + problem + "\n" + kUsage};
+}
 
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments, RunOptions& options) {
-  (void)options;  // no option of the run is given on the command line yet
-  for (const std::string& argument : arguments) {
-    if (argument == "--help") return {CommandLineAction::kHelp, kHelp};
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "--help") return {CommandLineAction::kHelp, kUsage + std::string(kHelpBody)};
     if (argument == "--version") {
       return {CommandLineAction::kVersion, std::string("zonefix ") + ZONEFIX_VERSION + "\n"};
     }
-    return {CommandLineAction::kMisuse, "zonefix: unknown argument '" + argument + "'\n" + kUsage};
+    if (argument == "--dry-run") {
+      options.dryRun = true;
+    } else if (argument == "--report") {
+      // An option in the place of FILE is taken as a forgotten FILE, not as a file name.
+      if (i + 1 == arguments.size() || arguments[i + 1].empty() || arguments[i + 1][0] == '-') {
+        return Misuse("--report needs a FILE");
+      }
+      if (!options.reportPath.empty()) return Misuse("--report given twice");
+      options.reportPath = arguments[++i];
+    } else {
+      return Misuse("unknown argument '" + argument + "'");
+    }
   }
   return {};
 }

@@ -1,4 +1,5 @@
-// The program's command line: no arguments are needed; --help and --version answer at once.
+// The program's command line: without arguments it runs the update; --dry-run and --report
+// change the run, --help and --version answer at once.
 #pragma once
 
 #include <string>
@@ -21,7 +22,8 @@ struct CommandLine {
   std::string message;                                 // what to print for every action but kRun
 };
 
-// Reads the arguments after the program name into `options`.
+// Reads the arguments after the program name into `options`, in order: --help or --version
+// answers at once, a wrong argument stops the reading with a usage message.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments, RunOptions& options);
 
 }  // namespace zonefix

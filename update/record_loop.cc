@@ -1,6 +1,7 @@
 #include "update/record_loop.h"
 
 #include <cstring>
+#include <optional>
 
 #include "dos/error_codes.h"
 #include "errors/program_end.h"
@@ -9,6 +10,7 @@
 #include "platform/stop_signal.h"
 #include "update/board_file.h"
 #include "update/record_fields.h"
+#include "update/report.h"
 #include "update/user_file.h"
 
 namespace zonefix {
@@ -88,6 +90,31 @@ void WriteRecordBack(ProgramState& state) {
   }
 }
 
+// The text of `field` as stored in RecordBuffer; empty when its length byte is 0 or too large.
+Text StoredText(ProgramState& state, const UserField& field) {
+  TakeField(state, field);
+  return state.FieldText;
+}
+
+// `phone` as written back: NewAreaCode in place of the old one when `moved` is TRUE.
+Text PhoneAfter(const ProgramState& state, const Text& phone, int16_t moved) {
+  if (moved != TRUE) return phone;
+  return state.NewAreaCode + phone.substr(state.NewAreaCode.size());
+}
+
+// The report entry of the record in RecordBuffer, taken before its phones are put back.
+ReportEntry ReportEntryOf(ProgramState& state) {
+  ReportEntry entry;
+  entry.recordNumber = state.RecordNumber;
+  entry.name = StoredText(state, kName);
+  entry.city = StoredText(state, kCity);
+  entry.voiceBefore = StoredText(state, kVoicePhone);
+  entry.voiceAfter = PhoneAfter(state, entry.voiceBefore, state.VoiceMoved);
+  entry.dataBefore = StoredText(state, kDataPhone);
+  entry.dataAfter = PhoneAfter(state, entry.dataBefore, state.DataMoved);
+  return entry;
+}
+
 // Ends the program when a stop signal has arrived.
 void CheckForStop(ProgramState& state) {
   if (state.host.stop == nullptr) return;
@@ -140,11 +167,17 @@ void RewriteRecord(ProgramState& state) {
   state.DataMoved = MovePhone(state, state.DataPhone);
   if (state.VoiceMoved != TRUE && state.DataMoved != TRUE) return;
 
-  PutPhone(state, kVoicePhone, state.VoicePhone);
-  PutPhone(state, kDataPhone, state.DataPhone);
-  WriteRecordBack(state);
+  // A dry run counts the record as a real run would, and writes nothing.
+  std::optional<ReportEntry> entry;
+  if (state.Report != nullptr) entry = ReportEntryOf(state);
+  if (!state.options.dryRun) {
+    PutPhone(state, kVoicePhone, state.VoicePhone);
+    PutPhone(state, kDataPhone, state.DataPhone);
+    WriteRecordBack(state);
+  }
   ++state.RecordsFixed;
   ShowValue(state, kRecordsFixedRow, CounterText(state.RecordsFixed));
+  if (entry) state.Report->Add(*entry);
 }
 
 }  // namespace zonefix

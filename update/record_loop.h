@@ -11,7 +11,8 @@ namespace zonefix {
 void UpdateAllRecords(ProgramState& state);
 
 // Shows and counts the record in RecordBuffer; when a phone moves, puts NewAreaCode into it
-// and writes the whole record back at its place.
+// and writes the whole record back at its place (a dry run only counts it), then adds it to
+// the report, if there is one.
 void RewriteRecord(ProgramState& state);
 
 }  // namespace zonefix

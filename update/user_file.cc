@@ -13,6 +13,8 @@ namespace zonefix {
 namespace {
 
 constexpr int16_t kHeaderBytes = 16;
+constexpr int16_t kOpenReadOnly = 0;   // function code and access mode of a dry run
+constexpr int16_t kOpenReadWrite = 2;  // function code and access mode of the update
 constexpr int16_t kRecordLengthPosition = 13;
 constexpr int32_t kLongestRecordLength = 32767;
 
@@ -42,7 +44,8 @@ Text RefusalReason(int32_t recordLength, uint32_t fileSize) {
 }  // namespace
 
 void OpenUserFile(ProgramState& state) {
-  ReadFileStart(state, state.UserFilePath, 2, kHeaderBytes);
+  ReadFileStart(state, state.UserFilePath, state.options.dryRun ? kOpenReadOnly : kOpenReadWrite,
+                kHeaderBytes);
 
   state.FieldPosition = kRecordLengthPosition;
   ReadWord(state);

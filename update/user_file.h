@@ -11,9 +11,10 @@ inline constexpr int32_t kShortestUserRecord = 107;
 // Most records (header included) whose numbers fit the 16-bit RecordNumber.
 inline constexpr uint32_t kMostUserFileRecords = 65535;
 
-// Opens UserFilePath for reading and writing and takes RecordLength from its header, with
-// RecordBuffer blank. A file whose record length or record count the update cannot handle is
-// refused on the screen and ends the program with nothing written.
+// Opens UserFilePath for reading and writing (for reading only in a dry run) and takes
+// RecordLength from its header, with RecordBuffer blank. A file whose record length or record
+// count the update cannot handle is refused on the screen and ends the program with nothing
+// written.
 void OpenUserFile(ProgramState& state);
 
 // FilePosition = RecordNumber (unsigned) x RecordLength; rewinds the file at position 0.

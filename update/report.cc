@@ -1,0 +1,77 @@
+#include "update/report.h"
+
+#include <system_error>
+
+#include "platform/cp437.h"
+
+namespace zonefix {
+
+std::string Utf8FromCp437(std::string_view text) {
+  std::string utf8;
+  utf8.reserve(text.size());
+  for (const char c : text) utf8 += platform::Cp437Glyph(static_cast<uint8_t>(c));
+  return utf8;
+}
+
+std::string CsvField(std::string_view field) {
+  if (field.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(field);
+  std::string quoted = "\"";
+  for (const char c : field) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  quoted += '"';
+  return quoted;
+}
+
+std::string ReportLine(const ReportEntry& entry) {
+  std::string line = std::to_string(entry.recordNumber);
+  for (const Text* text : {&entry.name, &entry.city, &entry.voiceBefore, &entry.voiceAfter,
+                           &entry.dataBefore, &entry.dataAfter}) {
+    line += ',';
+    line += CsvField(Utf8FromCp437(*text));
+  }
+  line += "\r\n";
+  return line;
+}
+
+std::unique_ptr<UpdateReport> UpdateReport::Create(platform::HostFileSystem& files,
+                                                   const std::string& path, std::string& problem) {
+  const platform::HostResult created = files.CreateNew(path);
+  if (!created.ok()) {
+    const std::error_code error(created.error, std::generic_category());
+    problem = error == std::errc::file_exists
+                  ? "zonefix: report file '" + path + "' already exists; name a new file"
+                  : "zonefix: cannot create report file '" + path + "': " + error.message();
+    return nullptr;
+  }
+  std::unique_ptr<UpdateReport> report(new UpdateReport(files, static_cast<int>(created.value)));
+  if (const int error = report->WriteLine(kHeader); error != 0) {
+    problem = "zonefix: cannot write report file '" + path +
+              "': " + std::generic_category().message(error);
+    return nullptr;
+  }
+  return report;
+}
+
+UpdateReport::~UpdateReport() {
+  files_.Close(fd_);  // every line is with the host already; nothing is left to lose
+}
+
+void UpdateReport::Add(const ReportEntry& entry) {
+  if (const int error = WriteLine(ReportLine(entry)); error != 0) {
+    throw std::system_error(error, std::generic_category(), "report file");
+  }
+}
+
+int UpdateReport::WriteLine(std::string_view line) {
+  const platform::HostResult written =
+      files_.Write(fd_, reinterpret_cast<const uint8_t*>(line.data()), line.size());
+  if (!written.ok()) return written.error;
+  // The host took less than the whole line: the device is full.
+  if (written.value < static_cast<int64_t>(line.size()))
+    return static_cast<int>(std::errc::no_space_on_device);
+  return 0;
+}
+
+}  // namespace zonefix

@@ -1,0 +1,65 @@
+// The CSV report of the records the update rewrites: a new host file named on the command
+// line, a header row, then one line per record, each handed to the host with one write
+// once its record is written, so that a run stopped part-way leaves an exact list.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/host_file_system.h"
+#include "state/text.h"
+
+namespace zonefix {
+
+// One rewritten record as the report lists it; texts as stored, in code page 437.
+struct ReportEntry {
+  uint16_t recordNumber = 0;  // number of the record in ALLUSERS.DAT
+  Text name;                  // the user's name
+  Text city;                  // the city
+  Text voiceBefore;           // voice phone as read
+  Text voiceAfter;            // voice phone as written
+  Text dataBefore;            // data phone as read
+  Text dataAfter;             // data phone as written
+};
+
+// `text` in code page 437 as UTF-8, each byte as the glyph the PC screen shows for it.
+std::string Utf8FromCp437(std::string_view text);
+
+// `field` as one CSV field: in double quotes, its own quotes doubled, when it holds a comma,
+// a double quote, CR or LF; as it is otherwise.
+std::string CsvField(std::string_view field);
+
+// The CSV line of `entry`, texts in UTF-8, ended by CR LF.
+std::string ReportLine(const ReportEntry& entry);
+
+// The report file while the program runs; closed when destroyed.
+class UpdateReport {
+ public:
+  // The header row every report begins with.
+  static constexpr std::string_view kHeader =
+      "Record,Name,City,Voice before,Voice after,Data before,Data after\r\n";
+
+  // Creates `path`, which must not exist yet, and writes the header row. nullptr when that
+  // fails, with `problem` saying why; an existing file is left untouched.
+  static std::unique_ptr<UpdateReport> Create(platform::HostFileSystem& files,
+                                              const std::string& path, std::string& problem);
+  ~UpdateReport();
+  UpdateReport(const UpdateReport&) = delete;
+  UpdateReport& operator=(const UpdateReport&) = delete;
+
+  // Writes the line of `entry` with one write; a host failure throws std::system_error.
+  void Add(const ReportEntry& entry);
+
+ private:
+  UpdateReport(platform::HostFileSystem& files, int fd) : files_(files), fd_(fd) {}
+
+  // Hands `line` to the host with one write; the host's error number, 0 when all went.
+  int WriteLine(std::string_view line);
+
+  platform::HostFileSystem& files_;  // where the report file lives
+  int fd_;                           // its descriptor
+};
+
+}  // namespace zonefix
