@@ -94,11 +94,11 @@ HostCallRecord NthCall(const std::vector<HostCallRecord>& calls, HostCall kind, 
   return {};
 }
 
-// The 1-based ordinal of the last call of `kind` in a trace.
-int LastOrdinal(const std::vector<HostCallRecord>& calls, HostCall kind) {
-  int ordinal = 0;
-  for (const HostCallRecord& call : calls) ordinal += call.call == kind;
-  return ordinal;
+// How many calls of `kind` a trace holds.
+int CountOf(const std::vector<HostCallRecord>& calls, HostCall kind) {
+  int count = 0;
+  for (const HostCallRecord& call : calls) count += call.call == kind;
+  return count;
 }
 
 const Outcome& CleanRun() {
@@ -118,10 +118,13 @@ void ExpectRewrittenUpTo(const Outcome& outcome, int lastRewritten) {
   }
 }
 
-TEST(FaultsTest, CleanRunRewritesEveryMovingRecord) {
+TEST(FaultsTest, CleanRunRewritesEveryMovingRecordWithOneReadAndOneWriteEach) {
   const Outcome& clean = CleanRun();
   EXPECT_EQ(clean.status, kExitUpdated);
   EXPECT_EQ(clean.recordsFixed, 5);
+  // The configuration, the header, each record, and the read that finds the end.
+  EXPECT_EQ(CountOf(clean.calls, HostCall::kRead), 2 + kRecords + 1);
+  EXPECT_EQ(CountOf(clean.calls, HostCall::kWrite), 5);
   const std::string before = Users();
   for (int number : {1, 2, 3, 5, 7}) {
     EXPECT_NE(RecordOf(clean.users, number), RecordOf(before, number)) << number;
@@ -171,7 +174,7 @@ std::pair<HostCall, int> Target(const FaultCase& c) {
     case Moment::kSeekBeforeWrite:
       return {HostCall::kSeek, OrdinalAfterSeek(calls, HostCall::kSeek, at, 2)};
     case Moment::kUserFileClose:
-      return {HostCall::kClose, LastOrdinal(calls, HostCall::kClose)};
+      return {HostCall::kClose, CountOf(calls, HostCall::kClose)};
   }
   return {HostCall::kRead, 0};
 }
