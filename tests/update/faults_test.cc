@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,11 @@ struct FaultCase {
   int lastRewritten;         // records 1..this are rewritten afterwards
   bool deviceFault = false;  // the call meets a device fault instead of a plain error
 };
+
+// Names the case in test output.
+void PrintTo(const FaultCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 // Ordinal of the call the case strikes, and its kind, from the clean run's trace.
 std::pair<HostCall, int> Target(const FaultCase& c) {
