@@ -1,5 +1,6 @@
 #include "update/record_loop.h"
 
+#include <array>
 #include <cstring>
 #include <optional>
 
@@ -77,14 +78,40 @@ void PutPhone(ProgramState& state, const UserField& field, const Text& phone) {
   std::memcpy(lengthByte + 1, phone.data(), kPhoneWidth);
 }
 
-// Writes the whole of RecordBuffer back at its record's place; a write cut short, as on a
-// full disk, fails like a DOS error.
-void WriteRecordBack(ProgramState& state) {
+// The two phone text areas of RecordBuffer as read, kept to undo a write cut short.
+struct PhoneAreas {
+  std::array<uint8_t, kPhoneWidth> voice;  // text area after the voice phone's length byte
+  std::array<uint8_t, kPhoneWidth> data;   // text area after the data phone's length byte
+};
+
+// Copies the text areas of both phones out of RecordBuffer, or back into it.
+PhoneAreas SavePhoneAreas(ProgramState& state) {
+  PhoneAreas areas;
+  std::memcpy(areas.voice.data(), RecordBufferBytes(state) + kVoicePhone.position, kPhoneWidth);
+  std::memcpy(areas.data.data(), RecordBufferBytes(state) + kDataPhone.position, kPhoneWidth);
+  return areas;
+}
+void RestorePhoneAreas(ProgramState& state, const PhoneAreas& areas) {
+  std::memcpy(RecordBufferBytes(state) + kVoicePhone.position, areas.voice.data(), kPhoneWidth);
+  std::memcpy(RecordBufferBytes(state) + kDataPhone.position, areas.data.data(), kPhoneWidth);
+}
+
+// Writes the whole of RecordBuffer at its record's place; ByteCount gives the bytes written.
+void WriteRecordBuffer(ProgramState& state) {
   SetRecordPosition(state);
   state.ByteCount = state.RecordLength;
   state.ServiceFunction = 1;
   TransferRecordBuffer(state);
+}
+
+// Writes the whole of RecordBuffer back at its record's place. A write cut short, as on a
+// full disk, may have stopped inside a phone area: the record as read is written back over
+// it, so that no record is left half-rewritten, and the short write fails like a DOS error.
+void WriteRecordBack(ProgramState& state, const PhoneAreas& original) {
+  WriteRecordBuffer(state);
   if (state.ByteCount < state.RecordLength) {
+    RestorePhoneAreas(state, original);
+    WriteRecordBuffer(state);
     state.ServiceError = dos::ServiceErrorFor(dos::kDiskFull);
     ReportServiceError(state);
   }
@@ -131,6 +158,8 @@ void UpdateAllRecords(ProgramState& state) {
   state.RecordNumber = 0;
   for (;;) {
     CheckForStop(state);
+    // After the last record number the 16-bit number would wrap round to the header.
+    if (state.RecordNumber == kMostUserFileRecords) break;
     ++state.RecordNumber;
     ReadRecord(state);
     if (state.EndOfFile == TRUE) break;
@@ -171,9 +200,10 @@ void RewriteRecord(ProgramState& state) {
   std::optional<ReportEntry> entry;
   if (state.Report != nullptr) entry = ReportEntryOf(state);
   if (!state.options.dryRun) {
+    const PhoneAreas original = SavePhoneAreas(state);
     PutPhone(state, kVoicePhone, state.VoicePhone);
     PutPhone(state, kDataPhone, state.DataPhone);
-    WriteRecordBack(state);
+    WriteRecordBack(state, original);
   }
   ++state.RecordsFixed;
   ShowValue(state, kRecordsFixedRow, CounterText(state.RecordsFixed));

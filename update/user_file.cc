@@ -27,7 +27,8 @@ Text RefusalReason(int32_t recordLength, uint32_t fileSize) {
   if (recordLength > kLongestRecordLength) {
     return "ALLUSERS.DAT records of " + std::to_string(recordLength) + " bytes are too long";
   }
-  if (fileSize / static_cast<uint32_t>(recordLength) > kMostUserFileRecords) {
+  // The header is record 0, so a usable file holds at most one piece more than its records.
+  if (fileSize / static_cast<uint32_t>(recordLength) > kMostUserFileRecords + 1) {
     return "ALLUSERS.DAT holds more than " + std::to_string(kMostUserFileRecords) + " records";
   }
   return {};

@@ -230,6 +230,9 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"SeekFailsBeforeWriteOfRecord5", Moment::kSeekBeforeWrite, 5, EIO, 0, kEio, 4},
         FaultCase{"DiskFullBeforeAnyByte", Moment::kRecordWrite, 2, ENOSPC, 0, kDiskFull, 1},
         FaultCase{"DiskFullAfterLeadingBytes", Moment::kRecordWrite, 5, ENOSPC, 40, kDiskFull, 4},
+        // Cut after "90" of the new area code: the record is put back as it was read.
+        FaultCase{"DiskFullInsideVoiceArea", Moment::kRecordWrite, 5, ENOSPC, 79, kDiskFull, 4},
+        FaultCase{"DiskFullInsideDataArea", Moment::kRecordWrite, 7, ENOSPC, 100, kDiskFull, 6},
         FaultCase{"UserFileCloseFails", Moment::kUserFileClose, 0, EIO, 0, kEio, kRecords}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 

@@ -208,6 +208,7 @@ TEST(RunZonefixTest, LargestUsableFilesRunToTheirEnd) {
   };
   const Case cases[] = {
       {107, 65533, 65535},  // header and 65,534 records: record 65,535 reads nothing
+      {107, 65534, 65535},  // header and 65,535 records: the loop ends without wrapping
       {32767, 0, 2},
   };
   for (const Case& c : cases) {
