@@ -173,7 +173,9 @@ DosReply DosMachine::MoveFilePointer(uint16_t handle, uint8_t method, uint32_t o
       return DosReply{kInvalidFunction, 0};
   }
   if (!moved.ok()) return HostFailure(moved);
-  // Positions are 32 bits wide, as on DOS.
+  // Positions are 32 bits wide, as on DOS: a host position beyond them (a file of 4 GiB or
+  // more) cannot be reported, and cutting it would give a wrong size and wrong record places.
+  if (moved.value > int64_t{UINT32_MAX}) return DosReply{kSeekError, 0};
   return DosReply{kDosOk, static_cast<uint32_t>(moved.value)};
 }
 

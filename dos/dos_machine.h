@@ -95,7 +95,8 @@ class DosMachine {
   // 40h: writes `count` bytes; a full disk is not an error, only a smaller count.
   DosReply WriteFile(uint16_t handle, const uint8_t* buffer, uint16_t count);
   // 42h: moves the handle's position by `offset` from the start (method 0, unsigned), the
-  // current position (1) or the end (2, both signed); the value is the new position.
+  // current position (1) or the end (2, both signed); the value is the new position. A new
+  // position beyond 32 bits fails with 25 (seek error), leaving the host's position there.
   DosReply MoveFilePointer(uint16_t handle, uint8_t method, uint32_t offset);
   // 4Eh: finds the entries matching `name` (wildcards in its last part) whose hidden,
   // system and directory bits are all within `attribute`; the first is ready in `record`.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -155,6 +156,33 @@ TEST_F(FileServicesTest, FileSizeGivesTheSizeAndRewinds) {
     EXPECT_EQ(s.FileSize, size);
     CallReadWrite(s, 0, 0, 4);
     EXPECT_EQ(BufferBytes(s, static_cast<std::size_t>(s.ByteCount)), Counting(size).substr(0, 4));
+    CallCloseByOpen(s);
+  }
+}
+
+TEST_F(FileServicesTest, FileSizeRefusesFilesBeyondThirtyTwoBits) {
+  struct Case {
+    uint64_t size;
+    int16_t error;
+  };
+  const Case cases[] = {
+      {0xFFFFFFFFu, 0},  // the largest size a position can hold
+      {0x100000000u, ServiceErrorFor(kSeekError)},
+      {0x100000000u + 100, ServiceErrorFor(kSeekError)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    f.temp.WriteFile("HUGE.DAT", "");
+    if (::truncate(f.temp.Path("HUGE.DAT").c_str(), static_cast<off_t>(c.size)) != 0) {
+      GTEST_SKIP() << "no sparse file of " << c.size << " bytes here";
+    }
+    CallOpen(s, 3, "HUGE.DAT");  // moves to the end as well
+    EXPECT_EQ(s.ServiceError, c.error);
+    ASSERT_NE(s.FileHandle, 0);
+    s.FileSize = 12345;
+    CallFileSize(s);
+    EXPECT_EQ(s.ServiceError, c.error);
+    EXPECT_EQ(s.FileSize, c.error == 0 ? c.size : 12345u);
     CallCloseByOpen(s);
   }
 }
