@@ -249,7 +249,9 @@ TEST(RunZonefixTest, ShortWriteIsADiskFullError) {
   EXPECT_EQ(Inside(board.screen().Cells(), 22), "ECode error: 295, Element: 0");
   EXPECT_EQ(board.state().RecordsFixed, 0);
   EXPECT_EQ(Inside(board.screen().Cells(), 19), "Records  Read: 1");
-  EXPECT_EQ(board.dos.fs.Count(HostCall::kWrite), 1);  // nothing after the failed write
+  // The cut write, then the record as read put back over it; nothing after that.
+  EXPECT_EQ(board.dos.fs.Count(HostCall::kWrite), 2);
+  EXPECT_EQ(testing::FirstDifference(board.Users(), FourUsers().Bytes()), "");
 }
 
 // A keyboard that faults when asked for a key.
