@@ -86,6 +86,8 @@ class HostFileSystem {
   virtual HostResult ListDirectory(const std::string& path, std::vector<HostDirEntry>& entries) = 0;
   // Gives the process's working directory as an absolute path.
   virtual HostResult CurrentDirectory(std::string& path) = 0;
+  // Gives the absolute path of an existing object with every link, "." and ".." resolved.
+  virtual HostResult RealPath(const std::string& path, std::string& resolved) = 0;
   // Makes a directory.
   virtual HostResult MakeDirectory(const std::string& path) = 0;
   // Removes an empty directory.

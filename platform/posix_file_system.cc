@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace zonefix::platform {
 namespace {
@@ -17,7 +18,7 @@ int StatPath(const char* path, struct stat* info) {
 
 const PosixSyscalls kRealSyscalls = {
     OpenWithMode, ::read,    ::write,    ::lseek,  ::close, ::fstat, StatPath,
-    ::opendir,    ::readdir, ::closedir, ::getcwd, ::mkdir, ::rmdir,
+    ::opendir,    ::readdir, ::closedir, ::getcwd, ::mkdir, ::rmdir, ::realpath,
 };
 
 // Runs `call` again for as long as it is interrupted by a signal before doing anything.
@@ -195,6 +196,14 @@ HostResult PosixFileSystem::CurrentDirectory(std::string& path) {
     buffer.resize(buffer.size() * 2);
   }
   path.assign(buffer.c_str());
+  return HostResult{};
+}
+
+HostResult PosixFileSystem::RealPath(const std::string& path, std::string& resolved) {
+  char* answer = sys_.realpath(path.c_str(), nullptr);
+  if (answer == nullptr) return Failure(errno, 0, Transfer::kOther);
+  resolved.assign(answer);
+  std::free(answer);
   return HostResult{};
 }
 

@@ -25,6 +25,7 @@ class PosixFileSystem : public HostFileSystem {
   HostResult Stat(const std::string& path, HostFileInfo& info) override;
   HostResult ListDirectory(const std::string& path, std::vector<HostDirEntry>& entries) override;
   HostResult CurrentDirectory(std::string& path) override;
+  HostResult RealPath(const std::string& path, std::string& resolved) override;
   HostResult MakeDirectory(const std::string& path) override;
   HostResult RemoveDirectory(const std::string& path) override;
 

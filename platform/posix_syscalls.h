@@ -24,6 +24,7 @@ struct PosixSyscalls {
   char* (*getcwd)(char* buffer, size_t size);                  // getcwd(3)
   int (*mkdir)(const char* path, mode_t mode);                 // mkdir(2)
   int (*rmdir)(const char* path);                              // rmdir(2)
+  char* (*realpath)(const char* path, char* resolved);         // realpath(3)
 };
 
 // The host's own system calls.

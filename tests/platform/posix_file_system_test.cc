@@ -209,5 +209,15 @@ TEST_F(PosixFileSystemTest, ListingGivesKindsAndLeavesOutTheDots) {
   EXPECT_EQ(real.ListDirectory(temp.Path("FILE"), entries).error, ENOTDIR);
 }
 
+TEST_F(PosixFileSystemTest, RealPathResolvesLinksAndDots) {
+  temp.MakeDirectory("boards/b/WC30");
+  std::filesystem::create_directory_symlink(temp.Path("boards/b"), temp.Path("b"));
+  std::string resolved;
+  ASSERT_TRUE(real.RealPath(temp.Path("b/WC30/../WC30/."), resolved).ok());
+  EXPECT_EQ(resolved, temp.Path("boards/b/WC30"));
+  EXPECT_EQ(real.RealPath(temp.Path("b/MISSING"), resolved).error, ENOENT);
+  EXPECT_EQ(resolved, temp.Path("boards/b/WC30"));  // untouched on failure
+}
+
 }  // namespace
 }  // namespace zonefix::platform

@@ -95,6 +95,10 @@ HostResult FakeHostFileSystem::CurrentDirectory(std::string& path) {
   });
 }
 
+HostResult FakeHostFileSystem::RealPath(const std::string& path, std::string& resolved) {
+  return Answer({HostCall::kRealPath, path}, [&] { return real_.RealPath(path, resolved); });
+}
+
 HostResult FakeHostFileSystem::MakeDirectory(const std::string& path) {
   return Answer({HostCall::kMakeDirectory, path}, [&] { return real_.MakeDirectory(path); });
 }

@@ -34,6 +34,7 @@ enum class HostCall {
   kMakeDirectory,
   kRemoveDirectory,
   kCreateNew,
+  kRealPath,
 };
 
 // One call the fake served.
@@ -75,6 +76,7 @@ class FakeHostFileSystem : public platform::HostFileSystem {
   platform::HostResult ListDirectory(const std::string& path,
                                      std::vector<platform::HostDirEntry>& entries) override;
   platform::HostResult CurrentDirectory(std::string& path) override;
+  platform::HostResult RealPath(const std::string& path, std::string& resolved) override;
   platform::HostResult MakeDirectory(const std::string& path) override;
   platform::HostResult RemoveDirectory(const std::string& path) override;
 
