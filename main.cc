@@ -18,8 +18,16 @@
 
 namespace {
 
+// The refusal of a run whose working directory lies on no mapped drive.
+std::string OffDrivesMessage(const std::string& working) {
+  return "zonefix: the working directory " + (working.empty() ? "(unreadable)" : working) +
+         " is not on any mapped drive; run zonefix from the board's directory below "
+         "ZONEFIX_DRIVE_C (or another ZONEFIX_DRIVE_ letter)";
+}
+
 // Answers --help, --version and wrong arguments; anything else runs the update, after
-// creating the report file, if one is asked for, before the screen is touched.
+// checking that the working directory is on a drive and creating the report file, if one
+// is asked for, before the screen is touched.
 int RunProcess(const std::vector<std::string>& arguments) {
   using namespace zonefix;
   auto state = std::make_unique<ProgramState>();
@@ -34,6 +42,12 @@ int RunProcess(const std::vector<std::string>& arguments) {
       return 2;
     case CommandLineAction::kRun:
       break;
+  }
+
+  dos::ProcessDos dos(state->DataSegment);
+  if (!dos.machine().WorkingDirectoryOnDrive()) {
+    std::fprintf(stderr, "%s\n", OffDrivesMessage(dos.machine().host_working_directory()).c_str());
+    return kExitNothingDone;
   }
 
   std::string problem;
@@ -54,7 +68,6 @@ int RunProcess(const std::vector<std::string>& arguments) {
     std::fprintf(stderr, "%s\n", problem.c_str());
     return kExitNothingDone;
   }
-  dos::ProcessDos dos(state->DataSegment);
   console->Attach(state->host);
   state->host.dos = &dos.machine();
   return RunZonefix(*state);

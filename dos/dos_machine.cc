@@ -33,9 +33,13 @@ DosReply HostFailure(const platform::HostResult& result) {
 DosMachine::DosMachine(platform::HostFileSystem& fs, const platform::Environment& environment,
                        std::span<uint8_t> dataSegment)
     : fs_(fs), environment_(environment), memory_(dataSegment) {
-  std::string working;
-  if (!fs_.CurrentDirectory(working).ok()) working.clear();
-  drives_ = MapDrives(environment_, working);
+  if (!fs_.CurrentDirectory(working_directory_).ok()) working_directory_.clear();
+  drives_ = MapDrives(environment_, working_directory_,
+                      [this](const std::string& path) -> std::optional<std::string> {
+                        std::string resolved;
+                        if (!fs_.RealPath(path, resolved).ok()) return std::nullopt;
+                        return resolved;
+                      });
 }
 
 DosMachine::~DosMachine() {

@@ -128,6 +128,11 @@ class DosMachine {
   SearchRecord& count_files_record() { return count_files_record_; }
   // The drives, their roots and current directories, and the default drive.
   const Drives& drives() const { return drives_; }
+  // Whether the host's working directory lies on a mapped drive. When it does not, the
+  // default drive is C at its root, which is no place to look for a board's files.
+  bool WorkingDirectoryOnDrive() const { return drives_.holdsWorking; }
+  // The host's working directory the drives were mapped from; empty when it was unreadable.
+  const std::string& host_working_directory() const { return working_directory_; }
 
  private:
   // Resolves `name` and reports a DOS error number, 0 when it resolved.
@@ -138,6 +143,7 @@ class DosMachine {
   platform::HostFileSystem& fs_;              // the host's files
   const platform::Environment& environment_;  // the host's variables
   std::span<uint8_t> memory_;                 // the program's data segment
+  std::string working_directory_;             // the host's, at start
   Drives drives_;                             // drive roots and current directories
   HandleTable handles_;                       // DOS handles to host descriptors
   ServiceFrameState frame_;                   // the one frame state

@@ -30,7 +30,8 @@ std::string HostPathBelow(const std::string& root, const std::vector<std::string
   return path;
 }
 
-Drives MapDrives(const platform::Environment& environment, const std::string& workingDirectory) {
+Drives MapDrives(const platform::Environment& environment, const std::string& workingDirectory,
+                 const CanonicalPath& canonical) {
   Drives drives;
   const std::vector<std::string> working = HostComponents(workingDirectory);
   std::size_t deepest = 0;
@@ -42,7 +43,7 @@ Drives MapDrives(const platform::Environment& environment, const std::string& wo
     if (value.empty() && letter == kDriveC) value.assign(1, '/');
     if (value.empty()) continue;
     if (value.front() != '/') value.insert(0, workingDirectory + '/');
-    const std::vector<std::string> root = HostComponents(value);
+    const std::vector<std::string> root = HostComponents(canonical(value).value_or(value));
     drives.drive[letter].root = HostPathBelow("/", root);
     // The working directory lies on this drive when the root is a prefix of it.
     const bool holds = !workingDirectory.empty() && root.size() <= working.size() &&
@@ -53,6 +54,7 @@ Drives MapDrives(const platform::Environment& environment, const std::string& wo
       drives.current = letter;
     }
   }
+  drives.holdsWorking = found;
   if (found) {
     drives.drive[drives.current].directory.assign(working.begin() + static_cast<long>(deepest),
                                                   working.end());

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,13 +27,20 @@ struct Drive {
 struct Drives {
   std::array<Drive, kDriveCount> drive;  // A to Z
   int current = kDriveC;                 // the default drive, 0 = A
+  bool holdsWorking = false;             // whether the default drive holds the working directory
 };
 
+// The host path of an existing `path` with its links resolved; nothing when there is none.
+using CanonicalPath = std::function<std::optional<std::string>(const std::string& path)>;
+
 // Drives from ZONEFIX_DRIVE_A .. ZONEFIX_DRIVE_Z (drive C is "/" when its variable is unset);
-// relative roots are taken below `workingDirectory`. The default drive is the mapped drive
-// whose root holds `workingDirectory`, the deepest root winning, otherwise C; its current
-// directory is the rest of `workingDirectory`. Every other drive starts at its root.
-Drives MapDrives(const platform::Environment& environment, const std::string& workingDirectory);
+// relative roots are taken below `workingDirectory`, and each root is taken in its
+// `canonical` form when it has one, since `workingDirectory` comes without links. The
+// default drive is the mapped drive whose root holds `workingDirectory`, the deepest root
+// winning, its current directory the rest of `workingDirectory`; when no root holds it, C at
+// its root. Every other drive starts at its root.
+Drives MapDrives(const platform::Environment& environment, const std::string& workingDirectory,
+                 const CanonicalPath& canonical);
 
 // The components of a host path, with empty and "." components dropped and ".." taking away
 // the component before it (never more than there are).
