@@ -15,10 +15,13 @@ int OpenWithMode(const char* path, int flags, mode_t mode) {
 int StatPath(const char* path, struct stat* info) {
   return ::stat(path, info);
 }
+int ControlWithInt(int fd, int command, int argument) {
+  return ::fcntl(fd, command, argument);
+}
 
 const PosixSyscalls kRealSyscalls = {
-    OpenWithMode, ::read,    ::write,    ::lseek,  ::close, ::fstat, StatPath,
-    ::opendir,    ::readdir, ::closedir, ::getcwd, ::mkdir, ::rmdir, ::realpath,
+    OpenWithMode, ::read,     ::write,  ::lseek, ::close, ::fstat,    StatPath,       ::opendir,
+    ::readdir,    ::closedir, ::getcwd, ::mkdir, ::rmdir, ::realpath, ControlWithInt,
 };
 
 // Runs `call` again for as long as it is interrupted by a signal before doing anything.
@@ -82,16 +85,25 @@ HostResult PosixFileSystem::Open(const std::string& path, HostAccess access) {
   const int flags = access == HostAccess::kRead    ? O_RDONLY
                     : access == HostAccess::kWrite ? O_WRONLY
                                                    : O_RDWR;
-  const int64_t fd =
-      RetryInterrupted([&] { return sys_.open(path.c_str(), flags | O_CLOEXEC, 0); });
-  if (fd < 0) return Failure(errno, 0, Transfer::kOther);
+  // Without waiting, so that a pipe with no writer opens at once and cannot hold the run in
+  // an open that a stop signal only interrupts; its transfers wait as usual afterwards.
+  const int64_t opened =
+      RetryInterrupted([&] { return sys_.open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0); });
+  if (opened < 0) return Failure(errno, 0, Transfer::kOther);
+  const int fd = static_cast<int>(opened);
   // A directory opens for reading on POSIX; as a file it is refused.
   struct stat info {};
-  if (sys_.fstat(static_cast<int>(fd), &info) == 0 && S_ISDIR(info.st_mode)) {
-    sys_.close(static_cast<int>(fd));
+  if (sys_.fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    sys_.close(fd);
     return HostResult{0, EISDIR};
   }
-  return HostResult{fd, 0};
+  const int status = sys_.fcntl(fd, F_GETFL, 0);
+  if (status < 0 || sys_.fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) {
+    const int error = errno;
+    sys_.close(fd);
+    return Failure(error, 0, Transfer::kOther);
+  }
+  return HostResult{opened, 0};
 }
 
 HostResult PosixFileSystem::Create(const std::string& path, bool readOnly) {

@@ -7,7 +7,8 @@
 namespace zonefix::platform {
 
 // Retries interrupted calls and completes partial transfers in one place, and turns each
-// failure into a HostResult (errno, device faults told to the hook) in one place.
+// failure into a HostResult (errno, device faults told to the hook) in one place. Open never
+// waits for the other end of a pipe.
 class PosixFileSystem : public HostFileSystem {
  public:
   // Over the host's own system calls.

@@ -25,6 +25,7 @@ struct PosixSyscalls {
   int (*mkdir)(const char* path, mode_t mode);                 // mkdir(2)
   int (*rmdir)(const char* path);                              // rmdir(2)
   char* (*realpath)(const char* path, char* resolved);         // realpath(3)
+  int (*fcntl)(int fd, int command, int argument);             // fcntl(2) with an int argument
 };
 
 // The host's own system calls.

@@ -1,7 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <future>
 #include <string>
+#include <thread>
 
 #include "dos/dos_machine.h"
 #include "dos/services.h"
@@ -87,6 +92,30 @@ TEST_F(FileServicesTest, OpenCodeThreeLetsTheNextWriteReplaceTheLastByte) {
     EXPECT_EQ(content.back(), 'X');
     EXPECT_EQ(content.find('X'), content.size() - 1);
   }
+}
+
+TEST_F(FileServicesTest, APipeWithoutAWriterOpensAtOnce) {
+  const std::string pipe = f.temp.Path("RODEDEZU.DAT");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  // Should the open wait after all, a writer comes after two seconds and ends the wait.
+  std::promise<void> opened;
+  std::thread writer([&pipe, done = opened.get_future()] {
+    if (done.wait_for(std::chrono::seconds(2)) == std::future_status::timeout) {
+      ::close(::open(pipe.c_str(), O_RDWR));
+    }
+  });
+  const auto start = std::chrono::steady_clock::now();
+  CallOpen(s, 0, "RODEDEZU.DAT", 0);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  opened.set_value();
+  writer.join();
+  EXPECT_LT(waited, std::chrono::seconds(1));
+  ASSERT_EQ(s.ServiceError, 0);
+  CallReadWrite(s, 0, 0, 16);  // no writer: the end at once
+  EXPECT_EQ(s.ServiceError, 0);
+  EXPECT_EQ(s.ByteCount, 0);
+  CallCloseByOpen(s);
+  EXPECT_EQ(s.ServiceError, 0);
 }
 
 TEST_F(FileServicesTest, CloseByEmptyNameIgnoresTheCodeAndKeepsTheHandleVariable) {

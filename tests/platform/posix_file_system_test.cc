@@ -174,7 +174,7 @@ TEST_F(PosixFileSystemTest, CloseIsNeverRetried) {
   EXPECT_EQ(script.calls, 1);
 }
 
-TEST_F(PosixFileSystemTest, OpenTakesOnlyFilesAndClosesOnExec) {
+TEST_F(PosixFileSystemTest, OpenTakesOnlyFilesAndClosesOnExecAndTransfersWait) {
   temp.WriteFile("A.DAT", "abc");
   temp.MakeDirectory("DIR");
   EXPECT_EQ(real.Open(temp.Path("DIR"), HostAccess::kRead).error, EISDIR);
@@ -182,6 +182,7 @@ TEST_F(PosixFileSystemTest, OpenTakesOnlyFilesAndClosesOnExec) {
   const HostResult opened = real.Open(temp.Path("A.DAT"), HostAccess::kRead);
   ASSERT_TRUE(opened.ok());
   EXPECT_NE(::fcntl(static_cast<int>(opened.value), F_GETFD) & FD_CLOEXEC, 0);
+  EXPECT_EQ(::fcntl(static_cast<int>(opened.value), F_GETFL) & O_NONBLOCK, 0);  // transfers wait
   real.Close(static_cast<int>(opened.value));
   const HostResult created = real.Create(temp.Path("A.DAT"), false);
   ASSERT_TRUE(created.ok());
