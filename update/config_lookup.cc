@@ -41,7 +41,8 @@ bool LocateConfigFile(ProgramState& state) {
 
   state.DirectoryText = TrimTrailingBlanks(UpperCase(state.DirectoryText));
   if (state.DirectoryText.empty()) return false;
-  if (state.DirectoryText.substr(1, 2) != ":\\") {
+  const Text afterDrive = state.DirectoryText.substr(1, 2);
+  if (afterDrive != ":\\" && afterDrive != ":/") {
     // An entry without a drive is taken from the root of the current drive.
     const char drive = static_cast<char>((state.CurrentDrive & 0xFF) + 64);
     state.DirectoryText = Text{drive, ':', '\\'} + state.DirectoryText;

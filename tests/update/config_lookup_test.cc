@@ -37,6 +37,7 @@ TEST(LocateConfigFileTest, SearchesThePathFromTheRoot) {
       {"WC30", true, "C:\\WC30\\RODEDEZU.DAT"},  // an entry without a drive: the current one
       {"C:\\WC30\\", true, "C:\\WC30\\\\RODEDEZU.DAT"},     // doubled separator, still found
       {"/usr/bin:/wc30", true, "C:\\/WC30\\RODEDEZU.DAT"},  // the host's form of PATH
+      {"c:/wc30", true, "C:/WC30\\RODEDEZU.DAT"},           // a drive with the host's separator
       {"C:\\DOS;C:\\BBS", false, ""},
       {"", false, ""},
       {std::nullopt, false, ""},
