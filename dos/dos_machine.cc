@@ -133,25 +133,28 @@ DosReply DosMachine::OpenFile(std::string_view name, uint8_t mode) {
 }
 
 DosReply DosMachine::CloseFile(uint16_t handle) {
-  const std::optional<int> fd = Descriptor(handle);
-  if (!fd) return DosReply{kInvalidHandle, 0};
+  const OpenHandle* open = handles_.Find(handle);
+  if (open == nullptr) return DosReply{kInvalidHandle, 0};
+  const int fd = open->fd;
   handles_.Remove(handle);  // the host releases the descriptor even when it reports an error
-  const platform::HostResult closed = fs_.Close(*fd);
+  const platform::HostResult closed = fs_.Close(fd);
   return closed.ok() ? DosReply{} : HostFailure(closed);
 }
 
 DosReply DosMachine::ReadFile(uint16_t handle, uint8_t* buffer, uint16_t count) {
-  const std::optional<int> fd = Descriptor(handle);
-  if (!fd) return DosReply{kInvalidHandle, 0};
-  const platform::HostResult read = fs_.Read(*fd, buffer, count);
+  OpenHandle* open = handles_.Find(handle);
+  if (open == nullptr) return DosReply{kInvalidHandle, 0};
+  const platform::HostResult read = fs_.ReadAt(open->fd, buffer, count, open->position);
+  open->position += read.value;  // also past the bytes read before an error
   if (!read.ok()) return HostFailure(read);
   return DosReply{kDosOk, static_cast<uint32_t>(read.value)};
 }
 
 DosReply DosMachine::WriteFile(uint16_t handle, const uint8_t* buffer, uint16_t count) {
-  const std::optional<int> fd = Descriptor(handle);
-  if (!fd) return DosReply{kInvalidHandle, 0};
-  const platform::HostResult written = fs_.Write(*fd, buffer, count);
+  OpenHandle* open = handles_.Find(handle);
+  if (open == nullptr) return DosReply{kInvalidHandle, 0};
+  const platform::HostResult written = fs_.WriteAt(open->fd, buffer, count, open->position);
+  open->position += written.value;  // also past the bytes written before an error
   // A full disk takes what it can; DOS reports the smaller count as success.
   const bool diskFull = written.error == ENOSPC || written.error == EDQUOT;
   if (!written.ok() && !diskFull) return HostFailure(written);
@@ -159,28 +162,33 @@ DosReply DosMachine::WriteFile(uint16_t handle, const uint8_t* buffer, uint16_t 
 }
 
 DosReply DosMachine::MoveFilePointer(uint16_t handle, uint8_t method, uint32_t offset) {
-  const std::optional<int> fd = Descriptor(handle);
-  if (!fd) return DosReply{kInvalidHandle, 0};
-  platform::HostResult moved;
+  OpenHandle* open = handles_.Find(handle);
+  if (open == nullptr) return DosReply{kInvalidHandle, 0};
   const int64_t signedOffset = static_cast<int32_t>(offset);
+  int64_t moved = 0;
   switch (method) {
     case 0:
-      moved = fs_.Seek(*fd, offset, platform::HostWhence::kStart);
+      moved = offset;
       break;
     case 1:
-      moved = fs_.Seek(*fd, signedOffset, platform::HostWhence::kCurrent);
+      moved = open->position + signedOffset;
       break;
-    case 2:
-      moved = fs_.Seek(*fd, signedOffset, platform::HostWhence::kEnd);
+    case 2: {
+      const platform::HostResult size = fs_.Size(open->fd);
+      if (!size.ok()) return HostFailure(size);
+      moved = size.value + signedOffset;
       break;
+    }
     default:
       return DosReply{kInvalidFunction, 0};
   }
-  if (!moved.ok()) return HostFailure(moved);
-  // Positions are 32 bits wide, as on DOS: a host position beyond them (a file of 4 GiB or
-  // more) cannot be reported, and cutting it would give a wrong size and wrong record places.
-  if (moved.value > int64_t{UINT32_MAX}) return DosReply{kSeekError, 0};
-  return DosReply{kDosOk, static_cast<uint32_t>(moved.value)};
+  // No position lies before the start; the pointer stays where it was.
+  if (moved < 0) return DosReply{kInvalidParameter, 0};
+  open->position = moved;
+  // Positions are 32 bits wide, as on DOS: a position beyond them (a file of 4 GiB or more)
+  // cannot be reported, and cutting it would give a wrong size and wrong record places.
+  if (moved > int64_t{UINT32_MAX}) return DosReply{kSeekError, 0};
+  return DosReply{kDosOk, static_cast<uint32_t>(moved)};
 }
 
 DosReply DosMachine::FindFirst(std::string_view name, uint16_t attribute, SearchRecord& record) {

@@ -90,13 +90,16 @@ class DosMachine {
   DosReply OpenFile(std::string_view name, uint8_t mode);
   // 3Eh: closes a handle.
   DosReply CloseFile(uint16_t handle);
-  // 3Fh: reads up to `count` bytes at the handle's position; the value is the count read.
+  // 3Fh: reads up to `count` bytes at the handle's position and moves it past them; the
+  // value is the count read.
   DosReply ReadFile(uint16_t handle, uint8_t* buffer, uint16_t count);
-  // 40h: writes `count` bytes; a full disk is not an error, only a smaller count.
+  // 40h: writes `count` bytes at the handle's position and moves it past them; a full disk
+  // is not an error, only a smaller count.
   DosReply WriteFile(uint16_t handle, const uint8_t* buffer, uint16_t count);
   // 42h: moves the handle's position by `offset` from the start (method 0, unsigned), the
-  // current position (1) or the end (2, both signed); the value is the new position. A new
-  // position beyond 32 bits fails with 25 (seek error), leaving the host's position there.
+  // current position (1) or the end (2, both signed); the value is the new position. Only
+  // the end is asked of the host. A new position beyond 32 bits fails with 25 (seek error),
+  // leaving the pointer there; one before the start fails with 87 and moves nothing.
   DosReply MoveFilePointer(uint16_t handle, uint8_t method, uint32_t offset);
   // 4Eh: finds the entries matching `name` (wildcards in its last part) whose hidden,
   // system and directory bits are all within `attribute`; the first is ready in `record`.
@@ -137,15 +140,13 @@ class DosMachine {
  private:
   // Resolves `name` and reports a DOS error number, 0 when it resolved.
   uint8_t Resolve(std::string_view name, ResolvedName& resolved);
-  // The descriptor behind `handle`, or nothing.
-  std::optional<int> Descriptor(uint16_t handle) const { return handles_.Find(handle); }
 
   platform::HostFileSystem& fs_;              // the host's files
   const platform::Environment& environment_;  // the host's variables
   std::span<uint8_t> memory_;                 // the program's data segment
   std::string working_directory_;             // the host's, at start
   Drives drives_;                             // drive roots and current directories
-  HandleTable handles_;                       // DOS handles to host descriptors
+  HandleTable handles_;                       // DOS handles: descriptors and pointers
   ServiceFrameState frame_;                   // the one frame state
   CriticalErrorHandler handler_{frame_};      // installed by the frame
   SearchPathAreas search_areas_;              // DosSearchPath's areas

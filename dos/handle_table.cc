@@ -2,42 +2,36 @@
 
 namespace zonefix::dos {
 
-std::array<int, HandleTable::kHandleLimit> HandleTable::Unused() {
-  std::array<int, kHandleLimit> fds{};
-  fds.fill(-1);
-  return fds;
-}
-
 bool HandleTable::HasRoom() const {
   for (uint16_t h = kFirstHandle; h < kHandleLimit; ++h) {
-    if (fds_[h] < 0) return true;
+    if (handles_[h].fd < 0) return true;
   }
   return false;
 }
 
 std::optional<uint16_t> HandleTable::Add(int fd) {
   for (uint16_t h = kFirstHandle; h < kHandleLimit; ++h) {
-    if (fds_[h] < 0) {
-      fds_[h] = fd;
+    if (handles_[h].fd < 0) {
+      handles_[h] = OpenHandle{fd, 0};
       return h;
     }
   }
   return std::nullopt;
 }
 
-std::optional<int> HandleTable::Find(uint16_t handle) const {
-  if (handle < kFirstHandle || handle >= kHandleLimit || fds_[handle] < 0) return std::nullopt;
-  return fds_[handle];
+OpenHandle* HandleTable::Find(uint16_t handle) {
+  if (handle < kFirstHandle || handle >= kHandleLimit || handles_[handle].fd < 0) return nullptr;
+  return &handles_[handle];
 }
 
 void HandleTable::Remove(uint16_t handle) {
-  if (handle < kHandleLimit) fds_[handle] = -1;
+  if (handle < kHandleLimit) handles_[handle] = OpenHandle{};
 }
 
 std::vector<int> HandleTable::OpenDescriptors() const {
   std::vector<int> open;
-  for (int fd : fds_) {
-    if (fd >= 0) open.push_back(fd);
+  for (const OpenHandle& handle : handles_) {
+    if (handle.fd >= 0) open.push_back(handle.fd);
   }
   return open;
 }

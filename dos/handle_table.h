@@ -1,5 +1,6 @@
 // DOS file handles of this host: 16-bit numbers from 5 up, each standing for a host
-// descriptor (0 to 4 are DOS's standard devices and are not mapped).
+// descriptor and the handle's own file pointer (0 to 4 are DOS's standard devices and are
+// not mapped).
 #pragma once
 
 #include <array>
@@ -9,6 +10,12 @@
 
 namespace zonefix::dos {
 
+// One open handle.
+struct OpenHandle {
+  int fd = -1;           // the host descriptor; -1 while the handle is free
+  int64_t position = 0;  // the file pointer, kept here: transfers name it to the host
+};
+
 class HandleTable {
  public:
   static constexpr uint16_t kFirstHandle = 5;   // below: the standard devices
@@ -16,19 +23,17 @@ class HandleTable {
 
   // Whether a handle is free for one more open file.
   bool HasRoom() const;
-  // Gives the lowest free handle to `fd`; nothing when none is free.
+  // Gives the lowest free handle to `fd`, its pointer at 0; nothing when none is free.
   std::optional<uint16_t> Add(int fd);
-  // The descriptor behind `handle`, or nothing when it is not open.
-  std::optional<int> Find(uint16_t handle) const;
+  // The open handle `handle`, or nullptr when it is not open.
+  OpenHandle* Find(uint16_t handle);
   // Frees `handle`.
   void Remove(uint16_t handle);
   // Every descriptor still open.
   std::vector<int> OpenDescriptors() const;
 
  private:
-  std::array<int, kHandleLimit> fds_ = Unused();  // -1 where the handle is free
-
-  static std::array<int, kHandleLimit> Unused();
+  std::array<OpenHandle, kHandleLimit> handles_{};  // indexed by handle number
 };
 
 }  // namespace zonefix::dos

@@ -33,7 +33,7 @@ bool InjectFault(FuzzBoard& board, uint8_t plan) {
       board.fs().FailCall(HostCall::kWrite, EIO, nth);
       return true;
     case 6:
-      board.fs().FailCall(HostCall::kSeek, EIO, nth);
+      board.fs().FailCall(HostCall::kSize, EIO, nth);
       return true;
     case 7:
       board.fs().FailCall(HostCall::kWrite, ENOSPC, nth, nth * 5);

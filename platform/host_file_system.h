@@ -46,8 +46,6 @@ enum class HostFileKind {
 
 enum class HostAccess { kRead, kWrite, kReadWrite };
 
-enum class HostWhence { kStart, kCurrent, kEnd };
-
 struct HostFileInfo {
   HostFileKind kind = HostFileKind::kRegular;  // what the name is
   int64_t size = 0;                            // bytes, for an ordinary file
@@ -72,12 +70,18 @@ class HostFileSystem {
   // Creates a file for writing that does not exist yet; EEXIST when the name is taken, also
   // by a link, so that nothing already there is ever written.
   virtual HostResult CreateNew(const std::string& path) = 0;
-  // Reads up to `count` bytes; fewer only at the end of the file or with an error.
-  virtual HostResult Read(int fd, uint8_t* buffer, std::size_t count) = 0;
-  // Writes `count` bytes; on an error the value still gives the bytes written before it.
+  // Reads up to `count` bytes from byte `position` on; fewer only at the end of the file or
+  // with an error. The descriptor's own position is neither used nor moved.
+  virtual HostResult ReadAt(int fd, uint8_t* buffer, std::size_t count, int64_t position) = 0;
+  // Writes `count` bytes from byte `position` on, leaving the descriptor's own position; on an
+  // error the value still gives the bytes written before it.
+  virtual HostResult WriteAt(int fd, const uint8_t* buffer, std::size_t count,
+                             int64_t position) = 0;
+  // Writes `count` bytes at the descriptor's position; on an error the value still gives the
+  // bytes written before it.
   virtual HostResult Write(int fd, const uint8_t* buffer, std::size_t count) = 0;
-  // Moves the file position; the value is the new position.
-  virtual HostResult Seek(int fd, int64_t offset, HostWhence whence) = 0;
+  // The size in bytes of the open file: where its end is.
+  virtual HostResult Size(int fd) = 0;
   // Releases the descriptor, also when the host reports an error.
   virtual HostResult Close(int fd) = 0;
   // Describes the object a path names, following links.

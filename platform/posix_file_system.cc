@@ -20,8 +20,8 @@ int ControlWithInt(int fd, int command, int argument) {
 }
 
 const PosixSyscalls kRealSyscalls = {
-    OpenWithMode, ::read,     ::write,  ::lseek, ::close, ::fstat,    StatPath,       ::opendir,
-    ::readdir,    ::closedir, ::getcwd, ::mkdir, ::rmdir, ::realpath, ControlWithInt,
+    OpenWithMode, ::pread,   ::pwrite,   ::write,  ::lseek, ::close, ::fstat,    StatPath,
+    ::opendir,    ::readdir, ::closedir, ::getcwd, ::mkdir, ::rmdir, ::realpath, ControlWithInt,
 };
 
 // Runs `call` again for as long as it is interrupted by a signal before doing anything.
@@ -121,35 +121,43 @@ HostResult PosixFileSystem::CreateNew(const std::string& path) {
                  Transfer::kOther);
 }
 
-HostResult PosixFileSystem::Read(int fd, uint8_t* buffer, std::size_t count) {
+template <typename Step>
+HostResult PosixFileSystem::Complete(std::size_t count, Transfer transfer, Step step) {
   std::size_t done = 0;
   while (done < count) {
-    const int64_t rc = RetryInterrupted([&] { return sys_.read(fd, buffer + done, count - done); });
-    if (rc < 0) return Failure(errno, static_cast<int64_t>(done), Transfer::kRead);
-    if (rc == 0) break;  // end of file
+    const int64_t rc = RetryInterrupted([&] { return step(done); });
+    if (rc < 0) return Failure(errno, static_cast<int64_t>(done), transfer);
+    if (rc == 0) break;  // the end of the file, or the host accepts no more
     done += static_cast<std::size_t>(rc);
   }
   return HostResult{static_cast<int64_t>(done), 0};
+}
+
+HostResult PosixFileSystem::ReadAt(int fd, uint8_t* buffer, std::size_t count, int64_t position) {
+  return Complete(count, Transfer::kRead, [&](std::size_t done) {
+    return sys_.pread(fd, buffer + done, count - done, static_cast<off_t>(position + done));
+  });
+}
+
+HostResult PosixFileSystem::WriteAt(int fd, const uint8_t* buffer, std::size_t count,
+                                    int64_t position) {
+  return Complete(count, Transfer::kWrite, [&](std::size_t done) {
+    return sys_.pwrite(fd, buffer + done, count - done, static_cast<off_t>(position + done));
+  });
 }
 
 HostResult PosixFileSystem::Write(int fd, const uint8_t* buffer, std::size_t count) {
-  std::size_t done = 0;
-  while (done < count) {
-    const int64_t rc =
-        RetryInterrupted([&] { return sys_.write(fd, buffer + done, count - done); });
-    if (rc < 0) return Failure(errno, static_cast<int64_t>(done), Transfer::kWrite);
-    if (rc == 0) break;  // the host accepts no more
-    done += static_cast<std::size_t>(rc);
-  }
-  return HostResult{static_cast<int64_t>(done), 0};
+  return Complete(count, Transfer::kWrite,
+                  [&](std::size_t done) { return sys_.write(fd, buffer + done, count - done); });
 }
 
-HostResult PosixFileSystem::Seek(int fd, int64_t offset, HostWhence whence) {
-  const int how = whence == HostWhence::kStart     ? SEEK_SET
-                  : whence == HostWhence::kCurrent ? SEEK_CUR
-                                                   : SEEK_END;
-  return Outcome(RetryInterrupted([&] { return sys_.lseek(fd, static_cast<off_t>(offset), how); }),
-                 Transfer::kOther);
+HostResult PosixFileSystem::Size(int fd) {
+  struct stat info {};
+  if (sys_.fstat(fd, &info) < 0) return Failure(errno, 0, Transfer::kOther);
+  if (S_ISREG(info.st_mode)) return HostResult{static_cast<int64_t>(info.st_size), 0};
+  // Anything else is asked where its end is, as a move to the end would find it: a device
+  // answers, a pipe has none (ESPIPE).
+  return Outcome(RetryInterrupted([&] { return sys_.lseek(fd, 0, SEEK_END); }), Transfer::kOther);
 }
 
 HostResult PosixFileSystem::Close(int fd) {

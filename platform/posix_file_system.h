@@ -19,9 +19,10 @@ class PosixFileSystem : public HostFileSystem {
   HostResult Open(const std::string& path, HostAccess access) override;
   HostResult Create(const std::string& path, bool readOnly) override;
   HostResult CreateNew(const std::string& path) override;
-  HostResult Read(int fd, uint8_t* buffer, std::size_t count) override;
+  HostResult ReadAt(int fd, uint8_t* buffer, std::size_t count, int64_t position) override;
+  HostResult WriteAt(int fd, const uint8_t* buffer, std::size_t count, int64_t position) override;
   HostResult Write(int fd, const uint8_t* buffer, std::size_t count) override;
-  HostResult Seek(int fd, int64_t offset, HostWhence whence) override;
+  HostResult Size(int fd) override;
   HostResult Close(int fd) override;
   HostResult Stat(const std::string& path, HostFileInfo& info) override;
   HostResult ListDirectory(const std::string& path, std::vector<HostDirEntry>& entries) override;
@@ -37,6 +38,10 @@ class PosixFileSystem : public HostFileSystem {
   HostResult Outcome(int64_t rc, Transfer transfer);
   // A failure with `error`, told to the hook first when it is a device fault.
   HostResult Failure(int error, int64_t done, Transfer transfer);
+  // Moves `count` bytes by repeating `step(done)`, one system call for the bytes after the
+  // first `done`, until all are through, the file ends (0) or an error strikes.
+  template <typename Step>
+  HostResult Complete(std::size_t count, Transfer transfer, Step step);
   // The kind of a stat(2) answer.
   static HostFileKind KindOf(mode_t mode);
 

@@ -7,6 +7,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "dos/dos_machine.h"
 #include "dos/services.h"
@@ -111,9 +112,9 @@ TEST_F(FileServicesTest, APipeWithoutAWriterOpensAtOnce) {
   writer.join();
   EXPECT_LT(waited, std::chrono::seconds(1));
   ASSERT_EQ(s.ServiceError, 0);
-  CallReadWrite(s, 0, 0, 16);  // no writer: the end at once
-  EXPECT_EQ(s.ServiceError, 0);
-  EXPECT_EQ(s.ByteCount, 0);
+  CallReadWrite(s, 0, 0, 16);  // a pipe has no positions: refused at once, without waiting
+  EXPECT_EQ(s.ServiceError, ServiceErrorFor(kSeekError));
+  EXPECT_EQ(s.ByteCount, 16);
   CallCloseByOpen(s);
   EXPECT_EQ(s.ServiceError, 0);
 }
@@ -155,7 +156,7 @@ TEST_F(FileServicesTest, OpenFailuresLeaveTheHandleVariable) {
 
 TEST_F(FileServicesTest, AFailedMoveUnderCodeThreeLeavesTheFileOpen) {
   f.temp.WriteFile("A.DAT", "abc");
-  f.fs.FailCall(HostCall::kSeek, EBADF);
+  f.fs.FailCall(HostCall::kSize, EBADF);
   CallOpen(s, 3, "A.DAT");
   EXPECT_EQ(s.ServiceError, ServiceErrorFor(kInvalidHandle));
   EXPECT_EQ(s.FileHandle, 5);
@@ -216,13 +217,17 @@ TEST_F(FileServicesTest, FileSizeRefusesFilesBeyondThirtyTwoBits) {
   }
 }
 
-TEST_F(FileServicesTest, FileSizeKeepsTheSizeWhenOnlyTheRewindFails) {
+TEST_F(FileServicesTest, AFailedFileSizeKeepsTheSizeVariableAndThePosition) {
   f.temp.WriteFile("A.DAT", "abcdef");
   CallOpen(s, 2, "A.DAT");
-  f.fs.FailCall(HostCall::kSeek, EBADF, 2);
+  CallReadWrite(s, 0, 0, 2);
+  f.fs.FailCall(HostCall::kSize, EBADF);
+  s.FileSize = 12345;
   CallFileSize(s);
   EXPECT_EQ(s.ServiceError, ServiceErrorFor(kInvalidHandle));
-  EXPECT_EQ(s.FileSize, 6u);
+  EXPECT_EQ(s.FileSize, 12345u);
+  CallReadWrite(s, 0, 0, 2);  // not rewound
+  EXPECT_EQ(BufferBytes(s, 2), "cd");
 }
 
 TEST_F(FileServicesTest, TransfersAtPositionZeroContinueWhereTheLastEnded) {
@@ -243,8 +248,19 @@ TEST_F(FileServicesTest, TransfersAtPositionZeroContinueWhereTheLastEnded) {
   FillBuffer(s, "ab");
   CallReadWrite(s, 1, 2, 2);
   EXPECT_EQ(s.ByteCount, 2);
+  CallReadWrite(s, 1, 0, 2);
+  CallReadWrite(s, 1, 12, 2);  // beyond the end: the gap reads as bytes 0
   CallCloseByOpen(s);
-  EXPECT_EQ(f.temp.ReadFile("REC.DAT"), "01ab456789");
+  EXPECT_EQ(f.temp.ReadFile("REC.DAT"), std::string("01abab6789\0\0ab", 14));
+  // Each transfer is one host call at the handle's position; nothing else moves it.
+  std::vector<int64_t> reads, writes;
+  for (const testing::HostCallRecord& call : f.fs.calls()) {
+    if (call.call == HostCall::kRead) reads.push_back(call.at);
+    if (call.call == HostCall::kWrite) writes.push_back(call.at);
+  }
+  EXPECT_EQ(reads, (std::vector<int64_t>{0, 4, 1, 8, 10}));
+  EXPECT_EQ(writes, (std::vector<int64_t>{2, 4, 12}));
+  EXPECT_EQ(f.fs.Count(HostCall::kSize), 0);
 }
 
 TEST_F(FileServicesTest, BadTransferCodesOrBuffersTouchNothing) {

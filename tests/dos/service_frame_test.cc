@@ -69,7 +69,7 @@ TEST_F(ServiceFrameTest, DeviceFaultsDecideTheServiceError) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
-    f.fs.FaultCall(HostCall::kSeek, c.deviceCode, c.hostError);
+    f.fs.FaultCall(HostCall::kSize, c.deviceCode, c.hostError);
     s.FileSize = 777;
     CallFileSize(s);
     EXPECT_EQ(s.ServiceError, c.error);

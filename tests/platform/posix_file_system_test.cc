@@ -26,9 +26,9 @@ struct Script {
 };
 Script script;
 
-// One scripted transfer over the real one.
-template <typename Real, typename Buffer>
-ssize_t Scripted(Real real, int fd, Buffer buffer, size_t count) {
+// One scripted transfer over the real one; `at` is the position of pread and pwrite.
+template <typename Real, typename Buffer, typename... At>
+ssize_t Scripted(Real real, int fd, Buffer buffer, size_t count, At... at) {
   ++script.calls;
   if (script.interruptions > 0) {
     --script.interruptions;
@@ -41,18 +41,22 @@ ssize_t Scripted(Real real, int fd, Buffer buffer, size_t count) {
   }
   if (script.chunk != 0) count = std::min(count, script.chunk);
   if (script.error != 0) count = std::min(count, script.accept - script.through);
-  const ssize_t moved = real(fd, buffer, count);
+  const ssize_t moved = real(fd, buffer, count, at...);
   if (moved > 0) script.through += static_cast<std::size_t>(moved);
   return moved;
 }
 
-ssize_t ScriptedRead(int fd, void* buffer, size_t count) {
-  return Scripted(::read, fd, buffer, count);
+ssize_t ScriptedReadAt(int fd, void* buffer, size_t count, off_t at) {
+  return Scripted(::pread, fd, buffer, count, at);
+}
+ssize_t ScriptedWriteAt(int fd, const void* buffer, size_t count, off_t at) {
+  return Scripted(::pwrite, fd, buffer, count, at);
 }
 ssize_t ScriptedWrite(int fd, const void* buffer, size_t count) {
   return Scripted(::write, fd, buffer, count);
 }
-off_t FailingSeek(int, off_t, int) {
+int ScriptedStat(int fd, struct stat* info) {
+  if (script.error == 0) return ::fstat(fd, info);
   errno = script.error;
   return -1;
 }
@@ -65,9 +69,10 @@ int InterruptedClose(int fd) {
 
 PosixSyscalls ScriptedSyscalls() {
   PosixSyscalls sys = RealPosixSyscalls();
-  sys.read = ScriptedRead;
+  sys.pread = ScriptedReadAt;
+  sys.pwrite = ScriptedWriteAt;
   sys.write = ScriptedWrite;
-  sys.lseek = FailingSeek;
+  sys.fstat = ScriptedStat;
   sys.close = InterruptedClose;
   return sys;
 }
@@ -96,29 +101,40 @@ class PosixFileSystemTest : public ::testing::Test {
   PosixFileSystem scripted{ScriptedSyscalls()};
 };
 
+// The descriptor's own position.
+off_t PositionOf(int fd) {
+  return ::lseek(fd, 0, SEEK_CUR);
+}
+
 TEST_F(PosixFileSystemTest, InterruptedAndPartialTransfersAreCompleted) {
   struct Case {
     int interruptions;
     std::size_t chunk;
   };
+  const std::string text = "0123456789";
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   for (const Case c : {Case{0, 0}, Case{2, 0}, Case{0, 3}, Case{1, 1}}) {
     SCOPED_TRACE(c.chunk);
-    temp.WriteFile("A.DAT", "");
+    temp.WriteFile("A.DAT", "ab");
     const int fd = OpenScratch("A.DAT");
     script = Script{c.interruptions, c.chunk};
-    const std::string text = "0123456789";
-    const HostResult written =
-        scripted.Write(fd, reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    EXPECT_TRUE(written.ok());
-    EXPECT_EQ(written.value, 10);
-    ::lseek(fd, 0, SEEK_SET);
+    const HostResult placed = scripted.WriteAt(fd, bytes, text.size(), 1);
+    EXPECT_TRUE(placed.ok());
+    EXPECT_EQ(placed.value, 10);
+    EXPECT_EQ(PositionOf(fd), 0);  // positioned transfers leave the descriptor's own
     script = Script{c.interruptions, c.chunk};
     uint8_t buffer[16] = {};
-    const HostResult read = scripted.Read(fd, buffer, sizeof buffer);
+    const HostResult read = scripted.ReadAt(fd, buffer, sizeof buffer, 1);
     EXPECT_TRUE(read.ok());
     EXPECT_EQ(read.value, 10);  // fewer only at the end of the file
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 10), text);
+    EXPECT_EQ(PositionOf(fd), 0);
+    script = Script{c.interruptions, c.chunk};
+    const HostResult written = scripted.Write(fd, bytes, 3);
+    EXPECT_TRUE(written.ok());
+    EXPECT_EQ(written.value, 3);
     ::close(fd);
+    EXPECT_EQ(temp.ReadFile("A.DAT"), "01223456789");  // the plain write at the start
   }
 }
 
@@ -128,11 +144,26 @@ TEST_F(PosixFileSystemTest, AFullDiskGivesTheBytesWrittenWithTheError) {
   script.chunk = 3;
   script.accept = 4;
   script.error = ENOSPC;
-  const HostResult written = scripted.Write(fd, reinterpret_cast<const uint8_t*>("abcdefgh"), 8);
+  const HostResult written =
+      scripted.WriteAt(fd, reinterpret_cast<const uint8_t*>("abcdefgh"), 8, 2);
   EXPECT_EQ(written.error, ENOSPC);
   EXPECT_EQ(written.value, 4);
   ::close(fd);
-  EXPECT_EQ(temp.ReadFile("A.DAT"), "abcd");
+  EXPECT_EQ(temp.ReadFile("A.DAT"), std::string("\0\0abcd", 6));
+}
+
+TEST_F(PosixFileSystemTest, SizeOfAFileAndOfAPipe) {
+  temp.WriteFile("A.DAT", "abcdef");
+  const int fd = OpenScratch("A.DAT");
+  const HostResult size = real.Size(fd);
+  EXPECT_TRUE(size.ok());
+  EXPECT_EQ(size.value, 6);
+  ::close(fd);
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  EXPECT_EQ(real.Size(ends[0]).error, ESPIPE);  // a pipe has no end to find
+  ::close(ends[0]);
+  ::close(ends[1]);
 }
 
 TEST_F(PosixFileSystemTest, DeviceFaultsAreToldToTheHookFirst) {
@@ -143,7 +174,7 @@ TEST_F(PosixFileSystemTest, DeviceFaultsAreToldToTheHookFirst) {
   uint8_t buffer[4];
   struct Case {
     int error;
-    char call;  // r, w or s
+    char call;  // r, w or s (size)
     std::vector<uint8_t> heard;
   };
   const Case cases[] = {
@@ -158,9 +189,9 @@ TEST_F(PosixFileSystemTest, DeviceFaultsAreToldToTheHookFirst) {
     hook.heard.clear();
     script = Script{};
     script.error = c.error;
-    const HostResult result = c.call == 'r'   ? scripted.Read(fd, buffer, 4)
-                              : c.call == 'w' ? scripted.Write(fd, buffer, 4)
-                                              : scripted.Seek(fd, 0, HostWhence::kEnd);
+    const HostResult result = c.call == 'r'   ? scripted.ReadAt(fd, buffer, 4, 0)
+                              : c.call == 'w' ? scripted.WriteAt(fd, buffer, 4, 0)
+                                              : scripted.Size(fd);
     EXPECT_EQ(result.error, c.error);
     EXPECT_EQ(hook.heard, c.heard);
   }

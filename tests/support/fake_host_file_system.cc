@@ -51,22 +51,25 @@ HostResult FakeHostFileSystem::CreateNew(const std::string& path) {
   return Answer({HostCall::kCreateNew, path}, [&] { return real_.CreateNew(path); });
 }
 
-HostResult FakeHostFileSystem::Read(int fd, uint8_t* buffer, std::size_t count) {
-  return Answer({HostCall::kRead, "", fd, static_cast<int64_t>(count)},
-                [&] { return real_.Read(fd, buffer, count); });
+HostResult FakeHostFileSystem::ReadAt(int fd, uint8_t* buffer, std::size_t count,
+                                      int64_t position) {
+  return Answer({HostCall::kRead, "", fd, static_cast<int64_t>(count), position},
+                [&] { return real_.ReadAt(fd, buffer, count, position); });
+}
+
+HostResult FakeHostFileSystem::WriteAt(int fd, const uint8_t* buffer, std::size_t count,
+                                       int64_t position) {
+  return AnswerWrite({HostCall::kWrite, "", fd, static_cast<int64_t>(count), position}, count,
+                     [&](std::size_t bytes) { return real_.WriteAt(fd, buffer, bytes, position); });
 }
 
 HostResult FakeHostFileSystem::Write(int fd, const uint8_t* buffer, std::size_t count) {
-  const HostCallRecord record{HostCall::kWrite, "", fd, static_cast<int64_t>(count)};
-  if (auto hit = Strike(HostCall::kWrite)) {
-    const HostResult stored = real_.Write(fd, buffer, std::min(count, hit->bytesFirst));
-    return Served(record, {stored.value, hit->error});
-  }
-  return Served(record, real_.Write(fd, buffer, count));
+  return AnswerWrite({HostCall::kWrite, "", fd, static_cast<int64_t>(count)}, count,
+                     [&](std::size_t bytes) { return real_.Write(fd, buffer, bytes); });
 }
 
-HostResult FakeHostFileSystem::Seek(int fd, int64_t offset, platform::HostWhence whence) {
-  return Answer({HostCall::kSeek, "", fd, offset}, [&] { return real_.Seek(fd, offset, whence); });
+HostResult FakeHostFileSystem::Size(int fd) {
+  return Answer({HostCall::kSize, "", fd}, [&] { return real_.Size(fd); });
 }
 
 HostResult FakeHostFileSystem::Close(int fd) {

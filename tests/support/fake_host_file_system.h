@@ -3,12 +3,13 @@
 // at a chosen call. The working directory it reports is set by the test.
 //
 //   fs.FailCall(HostCall::kWrite, EIO, 3);           // the 3rd write from now fails
-//   fs.FailCall(HostCall::kSeek, EBADF);             // the next seek fails
+//   fs.FailCall(HostCall::kSize, EBADF);             // the next size query fails
 //   fs.FailCall(HostCall::kWrite, ENOSPC, 1, 4);     // the next write stores 4 bytes, then fails
 //   fs.FaultCall(HostCall::kRead, kDeviceReadFault); // the hook hears 0Bh, the read fails (EIO)
 //   fs.FaultCall(HostCall::kStat, kDeviceNotReady, 0);  // the hook hears 02h, the call is served
 #pragma once
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +27,7 @@ enum class HostCall {
   kCreate,
   kRead,
   kWrite,
-  kSeek,
+  kSize,
   kClose,
   kStat,
   kList,
@@ -42,7 +43,8 @@ struct HostCallRecord {
   HostCall call;       // which call
   std::string path;    // its path, for calls by path
   int fd = -1;         // its descriptor, for calls by descriptor
-  int64_t amount = 0;  // bytes asked for (read, write) or offset (seek)
+  int64_t amount = 0;  // bytes asked for (read, write)
+  int64_t at = -1;     // where a positioned read or write starts; -1 for every other call
   int error = 0;       // the error it answered; 0 on success
 };
 
@@ -68,9 +70,12 @@ class FakeHostFileSystem : public platform::HostFileSystem {
   platform::HostResult Open(const std::string& path, platform::HostAccess access) override;
   platform::HostResult Create(const std::string& path, bool readOnly) override;
   platform::HostResult CreateNew(const std::string& path) override;
-  platform::HostResult Read(int fd, uint8_t* buffer, std::size_t count) override;
+  platform::HostResult ReadAt(int fd, uint8_t* buffer, std::size_t count,
+                              int64_t position) override;
+  platform::HostResult WriteAt(int fd, const uint8_t* buffer, std::size_t count,
+                               int64_t position) override;
   platform::HostResult Write(int fd, const uint8_t* buffer, std::size_t count) override;
-  platform::HostResult Seek(int fd, int64_t offset, platform::HostWhence whence) override;
+  platform::HostResult Size(int fd) override;
   platform::HostResult Close(int fd) override;
   platform::HostResult Stat(const std::string& path, platform::HostFileInfo& info) override;
   platform::HostResult ListDirectory(const std::string& path,
@@ -93,6 +98,16 @@ class FakeHostFileSystem : public platform::HostFileSystem {
   std::optional<Injection> Strike(HostCall call);
   // Records `record` with the error of `result` and passes `result` on.
   platform::HostResult Served(HostCallRecord record, platform::HostResult result);
+  // Has `write` store the bytes of a write (all of them, or those a struck write stores
+  // before failing) and records it.
+  template <typename Store>
+  platform::HostResult AnswerWrite(HostCallRecord record, std::size_t count, Store write) {
+    if (auto hit = Strike(HostCall::kWrite)) {
+      const platform::HostResult stored = write(std::min(count, hit->bytesFirst));
+      return Served(std::move(record), {stored.value, hit->error});
+    }
+    return Served(std::move(record), write(count));
+  }
   // Fails the call when an injection strikes it, else has `serve` answer it; records it.
   template <typename Serve>
   platform::HostResult Answer(HostCallRecord record, Serve serve) {

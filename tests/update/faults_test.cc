@@ -71,19 +71,15 @@ Outcome RunBoard(const std::function<void(BoardFixture&)>& prepare = {}) {
   return outcome;
 }
 
-// The 1-based ordinal, among calls of `kind`, of the `occurrence`-th call of `kind` that
-// comes at or after the seek to byte `offset` in a trace.
-int OrdinalAfterSeek(const std::vector<HostCallRecord>& calls, HostCall kind, int64_t offset,
-                     int occurrence = 1) {
+// The 1-based ordinal, among calls of `kind`, of the first one at byte `at` in a trace.
+int OrdinalAt(const std::vector<HostCallRecord>& calls, HostCall kind, int64_t at) {
   int ordinal = 0;
-  int seeksSeen = 0;
   for (const HostCallRecord& call : calls) {
-    if (call.call == HostCall::kSeek && call.amount == offset) ++seeksSeen;
     if (call.call != kind) continue;
     ++ordinal;
-    if (seeksSeen == occurrence) return ordinal;
+    if (call.at == at) return ordinal;
   }
-  ADD_FAILURE() << "no call after the seek to " << offset;
+  ADD_FAILURE() << "no call at " << at;
   return 0;
 }
 
@@ -137,24 +133,23 @@ TEST(FaultsTest, CleanRunRewritesEveryMovingRecordWithOneReadAndOneWriteEach) {
 
 // Where a fault strikes, found in the clean run's trace of host calls.
 enum class Moment {
-  kConfigRead,       // the read of RODEDEZU.DAT
-  kHeaderRead,       // the read of ALLUSERS.DAT's header
-  kRecordRead,       // the read of the record
-  kSeekBeforeRead,   // the seek that places the record's read
-  kRecordWrite,      // the write-back of the record
-  kSeekBeforeWrite,  // the seek that places the write-back
-  kUserFileClose,    // the close of ALLUSERS.DAT after the loop
+  kConfigRead,     // the read of RODEDEZU.DAT
+  kHeaderRead,     // the read of ALLUSERS.DAT's header
+  kUserFileSize,   // the size query of ALLUSERS.DAT before its header is read
+  kRecordRead,     // the read of the record
+  kRecordWrite,    // the write-back of the record
+  kUserFileClose,  // the close of ALLUSERS.DAT after the loop
 };
 
 struct FaultCase {
   const char* name;
   Moment moment;
-  int record;                // the record the fault strikes (for record moments)
-  int error;                 // host error of the failing call
-  std::size_t bytesFirst;    // bytes a failing write stores before failing
-  int16_t serviceError;      // the code shown after "ECode error:"
-  int lastRewritten;         // records 1..this are rewritten afterwards
-  bool deviceFault = false;  // the call meets a device fault instead of a plain error
+  int record;              // the record the fault strikes (for record moments)
+  int error;               // host error of the failing call
+  std::size_t bytesFirst;  // bytes a failing write stores before failing
+  int16_t serviceError;    // the code shown after "ECode error:"
+  int lastRewritten;       // records 1..this are rewritten afterwards
+  int device = -1;         // device code of a fault the call meets first; -1: none
 };
 
 // Names the case in test output.
@@ -171,14 +166,12 @@ std::pair<HostCall, int> Target(const FaultCase& c) {
       return {HostCall::kRead, 1};
     case Moment::kHeaderRead:
       return {HostCall::kRead, 2};
+    case Moment::kUserFileSize:
+      return {HostCall::kSize, CountOf(calls, HostCall::kSize)};
     case Moment::kRecordRead:
-      return {HostCall::kRead, OrdinalAfterSeek(calls, HostCall::kRead, at)};
-    case Moment::kSeekBeforeRead:
-      return {HostCall::kSeek, OrdinalAfterSeek(calls, HostCall::kSeek, at)};
+      return {HostCall::kRead, OrdinalAt(calls, HostCall::kRead, at)};
     case Moment::kRecordWrite:
-      return {HostCall::kWrite, OrdinalAfterSeek(calls, HostCall::kWrite, at, 2)};
-    case Moment::kSeekBeforeWrite:
-      return {HostCall::kSeek, OrdinalAfterSeek(calls, HostCall::kSeek, at, 2)};
+      return {HostCall::kWrite, OrdinalAt(calls, HostCall::kWrite, at)};
     case Moment::kUserFileClose:
       return {HostCall::kClose, CountOf(calls, HostCall::kClose)};
   }
@@ -198,11 +191,13 @@ TEST_P(HostFaultTest, ReportsAndKeepsEveryRecordWhole) {
     const int64_t bytes = c.moment == Moment::kConfigRead   ? 256
                           : c.moment == Moment::kHeaderRead ? 16
                                                             : kLength;
-    ASSERT_EQ(NthCall(CleanRun().calls, kind, ordinal).amount, bytes) << "struck the wrong call";
+    const HostCallRecord target = NthCall(CleanRun().calls, kind, ordinal);
+    ASSERT_EQ(target.amount, bytes) << "struck the wrong call";
+    ASSERT_EQ(target.at, int64_t{c.record} * kLength) << "struck the wrong call";
   }
   const Outcome outcome = RunBoard([&, kind = kind, ordinal = ordinal](BoardFixture& board) {
-    if (c.deviceFault) {
-      board.dos.fs.FaultCall(kind, platform::kDeviceReadFault, c.error, ordinal);
+    if (c.device >= 0) {
+      board.dos.fs.FaultCall(kind, static_cast<uint8_t>(c.device), c.error, ordinal);
     } else {
       board.dos.fs.FailCall(kind, c.error, ordinal, c.bytesFirst);
     }
@@ -223,11 +218,16 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"HeaderReadFails", Moment::kHeaderRead, 0, EIO, 0, kEio, 0},
         FaultCase{"FirstRecordReadFails", Moment::kRecordRead, 1, EIO, 0, kEio, 0},
         FaultCase{"ReadFailsAtRecord5", Moment::kRecordRead, 5, EIO, 0, kEio, 4},
-        FaultCase{"DeviceFaultOnReadAtRecord5", Moment::kRecordRead, 5, EIO, 0, kEio, 4, true},
-        FaultCase{"SeekFailsBeforeReadOfRecord3", Moment::kSeekBeforeRead, 3, EIO, 0, kEio, 2},
+        FaultCase{"DeviceFaultOnReadAtRecord5", Moment::kRecordRead, 5, EIO, 0, kEio, 4,
+                  platform::kDeviceReadFault},
+        // The host serves the call, yet the device code it recorded fails the service.
+        FaultCase{"DeviceFaultOnServedReadOfRecord3", Moment::kRecordRead, 3, 0, 0,
+                  platform::kDeviceReadFault, 2, platform::kDeviceReadFault},
         FaultCase{"WriteFailsAtRecord3", Moment::kRecordWrite, 3, EIO, 0, kEio, 2},
         FaultCase{"WriteFailsAtLastRecord", Moment::kRecordWrite, 7, EIO, 0, kEio, 6},
-        FaultCase{"SeekFailsBeforeWriteOfRecord5", Moment::kSeekBeforeWrite, 5, EIO, 0, kEio, 4},
+        FaultCase{"DeviceFaultOnServedWriteOfRecord5", Moment::kRecordWrite, 5, 0, 0,
+                  platform::kDeviceWriteFault, 5, platform::kDeviceWriteFault},
+        FaultCase{"UserFileSizeFails", Moment::kUserFileSize, 0, EIO, 0, kEio, 0},
         FaultCase{"DiskFullBeforeAnyByte", Moment::kRecordWrite, 2, ENOSPC, 0, kDiskFull, 1},
         FaultCase{"DiskFullAfterLeadingBytes", Moment::kRecordWrite, 5, ENOSPC, 40, kDiskFull, 4},
         // Cut after "90" of the new area code: the record is put back as it was read.
@@ -244,7 +244,7 @@ class StopAfterRecord : public platform::StopSignal {
 
   int Pending() override {
     for (const HostCallRecord& call : fs_.calls()) {
-      if (call.call == HostCall::kSeek && call.amount == int64_t{after_} * kLength) return signal_;
+      if (call.call == HostCall::kRead && call.at == int64_t{after_} * kLength) return signal_;
     }
     return 0;
   }
