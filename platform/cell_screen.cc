@@ -30,17 +30,19 @@ void CellScreen::MoveToRow(int row) {
 
 void CellScreen::WriteText(std::string_view bytes) {
   // Like the BIOS teletype output: each byte fills one cell, wrapping after column 80 and
-  // scrolling after row 25. Control bytes are cells too; they show as their glyphs.
-  for (char byte : bytes) {
-    if (column_ > kScreenColumns) {
-      WriteLineEnd();
+  // scrolling after row 25. Control bytes are cells too; they show as their glyphs. The
+  // bytes go in runs, one for each row they reach.
+  while (!bytes.empty()) {
+    if (column_ > kScreenColumns) WriteLineEnd();
+    const std::size_t run =
+        std::min(bytes.size(), static_cast<std::size_t>(kScreenColumns - column_ + 1));
+    Cell* cell = &cells_[row_ - 1][column_ - 1];
+    for (std::size_t i = 0; i < run; ++i) {
+      cell[i] = Cell{static_cast<uint8_t>(bytes[i]), attribute_};
     }
-    cells_[row_ - 1][column_ - 1] = Cell{static_cast<uint8_t>(byte), attribute_};
-    ++column_;
-  }
-  if (column_ > kScreenColumns) {
-    // The cursor rests on the last column until the next byte wraps it.
-    column_ = kScreenColumns + 1;
+    // After the last column the cursor rests there until the next byte wraps it.
+    column_ += static_cast<int>(run);
+    bytes.remove_prefix(run);
   }
 }
 

@@ -64,6 +64,20 @@ TEST(CellScreenTest, LastColumnDoesNotScrollUntilTheNextByte) {
   EXPECT_EQ(screen.CharacterAt(25, 1), 'x');
 }
 
+TEST(CellScreenTest, OneWriteWrapsAcrossRowsAndScrolls) {
+  FakeScreen screen;
+  screen.SetColourPair(14, 1);
+  screen.MoveCursor(24, 76);
+  screen.WriteText(std::string(5, 'a') + std::string(80, 'b') + "cd");
+  EXPECT_EQ(screen.RowText(23, 75, 80), " aaaaa");  // rows 24 and 25 moved up by one
+  EXPECT_EQ(screen.RowText(24, 1, 80), std::string(80, 'b'));
+  EXPECT_EQ(screen.RowText(25, 1, 3), "cd ");
+  EXPECT_EQ(screen.AttributeAt(25, 2), 0x1E);
+  EXPECT_EQ(screen.AttributeAt(25, 3), 0x1E);  // the new bottom row is cleared in them too
+  EXPECT_EQ(screen.CursorRow(), 25);
+  EXPECT_EQ(screen.CursorColumn(), 3);
+}
+
 TEST(CellScreenTest, PresentHandsTheCellsToTheRenderer) {
   FakeScreen screen;
   screen.WriteText("hi");
