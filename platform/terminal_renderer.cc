@@ -32,13 +32,12 @@ void TerminalRenderer::Present(const ScreenImage& image, PresentReason reason) {
   if (reason == PresentReason::kProgress) {
     const double now = now_();
     if (now - lastFrameTime_ < kProgressFrameSeconds) {
-      heldImage_ = Held{image.cells, image.cursorRow, image.cursorColumn, image.cursorVisible};
-      held_ = true;
+      held_ = Held{&image.cells, image.cursorRow, image.cursorColumn, image.cursorVisible};
       return;
     }
     lastFrameTime_ = now;
   }
-  held_ = false;
+  held_ = Held{};
   finished_ = false;
   std::string frame;
   Draw(image, frame);
@@ -67,12 +66,11 @@ void TerminalRenderer::Finish() {
 }
 
 void TerminalRenderer::FlushHeld() {
-  if (!held_) return;
-  held_ = false;
+  if (held_.cells == nullptr) return;
+  const Held held = held_;
+  held_ = Held{};
   std::string frame;
-  Draw(ScreenImage{heldImage_.cells, heldImage_.cursorRow, heldImage_.cursorColumn,
-                   heldImage_.cursorVisible},
-       frame);
+  Draw(ScreenImage{*held.cells, held.cursorRow, held.cursorColumn, held.cursorVisible}, frame);
   if (!frame.empty()) output_.Write(frame);
 }
 

@@ -16,7 +16,8 @@ class TerminalRenderer : public Renderer {
   TerminalRenderer(OutputSink& output, bool colour, std::function<double()> now = SteadySeconds);
 
   // Writes the difference to what the terminal shows in one piece; during long work at most
-  // about 30 frames a second, the others held back until the next frame or the bell.
+  // about 30 frames a second, the others held back until the next frame or the bell. A held
+  // frame is drawn from the cells as they are then, so they must outlive it.
   void Present(const ScreenImage& image, PresentReason reason) override;
   bool ColourDisplay() const override { return colour_; }
 
@@ -26,11 +27,13 @@ class TerminalRenderer : public Renderer {
   void Finish();
 
  private:
+  // A progress frame held back: only where its cells are, read when it is drawn, and its
+  // cursor, so that holding a frame costs nothing but these few words.
   struct Held {
-    CellGrid cells;  // the last image not yet shown
-    int cursorRow;   // its cursor
-    int cursorColumn;
-    bool cursorVisible;
+    const CellGrid* cells = nullptr;  // the screen's own cells; nullptr: no frame is held
+    int cursorRow = 1;                // its cursor
+    int cursorColumn = 1;
+    bool cursorVisible = true;
   };
 
   // Appends to `frame` the bytes that bring the terminal up to date with `image`.
@@ -50,8 +53,7 @@ class TerminalRenderer : public Renderer {
   int terminalAttribute_ = -1;      // attribute in force on the terminal, -1 unknown
   int terminalCursorVisible_ = -1;  // 1 shown, 0 hidden, -1 unknown
   double lastFrameTime_ = -1e9;     // when the last progress frame was written
-  bool held_ = false;               // a progress frame was held back
-  Held heldImage_{};                // that frame
+  Held held_{};                     // the progress frame held back, if any
   bool finished_ = false;           // the terminal was left in its plain state
 };
 
