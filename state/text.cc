@@ -8,14 +8,23 @@ Text NumberText(int32_t value) {
   return (wide < 0 ? "-" : " ") + std::to_string(wide < 0 ? -wide : wide);
 }
 
-Text CounterText(int32_t value) { return std::to_string(value); }
+Text CounterText(int32_t value) {
+  return std::to_string(value);
+}
 
-Text Blanks(std::size_t count) { return Text(count, ' '); }
+Text Blanks(std::size_t count) {
+  return Text(count, ' ');
+}
 
 Text PadOrCut(std::string_view text, std::size_t width) {
-  Text result(text.substr(0, width));
-  result.resize(width, ' ');
+  Text result;
+  PadOrCutInto(result, text, width);
   return result;
+}
+
+void PadOrCutInto(Text& result, std::string_view text, std::size_t width) {
+  result.assign(text.substr(0, width));
+  result.resize(width, ' ');
 }
 
 Text UpperCase(std::string_view text) {

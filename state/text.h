@@ -28,6 +28,10 @@ Text Blanks(std::size_t count);
 // `text` followed by blanks, cut to exactly `width` characters.
 Text PadOrCut(std::string_view text, std::size_t width);
 
+// Sets `result` to PadOrCut(text, width) within the room `result` already has, so that a text
+// set again and again to the same width is allocated only once.
+void PadOrCutInto(Text& result, std::string_view text, std::size_t width);
+
 // Letters a to z turned into capitals; every other byte kept.
 Text UpperCase(std::string_view text);
 

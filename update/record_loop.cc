@@ -177,19 +177,19 @@ void UpdateAllRecords(ProgramState& state) {
 void RewriteRecord(ProgramState& state) {
   TakeField(state, kName);
   if (state.FieldLength < 1) return;
-  state.ShownName = PadOrCut(state.FieldText, kShownWidth);
+  PadOrCutInto(state.ShownName, state.FieldText, kShownWidth);
   ShowValue(state, kName.row, state.ShownName);
   ++state.RecordsRead;
   ShowValue(state, kRecordsReadRow, CounterText(state.RecordsRead));
 
   TakeField(state, kCity);
-  state.ShownCity = PadOrCut(state.FieldText, kShownWidth);
+  PadOrCutInto(state.ShownCity, state.FieldText, kShownWidth);
   ShowValue(state, kCity.row, state.ShownCity);
   TakeField(state, kVoicePhone);
-  state.VoicePhone = PadOrCut(state.FieldText, kPhoneWidth);
+  PadOrCutInto(state.VoicePhone, state.FieldText, kPhoneWidth);
   ShowValue(state, kVoicePhone.row, state.VoicePhone);
   TakeField(state, kDataPhone);
-  state.DataPhone = PadOrCut(state.FieldText, kPhoneWidth);
+  PadOrCutInto(state.DataPhone, state.FieldText, kPhoneWidth);
   ShowValue(state, kDataPhone.row, state.DataPhone);
 
   state.VoiceMoved = MovePhone(state, state.VoicePhone);

@@ -35,6 +35,26 @@ TEST(TextHelpersTest, PadCutUpperTrim) {
   EXPECT_EQ(WithNul("X"), std::string("X\0", 2));
 }
 
+TEST(TextHelpersTest, PadOrCutIntoReusesTheTextsRoom) {
+  Text shown;
+  PadOrCutInto(shown, "ANNA KOWALSKI", 35);
+  EXPECT_EQ(shown, PadOrCut("ANNA KOWALSKI", 35));
+  const char* room = shown.data();
+  const struct {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"BERT O'BRIEN-SMITH-JONES-WHITE-GREEN-BLACK", "BERT O'BRIEN-SMITH-JONES-WHITE-GREE"},
+      {"", "                                   "},
+      {"CY", "CY                                 "}};
+  for (const auto& c : cases) {
+    shown.clear();
+    PadOrCutInto(shown, c.text, 35);
+    EXPECT_EQ(shown, c.expected);
+    EXPECT_EQ(shown.data(), room);  // no new allocation
+  }
+}
+
 TEST(FlagsTest, TrueIsTheComplementOfFalse) {
   EXPECT_EQ(FALSE, 0);
   EXPECT_EQ(TRUE, -1);
