@@ -122,6 +122,7 @@ TEST(FaultsTest, CleanRunRewritesEveryMovingRecordWithOneReadAndOneWriteEach) {
   // The configuration, the header, each record, and the read that finds the end.
   EXPECT_EQ(CountOf(clean.calls, HostCall::kRead), 2 + kRecords + 1);
   EXPECT_EQ(CountOf(clean.calls, HostCall::kWrite), 5);
+  EXPECT_EQ(CountOf(clean.calls, HostCall::kSize), 2);  // the rewind of each file, no more
   const std::string before = Users();
   for (int number : {1, 2, 3, 5, 7}) {
     EXPECT_NE(RecordOf(clean.users, number), RecordOf(before, number)) << number;
@@ -167,7 +168,7 @@ std::pair<HostCall, int> Target(const FaultCase& c) {
     case Moment::kHeaderRead:
       return {HostCall::kRead, 2};
     case Moment::kUserFileSize:
-      return {HostCall::kSize, CountOf(calls, HostCall::kSize)};
+      return {HostCall::kSize, 2};
     case Moment::kRecordRead:
       return {HostCall::kRead, OrdinalAt(calls, HostCall::kRead, at)};
     case Moment::kRecordWrite:
