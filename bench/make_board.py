@@ -65,7 +65,7 @@ def user_record(rng: random.Random, length: int, moving: bool) -> bytes:
 def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("board", help="directory to create the board in")
-    parser.add_argument("--records", type=int, default=65534)
+    parser.add_argument("--records", type=int, default=65535)
     parser.add_argument("--length", type=int, default=1024)
     parser.add_argument("--seed", type=int, default=714909)
     args = parser.parse_args()

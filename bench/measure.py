@@ -20,7 +20,9 @@ import sys
 import termios
 import time
 
-CLOSING = "Telephone Area Codes Updated".encode()
+# The terminal renderer sends only changed cells, so the closing message may arrive split
+# where its blanks fall on blank cells; its last word arrives whole.
+CLOSING = "Updated".encode()
 PROMPT = "OK to proceed".encode()
 
 
