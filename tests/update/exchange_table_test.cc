@@ -3,67 +3,40 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
+#include <string>
 
 namespace zonefix {
 namespace {
 
+// The moved exchanges, written out as ranges apart from the table under test.
+constexpr const char kMovedRanges[] =
+    "242-247, 272-279, 335-338, 343, 350-360, 369-371, 381-384, 386-387, 391-399, 421-425, "
+    "431, 460-467, 469, 483, 485, 487, 584-585, 590-599, 602, 620-629, 652-659, 672, 674, "
+    "676-679, 681-689, 694-695, 697-699, 710, 734-737, 763, 765-767, 769, 780-785, 787-795, "
+    "797-798, 820, 822-825, 829, 845, 849, 860-862, 864-869, 872-878, 880-889, 899, 920, "
+    "922-931, 940-949, 980-989";
+
 TEST(BuildExchangeTableTest, MarksExactlyTheListedExchanges) {
+  bool moved[1000] = {};
+  int listed = 0;
+  std::istringstream ranges(kMovedRanges);
+  for (std::string item; std::getline(ranges, item, ',');) {
+    const std::size_t dash = item.find('-');
+    const int first = std::stoi(item.substr(0, dash));
+    const int last = dash == std::string::npos ? first : std::stoi(item.substr(dash + 1));
+    ASSERT_LE(first, last) << item;
+    for (int e = first; e <= last; ++e, ++listed) moved[e] = true;
+  }
+  ASSERT_EQ(listed, 210);
+
   auto state = std::make_unique<ProgramState>();
   BuildExchangeTable(*state);
   EXPECT_EQ(state->OldAreaCode, "714");
   EXPECT_EQ(state->NewAreaCode, "909");
   EXPECT_EQ(state->ExchangeCount, 210);
-
-  // Moved exchanges per hundred, 000-099 to 900-999; every entry is TRUE or FALSE.
-  const int expected[10] = {0, 0, 14, 34, 18, 12, 39, 27, 35, 31};
-  int perHundred[10] = {};
-  for (int e = 0; e < 1000; ++e) {
-    ASSERT_TRUE(state->MovedExchange[e] == TRUE || state->MovedExchange[e] == FALSE) << e;
-    if (state->MovedExchange[e] == TRUE) ++perHundred[e / 100];
-  }
-  for (int h = 0; h < 10; ++h) EXPECT_EQ(perHundred[h], expected[h]) << h << "00s";
-
-  struct Case {
-    int exchange;
-    int16_t flag;
-  };
-  const Case cases[] = {
-      // The bounds of the list and their neighbours.
-      {242, TRUE},
-      {989, TRUE},
-      {241, FALSE},
-      {990, FALSE},
-      {0, FALSE},
-      {100, FALSE},
-      {999, FALSE},
-      // Single exchanges between gaps.
-      {343, TRUE},
-      {431, TRUE},
-      {602, TRUE},
-      {710, TRUE},
-      {899, TRUE},
-      {920, TRUE},
-      // Inside the gaps.
-      {248, FALSE},
-      {280, FALSE},
-      {344, FALSE},
-      {385, FALSE},
-      {468, FALSE},
-      {600, FALSE},
-      {601, FALSE},
-      {673, FALSE},
-      {680, FALSE},
-      {696, FALSE},
-      {764, FALSE},
-      {786, FALSE},
-      {796, FALSE},
-      {821, FALSE},
-      {863, FALSE},
-      {879, FALSE},
-      {921, FALSE},
-      {950, FALSE},
-  };
-  for (const Case& c : cases) EXPECT_EQ(state->MovedExchange[c.exchange], c.flag) << c.exchange;
+  for (int e = 0; e < 1000; ++e)
+    EXPECT_EQ(state->MovedExchange[e], moved[e] ? TRUE : FALSE) << "exchange " << e;
 }
 
 }  // namespace
