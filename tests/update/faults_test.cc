@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "dos/error_codes.h"
 #include "errors/program_end.h"
 #include "platform/host_file_system.h"
 #include "platform/stop_signal.h"
@@ -40,6 +39,31 @@ std::string Users() {
       .Add({.leading = 1, .name = "FAY SIX", .voice = "714-246-0006"})
       .Add({.name = "GUS SEVEN", .voice = "714-247-0007"});
   return users.Bytes();
+}
+
+// Users() as a clean run leaves it: both phone areas of each moved record written out in
+// full, blank-padded, with the new area code where the old one was.
+std::string UsersUpdated() {
+  UserFileBuilder users(kLength);
+  users.Add({}).Add({}).Add({}).Add({}).Add({}).Add({}).Add({});
+  std::string bytes = Users();
+  const auto area = [](const std::string& text) {
+    return text + std::string(14 - text.size(), ' ');
+  };
+  const struct {
+    int record;
+    const char* voice;
+    const char* data;
+  } moved[] = {{1, "909-242-0001", ""},
+               {2, "", "909-989-0002"},
+               {3, "909-243-0003", "909-244-0003"},
+               {5, "909-245-0005", ""},
+               {7, "909-247-0007", ""}};
+  for (const auto& m : moved) {
+    bytes.replace(users.Offset(m.record, 78), 14, area(m.voice));
+    bytes.replace(users.Offset(m.record, 94), 14, area(m.data));
+  }
+  return bytes;
 }
 
 // Record `number` (0 is the header) of a user file.
@@ -109,7 +133,7 @@ void ExpectRewrittenUpTo(const Outcome& outcome, int lastRewritten) {
   ASSERT_EQ(outcome.users.size(), before.size());
   EXPECT_EQ(RecordOf(outcome.users, 0), RecordOf(before, 0));
   for (int number = 1; number <= kRecords; ++number) {
-    const std::string& expected = number <= lastRewritten ? CleanRun().users : before;
+    const std::string expected = number <= lastRewritten ? UsersUpdated() : before;
     EXPECT_EQ(RecordOf(outcome.users, number), RecordOf(expected, number))
         << "record " << number << (number <= lastRewritten ? " not rewritten" : " touched");
   }
@@ -123,13 +147,7 @@ TEST(FaultsTest, CleanRunRewritesEveryMovingRecordWithOneReadAndOneWriteEach) {
   EXPECT_EQ(CountOf(clean.calls, HostCall::kRead), 2 + kRecords + 1);
   EXPECT_EQ(CountOf(clean.calls, HostCall::kWrite), 5);
   EXPECT_EQ(CountOf(clean.calls, HostCall::kSize), 2);  // the rewind of each file, no more
-  const std::string before = Users();
-  for (int number : {1, 2, 3, 5, 7}) {
-    EXPECT_NE(RecordOf(clean.users, number), RecordOf(before, number)) << number;
-  }
-  for (int number : {0, 4, 6}) {
-    EXPECT_EQ(RecordOf(clean.users, number), RecordOf(before, number)) << number;
-  }
+  EXPECT_EQ(testing::FirstDifference(clean.users, UsersUpdated()), "");
 }
 
 // Where a fault strikes, found in the clean run's trace of host calls.
@@ -179,8 +197,8 @@ std::pair<HostCall, int> Target(const FaultCase& c) {
   return {HostCall::kRead, 0};
 }
 
-const int16_t kEio = dos::ServiceErrorFor(dos::DosErrorForHost(EIO));
-const int16_t kDiskFull = dos::ServiceErrorFor(dos::kDiskFull);
+constexpr int16_t kEio = 287;       // the code shown for a failing device (EIO)
+constexpr int16_t kDiskFull = 295;  // the code shown for a full disk (ENOSPC)
 
 class HostFaultTest : public ::testing::TestWithParam<FaultCase> {};
 
