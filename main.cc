@@ -27,7 +27,7 @@ std::string OffDrivesMessage(const std::string& working) {
 
 // Answers --help, --version and wrong arguments; anything else runs the update, after
 // checking that the working directory is on a drive and creating the report file, if one
-// is asked for, before the screen is touched.
+// is asked for, before the screen is touched; a refused screen removes that file again.
 int RunProcess(const std::vector<std::string>& arguments) {
   using namespace zonefix;
   auto state = std::make_unique<ProgramState>();
@@ -62,9 +62,17 @@ int RunProcess(const std::vector<std::string>& arguments) {
     state->Report = report.get();
   }
 
+  // A run that ends before the screen is up leaves no report file of its own behind.
   platform::PosixEnvironment environment;
-  const std::unique_ptr<platform::Console> console = platform::Console::Open(environment, problem);
+  std::unique_ptr<platform::Console> console;
+  try {
+    console = platform::Console::Open(environment, problem);
+  } catch (...) {
+    if (report) report->Discard();
+    throw;
+  }
   if (!console) {
+    if (report) report->Discard();
     std::fprintf(stderr, "%s\n", problem.c_str());
     return kExitNothingDone;
   }

@@ -96,6 +96,8 @@ class HostFileSystem {
   virtual HostResult MakeDirectory(const std::string& path) = 0;
   // Removes an empty directory.
   virtual HostResult RemoveDirectory(const std::string& path) = 0;
+  // Removes the name of a file (a link itself, never what it points to).
+  virtual HostResult Remove(const std::string& path) = 0;
 
   // The hook in force (nullptr: none; a device fault then simply fails the call).
   CriticalErrorHook* critical_error_hook() const { return hook_; }

@@ -20,8 +20,9 @@ int ControlWithInt(int fd, int command, int argument) {
 }
 
 const PosixSyscalls kRealSyscalls = {
-    OpenWithMode, ::pread,   ::pwrite,   ::write,  ::lseek, ::close, ::fstat,    StatPath,
-    ::opendir,    ::readdir, ::closedir, ::getcwd, ::mkdir, ::rmdir, ::realpath, ControlWithInt,
+    OpenWithMode, ::pread,  ::pwrite,   ::write,        ::lseek,    ::close,
+    ::fstat,      StatPath, ::opendir,  ::readdir,      ::closedir, ::getcwd,
+    ::mkdir,      ::rmdir,  ::realpath, ControlWithInt, ::unlink,
 };
 
 // Runs `call` again for as long as it is interrupted by a signal before doing anything.
@@ -234,6 +235,10 @@ HostResult PosixFileSystem::MakeDirectory(const std::string& path) {
 
 HostResult PosixFileSystem::RemoveDirectory(const std::string& path) {
   return Outcome(RetryInterrupted([&] { return sys_.rmdir(path.c_str()); }), Transfer::kOther);
+}
+
+HostResult PosixFileSystem::Remove(const std::string& path) {
+  return Outcome(RetryInterrupted([&] { return sys_.unlink(path.c_str()); }), Transfer::kOther);
 }
 
 }  // namespace zonefix::platform

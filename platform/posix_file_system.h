@@ -30,6 +30,7 @@ class PosixFileSystem : public HostFileSystem {
   HostResult RealPath(const std::string& path, std::string& resolved) override;
   HostResult MakeDirectory(const std::string& path) override;
   HostResult RemoveDirectory(const std::string& path) override;
+  HostResult Remove(const std::string& path) override;
 
  private:
   enum class Transfer { kRead, kWrite, kOther };  // picks the device code of an I/O error

@@ -27,6 +27,7 @@ struct PosixSyscalls {
   int (*rmdir)(const char* path);                                       // rmdir(2)
   char* (*realpath)(const char* path, char* resolved);                  // realpath(3)
   int (*fcntl)(int fd, int command, int argument);                      // fcntl(2), int argument
+  int (*unlink)(const char* path);                                      // unlink(2)
 };
 
 // The host's own system calls.

@@ -45,17 +45,27 @@ std::unique_ptr<UpdateReport> UpdateReport::Create(platform::HostFileSystem& fil
                   : "zonefix: cannot create report file '" + path + "': " + error.message();
     return nullptr;
   }
-  std::unique_ptr<UpdateReport> report(new UpdateReport(files, static_cast<int>(created.value)));
+  std::unique_ptr<UpdateReport> report(
+      new UpdateReport(files, path, static_cast<int>(created.value)));
   if (const int error = report->WriteLine(kHeader); error != 0) {
     problem = "zonefix: cannot write report file '" + path +
               "': " + std::generic_category().message(error);
+    report->Discard();  // the file is this run's own and holds no report
     return nullptr;
   }
   return report;
 }
 
 UpdateReport::~UpdateReport() {
-  files_.Close(fd_);  // every line is with the host already; nothing is left to lose
+  // Every line is with the host already; nothing is left to lose.
+  if (fd_ >= 0) files_.Close(fd_);
+}
+
+void UpdateReport::Discard() {
+  if (fd_ < 0) return;
+  files_.Close(fd_);
+  fd_ = -1;
+  files_.Remove(path_);
 }
 
 void UpdateReport::Add(const ReportEntry& entry) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/host_file_system.h"
 #include "state/text.h"
@@ -42,7 +43,8 @@ class UpdateReport {
       "Record,Name,City,Voice before,Voice after,Data before,Data after\r\n";
 
   // Creates `path`, which must not exist yet, and writes the header row. nullptr when that
-  // fails, with `problem` saying why; an existing file is left untouched.
+  // fails, with `problem` saying why; an existing file is left untouched, a file made here
+  // whose header could not be written is removed again.
   static std::unique_ptr<UpdateReport> Create(platform::HostFileSystem& files,
                                               const std::string& path, std::string& problem);
   ~UpdateReport();
@@ -52,14 +54,20 @@ class UpdateReport {
   // Writes the line of `entry` with one write; a host failure throws std::system_error.
   void Add(const ReportEntry& entry);
 
+  // Closes and removes the file, for a run that ends before the update could start; the
+  // report is unusable afterwards.
+  void Discard();
+
  private:
-  UpdateReport(platform::HostFileSystem& files, int fd) : files_(files), fd_(fd) {}
+  UpdateReport(platform::HostFileSystem& files, std::string path, int fd)
+      : files_(files), path_(std::move(path)), fd_(fd) {}
 
   // Hands `line` to the host with one write; the host's error number, 0 when all went.
   int WriteLine(std::string_view line);
 
   platform::HostFileSystem& files_;  // where the report file lives
-  int fd_;                           // its descriptor
+  std::string path_;                 // its name, as given
+  int fd_;                           // its descriptor; -1 once discarded
 };
 
 }  // namespace zonefix

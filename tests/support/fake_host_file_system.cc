@@ -110,4 +110,8 @@ HostResult FakeHostFileSystem::RemoveDirectory(const std::string& path) {
   return Answer({HostCall::kRemoveDirectory, path}, [&] { return real_.RemoveDirectory(path); });
 }
 
+HostResult FakeHostFileSystem::Remove(const std::string& path) {
+  return Answer({HostCall::kRemove, path}, [&] { return real_.Remove(path); });
+}
+
 }  // namespace zonefix::testing

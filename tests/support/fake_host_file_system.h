@@ -36,6 +36,7 @@ enum class HostCall {
   kRemoveDirectory,
   kCreateNew,
   kRealPath,
+  kRemove,
 };
 
 // One call the fake served.
@@ -84,6 +85,7 @@ class FakeHostFileSystem : public platform::HostFileSystem {
   platform::HostResult RealPath(const std::string& path, std::string& resolved) override;
   platform::HostResult MakeDirectory(const std::string& path) override;
   platform::HostResult RemoveDirectory(const std::string& path) override;
+  platform::HostResult Remove(const std::string& path) override;
 
  private:
   struct Injection {

@@ -133,6 +133,40 @@ TEST(UpdateReportTest, SaysWhyAFileCannotBeMade) {
   EXPECT_EQ(problem.rfind("zonefix: cannot write report file", 0), 0u) << problem;
 }
 
+TEST(UpdateReportTest, AFileWhoseHeaderFailsIsRemovedSoTheNextRunCanMakeIt) {
+  TempDir dir;
+  FakeHostFileSystem files;
+  std::string problem;
+  files.FailCall(HostCall::kWrite, EIO, 1, 10);  // part of the header reaches the file
+  EXPECT_EQ(UpdateReport::Create(files, dir.Path("r.csv"), problem), nullptr);
+  EXPECT_FALSE(dir.Exists("r.csv"));
+  EXPECT_EQ(files.Count(HostCall::kClose), 1);
+
+  auto report = UpdateReport::Create(files, dir.Path("r.csv"), problem);
+  ASSERT_NE(report, nullptr) << problem;
+  EXPECT_EQ(dir.ReadFile("r.csv"), kHeader);
+}
+
+TEST(UpdateReportTest, DiscardRemovesOnlyTheFileItMade) {
+  TempDir dir;
+  dir.WriteFile("other.csv", "keep");
+  FakeHostFileSystem files;
+  std::string problem;
+  auto report = UpdateReport::Create(files, dir.Path("r.csv"), problem);
+  ASSERT_NE(report, nullptr) << problem;
+  report->Discard();
+  report->Discard();
+  EXPECT_FALSE(dir.Exists("r.csv"));
+  EXPECT_EQ(files.Count(HostCall::kClose), 1);
+  EXPECT_EQ(files.Count(HostCall::kRemove), 1);
+  report.reset();  // the descriptor is not closed twice
+  EXPECT_EQ(files.Count(HostCall::kClose), 1);
+
+  EXPECT_EQ(UpdateReport::Create(files, dir.Path("other.csv"), problem), nullptr);
+  EXPECT_EQ(files.Count(HostCall::kRemove), 1);
+  EXPECT_EQ(dir.ReadFile("other.csv"), "keep");
+}
+
 TEST(ReportedRunTest, ListsExactlyTheRewrittenRecords) {
   const std::string before = MixedUsers().Bytes();
   ReportFixture run(before);
