@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "dos/services.h"
 #include "errors/program_end.h"
+#include "platform/cell_screen.h"
 #include "support/dos_fixture.h"
 #include "support/fake_host.h"
 
@@ -26,6 +28,16 @@ struct Ending {
       return true;
     }
     return false;
+  }
+  // Opens a file USERS.DAT for reading and writing into the state's FileHandle; true when open.
+  bool OpenUsers() {
+    dos.temp.WriteFile("USERS.DAT", "data");
+    ProgramState& s = state();
+    s.ServiceFunction = 2;
+    s.AccessMode = 2;
+    dos::DosOpen(dos.machine(), s.ServiceFunction, WithNul("USERS.DAT"), s.AccessMode,
+                 s.FileAttribute, s.FileHandle, s.ServiceError);
+    return s.ServiceError == 0;
   }
 
   testing::DosFixture dos;
@@ -55,13 +67,8 @@ TEST(ReportServiceErrorTest, ShowsTheCodeOnRow22AndEndsAtOnce) {
 
 TEST(ShutdownTest, ClosesTheOpenFileAndParksTheCursor) {
   Ending ending;
-  ending.dos.temp.WriteFile("USERS.DAT", "data");
   ProgramState& s = ending.state();
-  s.ServiceFunction = 2;
-  s.AccessMode = 2;
-  dos::DosOpen(ending.dos.machine(), s.ServiceFunction, WithNul("USERS.DAT"), s.AccessMode,
-               s.FileAttribute, s.FileHandle, s.ServiceError);
-  ASSERT_EQ(s.ServiceError, 0);
+  ASSERT_TRUE(ending.OpenUsers());
   const int16_t handle = s.FileHandle;
   ending.console.screen.MoveCursor(10, 30);
   ending.console.screen.WriteText("stays on the screen");
@@ -82,6 +89,42 @@ TEST(ShutdownTest, ClosesTheOpenFileAndParksTheCursor) {
   ending.dos.fs.ClearCalls();
   ASSERT_TRUE(ending.Ends(Shutdown));
   EXPECT_EQ(ending.dos.fs.Count(HostCall::kClose), 0);
+}
+
+// A terminal that is gone: every presentation fails.
+class FailingRenderer : public platform::Renderer {
+ public:
+  void Present(const platform::ScreenImage&, platform::PresentReason) override {
+    ++attempts;
+    throw std::runtime_error("terminal gone");
+  }
+  bool ColourDisplay() const override { return true; }
+
+  int attempts = 0;  // presentations tried
+};
+
+TEST(ShutdownTest, AScreenThatFailsToPresentStillEndsTheRun) {
+  struct Case {
+    const char* what;
+    void (*end)(ProgramState&);
+    int status;  // the exit status the run ends with
+  };
+  const Case cases[] = {{"shutdown", Shutdown, 1}, {"service error", ReportServiceError, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Ending ending;
+    FailingRenderer renderer;
+    platform::CellScreen screen(renderer);
+    ending.state().host.screen = &screen;
+    ProgramState& s = ending.state();
+    ASSERT_TRUE(ending.OpenUsers());
+    s.ExitStatus = 1;
+
+    ASSERT_TRUE(ending.Ends(c.end));
+    EXPECT_EQ(renderer.attempts, 1);
+    EXPECT_EQ(ending.dos.fs.Count(HostCall::kClose), 1);
+    EXPECT_EQ(s.ExitStatus, c.status);
+  }
 }
 
 }  // namespace
