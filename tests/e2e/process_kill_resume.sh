@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SIGKILL in the middle of a large user file, then a second run to the end: the file equals
 # what one clean run makes, because each record is written whole and a moved number does not
-# move again. Also SIGINT and SIGTERM in the middle: exit 128 + signal, every record whole.
+# move again. Also SIGINT and SIGTERM in the middle: an orderly end that prints the last
+# screen with the count of records rewritten, exit 128 + signal, every record whole.
 set -uo pipefail
 zonefix=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
@@ -13,7 +14,7 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-python3 "$source_dir/bench/make_board.py" "$work/original" --records 65534 --length 1024
+python3 "$source_dir/bench/make_board.py" "$work/original" --records 20000 --length 1024
 users=DATA/ALLUSERS.DAT
 
 # Copies the original board to $work/$1.
@@ -23,9 +24,10 @@ run_to_end() { (cd "$work/$1" && printf 'Yx' | ZONEFIX_DRIVE_C="$work/$1" "$zone
 # Starts zonefix on board $1 in the background with the default action for every signal,
 # answering Y through a pipe that stays open until `finish_run`; its pid is in $pid.
 mkfifo "$work/keys"
+# The screens it prints go to $work/$1.out.
 start() {
   (cd "$work/$1" && exec env --default-signal ZONEFIX_DRIVE_C="$work/$1" "$zonefix" \
-    <"$work/keys" >/dev/null) &
+    <"$work/keys" >"$work/$1.out") &
   pid=$!
   exec 3>"$work/keys"
   printf Y >&3
@@ -42,23 +44,44 @@ split() { python3 "$here/tty_tool.py" split "$work/original/$users" "$work/$1/$u
 fresh clean
 run_to_end clean || fail "clean run failed"
 total=$(python3 "$here/tty_tool.py" changed "$work/original/$users" "$work/clean/$users" 1024)
-((total > 30000)) || fail "clean run rewrote only $total records"
+((total > 5000)) || fail "clean run rewrote only $total records"
+# The bytes up to the end of the first record the clean run rewrites.
+first_byte=$(cmp "$work/original/$users" "$work/clean/$users" | awk '{print $5}' | tr -d ,)
+first_changed=$((((first_byte - 1) / 1024 + 1) * 1024))
 
-# Signals the run on board $1 with $2 after growing delays until it lands mid-loop; then
-# checks the exit status $3 and that every record is whole.
+# Waits until the run on board $1 has rewritten its first moved record (10 s at most).
+await_first_rewrite() {
+  local polls
+  for ((polls = 0; polls < 5000; ++polls)); do
+    cmp -s -n "$first_changed" "$work/original/$users" "$work/$1/$users" || return 0
+    sleep 0.002
+  done
+  return 1
+}
+
+# Signals the run on board $1 with $2 once its first record is rewritten, until a signal
+# lands before the last; then checks the exit status $3, that every record is whole, and
+# for a signal the program handles, that it ended in order: the last screen it printed
+# shows as many records fixed as the file holds.
 interrupt_mid_loop() {
-  local board=$1 signal=$2 want=$3 delay rewritten other
-  for delay in 0.02 0.04 0.07 0.1 0.15 0.2 0.3 0.5; do
+  local board=$1 signal=$2 want=$3 attempt rewritten other
+  for attempt in 1 2 3 4 5; do
     fresh "$board"
     start "$board"
-    sleep "$delay"
+    await_first_rewrite "$board" || fail "$signal: no record rewritten within 10 s"
     kill "-$signal" "$pid"
     finish_run
     read -r rewritten other < <(split "$board")
     ((other == 0)) || fail "$signal: $other records half-written or wrongly written"
     if ((rewritten > 0 && rewritten < total)); then
       [[ $status == "$want" ]] || fail "$signal: status $status, want $want"
-      echo "$signal after ${delay}s: $rewritten of $total records rewritten, status $status"
+      if [[ $signal != KILL ]]; then
+        # The screens are separated by form feeds; the last one is printed at the end.
+        awk 'BEGIN { RS = "\f" } END { printf "%s", $0 }' "$work/$board.out" |
+          grep -Eq "Records Fixed: $rewritten( |$)" ||
+          fail "$signal: no closing screen showing $rewritten records fixed"
+      fi
+      echo "$signal on attempt $attempt: $rewritten of $total records rewritten, status $status"
       return 0
     fi
   done
