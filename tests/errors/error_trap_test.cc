@@ -125,7 +125,7 @@ TEST(ErrorTrapTest, DiskFaultShowsItsInstruction) {
 TEST(ErrorTrapTest, FaultAboveTheDiskFaultsEndsWithoutNotice) {
   Trap trap;
   ASSERT_TRUE(trap.Run(80));
-  EXPECT_NE(trap.Row(22), Blanks(77));
+  EXPECT_EQ(trap.Row(22), Trap::Centred("UNEXPECTED DISK FAULT 80"));
   EXPECT_EQ(trap.Row(23), Blanks(77));
   EXPECT_EQ(trap.console.clock.now, trap.start);  // no wait
 }
@@ -152,6 +152,11 @@ TEST(ErrorTrapTest, StopSignalDuringTheWaitEndsAtOnce) {
   trap.console.stop.pending = 15;
   ASSERT_TRUE(trap.Run(5));
   EXPECT_EQ(trap.state.ExitStatus, 128 + 15);
+  EXPECT_EQ(trap.console.clock.now, trap.start);  // no wait
+  EXPECT_EQ(trap.Row(21), Trap::Centred(" ++ TRACEBACK: 5"));
+  EXPECT_EQ(trap.Row(22), Trap::Centred(">>PLEASE WRITE DOWN THE ERROR INFORMATION<<"));
+  EXPECT_EQ(trap.Row(23),
+            Trap::Centred(" Program will terminate in 15 seconds - or strike any key "));
   EXPECT_EQ(trap.console.screen.CursorRow(), 24);
 }
 

@@ -172,7 +172,7 @@ TEST_F(PromptTest, PauseCountsTenChangesOfTheReadingPerSecond) {
     s.PauseSeconds = c.seconds;
     Pause(s);
     EXPECT_EQ(ChangesBetween(c.start, fresh.clock.now), c.seconds * 10) << c.start;
-    EXPECT_NE(s.PauseSeconds, c.seconds);
+    EXPECT_EQ(s.PauseSeconds, 0);  // the countdown of tenths ran out
     // It waited on the keyboard, never spinning: a few waits per tenth at most.
     EXPECT_LE(fresh.keyboard.waits, c.seconds * 10 * 3) << c.start;
     ASSERT_FALSE(fresh.screen.recorder.presented.empty());

@@ -31,6 +31,9 @@ TEST(ParseCommandLineTest, ArgumentsChooseTheAction) {
     if (c.action == CommandLineAction::kVersion) {
       EXPECT_EQ(line.message, version);
     }
+    if (c.action == CommandLineAction::kRun) {
+      EXPECT_EQ(line.message, "");
+    }
     EXPECT_FALSE(options.dryRun);
   }
 }

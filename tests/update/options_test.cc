@@ -59,6 +59,9 @@ TEST(RunOptionsTest, CommandLineSetsTheOptions) {
     EXPECT_EQ(options.dryRun, c.dryRun);
     EXPECT_EQ(options.reportPath, c.reportPath);
     EXPECT_EQ(line.message.substr(0, c.messageStart.size()), c.messageStart);
+    if (c.action == CommandLineAction::kRun) {
+      EXPECT_EQ(line.message, "");
+    }
     if (c.action == CommandLineAction::kMisuse) {
       EXPECT_NE(line.message.find("usage: zonefix [--dry-run] [--report FILE]"), std::string::npos);
     }
