@@ -19,7 +19,9 @@ fail() {
 
 # Starts a pane of COLUMNS x ROWS running `command`; afterwards the pane's terminal mode
 # goes to $WORK/stty and the exit status to $WORK/rc. The pane's shell outlives a Ctrl+C
-# meant for the command (a trapped signal is reset to its default in the command).
+# meant for the command (a trapped signal is reset to its default in the command). The pane
+# ends within 60 s whatever happens, so no server outlives a test cut short; --foreground
+# keeps Ctrl+C to one signal for the command, and the pane's end hangs up what is left.
 start_pane() {
   local columns=$1 rows=$2 command=$3
   rm -f "$WORK/rc" "$WORK/stty"
@@ -27,7 +29,7 @@ start_pane() {
   SOCKET="zf-$(basename "$0" .sh)-$$-${#SOCKETS[@]}"
   SOCKETS+=("$SOCKET")
   tmux -L "$SOCKET" -f /dev/null new-session -d -x "$columns" -y "$rows" \
-    "sh -c 'trap : INT; $command; echo \$? > $WORK/rc.tmp; stty -a > $WORK/stty; mv $WORK/rc.tmp $WORK/rc; sleep 60'"
+    "timeout --foreground 60 sh -c 'trap : INT; $command; echo \$? > $WORK/rc.tmp; stty -a > $WORK/stty; mv $WORK/rc.tmp $WORK/rc; sleep 60'"
 }
 
 screen_text() { tmux -L "$SOCKET" capture-pane -p; }
@@ -58,8 +60,9 @@ expect_end_with() {
   fail "the program did not end"
 }
 
-# The process id of the command the pane's shell runs.
-command_pid() { pgrep -P "$(tmux -L "$SOCKET" display -p '#{pane_pid}')"; }
+# The process id of the command the pane's shell runs (the pane runs timeout, which runs the
+# shell).
+command_pid() { pgrep -P "$(pgrep -P "$(tmux -L "$SOCKET" display -p '#{pane_pid}')")"; }
 
 # The terminal is back in cooked mode with echo, and the cursor is visible.
 expect_terminal_restored() {

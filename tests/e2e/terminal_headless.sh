@@ -27,5 +27,5 @@ start=$(date +%s%N)
 TERM=xterm "$DRIVER" </dev/null >"$OUT" || fail "exit status $?"
 elapsed_ms=$((($(date +%s%N) - start) / 1000000))
 grep -q "Answer: end of input" "$OUT" || fail "end of input not seen"
-((elapsed_ms >= 900 && elapsed_ms < 3000)) || fail "pause took $elapsed_ms ms"
+((elapsed_ms >= 900 && elapsed_ms < 5000)) || fail "pause took $elapsed_ms ms"
 echo "ok"

@@ -24,7 +24,8 @@ finish() { ((failures == 0)) && echo "all checks passed"; exit $((failures > 0))
 make_board() { rm -rf "${work:?}/$1"; python3 "$here/tty_tool.py" board "$work/$1" "${2:-128}"; }
 
 # Starts zonefix on board $1 in a fresh 80x25 pane; the rest are VAR=value for its
-# environment (NO_COLOR=1 ...).
+# environment (NO_COLOR=1 ...). The pane ends within 60 s whatever happens, so no server
+# outlives a test cut short.
 start_zonefix() {
   local board="$work/$1"
   shift
@@ -40,7 +41,7 @@ stty -a >'$work/stty' 2>&1
 mv '$work/status.tmp' '$work/status'
 exec sleep 600
 PANE
-  tm new-session -d -x 80 -y 25 -s zf "bash --norc --noprofile '$work/pane.sh'"
+  tm new-session -d -x 80 -y 25 -s zf "timeout --foreground 60 bash --norc --noprofile '$work/pane.sh'"
 }
 
 # The pane as text, one line a row.
@@ -81,8 +82,10 @@ expect_terminal_restored() {
   [[ $(tm display -p -t zf '#{cursor_flag}') == 1 ]] || fail "$what: cursor left hidden"
 }
 
-# The pid of zonefix in the pane.
-zonefix_pid() { ps -o pid= --ppid "$(tm display -p -t zf '#{pane_pid}')" | tr -d ' ' | head -n1; }
+# The pid of zonefix in the pane (the pane runs timeout, which runs the pane's bash).
+zonefix_pid() {
+  ps -o pid= --ppid "$(pgrep -P "$(tm display -p -t zf '#{pane_pid}')")" | tr -d ' ' | head -n1
+}
 
 # Cursor position "ROW COL", 1-based.
 cursor_at() { tm display -p -t zf '#{e|+:#{cursor_y},1} #{e|+:#{cursor_x},1}'; }
