@@ -61,11 +61,14 @@ void CellScreen::ClearScreen() {
   column_ = 1;
 }
 
-void CellScreen::SetColourPair(int foreground, int background) {
-  // Foreground 16-31 blinks: bit 7 set and bits 0-3 the colour.
+uint8_t TextAttribute(int foreground, int background) {
   const int blink = foreground >= 16 && foreground <= 31 ? 0x80 : 0;
   const int colour = blink ? foreground - 16 : foreground;
-  attribute_ = static_cast<uint8_t>((blink + background * 16 + colour) & 0xFF);
+  return static_cast<uint8_t>((blink + background * 16 + colour) & 0xFF);
+}
+
+void CellScreen::SetColourPair(int foreground, int background) {
+  attribute_ = TextAttribute(foreground, background);
 }
 
 uint8_t CellScreen::CharacterAt(int row, int column) const {

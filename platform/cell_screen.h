@@ -18,6 +18,10 @@ struct Cell {
 
 using CellGrid = std::array<std::array<Cell, kScreenColumns>, kScreenRows>;
 
+// The attribute byte of a colour pair: background x 16 + foreground, with bit 7 set and
+// bits 0-3 the colour for a blinking foreground of 16-31.
+uint8_t TextAttribute(int foreground, int background);
+
 // A snapshot of everything a renderer needs to show the screen.
 struct ScreenImage {
   const CellGrid& cells;

@@ -63,11 +63,4 @@ void SetColours(ProgramState& state) {
   state.host.screen->SetColourPair(state.ForeColour, state.BackColour);
 }
 
-uint8_t TextAttribute(int foreground, int background) {
-  if (foreground >= 16 && foreground <= 31) {
-    return static_cast<uint8_t>(128 + background * 16 + (foreground - 16));
-  }
-  return static_cast<uint8_t>(background * 16 + foreground);
-}
-
 }  // namespace zonefix

@@ -22,7 +22,4 @@ DisplayProbe ProbeDisplay(ProgramState& state);
 // Adapts ForeColour and BackColour to the display and makes them the current colours.
 void SetColours(ProgramState& state);
 
-// The attribute byte of a pair: B x 16 + F, with bit 7 for a blinking F of 16-31.
-uint8_t TextAttribute(int foreground, int background);
-
 }  // namespace zonefix

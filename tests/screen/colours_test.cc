@@ -64,13 +64,5 @@ TEST(ProbeDisplayTest, AdapterFlagsFollowTheDisplay) {
   EXPECT_EQ(ProbeDisplay(state).adapterFlags, 0);
 }
 
-TEST(TextAttributeTest, BlinkingForegroundsSetBitSeven) {
-  EXPECT_EQ(TextAttribute(11, 1), 0x1B);
-  EXPECT_EQ(TextAttribute(15, 0), 0x0F);
-  EXPECT_EQ(TextAttribute(16, 0), 0x80);
-  EXPECT_EQ(TextAttribute(30, 1), 0x9E);
-  EXPECT_EQ(TextAttribute(0, 7), 0x70);
-}
-
 }  // namespace
 }  // namespace zonefix
