@@ -30,12 +30,16 @@ CommandLine Misuse(const std::string& problem) {
 
 }  // namespace
 
+std::string ProgramVersion() {
+  return std::string("zonefix ") + ZONEFIX_VERSION;
+}
+
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments, RunOptions& options) {
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (argument == "--help") return {CommandLineAction::kHelp, kUsage + std::string(kHelpBody)};
     if (argument == "--version") {
-      return {CommandLineAction::kVersion, std::string("zonefix ") + ZONEFIX_VERSION + "\n"};
+      return {CommandLineAction::kVersion, ProgramVersion() + "\n"};
     }
     if (argument == "--dry-run") {
       options.dryRun = true;

@@ -22,6 +22,9 @@ struct CommandLine {
   std::string message;                                 // what to print for every action but kRun
 };
 
+// The program's name and version, "zonefix X.Y.Z", as --version and the first title line show it.
+std::string ProgramVersion();
+
 // Reads the arguments after the program name into `options`, in order: --help or --version
 // answers at once, a wrong argument stops the reading with a usage message.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments, RunOptions& options);

@@ -13,6 +13,7 @@
 #include "screen/colours.h"
 #include "screen/frame.h"
 #include "screen/prompt.h"
+#include "update/command_line.h"
 #include "update/config_lookup.h"
 #include "update/exchange_table.h"
 #include "update/record_loop.h"
@@ -71,7 +72,7 @@ void StartUp(ProgramState& state) {
 // Draws the title frame with the program's three title lines and the banner on row 7.
 void ShowTitle(ProgramState& state) {
   state.TitleLines = {
-      Text("zonefix ") + ZONEFIX_VERSION,
+      ProgramVersion(),
       "Moves bulletin-board users' phone numbers to their new area code",
       "Area code " + state.OldAreaCode + " becomes " + state.NewAreaCode + " for " +
           CounterText(state.ExchangeCount) + " exchanges",
