@@ -8,9 +8,9 @@
 
 #include "dos/process_dos.h"
 #include "errors/program_end.h"
-#include "platform/console.h"
-#include "platform/posix_environment.h"
-#include "platform/posix_file_system.h"
+#include "platform/console/console.h"
+#include "platform/files/posix_environment.h"
+#include "platform/files/posix_file_system.h"
 #include "state/program_state.h"
 #include "update/command_line.h"
 #include "update/report.h"

@@ -16,8 +16,8 @@
 #include "dos/handle_table.h"
 #include "dos/name_resolver.h"
 #include "dos/service_frame.h"
-#include "platform/environment.h"
-#include "platform/host_file_system.h"
+#include "platform/files/environment.h"
+#include "platform/files/host_file_system.h"
 
 namespace zonefix::dos {
 

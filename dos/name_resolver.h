@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dos/drive_map.h"
-#include "platform/host_file_system.h"
+#include "platform/files/host_file_system.h"
 
 namespace zonefix::dos {
 

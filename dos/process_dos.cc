@@ -1,7 +1,7 @@
 #include "dos/process_dos.h"
 
-#include "platform/posix_environment.h"
-#include "platform/posix_file_system.h"
+#include "platform/files/posix_environment.h"
+#include "platform/files/posix_file_system.h"
 
 namespace zonefix::dos {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/host_file_system.h"
+#include "platform/files/host_file_system.h"
 
 namespace zonefix::dos {
 

@@ -4,8 +4,8 @@
 #include "errors/message_rows.h"
 #include "errors/program_end.h"
 #include "errors/shutdown.h"
-#include "platform/screen.h"
-#include "platform/stop_signal.h"
+#include "platform/console/screen.h"
+#include "platform/console/stop_signal.h"
 #include "screen/frame.h"
 #include "screen/prompt.h"
 

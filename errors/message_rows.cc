@@ -1,6 +1,6 @@
 #include "errors/message_rows.h"
 
-#include "platform/screen.h"
+#include "platform/console/screen.h"
 #include "screen/frame.h"
 
 namespace zonefix {

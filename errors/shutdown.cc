@@ -3,7 +3,7 @@
 #include "dos/services.h"
 #include "errors/message_rows.h"
 #include "errors/program_end.h"
-#include "platform/screen.h"
+#include "platform/console/screen.h"
 
 namespace zonefix {
 

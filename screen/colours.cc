@@ -1,6 +1,6 @@
 #include "screen/colours.h"
 
-#include "platform/screen.h"
+#include "platform/console/screen.h"
 
 namespace zonefix {
 

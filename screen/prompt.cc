@@ -3,11 +3,11 @@
 #include <cmath>
 #include <optional>
 
-#include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
-#include "platform/stop_signal.h"
-#include "platform/tone.h"
+#include "platform/console/clock.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/screen.h"
+#include "platform/console/stop_signal.h"
+#include "platform/console/tone.h"
 
 namespace zonefix {
 

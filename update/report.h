@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/host_file_system.h"
+#include "platform/files/host_file_system.h"
 #include "state/text.h"
 
 namespace zonefix {

@@ -2,10 +2,10 @@
 // a bright line, control bytes, a key prompt and a pause, then a plain end on row 23.
 #include <iostream>
 
-#include "platform/console.h"
-#include "platform/posix_environment.h"
-#include "platform/screen.h"
-#include "platform/stop_signal.h"
+#include "platform/console/console.h"
+#include "platform/files/posix_environment.h"
+#include "platform/console/screen.h"
+#include "platform/console/stop_signal.h"
 #include "screen/colours.h"
 #include "screen/frame.h"
 #include "screen/prompt.h"

@@ -7,7 +7,7 @@
 
 #include "dos/services.h"
 #include "errors/program_end.h"
-#include "platform/cell_screen.h"
+#include "platform/console/cell_screen.h"
 #include "support/dos_fixture.h"
 #include "support/fake_host.h"
 

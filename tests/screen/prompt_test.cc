@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/stop_signal.h"
+#include "platform/console/stop_signal.h"
 #include "support/fake_host.h"
 
 namespace zonefix {

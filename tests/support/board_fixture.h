@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "platform/screen.h"
+#include "platform/console/screen.h"
 #include "state/program_state.h"
 #include "support/dos_fixture.h"
 #include "support/fake_host.h"

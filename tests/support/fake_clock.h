@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "platform/clock.h"
+#include "platform/console/clock.h"
 
 namespace zonefix::testing {
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "platform/environment.h"
+#include "platform/files/environment.h"
 
 namespace zonefix::testing {
 

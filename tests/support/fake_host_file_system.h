@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_file_system.h"
-#include "platform/posix_file_system.h"
+#include "platform/files/host_file_system.h"
+#include "platform/files/posix_file_system.h"
 
 namespace zonefix::testing {
 

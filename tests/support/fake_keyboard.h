@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/keyboard.h"
+#include "platform/console/keyboard.h"
 #include "support/fake_clock.h"
 
 namespace zonefix::testing {

@@ -1,7 +1,7 @@
 // Test double of the stop signals: a test raises one by setting `pending`.
 #pragma once
 
-#include "platform/stop_signal.h"
+#include "platform/console/stop_signal.h"
 
 namespace zonefix::testing {
 

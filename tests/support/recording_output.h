@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/output_sink.h"
+#include "platform/console/output_sink.h"
 
 namespace zonefix::testing {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/tone.h"
+#include "platform/console/tone.h"
 
 namespace zonefix::testing {
 

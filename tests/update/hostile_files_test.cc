@@ -6,7 +6,7 @@
 #include <string>
 
 #include "errors/program_end.h"
-#include "platform/cell_screen.h"
+#include "platform/console/cell_screen.h"
 #include "support/board_fixture.h"
 #include "support/user_file_builder.h"
 

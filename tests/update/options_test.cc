@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "errors/program_end.h"
-#include "platform/screen.h"
+#include "platform/console/screen.h"
 #include "support/board_fixture.h"
 #include "support/report_fixture.h"
 #include "update/command_line.h"

@@ -10,7 +10,7 @@
 
 #include "errors/fault_numbers.h"
 #include "errors/program_end.h"
-#include "platform/stop_signal.h"
+#include "platform/console/stop_signal.h"
 #include "support/fake_host_file_system.h"
 #include "support/report_fixture.h"
 #include "support/temp_dir.h"

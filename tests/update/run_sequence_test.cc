@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/stop_signal.h"
+#include "platform/console/stop_signal.h"
 #include "state/text.h"
 #include "support/board_fixture.h"
 #include "support/user_file_builder.h"

@@ -1,0 +1,55 @@
+// The real console of the process: screen on standard output, keyboard on standard input,
+// clock, tone and stop signals, decided once at start and put back when it ends.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/files/environment.h"
+#include "state/program_state.h"
+
+namespace zonefix::platform {
+
+// What the process has, from its descriptors and environment.
+struct ConsoleTraits {
+  bool terminalInput = false;   // standard input is a terminal: raw mode, key sequences
+  bool terminalOutput = false;  // standard output is a usable terminal: drawn with sequences
+  bool colour = false;          // the terminal shows colours
+};
+
+// A terminal counts for the screen only with TERM set and not "dumb"; NO_COLOR, set to
+// anything, turns the colours off.
+ConsoleTraits DecideConsole(bool stdinIsTerminal, bool stdoutIsTerminal,
+                            const std::optional<std::string>& term, bool noColour);
+
+// The message refusing a terminal smaller than 80 x 25, or empty when it is large enough
+// (or its size is not known).
+std::string TerminalSizeProblem(int columns, int rows);
+
+class Console {
+ public:
+  // Builds the console for standard input and output. When the output terminal is too
+  // small it changes nothing, sets `error` to a message for standard error and gives null.
+  static std::unique_ptr<Console> Open(const Environment& environment, std::string& error);
+
+  // Shows the last screen, resets attributes, shows the cursor and gives back the
+  // terminal mode and signal handlers.
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  // Points the host's screen, keyboard, clock, tone and stop at this console.
+  void Attach(Host& host);
+
+  const ConsoleTraits& Traits() const { return traits_; }
+
+ private:
+  struct Parts;
+  explicit Console(const ConsoleTraits& traits);
+
+  ConsoleTraits traits_;
+  std::unique_ptr<Parts> parts_;  // the real host objects, built in order
+};
+
+}  // namespace zonefix::platform

@@ -1,0 +1,39 @@
+#include "platform/console/headless_renderer.h"
+
+#include "platform/console/cp437.h"
+
+namespace zonefix::platform {
+
+namespace {
+
+// Cells that show as a blank: the space and the character with code 0.
+bool IsBlank(const Cell& cell) {
+  return cell.character == ' ' || cell.character == 0;
+}
+
+}  // namespace
+
+std::string HeadlessRenderer::Snapshot(const CellGrid& cells) {
+  std::string text;
+  for (const auto& row : cells) {
+    int width = kScreenColumns;
+    while (width > 0 && IsBlank(row[width - 1])) --width;
+    for (int column = 0; column < width; ++column) text += Cp437Glyph(row[column].character);
+    text += '\n';
+  }
+  return text;
+}
+
+void HeadlessRenderer::Present(const ScreenImage& image, PresentReason reason) {
+  if (reason == PresentReason::kProgress) return;
+  if (reason == PresentReason::kEnd) {
+    if (ended_) return;
+    ended_ = true;
+  }
+  std::string snapshot = Snapshot(image.cells);
+  if (snapshot == std::string(kScreenRows, '\n') || snapshot == lastSnapshot_) return;
+  output_.Write(lastSnapshot_.empty() ? snapshot : "\f\n" + snapshot);
+  lastSnapshot_ = std::move(snapshot);
+}
+
+}  // namespace zonefix::platform

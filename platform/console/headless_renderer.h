@@ -1,0 +1,30 @@
+// Shows the screen as plain text when standard output is not a terminal.
+#pragma once
+
+#include <string>
+
+#include "platform/console/cell_screen.h"
+#include "platform/console/output_sink.h"
+
+namespace zonefix::platform {
+
+// Before each key wait and pause, and once at the end, prints the screen as 25 lines of
+// UTF-8 text without trailing blanks; snapshots are separated by a line holding a form
+// feed. Blank screens and repeats of the snapshot just printed are left out.
+class HeadlessRenderer : public Renderer {
+ public:
+  explicit HeadlessRenderer(OutputSink& output) : output_(output) {}
+
+  void Present(const ScreenImage& image, PresentReason reason) override;
+  bool ColourDisplay() const override { return false; }
+
+  // The 25 lines of text for a grid of cells.
+  static std::string Snapshot(const CellGrid& cells);
+
+ private:
+  OutputSink& output_;
+  std::string lastSnapshot_;  // the snapshot printed last; empty before the first
+  bool ended_ = false;        // the end screen has been printed
+};
+
+}  // namespace zonefix::platform

@@ -1,0 +1,60 @@
+// Shows the cells on a VT/ANSI terminal's main screen, sending only what changed.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/console/cell_screen.h"
+#include "platform/console/interruptible_wait.h"
+#include "platform/console/output_sink.h"
+
+namespace zonefix::platform {
+
+class TerminalRenderer : public Renderer {
+ public:
+  // `colour` false draws plain (bold, blink and reverse only); `now` gives steady seconds.
+  TerminalRenderer(OutputSink& output, bool colour, std::function<double()> now = SteadySeconds);
+
+  // Writes the difference to what the terminal shows in one piece; during long work at most
+  // about 30 frames a second, the others held back until the next frame or the bell. A held
+  // frame is drawn from the cells as they are then, so they must outlive it.
+  void Present(const ScreenImage& image, PresentReason reason) override;
+  bool ColourDisplay() const override { return colour_; }
+
+  // Rings the terminal bell, in a write of its own after any held-back frame.
+  void Bell();
+  // Shows any held-back frame and leaves attributes reset and the cursor visible.
+  void Finish();
+
+ private:
+  // A progress frame held back: only where its cells are, read when it is drawn, and its
+  // cursor, so that holding a frame costs nothing but these few words.
+  struct Held {
+    const CellGrid* cells = nullptr;  // the screen's own cells; nullptr: no frame is held
+    int cursorRow = 1;                // its cursor
+    int cursorColumn = 1;
+    bool cursorVisible = true;
+  };
+
+  // Appends to `frame` the bytes that bring the terminal up to date with `image`.
+  void Draw(const ScreenImage& image, std::string& frame);
+  // Appends the select-graphic-rendition sequence for an attribute byte.
+  void AppendAttribute(uint8_t attribute, std::string& frame) const;
+  // Writes the held-back frame, if there is one.
+  void FlushHeld();
+
+  OutputSink& output_;
+  bool colour_;                  // colour codes sent; plain otherwise
+  std::function<double()> now_;  // steady seconds
+  CellGrid shown_{};             // what the terminal shows
+  bool shownKnown_ = false;      // false until the first frame has drawn every cell
+  int terminalRow_ = 0;          // terminal cursor, 0 when unknown
+  int terminalColumn_ = 0;
+  int terminalAttribute_ = -1;      // attribute in force on the terminal, -1 unknown
+  int terminalCursorVisible_ = -1;  // 1 shown, 0 hidden, -1 unknown
+  double lastFrameTime_ = -1e9;     // when the last progress frame was written
+  Held held_{};                     // the progress frame held back, if any
+  bool finished_ = false;           // the terminal was left in its plain state
+};
+
+}  // namespace zonefix::platform

@@ -1,0 +1,13 @@
+// The real process environment.
+#pragma once
+
+#include "platform/files/environment.h"
+
+namespace zonefix::platform {
+
+class PosixEnvironment : public Environment {
+ public:
+  std::optional<std::string> Get(const std::string& name) const override;
+};
+
+}  // namespace zonefix::platform

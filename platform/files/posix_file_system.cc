@@ -1,0 +1,244 @@
+#include "platform/files/posix_file_system.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace zonefix::platform {
+namespace {
+
+int OpenWithMode(const char* path, int flags, mode_t mode) {
+  return ::open(path, flags, mode);
+}
+int StatPath(const char* path, struct stat* info) {
+  return ::stat(path, info);
+}
+int ControlWithInt(int fd, int command, int argument) {
+  return ::fcntl(fd, command, argument);
+}
+
+const PosixSyscalls kRealSyscalls = {
+    OpenWithMode, ::pread,  ::pwrite,   ::write,        ::lseek,    ::close,
+    ::fstat,      StatPath, ::opendir,  ::readdir,      ::closedir, ::getcwd,
+    ::mkdir,      ::rmdir,  ::realpath, ControlWithInt, ::unlink,
+};
+
+// Runs `call` again for as long as it is interrupted by a signal before doing anything.
+template <typename Call>
+int64_t RetryInterrupted(Call call) {
+  int64_t rc = 0;
+  do {
+    rc = static_cast<int64_t>(call());
+  } while (rc < 0 && errno == EINTR);
+  return rc;
+}
+
+// `directory` and `name` joined by one "/".
+std::string Join(const std::string& directory, const std::string& name) {
+  if (!directory.empty() && directory.back() == '/') return directory + name;
+  return directory + "/" + name;
+}
+
+}  // namespace
+
+const PosixSyscalls& RealPosixSyscalls() {
+  return kRealSyscalls;
+}
+
+PosixFileSystem::PosixFileSystem() : sys_(kRealSyscalls) {}
+
+PosixFileSystem::PosixFileSystem(const PosixSyscalls& syscalls) : sys_(syscalls) {}
+
+HostResult PosixFileSystem::Failure(int error, int64_t done, Transfer transfer) {
+  switch (error) {
+    case EIO:
+      ReportDeviceFault(transfer == Transfer::kRead    ? kDeviceReadFault
+                        : transfer == Transfer::kWrite ? kDeviceWriteFault
+                                                       : kDeviceGeneralFailure);
+      break;
+    case ENXIO:
+    case ENODEV:
+#ifdef ENOMEDIUM
+    case ENOMEDIUM:
+#endif
+      ReportDeviceFault(kDeviceNotReady);
+      break;
+    default:
+      break;
+  }
+  return HostResult{done, error};
+}
+
+HostResult PosixFileSystem::Outcome(int64_t rc, Transfer transfer) {
+  if (rc < 0) return Failure(errno, 0, transfer);
+  return HostResult{rc, 0};
+}
+
+HostFileKind PosixFileSystem::KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return HostFileKind::kRegular;
+  if (S_ISDIR(mode)) return HostFileKind::kDirectory;
+  return HostFileKind::kOther;
+}
+
+HostResult PosixFileSystem::Open(const std::string& path, HostAccess access) {
+  const int flags = access == HostAccess::kRead    ? O_RDONLY
+                    : access == HostAccess::kWrite ? O_WRONLY
+                                                   : O_RDWR;
+  // Without waiting, so that a pipe with no writer opens at once and cannot hold the run in
+  // an open that a stop signal only interrupts; its transfers wait as usual afterwards.
+  const int64_t opened =
+      RetryInterrupted([&] { return sys_.open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0); });
+  if (opened < 0) return Failure(errno, 0, Transfer::kOther);
+  const int fd = static_cast<int>(opened);
+  // A directory opens for reading on POSIX; as a file it is refused.
+  struct stat info {};
+  if (sys_.fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    sys_.close(fd);
+    return HostResult{0, EISDIR};
+  }
+  const int status = sys_.fcntl(fd, F_GETFL, 0);
+  if (status < 0 || sys_.fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) {
+    const int error = errno;
+    sys_.close(fd);
+    return Failure(error, 0, Transfer::kOther);
+  }
+  return HostResult{opened, 0};
+}
+
+HostResult PosixFileSystem::Create(const std::string& path, bool readOnly) {
+  const mode_t mode = readOnly ? 0444 : 0666;
+  return Outcome(RetryInterrupted([&] {
+                   return sys_.open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+                 }),
+                 Transfer::kOther);
+}
+
+HostResult PosixFileSystem::CreateNew(const std::string& path) {
+  return Outcome(RetryInterrupted([&] {
+                   return sys_.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                 }),
+                 Transfer::kOther);
+}
+
+template <typename Step>
+HostResult PosixFileSystem::Complete(std::size_t count, Transfer transfer, Step step) {
+  std::size_t done = 0;
+  while (done < count) {
+    const int64_t rc = RetryInterrupted([&] { return step(done); });
+    if (rc < 0) return Failure(errno, static_cast<int64_t>(done), transfer);
+    if (rc == 0) break;  // the end of the file, or the host accepts no more
+    done += static_cast<std::size_t>(rc);
+  }
+  return HostResult{static_cast<int64_t>(done), 0};
+}
+
+HostResult PosixFileSystem::ReadAt(int fd, uint8_t* buffer, std::size_t count, int64_t position) {
+  return Complete(count, Transfer::kRead, [&](std::size_t done) {
+    return sys_.pread(fd, buffer + done, count - done, static_cast<off_t>(position + done));
+  });
+}
+
+HostResult PosixFileSystem::WriteAt(int fd, const uint8_t* buffer, std::size_t count,
+                                    int64_t position) {
+  return Complete(count, Transfer::kWrite, [&](std::size_t done) {
+    return sys_.pwrite(fd, buffer + done, count - done, static_cast<off_t>(position + done));
+  });
+}
+
+HostResult PosixFileSystem::Write(int fd, const uint8_t* buffer, std::size_t count) {
+  return Complete(count, Transfer::kWrite,
+                  [&](std::size_t done) { return sys_.write(fd, buffer + done, count - done); });
+}
+
+HostResult PosixFileSystem::Size(int fd) {
+  struct stat info {};
+  if (sys_.fstat(fd, &info) < 0) return Failure(errno, 0, Transfer::kOther);
+  if (S_ISREG(info.st_mode)) return HostResult{static_cast<int64_t>(info.st_size), 0};
+  // Anything else is asked where its end is, as a move to the end would find it: a device
+  // answers, a pipe has none (ESPIPE).
+  return Outcome(RetryInterrupted([&] { return sys_.lseek(fd, 0, SEEK_END); }), Transfer::kOther);
+}
+
+HostResult PosixFileSystem::Close(int fd) {
+  // No retry: the descriptor is released even when close reports an interruption.
+  if (sys_.close(fd) < 0 && errno != EINTR) return Failure(errno, 0, Transfer::kOther);
+  return HostResult{};
+}
+
+HostResult PosixFileSystem::Stat(const std::string& path, HostFileInfo& info) {
+  struct stat answer {};
+  const HostResult result =
+      Outcome(RetryInterrupted([&] { return sys_.stat(path.c_str(), &answer); }), Transfer::kOther);
+  if (!result.ok()) return result;
+  info.kind = KindOf(answer.st_mode);
+  info.size = static_cast<int64_t>(answer.st_size);
+  return result;
+}
+
+HostResult PosixFileSystem::ListDirectory(const std::string& path,
+                                          std::vector<HostDirEntry>& entries) {
+  DIR* dir = nullptr;
+  do {
+    dir = sys_.opendir(path.c_str());
+  } while (dir == nullptr && errno == EINTR);
+  if (dir == nullptr) return Failure(errno, 0, Transfer::kOther);
+  entries.clear();
+  HostResult result;
+  while (true) {
+    errno = 0;
+    const struct dirent* entry = sys_.readdir(dir);
+    if (entry == nullptr) {
+      if (errno != 0) result = Failure(errno, 0, Transfer::kRead);
+      break;
+    }
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    HostDirEntry found{name, HostFileKind::kOther};
+    if (entry->d_type == DT_REG) {
+      found.kind = HostFileKind::kRegular;
+    } else if (entry->d_type == DT_DIR) {
+      found.kind = HostFileKind::kDirectory;
+    } else if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+      struct stat info {};
+      if (sys_.stat(Join(path, name).c_str(), &info) == 0) found.kind = KindOf(info.st_mode);
+    }
+    entries.push_back(std::move(found));
+  }
+  sys_.closedir(dir);
+  return result;
+}
+
+HostResult PosixFileSystem::CurrentDirectory(std::string& path) {
+  std::string buffer(256, '\0');
+  while (sys_.getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return Failure(errno, 0, Transfer::kOther);
+    buffer.resize(buffer.size() * 2);
+  }
+  path.assign(buffer.c_str());
+  return HostResult{};
+}
+
+HostResult PosixFileSystem::RealPath(const std::string& path, std::string& resolved) {
+  char* answer = sys_.realpath(path.c_str(), nullptr);
+  if (answer == nullptr) return Failure(errno, 0, Transfer::kOther);
+  resolved.assign(answer);
+  std::free(answer);
+  return HostResult{};
+}
+
+HostResult PosixFileSystem::MakeDirectory(const std::string& path) {
+  return Outcome(RetryInterrupted([&] { return sys_.mkdir(path.c_str(), 0777); }),
+                 Transfer::kOther);
+}
+
+HostResult PosixFileSystem::RemoveDirectory(const std::string& path) {
+  return Outcome(RetryInterrupted([&] { return sys_.rmdir(path.c_str()); }), Transfer::kOther);
+}
+
+HostResult PosixFileSystem::Remove(const std::string& path) {
+  return Outcome(RetryInterrupted([&] { return sys_.unlink(path.c_str()); }), Transfer::kOther);
+}
+
+}  // namespace zonefix::platform

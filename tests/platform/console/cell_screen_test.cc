@@ -1,0 +1,102 @@
+#include "platform/console/cell_screen.h"
+
+#include <gtest/gtest.h>
+
+#include "support/fake_screen.h"
+
+namespace zonefix::platform {
+namespace {
+
+using testing::FakeScreen;
+
+TEST(CellScreenTest, WritesInCurrentColoursAndAdvancesTheCursor) {
+  FakeScreen screen;
+  screen.SetColourPair(14, 1);
+  screen.MoveCursor(7, 10);
+  screen.WriteText("AB\x01");
+  EXPECT_EQ(screen.RowText(7, 10, 12), "AB\x01");
+  EXPECT_EQ(screen.AttributeAt(7, 11), 0x1E);
+  EXPECT_EQ(screen.AttributeAt(7, 13), 0x07);  // untouched cell keeps the start-up colours
+  EXPECT_EQ(screen.CursorColumn(), 13);
+}
+
+TEST(TextAttributeTest, BlinkingForegroundsSetBitSeven) {
+  EXPECT_EQ(TextAttribute(11, 1), 0x1B);
+  EXPECT_EQ(TextAttribute(15, 0), 0x0F);
+  EXPECT_EQ(TextAttribute(16, 0), 0x80);
+  EXPECT_EQ(TextAttribute(30, 1), 0x9E);
+  EXPECT_EQ(TextAttribute(0, 7), 0x70);
+}
+
+TEST(CellScreenTest, AttributeByteFollowsTheBlinkRule) {
+  struct Case {
+    int foreground, background;
+    uint8_t attribute;
+  };
+  const Case cases[] = {{7, 0, 0x07},  {15, 0, 0x0F}, {11, 1, 0x1B}, {14, 1, 0x1E},
+                        {30, 1, 0x9E}, {0, 7, 0x70},  {31, 0, 0x8F}, {16, 0, 0x80}};
+  for (const Case& c : cases) {
+    FakeScreen screen;
+    screen.SetColourPair(c.foreground, c.background);
+    screen.WriteText("x");
+    EXPECT_EQ(screen.AttributeAt(1, 1), c.attribute) << c.foreground << "," << c.background;
+  }
+}
+
+TEST(CellScreenTest, ClearUsesCurrentColoursAndLineEndScrollsAtTheBottom) {
+  FakeScreen screen;
+  screen.SetColourPair(14, 1);
+  screen.ClearScreen();
+  EXPECT_EQ(screen.AttributeAt(25, 80), 0x1E);
+  EXPECT_EQ(screen.CursorRow(), 1);
+  screen.MoveCursor(2, 5);
+  screen.WriteText("top");
+  screen.MoveCursor(23, 79);
+  screen.WriteLineEnd();
+  EXPECT_EQ(screen.CursorRow(), 24);
+  EXPECT_EQ(screen.CursorColumn(), 1);
+  screen.MoveCursor(25, 1);
+  screen.WriteLineEnd();
+  EXPECT_EQ(screen.CursorRow(), 25);
+  EXPECT_EQ(screen.RowText(1, 5, 7), "top");  // row 2 moved up to row 1
+}
+
+TEST(CellScreenTest, LastColumnDoesNotScrollUntilTheNextByte) {
+  FakeScreen screen;
+  screen.MoveCursor(25, 1);
+  screen.WriteText(std::string(80, '='));
+  EXPECT_EQ(screen.CharacterAt(25, 80), '=');
+  EXPECT_EQ(screen.CursorRow(), 25);
+  screen.WriteText("x");
+  EXPECT_EQ(screen.CharacterAt(24, 1), '=');  // scrolled up by one row
+  EXPECT_EQ(screen.CharacterAt(25, 1), 'x');
+}
+
+TEST(CellScreenTest, OneWriteWrapsAcrossRowsAndScrolls) {
+  FakeScreen screen;
+  screen.SetColourPair(14, 1);
+  screen.MoveCursor(24, 76);
+  screen.WriteText(std::string(5, 'a') + std::string(80, 'b') + "cd");
+  EXPECT_EQ(screen.RowText(23, 75, 80), " aaaaa");  // rows 24 and 25 moved up by one
+  EXPECT_EQ(screen.RowText(24, 1, 80), std::string(80, 'b'));
+  EXPECT_EQ(screen.RowText(25, 1, 3), "cd ");
+  EXPECT_EQ(screen.AttributeAt(25, 2), 0x1E);
+  EXPECT_EQ(screen.AttributeAt(25, 3), 0x1E);  // the new bottom row is cleared in them too
+  EXPECT_EQ(screen.CursorRow(), 25);
+  EXPECT_EQ(screen.CursorColumn(), 3);
+}
+
+TEST(CellScreenTest, PresentHandsTheCellsToTheRenderer) {
+  FakeScreen screen;
+  screen.WriteText("hi");
+  screen.SetCursorVisible(false);
+  screen.Present(PresentReason::kBeforeKey);
+  ASSERT_EQ(screen.recorder.presented.size(), 1u);
+  const auto& shown = screen.recorder.presented[0];
+  EXPECT_EQ(shown.reason, PresentReason::kBeforeKey);
+  EXPECT_EQ(shown.cells[0][1].character, 'i');
+  EXPECT_FALSE(shown.cursorVisible);
+}
+
+}  // namespace
+}  // namespace zonefix::platform

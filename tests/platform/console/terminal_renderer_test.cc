@@ -1,0 +1,163 @@
+#include "platform/console/terminal_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/recording_output.h"
+
+namespace zonefix::platform {
+namespace {
+
+using testing::RecordingOutput;
+
+class TerminalRendererTest : public ::testing::Test {
+ protected:
+  // A colour renderer whose steady clock the test sets.
+  TerminalRendererTest() : renderer(output, true, [this] { return now; }), screen(renderer) {}
+
+  // Presents and gives the bytes of that one presentation.
+  std::string Frame(PresentReason reason = PresentReason::kBeforeKey) {
+    const std::size_t before = output.writes.size();
+    screen.Present(reason);
+    std::string frame;
+    for (std::size_t i = before; i < output.writes.size(); ++i) frame += output.writes[i];
+    return frame;
+  }
+
+  RecordingOutput output;
+  double now = 100.0;
+  TerminalRenderer renderer;
+  CellScreen screen;
+};
+
+// True when every byte below 0x20 (and 0x7F) is the ESC of a sequence "ESC [ ... final".
+bool OnlyOwnControlBytes(const std::string& bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (byte == 0x7F) return false;
+    if (byte >= 0x20) continue;
+    if (byte != 0x1B || i + 1 >= bytes.size() || bytes[i + 1] != '[') return false;
+    std::size_t end = i + 2;
+    while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
+    if (end == bytes.size()) return false;
+    i = end;
+  }
+  return true;
+}
+
+TEST_F(TerminalRendererTest, FirstFrameClearsTheMainScreenAndDrawsEveryCell) {
+  screen.SetColourPair(11, 1);
+  screen.ClearScreen();
+  const std::string frame = Frame();
+  ASSERT_EQ(output.writes.size(), 1u);  // one write for the whole frame
+  EXPECT_NE(frame.find("\x1b[H\x1b[2J"), std::string::npos);
+  EXPECT_EQ(frame.find("\x1b[?1049h"), std::string::npos);    // never the alternate screen
+  EXPECT_NE(frame.find("\x1b[0;96;44m"), std::string::npos);  // light cyan on blue
+  // One colour change for 2000 cells of the same colours.
+  EXPECT_EQ(frame.find("\x1b[0;"), frame.rfind("\x1b[0;"));
+}
+
+TEST_F(TerminalRendererTest, LaterFramesSendOnlyChangedCells) {
+  Frame();
+  screen.MoveCursor(5, 10);
+  screen.WriteText("AB");
+  screen.MoveCursor(20, 70);
+  screen.WriteText("Z");
+  screen.MoveCursor(23, 1);
+  // Both runs placed with a cursor move, the rest untouched, the cursor parked after.
+  EXPECT_EQ(Frame(), "\x1b[?25l\x1b[5;10HAB\x1b[20;70HZ\x1b[23;1H\x1b[?25h");
+  EXPECT_EQ(Frame(), "");  // nothing changed, nothing sent
+}
+
+TEST_F(TerminalRendererTest, ColourCodesOnlyWhenTheAttributeChanges) {
+  Frame();
+  screen.MoveCursor(3, 1);
+  screen.SetColourPair(14, 1);
+  screen.WriteText("ab");
+  screen.SetColourPair(30, 1);
+  screen.WriteText("c");
+  screen.SetColourPair(14, 1);
+  screen.WriteText("d");
+  screen.MoveCursor(3, 5);
+  EXPECT_EQ(Frame(), "\x1b[?25l\x1b[3;1H\x1b[0;93;44mab\x1b[0;5;93;44mc\x1b[0;93;44md\x1b[?25h");
+}
+
+TEST_F(TerminalRendererTest, ControlAndHighBytesShowAsTheirGlyphs) {
+  Frame();
+  screen.MoveCursor(2, 2);
+  screen.WriteText(std::string("\x01\x1b\x07\x0d\x0a\x7f\xc9\xcd\x00\xff", 10));
+  const std::string frame = Frame();
+  EXPECT_NE(frame.find("☺←•♪◙⌂╔═ \u00a0"), std::string::npos);
+  EXPECT_TRUE(OnlyOwnControlBytes(frame));
+}
+
+TEST_F(TerminalRendererTest, NoRawControlByteReachesTheTerminal) {
+  for (int byte = 0; byte < 256; ++byte) {
+    screen.MoveCursor(1 + byte / 80, 1 + byte % 80);
+    screen.WriteText(std::string(1, static_cast<char>(byte)));
+  }
+  EXPECT_TRUE(OnlyOwnControlBytes(Frame()));
+}
+
+TEST_F(TerminalRendererTest, ProgressFramesAreSpacedAndHeldBackOnesShownLater) {
+  Frame();
+  screen.MoveCursor(10, 10);
+  screen.WriteText("1");
+  EXPECT_NE(Frame(PresentReason::kProgress), "");
+  now += 0.01;
+  screen.WriteText("2");
+  EXPECT_EQ(Frame(PresentReason::kProgress), "");  // too soon: held back
+  now += 0.01;
+  screen.WriteText("3");
+  EXPECT_NE(Frame(PresentReason::kBeforePause).find("23"), std::string::npos);  // always shown
+  now += 0.01;
+  screen.WriteText("4");
+  EXPECT_EQ(Frame(PresentReason::kProgress), "");
+  renderer.Bell();  // the held frame goes out first, the bell in a write of its own
+  ASSERT_GE(output.writes.size(), 2u);
+  EXPECT_NE(output.writes[output.writes.size() - 2].find('4'), std::string::npos);
+  EXPECT_EQ(output.writes.back(), "\a");
+}
+
+TEST_F(TerminalRendererTest, EndLeavesCursorAttributesAndVisibilityPlain) {
+  Frame();
+  screen.SetCursorVisible(false);
+  screen.SetColourPair(14, 1);
+  screen.MoveCursor(23, 1);
+  screen.WriteText("x");
+  screen.MoveCursor(23, 1);
+  const std::string frame = Frame(PresentReason::kEnd);
+  EXPECT_NE(frame.find("x\x1b[23;1H"), std::string::npos);
+  const std::string tail = "\x1b[0m\x1b[?25h";
+  ASSERT_GE(frame.size(), tail.size());
+  EXPECT_EQ(frame.substr(frame.size() - tail.size()), tail);
+  renderer.Finish();  // already plain: nothing more
+  EXPECT_EQ(output.All().rfind(tail) + tail.size(), output.All().size());
+}
+
+TEST(TerminalRendererPlainTest, MonochromeSendsNoColourCodes) {
+  RecordingOutput output;
+  TerminalRenderer renderer(output, false, [] { return 0.0; });
+  CellScreen screen(renderer);
+  const struct {
+    int fore, back;
+    const char* code;
+  } cases[] = {
+      {7, 0, "\x1b[0m"}, {15, 0, "\x1b[0;1m"}, {31, 0, "\x1b[0;1;5m"}, {0, 7, "\x1b[0;7m"}};
+  int column = 1;
+  for (const auto& c : cases) {
+    screen.SetColourPair(c.fore, c.back);
+    screen.MoveCursor(1, column++);
+    screen.WriteText("x");
+  }
+  screen.Present(PresentReason::kBeforeKey);
+  const std::string frame = output.All();
+  for (const auto& c : cases) EXPECT_NE(frame.find(c.code), std::string::npos) << c.code;
+  for (const char* colour : {";3", ";4", ";9"}) {
+    EXPECT_EQ(frame.find(colour), std::string::npos) << colour;
+  }
+}
+
+}  // namespace
+}  // namespace zonefix::platform
