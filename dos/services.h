@@ -30,8 +30,7 @@ void DosClose(DosMachine& dos, int16_t& handle, int16_t& result);
 void DosCountFiles(DosMachine& dos, const Text& pattern, int16_t& count);
 
 // Gets the current directory (1), changes (2), makes (3) or removes (4) a directory.
-void DosDirectory(DosMachine& dos, int16_t& function, int16_t& drive, Text& text,
-                  int16_t& error);
+void DosDirectory(DosMachine& dos, int16_t& function, int16_t& drive, Text& text, int16_t& error);
 
 // Finds the directory holding `name`: the name by itself, then each PATH entry.
 void DosSearchPath(DosMachine& dos, const Text& name, int16_t& attribute, Text& result,

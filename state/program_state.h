@@ -27,12 +27,12 @@ class UpdateReport;
 
 // The host the program runs on, reached only through these interfaces.
 struct Host {
-  platform::Screen* screen = nullptr;          // text screen, 25 x 80 cells
-  platform::Keyboard* keyboard = nullptr;      // keystrokes
-  platform::Clock* clock = nullptr;            // time of day in ticks
-  platform::Tone* tone = nullptr;              // tone generator
-  platform::StopSignal* stop = nullptr;        // operator stop requests
-  dos::DosMachine* dos = nullptr;              // DOS over the host file system
+  platform::Screen* screen = nullptr;      // text screen, 25 x 80 cells
+  platform::Keyboard* keyboard = nullptr;  // keystrokes
+  platform::Clock* clock = nullptr;        // time of day in ticks
+  platform::Tone* tone = nullptr;          // tone generator
+  platform::StopSignal* stop = nullptr;    // operator stop requests
+  dos::DosMachine* dos = nullptr;          // DOS over the host file system
 };
 
 // Size of the program's data segment, into which DOS transfers blocks.
@@ -44,8 +44,8 @@ inline constexpr uint16_t kOwnDataSegment = 0xFFFF;
 
 // Options of the command line (none change the original behaviour unless given).
 struct RunOptions {
-  bool dryRun = false;      // read and count, write nothing
-  std::string reportPath;   // CSV report of rewritten records; empty for none
+  bool dryRun = false;     // read and count, write nothing
+  std::string reportPath;  // CSV report of rewritten records; empty for none
 };
 
 struct ProgramState {
@@ -53,76 +53,76 @@ struct ProgramState {
   RunOptions options;
 
   // --- Run sequence (update/) ---
-  Text UserFilePath;                    // path of ALLUSERS.DAT
-  int ExitStatus = 0;                   // status the outermost run function returns
-  UpdateReport* Report = nullptr;       // CSV report of rewritten records; nullptr for none
+  Text UserFilePath;               // path of ALLUSERS.DAT
+  int ExitStatus = 0;              // status the outermost run function returns
+  UpdateReport* Report = nullptr;  // CSV report of rewritten records; nullptr for none
 
   // --- Exchange table (update/) ---
-  Text OldAreaCode;                     // "714"
-  Text NewAreaCode;                     // "909"
-  int16_t ExchangeCount = 0;            // 210
+  Text OldAreaCode;                           // "714"
+  Text NewAreaCode;                           // "909"
+  int16_t ExchangeCount = 0;                  // 210
   std::array<int16_t, 1000> MovedExchange{};  // TRUE at each moved exchange
 
   // --- Board configuration lookup (update/) ---
-  Text ConfigFilePath;                  // where RODEDEZU.DAT was found
-  Text DirectoryText;                   // 67-character work text for directory services
-  int16_t CurrentDrive = 0;             // 1 = A, 2 = B, 3 = C ...
-  Text SystemName;                      // the board's name, up to 30 characters
+  Text ConfigFilePath;       // where RODEDEZU.DAT was found
+  Text DirectoryText;        // 67-character work text for directory services
+  int16_t CurrentDrive = 0;  // 1 = A, 2 = B, 3 = C ...
+  Text SystemName;           // the board's name, up to 30 characters
 
   // --- User data file access (update/) ---
-  int16_t FileHandle = 0;               // DOS handle of the open board file; 0 when none
-  int16_t RecordLength = 0;             // bytes per record
-  uint16_t RecordNumber = 0;            // current record; the header is record 0
-  int16_t EndOfFile = FALSE;            // TRUE once a read came back short
-  int16_t SkipRecord = FALSE;           // TRUE when the record just read is passed over
-  int16_t FieldPosition = 0;            // 1-based position in RecordBuffer
-  int16_t FieldMaximum = 0;             // longest text ExtractField takes
-  int16_t FieldLength = 0;              // length byte found by ExtractField
-  Text FieldText;                       // text found by ExtractField
-  int32_t WordValue = 0;                // result of ReadWord, 0 to 65535
+  int16_t FileHandle = 0;      // DOS handle of the open board file; 0 when none
+  int16_t RecordLength = 0;    // bytes per record
+  uint16_t RecordNumber = 0;   // current record; the header is record 0
+  int16_t EndOfFile = FALSE;   // TRUE once a read came back short
+  int16_t SkipRecord = FALSE;  // TRUE when the record just read is passed over
+  int16_t FieldPosition = 0;   // 1-based position in RecordBuffer
+  int16_t FieldMaximum = 0;    // longest text ExtractField takes
+  int16_t FieldLength = 0;     // length byte found by ExtractField
+  Text FieldText;              // text found by ExtractField
+  int32_t WordValue = 0;       // result of ReadWord, 0 to 65535
   // The program's data segment; RecordBuffer is its first RecordLength bytes from
   // kRecordBufferOffset, and DOS reads into it in place.
   std::array<uint8_t, kDataSegmentSize> DataSegment{};
 
   // --- Record rewrite and progress display (update/) ---
-  Text ShownName;                       // name followed by blanks, 35 characters
-  Text ShownCity;                       // city followed by blanks, 35 characters
-  Text VoicePhone;                      // voice phone followed by blanks, 14 characters
-  Text DataPhone;                       // data phone followed by blanks, 14 characters
-  int16_t VoiceMoved = FALSE;           // TRUE when the voice phone's area code was replaced
-  int16_t DataMoved = FALSE;            // TRUE when the data phone's area code was replaced
-  int16_t Exchange = 0;                 // numeric value of a phone's characters 5 to 7
-  int32_t RecordsRead = 0;              // records shown so far
-  int32_t RecordsFixed = 0;             // records written back so far
+  Text ShownName;              // name followed by blanks, 35 characters
+  Text ShownCity;              // city followed by blanks, 35 characters
+  Text VoicePhone;             // voice phone followed by blanks, 14 characters
+  Text DataPhone;              // data phone followed by blanks, 14 characters
+  int16_t VoiceMoved = FALSE;  // TRUE when the voice phone's area code was replaced
+  int16_t DataMoved = FALSE;   // TRUE when the data phone's area code was replaced
+  int16_t Exchange = 0;        // numeric value of a phone's characters 5 to 7
+  int32_t RecordsRead = 0;     // records shown so far
+  int32_t RecordsFixed = 0;    // records written back so far
 
   // --- Text screen and keyboard (screen/) ---
-  int16_t ForeColour = 0;               // requested, then adapted, foreground
-  int16_t BackColour = 0;               // requested, then adapted, background
-  Text MessageText;                     // line for ShowMessage
-  std::array<Text, 3> TitleLines;       // title lines for ShowTitleFrame
-  int16_t FirstRow = 0;                 // first row ClearRows blanks
-  int16_t LastRow = 0;                  // last row ClearRows blanks
-  Text AllowedKeys;                     // keys PromptKey accepts; empty for any
-  Text KeyAnswer;                       // key that ended PromptKey
-  int16_t KeyboardEnded = FALSE;        // TRUE once PromptKey met the end of the input
-  int16_t PauseSeconds = 0;             // length of a pause; used as its countdown
-  int16_t BeepFrequency = 0;            // pitch of the next Beep in hertz
+  int16_t ForeColour = 0;          // requested, then adapted, foreground
+  int16_t BackColour = 0;          // requested, then adapted, background
+  Text MessageText;                // line for ShowMessage
+  std::array<Text, 3> TitleLines;  // title lines for ShowTitleFrame
+  int16_t FirstRow = 0;            // first row ClearRows blanks
+  int16_t LastRow = 0;             // last row ClearRows blanks
+  Text AllowedKeys;                // keys PromptKey accepts; empty for any
+  Text KeyAnswer;                  // key that ended PromptKey
+  int16_t KeyboardEnded = FALSE;   // TRUE once PromptKey met the end of the input
+  int16_t PauseSeconds = 0;        // length of a pause; used as its countdown
+  int16_t BeepFrequency = 0;       // pitch of the next Beep in hertz
 
   // --- Error handling and shutdown (errors/) ---
-  int16_t FaultNumber = 0;              // number of the trapped fault; 0 until one is trapped
-  int16_t ServiceError = 0;             // result of the last DOS service with an error output
-  int16_t ServiceElement = 0;           // shown after the code; never assigned
-  int16_t CloseResult = 0;              // result of DosClose at shutdown
+  int16_t FaultNumber = 0;     // number of the trapped fault; 0 until one is trapped
+  int16_t ServiceError = 0;    // result of the last DOS service with an error output
+  int16_t ServiceElement = 0;  // shown after the code; never assigned
+  int16_t CloseResult = 0;     // result of DosClose at shutdown
 
   // --- DOS service parameters (dos/) ---
-  int16_t ServiceFunction = 0;          // variant of a service
-  int16_t AccessMode = 0;               // DOS open mode
-  int16_t FileAttribute = 0;            // DOS file attribute or search attribute
-  int32_t FilePosition = 0;             // byte position; 0 means the current position
-  int16_t ByteCount = 0;                // in: bytes to transfer; out: bytes transferred
-  uint32_t FileSize = 0;                // size from DosFileSize
-  int16_t FileCount = 0;                // matches from DosCountFiles
-  int16_t DosVersionNumber = 0;         // major x 100 + minor
+  int16_t ServiceFunction = 0;   // variant of a service
+  int16_t AccessMode = 0;        // DOS open mode
+  int16_t FileAttribute = 0;     // DOS file attribute or search attribute
+  int32_t FilePosition = 0;      // byte position; 0 means the current position
+  int16_t ByteCount = 0;         // in: bytes to transfer; out: bytes transferred
+  uint32_t FileSize = 0;         // size from DosFileSize
+  int16_t FileCount = 0;         // matches from DosCountFiles
+  int16_t DosVersionNumber = 0;  // major x 100 + minor
 };
 
 // The first byte of RecordBuffer.

@@ -3,9 +3,9 @@
 #include <iostream>
 
 #include "platform/console/console.h"
-#include "platform/files/posix_environment.h"
 #include "platform/console/screen.h"
 #include "platform/console/stop_signal.h"
+#include "platform/files/posix_environment.h"
 #include "screen/colours.h"
 #include "screen/frame.h"
 #include "screen/prompt.h"

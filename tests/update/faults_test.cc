@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "errors/program_end.h"
-#include "platform/files/host_file_system.h"
 #include "platform/console/stop_signal.h"
+#include "platform/files/host_file_system.h"
 #include "support/board_fixture.h"
 #include "support/user_file_builder.h"
 
