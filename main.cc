@@ -53,8 +53,8 @@ int RunProcess(const std::vector<std::string>& arguments) {
   std::string problem;
   platform::PosixFileSystem reportFiles;
   std::unique_ptr<UpdateReport> report;
-  if (!state->options.reportPath.empty()) {
-    report = UpdateReport::Create(reportFiles, state->options.reportPath, problem);
+  if (!state->options.report_path.empty()) {
+    report = UpdateReport::Create(reportFiles, state->options.report_path, problem);
     if (!report) {
       std::fprintf(stderr, "%s\n", problem.c_str());
       return kExitNothingDone;

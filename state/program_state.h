@@ -44,8 +44,8 @@ inline constexpr uint16_t kOwnDataSegment = 0xFFFF;
 
 // Options of the command line (none change the original behaviour unless given).
 struct RunOptions {
-  bool dryRun = false;     // read and count, write nothing
-  std::string reportPath;  // CSV report of rewritten records; empty for none
+  bool dry_run = false;     // read and count, write nothing
+  std::string report_path;  // CSV report of rewritten records; empty for none
 };
 
 struct ProgramState {

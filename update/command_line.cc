@@ -1,58 +1,239 @@
 #include "update/command_line.h"
 
+#include <getopt.h>
+
+#include <algorithm>
+
 namespace zonefix {
 
 namespace {
 
-constexpr const char* kUsage = "usage: zonefix [--dry-run] [--report FILE] [--help] [--version]\n";
+// Widest line of --help and of the usage message.
+constexpr std::size_t kTextWidth = 79;
+// getopt_long's code for row 0; codes of rows lie above every character getopt returns.
+constexpr int kFirstRowCode = 256;
 
-constexpr const char* kHelpBody =
-    "\n"
-    "Run in the bulletin board's directory. zonefix finds RODEDEZU.DAT there or along\n"
-    "PATH, takes the data directory of ALLUSERS.DAT from it, asks for confirmation and\n"
-    "moves every user's voice and data phone of the 210 listed exchanges from area\n"
-    "code 714 to 909, rewriting the records in place.\n"
-    "\n"
-    "Drive letters map to host directories through ZONEFIX_DRIVE_A .. ZONEFIX_DRIVE_Z;\n"
-    "drive C is / unless ZONEFIX_DRIVE_C is set.\n"
-    "\n"
-    "  --dry-run      read, show and count the records as a real run does, but write\n"
-    "                 nothing (ALLUSERS.DAT is opened read-only)\n"
-    "  --report FILE  also write a CSV list of the rewritten records to FILE, a new\n"
-    "                 file; an existing FILE is refused before anything is done\n"
-    "  --help         show this text\n"
-    "  --version      show the version\n";
+constexpr std::string_view kProgramText =
+    "Run in the bulletin board's directory. zonefix finds RODEDEZU.DAT there or along PATH, "
+    "takes the data directory of ALLUSERS.DAT from it, asks for confirmation and moves every "
+    "user's voice and data phone of the 210 listed exchanges from area code 714 to 909, "
+    "rewriting the records in place.";
+constexpr std::string_view kDrivesText =
+    "Drive letters map to host directories through ZONEFIX_DRIVE_A .. ZONEFIX_DRIVE_Z; drive C "
+    "is / unless ZONEFIX_DRIVE_C is set.";
+constexpr std::string_view kFormText =
+    "Options are given in full; abbreviations are refused. A value follows its option as "
+    "--report FILE or as --report=FILE (the form for a FILE that begins with \"-\"), and -- "
+    "ends the options.";
 
-// The usage error `problem`, followed by the usage line.
-CommandLine Misuse(const std::string& problem) {
-  return {CommandLineAction::kMisuse, "zonefix: " + problem + "\n" + kUsage};
+std::optional<CommandLine> DryRun(std::string_view, RunOptions& options) {
+  options.dry_run = true;
+  return std::nullopt;
+}
+
+std::optional<CommandLine> Report(std::string_view value, RunOptions& options) {
+  options.report_path = value;
+  return std::nullopt;
+}
+
+std::optional<CommandLine> Help(std::string_view, RunOptions&) {
+  return CommandLine{CommandLineAction::kHelp, HelpText()};
+}
+
+std::optional<CommandLine> Version(std::string_view, RunOptions&) {
+  return CommandLine{CommandLineAction::kVersion, ProgramVersion() + "\n"};
+}
+
+constexpr OptionSpec kOptions[] = {
+    {"dry-run", "",
+     "read, show and count the records as a real run does, but write nothing (ALLUSERS.DAT is "
+     "opened read-only)",
+     DryRun},
+    {"report", "FILE",
+     "also write a CSV list of the rewritten records to FILE, a new file; an existing FILE is "
+     "refused before anything is done",
+     Report},
+    {"help", "", "show this text", Help},
+    {"version", "", "show the version", Version},
+};
+
+// `row` as --help and the usage line write it: "--name" or "--name VALUE".
+std::string Synopsis(const OptionSpec& row) {
+  std::string text = "--" + std::string(row.name);
+  if (!row.value_name.empty()) text += " " + std::string(row.value_name);
+  return text;
+}
+
+// Appends `words` to `out`, whose last line already holds `column` characters, breaking lines
+// before kTextWidth and starting each new line with `indent` blanks.
+void AppendWrapped(std::string& out, const std::vector<std::string>& words, std::size_t column,
+                   std::size_t indent) {
+  bool first = true;
+  for (const std::string& word : words) {
+    if (!first && column + 1 + word.size() > kTextWidth) {
+      out += "\n" + std::string(indent, ' ');
+      column = indent;
+    } else if (!first) {
+      out += ' ';
+      ++column;
+    }
+    out += word;
+    column += word.size();
+    first = false;
+  }
+  out += '\n';
+}
+
+// The blank-separated words of `text`.
+std::vector<std::string> Words(std::string_view text) {
+  std::vector<std::string> words;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = std::min(text.find(' ', start), text.size());
+    if (end > start) words.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return words;
+}
+
+// The misuse answer: "zonefix: `problem`", then the usage of `table`.
+CommandLine Misuse(const std::string& problem, std::span<const OptionSpec> table) {
+  return {CommandLineAction::kMisuse, "zonefix: " + problem + "\n" + UsageText(table)};
+}
+
+// The row of `table` called exactly `name`, or nullptr.
+const OptionSpec* RowNamed(std::span<const OptionSpec> table, std::string_view name) {
+  for (const OptionSpec& row : table) {
+    if (row.name == name) return &row;
+  }
+  return nullptr;
+}
+
+// Why `given`, which names no row exactly, is refused: an unknown option, or an abbreviation
+// of one row or of several.
+std::string NotAnOption(std::span<const OptionSpec> table, std::string_view given) {
+  const std::string typed = std::string(given.substr(0, given.find('=')));
+  if (!typed.starts_with("--") || typed.size() == 2) {
+    return "unknown option '" + std::string(given) + "'";
+  }
+  std::vector<std::string> meant;
+  for (const OptionSpec& row : table) {
+    if (row.name.starts_with(std::string_view(typed).substr(2))) {
+      meant.push_back("--" + std::string(row.name));
+    }
+  }
+  if (meant.empty()) return "unknown option '" + typed + "'";
+  if (meant.size() == 1) {
+    return "'" + typed + "' is short for " + meant[0] + "; options are given in full";
+  }
+  std::string list;
+  for (const std::string& name : meant) list += (list.empty() ? "" : ", ") + name;
+  return "'" + typed + "' is ambiguous (" + list + "); options are given in full";
 }
 
 }  // namespace
+
+std::span<const OptionSpec> OptionTable() {
+  return kOptions;
+}
 
 std::string ProgramVersion() {
   return std::string("zonefix ") + ZONEFIX_VERSION;
 }
 
+std::string UsageText(std::span<const OptionSpec> table) {
+  const std::string lead = "usage: zonefix";
+  std::vector<std::string> words{lead};
+  for (const OptionSpec& row : table) words.push_back("[" + Synopsis(row) + "]");
+  std::string text;
+  AppendWrapped(text, words, 0, lead.size() + 1);
+  return text;
+}
+
+std::string HelpText() {
+  std::size_t width = 0;
+  for (const OptionSpec& row : kOptions) width = std::max(width, Synopsis(row).size());
+  const std::size_t column = 2 + width + 2;
+
+  std::string text = UsageText(kOptions) + "\n";
+  AppendWrapped(text, Words(kProgramText), 0, 0);
+  text += "\n";
+  AppendWrapped(text, Words(kDrivesText), 0, 0);
+  text += "\n";
+  for (const OptionSpec& row : kOptions) {
+    const std::string synopsis = Synopsis(row);
+    text += "  " + synopsis + std::string(column - 2 - synopsis.size(), ' ');
+    AppendWrapped(text, Words(row.help), column, column);
+  }
+  text += "\n";
+  AppendWrapped(text, Words(kFormText), 0, 0);
+  return text;
+}
+
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments, RunOptions& options) {
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (argument == "--help") return {CommandLineAction::kHelp, kUsage + std::string(kHelpBody)};
-    if (argument == "--version") {
-      return {CommandLineAction::kVersion, ProgramVersion() + "\n"};
-    }
-    if (argument == "--dry-run") {
-      options.dryRun = true;
-    } else if (argument == "--report") {
-      // An option in the place of FILE is taken as a forgotten FILE, not as a file name.
-      if (i + 1 == arguments.size() || arguments[i + 1].empty() || arguments[i + 1][0] == '-') {
-        return Misuse("--report needs a FILE");
-      }
-      if (!options.reportPath.empty()) return Misuse("--report given twice");
-      options.reportPath = arguments[++i];
+  return ParseCommandLine(kOptions, arguments, options);
+}
+
+CommandLine ParseCommandLine(std::span<const OptionSpec> table,
+                             const std::vector<std::string>& arguments, RunOptions& options) {
+  // getopt_long wants a writable argv with the program's name first and NUL-ended names.
+  std::vector<std::string> texts{"zonefix"};
+  texts.insert(texts.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& text : texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> names;
+  for (const OptionSpec& row : table) names.emplace_back(row.name);
+  std::vector<option> options_of_getopt;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    options_of_getopt.push_back({names[i].c_str(),
+                                 table[i].value_name.empty() ? no_argument : required_argument,
+                                 nullptr, kFirstRowCode + static_cast<int>(i)});
+  }
+  options_of_getopt.push_back({nullptr, 0, nullptr, 0});
+  std::vector<bool> seen(table.size(), false);
+  const int argc = static_cast<int>(texts.size());
+
+  // optind = 0 makes both glibc and MinGW-w64 forget every earlier scan, including one left
+  // inside a group of short options. "+" stops at the first argument that is no option, so
+  // that it is refused in its place; ":" with opterr = 0 leaves every message to this loop.
+  optind = 0;
+  opterr = 0;
+  for (;;) {
+    const int index = optind == 0 ? 1 : optind;
+    const int code = getopt_long(argc, argv.data(), "+:", options_of_getopt.data(), nullptr);
+    if (code == -1) break;
+
+    // The messages come from the argument as given, which getopt's codes tell apart
+    // differently in each C library.
+    const std::string_view given = texts[index];
+    const std::size_t equals = given.find('=');
+    const OptionSpec* row =
+        given.starts_with("--") ? RowNamed(table, given.substr(2, equals - 2)) : nullptr;
+    if (row == nullptr) return Misuse(NotAnOption(table, given), table);
+    const std::string option = "--" + std::string(row->name);
+    const bool parsed = code == kFirstRowCode + static_cast<int>(row - table.data());
+    std::string_view value;
+    if (row->value_name.empty()) {
+      if (equals != std::string_view::npos) return Misuse(option + " takes no value", table);
+      if (!parsed) return Misuse("unknown option '" + std::string(given) + "'", table);
     } else {
-      return Misuse("unknown argument '" + argument + "'");
+      // An option in the place of the value is taken as a forgotten value, not as the value.
+      if (parsed && optarg != nullptr) value = optarg;
+      if (!parsed || value.empty() || (equals == std::string_view::npos && value[0] == '-')) {
+        return Misuse(option + " needs a " + std::string(row->value_name), table);
+      }
     }
+    std::vector<bool>::reference was_seen = seen[row - table.data()];
+    if (was_seen) return Misuse(option + " given twice", table);
+    was_seen = true;
+    if (std::optional<CommandLine> answer = row->handle(value, options)) {
+      if (answer->action == CommandLineAction::kMisuse) answer->message += UsageText(table);
+      return *answer;
+    }
+  }
+  if (optind < argc) {
+    return Misuse("unexpected argument '" + texts[optind] + "'; zonefix takes options only", table);
   }
   return {};
 }

@@ -199,7 +199,7 @@ void RewriteRecord(ProgramState& state) {
   // A dry run counts the record as a real run would, and writes nothing.
   std::optional<ReportEntry> entry;
   if (state.Report != nullptr) entry = ReportEntryOf(state);
-  if (!state.options.dryRun) {
+  if (!state.options.dry_run) {
     const PhoneAreas original = SavePhoneAreas(state);
     PutPhone(state, kVoicePhone, state.VoicePhone);
     PutPhone(state, kDataPhone, state.DataPhone);

@@ -132,9 +132,9 @@ void RunSequence(ProgramState& state) {
 
   ShowWorkingScreen(state);
   UpdateAllRecords(state);
-  ShowMessageOnRow(
-      state, 23,
-      state.options.dryRun ? "Dry run -- no records were written" : "Telephone Area Codes Updated");
+  ShowMessageOnRow(state, 23,
+                   state.options.dry_run ? "Dry run -- no records were written"
+                                         : "Telephone Area Codes Updated");
   PauseSeconds(state, 3);
   state.host.screen->SetColourPair(7, 0);
   state.host.screen->ClearScreen();

@@ -45,7 +45,7 @@ Text RefusalReason(int32_t recordLength, uint32_t fileSize) {
 }  // namespace
 
 void OpenUserFile(ProgramState& state) {
-  ReadFileStart(state, state.UserFilePath, state.options.dryRun ? kOpenReadOnly : kOpenReadWrite,
+  ReadFileStart(state, state.UserFilePath, state.options.dry_run ? kOpenReadOnly : kOpenReadWrite,
                 kHeaderBytes);
 
   state.FieldPosition = kRecordLengthPosition;

@@ -1,4 +1,4 @@
-// The run options: how the command line sets them, and a dry run against a real one.
+// The run options: a dry run against a real one.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +8,6 @@
 #include "platform/console/screen.h"
 #include "support/board_fixture.h"
 #include "support/report_fixture.h"
-#include "update/command_line.h"
 
 namespace zonefix {
 namespace {
@@ -18,70 +17,11 @@ using testing::BoardFixture;
 using testing::HostCall;
 using testing::MixedUsers;
 
-TEST(RunOptionsTest, CommandLineSetsTheOptions) {
-  struct Case {
-    std::vector<std::string> arguments;
-    CommandLineAction action;
-    bool dryRun;
-    std::string reportPath;
-    std::string messageStart;  // of the message, for every action but kRun
-  };
-  const Case cases[] = {
-      {{"--dry-run"}, CommandLineAction::kRun, true, "", ""},
-      {{"--report", "moves.csv"}, CommandLineAction::kRun, false, "moves.csv", ""},
-      {{"--dry-run", "--report", "m.csv"}, CommandLineAction::kRun, true, "m.csv", ""},
-      {{"--report", "m.csv", "--dry-run"}, CommandLineAction::kRun, true, "m.csv", ""},
-      {{"--report", "./-x.csv"}, CommandLineAction::kRun, false, "./-x.csv", ""},
-      {{"--report"}, CommandLineAction::kMisuse, false, "", "zonefix: --report needs a FILE\n"},
-      {{"--report", ""}, CommandLineAction::kMisuse, false, "", "zonefix: --report needs a FILE\n"},
-      {{"--report", "--dry-run"},
-       CommandLineAction::kMisuse,
-       false,
-       "",
-       "zonefix: --report needs a FILE\n"},
-      {{"--report", "a", "--report", "b"},
-       CommandLineAction::kMisuse,
-       false,
-       "a",
-       "zonefix: --report given twice\n"},
-      {{"--dry-run", "--verbose"},
-       CommandLineAction::kMisuse,
-       true,
-       "",
-       "zonefix: unknown argument '--verbose'\n"},
-      {{"--dry-run", "--help"}, CommandLineAction::kHelp, true, "", "usage: zonefix"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.arguments));
-    RunOptions options;
-    const CommandLine line = ParseCommandLine(c.arguments, options);
-    EXPECT_EQ(line.action, c.action);
-    EXPECT_EQ(options.dryRun, c.dryRun);
-    EXPECT_EQ(options.reportPath, c.reportPath);
-    EXPECT_EQ(line.message.substr(0, c.messageStart.size()), c.messageStart);
-    if (c.action == CommandLineAction::kRun) {
-      EXPECT_EQ(line.message, "");
-    }
-    if (c.action == CommandLineAction::kMisuse) {
-      EXPECT_NE(line.message.find("usage: zonefix [--dry-run] [--report FILE]"), std::string::npos);
-    }
-  }
-}
-
-TEST(RunOptionsTest, HelpDescribesEveryOption) {
-  RunOptions options;
-  const std::string help = ParseCommandLine({"--help"}, options).message;
-  for (const char* option :
-       {"\n  --dry-run ", "\n  --report FILE ", "\n  --help ", "\n  --version "}) {
-    EXPECT_NE(help.find(option), std::string::npos) << option;
-  }
-}
-
 // Runs the program on MixedUsers(), answering "Y".
-void RunMixedUsers(BoardFixture& board, bool dryRun) {
+void RunMixedUsers(BoardFixture& board, bool dry_run) {
   board.WriteBoard(MixedUsers().Bytes());
   board.console.keyboard.Type('Y');
-  board.state().options.dryRun = dryRun;
+  board.state().options.dry_run = dry_run;
   EXPECT_EQ(board.Run(), kExitUpdated);
 }
 

@@ -182,7 +182,7 @@ TEST(ReportedRunTest, ListsExactlyTheRewrittenRecords) {
 TEST(ReportedRunTest, ADryRunReportsWhatARealRunThenRewrites) {
   const std::string before = MixedUsers().Bytes();
   ReportFixture dry(before);
-  dry.board.state().options.dryRun = true;
+  dry.board.state().options.dry_run = true;
   EXPECT_EQ(dry.board.Run(), kExitUpdated);
   EXPECT_EQ(dry.board.Users(), before);
 
