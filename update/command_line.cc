@@ -44,6 +44,8 @@ std::optional<CommandLine> Version(std::string_view, RunOptions&) {
   return CommandLine{CommandLineAction::kVersion, ProgramVersion() + "\n"};
 }
 
+// The program's options. Adding one takes a row here, its handler above, and its entry in the
+// OPTIONS section of doc/zonefix.1, which a test holds against this table.
 constexpr OptionSpec kOptions[] = {
     {"dry-run", "",
      "read, show and count the records as a real run does, but write nothing (ALLUSERS.DAT is "
@@ -131,6 +133,20 @@ std::string NotAnOption(std::span<const OptionSpec> table, std::string_view give
   return "'" + typed + "' is ambiguous (" + list + "); options are given in full";
 }
 
+// getopt_long's list of the rows of `table`, whose names `names` holds NUL-ended; the code of
+// each row is kFirstRowCode plus its index.
+std::vector<option> LongOptions(std::span<const OptionSpec> table,
+                                const std::vector<std::string>& names) {
+  std::vector<option> long_options;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    long_options.push_back({names[i].c_str(),
+                            table[i].value_name.empty() ? no_argument : required_argument, nullptr,
+                            kFirstRowCode + static_cast<int>(i)});
+  }
+  long_options.push_back({nullptr, 0, nullptr, 0});
+  return long_options;
+}
+
 }  // namespace
 
 std::span<const OptionSpec> OptionTable() {
@@ -184,13 +200,7 @@ CommandLine ParseCommandLine(std::span<const OptionSpec> table,
   argv.push_back(nullptr);
   std::vector<std::string> names;
   for (const OptionSpec& row : table) names.emplace_back(row.name);
-  std::vector<option> options_of_getopt;
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    options_of_getopt.push_back({names[i].c_str(),
-                                 table[i].value_name.empty() ? no_argument : required_argument,
-                                 nullptr, kFirstRowCode + static_cast<int>(i)});
-  }
-  options_of_getopt.push_back({nullptr, 0, nullptr, 0});
+  const std::vector<option> long_options = LongOptions(table, names);
   std::vector<bool> seen(table.size(), false);
   const int argc = static_cast<int>(texts.size());
 
@@ -201,7 +211,7 @@ CommandLine ParseCommandLine(std::span<const OptionSpec> table,
   opterr = 0;
   for (;;) {
     const int index = optind == 0 ? 1 : optind;
-    const int code = getopt_long(argc, argv.data(), "+:", options_of_getopt.data(), nullptr);
+    const int code = getopt_long(argc, argv.data(), "+:", long_options.data(), nullptr);
     if (code == -1) break;
 
     // The messages come from the argument as given, which getopt's codes tell apart
