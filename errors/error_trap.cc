@@ -6,6 +6,7 @@
 #include "errors/shutdown.h"
 #include "platform/console/screen.h"
 #include "platform/console/stop_signal.h"
+#include "platform/host.h"
 #include "screen/frame.h"
 #include "screen/prompt.h"
 
@@ -70,10 +71,10 @@ void ShowTraceback(ProgramState& state) {
 void ShowDiskFault(ProgramState& state) {
   state.MessageText = DiskFaultText(state.FaultNumber);
   ClearBand(state, 22, 23);
-  state.host.screen->MoveToRow(22);
+  state.host->screen->MoveToRow(22);
   ShowMessage(state);
   if (state.FaultNumber <= kFaultBadMedium) {
-    state.host.screen->SetColourPair(7, 0);
+    state.host->screen->SetColourPair(7, 0);
     ShowMessageOnRow(state, 23, "Program will terminate in 15 seconds - or strike any key");
     PauseFifteenSeconds(state);
   }

@@ -4,6 +4,7 @@
 #include "errors/message_rows.h"
 #include "errors/program_end.h"
 #include "platform/console/screen.h"
+#include "platform/host.h"
 
 namespace zonefix {
 
@@ -17,12 +18,12 @@ void ReportServiceError(ProgramState& state) {
 }
 
 void Shutdown(ProgramState& state) {
-  if (state.FileHandle != 0 && state.host.dos != nullptr) {
-    dos::DosClose(*state.host.dos, state.FileHandle, state.CloseResult);  // result not examined
+  if (state.FileHandle != 0 && state.host->dos != nullptr) {
+    dos::DosClose(*state.host->dos, state.FileHandle, state.CloseResult);  // result not examined
   }
   // The end must be reached even when the screen has failed: a fault here is not reported.
   try {
-    platform::Screen& screen = *state.host.screen;
+    platform::Screen& screen = *state.host->screen;
     screen.MoveCursor(23, 79);
     screen.SetColourPair(7, 0);
     screen.WriteLineEnd();

@@ -10,6 +10,7 @@
 #include "errors/shutdown.h"
 #include "platform/console/screen.h"
 #include "platform/console/stop_signal.h"
+#include "platform/host.h"
 #include "screen/colours.h"
 #include "screen/frame.h"
 #include "screen/prompt.h"
@@ -45,8 +46,8 @@ void SetColourRequest(ProgramState& state, int16_t fore, int16_t back) {
 
 // Writes `text` at `row`, `column` in the current colours.
 void WriteAt(ProgramState& state, int row, int column, const Text& text) {
-  state.host.screen->MoveCursor(row, column);
-  state.host.screen->WriteText(text);
+  state.host->screen->MoveCursor(row, column);
+  state.host->screen->WriteText(text);
 }
 
 // Pauses `seconds` seconds, or until a key.
@@ -64,9 +65,9 @@ void PauseSeconds(ProgramState& state, int16_t seconds) {
 
 // Clears the screen, builds the exchange table and asks the DOS version.
 void StartUp(ProgramState& state) {
-  state.host.screen->ClearScreen();
+  state.host->screen->ClearScreen();
   BuildExchangeTable(state);
-  dos::DosVersion(*state.host.dos, state.DosVersionNumber);
+  dos::DosVersion(*state.host->dos, state.DosVersionNumber);
 }
 
 // Draws the title frame with the program's three title lines and the banner on row 7.
@@ -120,7 +121,7 @@ void RunSequence(ProgramState& state) {
     EndWithNothingDone(state, 13, "Unable to locate RODEDEZU.DAT -- nothing done.");
   }
   ReadBoardConfig(state);
-  dos::DosCountFiles(*state.host.dos, WithNul(state.UserFilePath), state.FileCount);
+  dos::DosCountFiles(*state.host->dos, WithNul(state.UserFilePath), state.FileCount);
   if (state.FileCount == 0) EndWithNothingDone(state, 12, "UNABLE TO LOCATE " + state.UserFilePath);
 
   if (!OperatorConfirms(state)) {
@@ -136,8 +137,8 @@ void RunSequence(ProgramState& state) {
       state, 23,
       state.options.dryRun ? "Dry run -- no records were written" : "Telephone Area Codes Updated");
   PauseSeconds(state, 3);
-  state.host.screen->SetColourPair(7, 0);
-  state.host.screen->ClearScreen();
+  state.host->screen->SetColourPair(7, 0);
+  state.host->screen->ClearScreen();
   state.ExitStatus = kExitUpdated;
   Shutdown(state);
 }

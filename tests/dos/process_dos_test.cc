@@ -1,12 +1,13 @@
-#include "dos/process_dos.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdlib>
 #include <filesystem>
 
+#include "dos/dos_machine.h"
 #include "dos/services.h"
+#include "platform/files/posix_environment.h"
+#include "platform/files/posix_file_system.h"
 
 namespace zonefix::dos {
 namespace {
@@ -18,7 +19,9 @@ TEST(ProcessDosTest, DriveCIsTheHostRootHoldingTheWorkingDirectory) {
     }
   }
   std::array<uint8_t, 64> memory{};
-  ProcessDos process(memory);
+  platform::PosixFileSystem files;
+  platform::PosixEnvironment environment;
+  DosMachine machine(files, environment, memory);
   std::string expected = std::filesystem::current_path().relative_path().string();
   for (char& c : expected) {
     if (c == '/') c = '\\';
@@ -27,7 +30,7 @@ TEST(ProcessDosTest, DriveCIsTheHostRootHoldingTheWorkingDirectory) {
   int16_t drive = 0;
   Text text = Blanks(expected.size() + 1);
   int16_t error = -1;
-  DosDirectory(process.machine(), function, drive, text, error);
+  DosDirectory(machine, function, drive, text, error);
   EXPECT_EQ(error, 0);
   EXPECT_EQ(drive, 3);
   EXPECT_EQ(text, WithNul(expected));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "errors/program_end.h"
+#include "platform/host.h"
 #include "support/fake_host.h"
 
 namespace zonefix {
@@ -34,7 +35,7 @@ class WatchingTone : public platform::Tone {
 struct Trap {
   Trap() : tone(console.screen) {
     console.Attach(state);
-    state.host.tone = &tone;
+    state.host->tone = &tone;
     for (int row = 19; row <= 23; ++row) {
       console.screen.MoveCursor(row, 1);
       console.screen.WriteText(std::string(80, '#'));  // earlier screen content
@@ -139,7 +140,7 @@ class FailingTone : public platform::Tone {
 TEST(ErrorTrapTest, FurtherFaultWhileReportingGoesStraightToShutdown) {
   Trap trap;
   FailingTone tone;
-  trap.state.host.tone = &tone;
+  trap.state.host->tone = &tone;
   ASSERT_TRUE(trap.Run(5));
   EXPECT_EQ(trap.Row(21), Blanks(77));
   EXPECT_EQ(trap.state.ExitStatus, 3);
