@@ -1,10 +1,10 @@
 #include "errors/shutdown.h"
 
 #include "dos/services.h"
-#include "errors/message_rows.h"
 #include "errors/program_end.h"
 #include "platform/console/screen.h"
 #include "platform/host.h"
+#include "screen/message_rows.h"
 
 namespace zonefix {
 
@@ -13,8 +13,7 @@ void ReportServiceError(ProgramState& state) {
   ShowMessageOnRow(state, 22,
                    "ECode error:" + NumberText(state.ServiceError) +
                        ", Element:" + NumberText(state.ServiceElement));
-  state.ExitStatus = kExitServiceError;
-  Shutdown(state);
+  EndRun(state, kExitServiceError);
 }
 
 void Shutdown(ProgramState& state) {

@@ -1,8 +1,8 @@
 #include "update/config_lookup.h"
 
 #include "dos/services.h"
-#include "errors/message_rows.h"
 #include "platform/host.h"
+#include "screen/message_rows.h"
 #include "update/board_file.h"
 #include "update/record_fields.h"
 

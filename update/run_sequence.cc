@@ -1,18 +1,12 @@
 #include "update/run_sequence.h"
 
-#include <exception>
-
 #include "dos/services.h"
-#include "errors/error_trap.h"
-#include "errors/fault_numbers.h"
-#include "errors/message_rows.h"
 #include "errors/program_end.h"
-#include "errors/shutdown.h"
 #include "platform/console/screen.h"
-#include "platform/console/stop_signal.h"
 #include "platform/host.h"
 #include "screen/colours.h"
 #include "screen/frame.h"
+#include "screen/message_rows.h"
 #include "screen/prompt.h"
 #include "update/command_line.h"
 #include "update/config_lookup.h"
@@ -59,8 +53,7 @@ void PauseSeconds(ProgramState& state, int16_t seconds) {
 // Ends the run with nothing written, leaving `message` on `row`.
 [[noreturn]] void EndWithNothingDone(ProgramState& state, int row, Text message) {
   ShowMessageOnRow(state, row, std::move(message));
-  state.ExitStatus = kExitNothingDone;
-  Shutdown(state);
+  EndRun(state, kExitNothingDone);
 }
 
 // Clears the screen, builds the exchange table and asks the DOS version.
@@ -126,9 +119,8 @@ void RunSequence(ProgramState& state) {
 
   if (!OperatorConfirms(state)) {
     ShowMessageOnRow(state, 18, "CANCELLED AT OPERATOR'S REQUEST");
-    state.ExitStatus = kExitNothingDone;
     PauseSeconds(state, 3);
-    Shutdown(state);
+    EndRun(state, kExitNothingDone);
   }
 
   ShowWorkingScreen(state);
@@ -139,25 +131,11 @@ void RunSequence(ProgramState& state) {
   PauseSeconds(state, 3);
   state.host->screen->SetColourPair(7, 0);
   state.host->screen->ClearScreen();
-  state.ExitStatus = kExitUpdated;
-  Shutdown(state);
+  EndRun(state, kExitUpdated);
 }
 
 int RunZonefix(ProgramState& state) {
-  try {
-    try {
-      RunSequence(state);
-    } catch (const ProgramEnded&) {
-      throw;
-    } catch (const platform::StopSignalled& stop) {
-      state.ExitStatus = kExitSignalBase + stop.signal;
-      Shutdown(state);
-    } catch (...) {
-      ErrorTrap(state, FaultNumberOf(std::current_exception()));
-    }
-  } catch (const ProgramEnded&) {
-  }
-  return state.ExitStatus;
+  return RunToEnd(state, RunSequence);
 }
 
 }  // namespace zonefix

@@ -42,15 +42,14 @@ struct Trap {
     }
     console.screen.SetColourPair(14, 1);
   }
-  // Traps `fault`; true when the run ended through Shutdown.
+  // Traps `fault` inside the outermost run function's ladder, as a run does; true when the
+  // run ended through Shutdown, which presents the screen for the end last.
   bool Run(int16_t fault) {
     start = console.clock.now;
-    try {
-      ErrorTrap(state, fault);
-    } catch (const ProgramEnded&) {
-      return true;
-    }
-    return false;
+    const int status = RunToEnd(state, [fault](ProgramState& s) { ErrorTrap(s, fault); });
+    const auto& presented = console.screen.recorder.presented;
+    return status == state.ExitStatus && !presented.empty() &&
+           presented.back().reason == platform::PresentReason::kEnd;
   }
   std::string Row(int row) const { return console.screen.RowText(row, 2, 78); }
   // The row as shown centred: `text` starting at column 40 - length / 2.

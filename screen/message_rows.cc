@@ -1,4 +1,4 @@
-#include "errors/message_rows.h"
+#include "screen/message_rows.h"
 
 #include "platform/console/screen.h"
 #include "platform/host.h"
