@@ -1,3 +1,4 @@
+// The DOS machine over the real POSIX file system and environment, as main builds it.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,7 +13,7 @@
 namespace zonefix::dos {
 namespace {
 
-TEST(ProcessDosTest, DriveCIsTheHostRootHoldingTheWorkingDirectory) {
+TEST(RealHostDrivesTest, DriveCIsTheHostRootHoldingTheWorkingDirectory) {
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     if (std::getenv((std::string("ZONEFIX_DRIVE_") + letter).c_str()) != nullptr) {
       GTEST_SKIP() << "drives are mapped in this environment";
