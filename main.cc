@@ -1,16 +1,18 @@
-// zonefix entry point: reads the command line, builds the real console and DOS machine of
-// this process and runs the program on them.
+// zonefix entry point and composition root: reads the command line, builds every host
+// object of this process once (file system, environment, DOS machine, console), wires
+// them into one Host and runs the program on it. Nothing below main builds a host object.
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "dos/process_dos.h"
+#include "dos/dos_machine.h"
 #include "errors/program_end.h"
 #include "platform/console/console.h"
 #include "platform/files/posix_environment.h"
 #include "platform/files/posix_file_system.h"
+#include "platform/host.h"
 #include "state/program_state.h"
 #include "update/command_line.h"
 #include "update/report.h"
@@ -44,17 +46,18 @@ int RunProcess(const std::vector<std::string>& arguments) {
       break;
   }
 
-  dos::ProcessDos dos(state->DataSegment);
-  if (!dos.machine().WorkingDirectoryOnDrive()) {
-    std::fprintf(stderr, "%s\n", OffDrivesMessage(dos.machine().host_working_directory()).c_str());
+  platform::PosixFileSystem files;
+  platform::PosixEnvironment environment;
+  dos::DosMachine machine(files, environment, state->DataSegment);
+  if (!machine.WorkingDirectoryOnDrive()) {
+    std::fprintf(stderr, "%s\n", OffDrivesMessage(machine.host_working_directory()).c_str());
     return kExitNothingDone;
   }
 
   std::string problem;
-  platform::PosixFileSystem reportFiles;
   std::unique_ptr<UpdateReport> report;
   if (!state->options.report_path.empty()) {
-    report = UpdateReport::Create(reportFiles, state->options.report_path, problem);
+    report = UpdateReport::Create(files, state->options.report_path, problem);
     if (!report) {
       std::fprintf(stderr, "%s\n", problem.c_str());
       return kExitNothingDone;
@@ -63,7 +66,6 @@ int RunProcess(const std::vector<std::string>& arguments) {
   }
 
   // A run that ends before the screen is up leaves no report file of its own behind.
-  platform::PosixEnvironment environment;
   std::unique_ptr<platform::Console> console;
   try {
     console = platform::Console::Open(environment, problem);
@@ -76,8 +78,10 @@ int RunProcess(const std::vector<std::string>& arguments) {
     std::fprintf(stderr, "%s\n", problem.c_str());
     return kExitNothingDone;
   }
-  console->Attach(state->host);
-  state->host.dos = &dos.machine();
+  Host host;
+  console->Attach(host);
+  host.dos = &machine;
+  state->host = &host;
   return RunZonefix(*state);
 }
 

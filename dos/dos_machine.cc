@@ -4,7 +4,6 @@
 #include <cerrno>
 
 #include "dos/wildcard.h"
-#include "state/program_state.h"
 
 namespace zonefix::dos {
 namespace {

@@ -21,8 +21,10 @@
 
 namespace zonefix::dos {
 
-// The number of the program's data segment; FFFFh stands for it too.
+// The number of the program's data segment; kOwnDataSegment stands for it too.
 inline constexpr uint16_t kDataSegmentNumber = 0x1000;
+// The segment value a caller passes for the program's own data segment.
+inline constexpr uint16_t kOwnDataSegment = 0xFFFF;
 
 // The version this host reports: DOS 6.22.
 inline constexpr uint8_t kVersionMajor = 6;

@@ -5,7 +5,6 @@
 #include "dos/name_resolver.h"
 #include "dos/service_frame.h"
 #include "dos/services.h"
-#include "state/program_state.h"
 
 namespace zonefix::dos {
 namespace {

@@ -1,12 +1,12 @@
 #include "errors/error_trap.h"
 
 #include "errors/fault_numbers.h"
-#include "errors/message_rows.h"
 #include "errors/program_end.h"
 #include "errors/shutdown.h"
 #include "platform/console/screen.h"
-#include "platform/console/stop_signal.h"
+#include "platform/host.h"
 #include "screen/frame.h"
+#include "screen/message_rows.h"
 #include "screen/prompt.h"
 
 namespace zonefix {
@@ -39,23 +39,14 @@ void PauseFifteenSeconds(ProgramState& state) {
 
 void ErrorTrap(ProgramState& state, int16_t fault) {
   state.ExitStatus = kExitFault;
-  try {
-    ClearBand(state, 20, 23);
-    state.BeepFrequency = 660;
-    Beep(state);
-    state.BeepFrequency = 550;
-    Beep(state);
-    state.FaultNumber = fault;
-    if (state.FaultNumber <= kLastGeneralFault) ShowTraceback(state);
-    ShowDiskFault(state);
-  } catch (const ProgramEnded&) {
-    throw;
-  } catch (const platform::StopSignalled& stop) {
-    state.ExitStatus = kExitSignalBase + stop.signal;
-  } catch (...) {
-    // A further fault while reporting is not reported again: the run ends at once.
-  }
-  Shutdown(state);
+  ClearBand(state, 20, 23);
+  state.BeepFrequency = 660;
+  Beep(state);
+  state.BeepFrequency = 550;
+  Beep(state);
+  state.FaultNumber = fault;
+  if (state.FaultNumber <= kLastGeneralFault) ShowTraceback(state);
+  ShowDiskFault(state);
 }
 
 void ShowTraceback(ProgramState& state) {
@@ -70,10 +61,10 @@ void ShowTraceback(ProgramState& state) {
 void ShowDiskFault(ProgramState& state) {
   state.MessageText = DiskFaultText(state.FaultNumber);
   ClearBand(state, 22, 23);
-  state.host.screen->MoveToRow(22);
+  state.host->screen->MoveToRow(22);
   ShowMessage(state);
   if (state.FaultNumber <= kFaultBadMedium) {
-    state.host.screen->SetColourPair(7, 0);
+    state.host->screen->SetColourPair(7, 0);
     ShowMessageOnRow(state, 23, "Program will terminate in 15 seconds - or strike any key");
     PauseFifteenSeconds(state);
   }

@@ -1,6 +1,29 @@
-// How a run ends: the exit statuses and the exception that carries control from Shutdown
-// to the outermost run function.
+// How a run ends: the exit statuses, the exception that carries control from Shutdown to
+// the outermost run function, and that function's one catch ladder (RunToEnd).
+//
+// Every way a run ends, and the status it gives:
+//
+//   way out                                             status               who ends it
+//   --help, --version                                    0 (1: stdout fails)  main
+//   a wrong command line                                 2                    main
+//   working directory on no drive, report file there or  1                    main
+//     not creatable, terminal smaller than 80 x 25
+//   the host cannot be set up (an exception in main)     3                    main
+//   the update, or the dry run, ran to its end           0 kExitUpdated       EndRun
+//   cancel or end of input at the prompt, no             1 kExitNothingDone   EndRun
+//     RODEDEZU.DAT, no ALLUSERS.DAT, the file refused
+//   a DOS service failed ("ECode error:")                2 kExitServiceError  EndRun
+//   any other exception from the run: ErrorTrap reports  3 kExitFault         RunToEnd
+//     it; a further fault while it reports ends at once
+//   a stop signal, during the run or the report          128 + signal         RunToEnd
+//
+// Everything after main's checks ends through Shutdown, which throws ProgramEnded; only
+// RunToEnd catches it and returns ProgramState::ExitStatus.
 #pragma once
+
+#include <functional>
+
+#include "state/program_state.h"
 
 namespace zonefix {
 
@@ -11,8 +34,17 @@ inline constexpr int kExitServiceError = 2;  // a DOS service failed ("ECode err
 inline constexpr int kExitFault = 3;         // a run-time fault was reported by ErrorTrap
 inline constexpr int kExitSignalBase = 128;  // plus the number of the stop signal
 
-// Thrown by Shutdown once the program has ended; only the outermost run function catches
-// it, and it then returns ProgramState::ExitStatus.
+// Thrown by Shutdown once the program has ended; only RunToEnd catches it, and it then
+// returns ProgramState::ExitStatus.
 struct ProgramEnded {};
+
+// Ends the run with exit status `status` through Shutdown. Does not return.
+[[noreturn]] void EndRun(ProgramState& state, int status);
+
+// The outermost run function's ladder: runs `run` on `state` and returns the exit status
+// once the run has ended through Shutdown. A stop signal ends it with 128 + the signal;
+// any other exception goes to ErrorTrap, and one while ErrorTrap reports goes straight to
+// Shutdown. A `run` that returns is ended by Shutdown with the status it set.
+int RunToEnd(ProgramState& state, const std::function<void(ProgramState&)>& run);
 
 }  // namespace zonefix

@@ -1,9 +1,10 @@
 #include "errors/shutdown.h"
 
 #include "dos/services.h"
-#include "errors/message_rows.h"
 #include "errors/program_end.h"
 #include "platform/console/screen.h"
+#include "platform/host.h"
+#include "screen/message_rows.h"
 
 namespace zonefix {
 
@@ -12,17 +13,16 @@ void ReportServiceError(ProgramState& state) {
   ShowMessageOnRow(state, 22,
                    "ECode error:" + NumberText(state.ServiceError) +
                        ", Element:" + NumberText(state.ServiceElement));
-  state.ExitStatus = kExitServiceError;
-  Shutdown(state);
+  EndRun(state, kExitServiceError);
 }
 
 void Shutdown(ProgramState& state) {
-  if (state.FileHandle != 0 && state.host.dos != nullptr) {
-    dos::DosClose(*state.host.dos, state.FileHandle, state.CloseResult);  // result not examined
+  if (state.FileHandle != 0 && state.host->dos != nullptr) {
+    dos::DosClose(*state.host->dos, state.FileHandle, state.CloseResult);  // result not examined
   }
   // The end must be reached even when the screen has failed: a fault here is not reported.
   try {
-    platform::Screen& screen = *state.host.screen;
+    platform::Screen& screen = *state.host->screen;
     screen.MoveCursor(23, 79);
     screen.SetColourPair(7, 0);
     screen.WriteLineEnd();

@@ -1,6 +1,7 @@
 #include "screen/colours.h"
 
 #include "platform/console/screen.h"
+#include "platform/host.h"
 
 namespace zonefix {
 
@@ -48,7 +49,7 @@ DisplayProbe ProbeDisplay(ProgramState& state) {
   probe.columns = platform::kScreenColumns;
   probe.rows = platform::kScreenRows;
   probe.memoryKb = 256;
-  const platform::Screen* screen = state.host.screen;
+  const platform::Screen* screen = state.host->screen;
   probe.adapterFlags = screen != nullptr && screen->ColourDisplay() ? kColourAdapterFound : 0;
   return probe;
 }
@@ -60,7 +61,7 @@ void SetColours(ProgramState& state) {
   } else {
     AdaptForColour(state.ForeColour, state.BackColour);
   }
-  state.host.screen->SetColourPair(state.ForeColour, state.BackColour);
+  state.host->screen->SetColourPair(state.ForeColour, state.BackColour);
 }
 
 }  // namespace zonefix

@@ -8,6 +8,7 @@
 #include "platform/console/screen.h"
 #include "platform/console/stop_signal.h"
 #include "platform/console/tone.h"
+#include "platform/host.h"
 
 namespace zonefix {
 
@@ -17,8 +18,8 @@ constexpr int kBeepTicks = 2;
 
 // Ends the wait in progress when the operator has asked the program to stop.
 void CheckStop(ProgramState& state) {
-  if (state.host.stop == nullptr) return;
-  if (const int signal = state.host.stop->Pending(); signal != 0) {
+  if (state.host->stop == nullptr) return;
+  if (const int signal = state.host->stop->Pending(); signal != 0) {
     throw platform::StopSignalled{signal};
   }
 }
@@ -31,8 +32,8 @@ int ClockReading(platform::Clock& clock) {
 
 // Waits until the clock reading differs from `reference`, sleeping between readings.
 void AwaitNextReading(ProgramState& state, int reference) {
-  platform::Clock& clock = *state.host.clock;
-  platform::Keyboard& keyboard = *state.host.keyboard;
+  platform::Clock& clock = *state.host->clock;
+  platform::Keyboard& keyboard = *state.host->keyboard;
   while (ClockReading(clock) == reference) {
     CheckStop(state);
     // A keystroke only ends the pause at the next change of the reading, so once one
@@ -45,7 +46,7 @@ void AwaitNextReading(ProgramState& state, int reference) {
 
 bool ReadKey(ProgramState& state, Text& character, uint8_t& scan) {
   CheckStop(state);
-  const std::optional<platform::KeyStroke> key = state.host.keyboard->ReadKey();
+  const std::optional<platform::KeyStroke> key = state.host->keyboard->ReadKey();
   CheckStop(state);
   if (!key) return false;
   character = Text(1, static_cast<char>(key->character));
@@ -54,7 +55,7 @@ bool ReadKey(ProgramState& state, Text& character, uint8_t& scan) {
 }
 
 void PromptKey(ProgramState& state) {
-  platform::Screen& screen = *state.host.screen;
+  platform::Screen& screen = *state.host->screen;
   for (;;) {
     state.KeyAnswer.assign(1, ' ');
     screen.SetCursorVisible(true);
@@ -80,19 +81,19 @@ void PromptKey(ProgramState& state) {
 }
 
 void Pause(ProgramState& state) {
-  state.host.screen->Present(platform::PresentReason::kBeforePause);
+  state.host->screen->Present(platform::PresentReason::kBeforePause);
   // PauseSeconds becomes the 16-bit count of tenths still to wait.
   state.PauseSeconds = static_cast<int16_t>(state.PauseSeconds * 10);
   if (state.PauseSeconds < 1) return;
   while (state.PauseSeconds > 0) {
-    AwaitNextReading(state, ClockReading(*state.host.clock));
+    AwaitNextReading(state, ClockReading(*state.host->clock));
     --state.PauseSeconds;
-    if (state.host.keyboard->PollKey()) state.PauseSeconds = 0;
+    if (state.host->keyboard->PollKey()) state.PauseSeconds = 0;
   }
 }
 
 void Beep(ProgramState& state) {
-  state.host.tone->Sound(state.BeepFrequency, kBeepTicks);
+  state.host->tone->Sound(state.BeepFrequency, kBeepTicks);
 }
 
 }  // namespace zonefix

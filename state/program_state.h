@@ -11,36 +11,13 @@
 
 namespace zonefix {
 
-namespace platform {
-class Screen;
-class Keyboard;
-class Clock;
-class Tone;
-class StopSignal;
-}  // namespace platform
-
-namespace dos {
-class DosMachine;
-}  // namespace dos
-
+struct Host;  // the devices of the run: platform/host.h
 class UpdateReport;
-
-// The host the program runs on, reached only through these interfaces.
-struct Host {
-  platform::Screen* screen = nullptr;      // text screen, 25 x 80 cells
-  platform::Keyboard* keyboard = nullptr;  // keystrokes
-  platform::Clock* clock = nullptr;        // time of day in ticks
-  platform::Tone* tone = nullptr;          // tone generator
-  platform::StopSignal* stop = nullptr;    // operator stop requests
-  dos::DosMachine* dos = nullptr;          // DOS over the host file system
-};
 
 // Size of the program's data segment, into which DOS transfers blocks.
 inline constexpr std::size_t kDataSegmentSize = 65536;
 // Offset of RecordBuffer's first byte within the data segment.
 inline constexpr uint16_t kRecordBufferOffset = 0;
-// The segment value that stands for the program's own data segment.
-inline constexpr uint16_t kOwnDataSegment = 0xFFFF;
 
 // Options of the command line (none change the original behaviour unless given).
 struct RunOptions {
@@ -49,7 +26,7 @@ struct RunOptions {
 };
 
 struct ProgramState {
-  Host host;
+  Host* host = nullptr;  // set by whoever wires the run; never owned here
   RunOptions options;
 
   // --- Run sequence (update/) ---

@@ -1,7 +1,9 @@
 #include "update/board_file.h"
 
+#include "dos/dos_machine.h"
 #include "dos/services.h"
 #include "errors/shutdown.h"
+#include "platform/host.h"
 #include "update/record_fields.h"
 
 namespace zonefix {
@@ -12,7 +14,7 @@ void OpenBoardFile(ProgramState& state, const Text& path, int16_t mode) {
   state.FileAttribute = 0;
   state.FileHandle = 0;
   state.ServiceError = 0;
-  dos::DosOpen(*state.host.dos, state.ServiceFunction, WithNul(path), state.AccessMode,
+  dos::DosOpen(*state.host->dos, state.ServiceFunction, WithNul(path), state.AccessMode,
                state.FileAttribute, state.FileHandle, state.ServiceError);
   if (state.ServiceError > 0) ReportServiceError(state);
 }
@@ -28,20 +30,20 @@ void ReadFileStart(ProgramState& state, const Text& path, int16_t mode, int16_t 
 }
 
 void RewindBoardFile(ProgramState& state) {
-  dos::DosFileSize(*state.host.dos, state.FileHandle, state.FileSize, state.ServiceError);
+  dos::DosFileSize(*state.host->dos, state.FileHandle, state.FileSize, state.ServiceError);
   if (state.ServiceError != 0) ReportServiceError(state);
 }
 
 void TransferRecordBuffer(ProgramState& state) {
-  dos::DosReadWrite(*state.host.dos, state.FileHandle, state.ServiceFunction, state.FilePosition,
-                    kOwnDataSegment, kRecordBufferOffset, state.ByteCount, state.ServiceError);
+  dos::DosReadWrite(*state.host->dos, state.FileHandle, state.ServiceFunction, state.FilePosition,
+                    dos::kOwnDataSegment, kRecordBufferOffset, state.ByteCount, state.ServiceError);
   if (state.ServiceError > 0) ReportServiceError(state);
 }
 
 void CloseBoardFile(ProgramState& state) {
   if (state.FileHandle == 0) return;
   state.ServiceFunction = 0;
-  dos::DosOpen(*state.host.dos, state.ServiceFunction, Text{}, state.AccessMode,
+  dos::DosOpen(*state.host->dos, state.ServiceFunction, Text{}, state.AccessMode,
                state.FileAttribute, state.FileHandle, state.ServiceError);
   if (state.ServiceError > 0) ReportServiceError(state);
   state.FileHandle = 0;

@@ -1,7 +1,8 @@
 #include "update/config_lookup.h"
 
 #include "dos/services.h"
-#include "errors/message_rows.h"
+#include "platform/host.h"
+#include "screen/message_rows.h"
 #include "update/board_file.h"
 #include "update/record_fields.h"
 
@@ -18,7 +19,7 @@ constexpr int16_t kDataDirectoryMaximum = 60;
 
 // True when a directory entry matches `name`.
 bool FileExists(ProgramState& state, const Text& name) {
-  dos::DosCountFiles(*state.host.dos, WithNul(name), state.FileCount);
+  dos::DosCountFiles(*state.host->dos, WithNul(name), state.FileCount);
   return state.FileCount >= 1;
 }
 
@@ -31,12 +32,12 @@ bool LocateConfigFile(ProgramState& state) {
   state.DirectoryText = Blanks(kDirectoryTextLength);
   state.CurrentDrive = 0;
   state.ServiceFunction = 1;
-  dos::DosDirectory(*state.host.dos, state.ServiceFunction, state.CurrentDrive, state.DirectoryText,
-                    state.ServiceError);
+  dos::DosDirectory(*state.host->dos, state.ServiceFunction, state.CurrentDrive,
+                    state.DirectoryText, state.ServiceError);
 
   state.DirectoryText = Blanks(kDirectoryTextLength);
   state.FileAttribute = 0;
-  dos::DosSearchPath(*state.host.dos, WithNul(kConfigFileName), state.FileAttribute,
+  dos::DosSearchPath(*state.host->dos, WithNul(kConfigFileName), state.FileAttribute,
                      state.DirectoryText, state.ServiceError);
 
   state.DirectoryText = TrimTrailingBlanks(UpperCase(state.DirectoryText));

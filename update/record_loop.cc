@@ -9,6 +9,7 @@
 #include "errors/shutdown.h"
 #include "platform/console/screen.h"
 #include "platform/console/stop_signal.h"
+#include "platform/host.h"
 #include "update/board_file.h"
 #include "update/record_fields.h"
 #include "update/report.h"
@@ -45,8 +46,8 @@ void TakeField(ProgramState& state, const UserField& field) {
 
 // Writes `value` at column 35 of `row`.
 void ShowValue(ProgramState& state, int row, const Text& value) {
-  state.host.screen->MoveCursor(row, kValueColumn);
-  state.host.screen->WriteText(value);
+  state.host->screen->MoveCursor(row, kValueColumn);
+  state.host->screen->WriteText(value);
 }
 
 // The value of a phone's characters 5 to 7 when they are three digits; -1 otherwise.
@@ -144,8 +145,8 @@ ReportEntry ReportEntryOf(ProgramState& state) {
 
 // Ends the program when a stop signal has arrived.
 void CheckForStop(ProgramState& state) {
-  if (state.host.stop == nullptr) return;
-  if (const int signal = state.host.stop->Pending(); signal != 0) {
+  if (state.host->stop == nullptr) return;
+  if (const int signal = state.host->stop->Pending(); signal != 0) {
     state.ExitStatus = kExitSignalBase + signal;
     Shutdown(state);
   }
@@ -169,7 +170,7 @@ void UpdateAllRecords(ProgramState& state) {
     state.VoicePhone.clear();
     state.DataPhone.clear();
     RewriteRecord(state);
-    state.host.screen->Present(platform::PresentReason::kProgress);
+    state.host->screen->Present(platform::PresentReason::kProgress);
   }
   CloseBoardFile(state);
 }

@@ -1,17 +1,12 @@
 #include "update/run_sequence.h"
 
-#include <exception>
-
 #include "dos/services.h"
-#include "errors/error_trap.h"
-#include "errors/fault_numbers.h"
-#include "errors/message_rows.h"
 #include "errors/program_end.h"
-#include "errors/shutdown.h"
 #include "platform/console/screen.h"
-#include "platform/console/stop_signal.h"
+#include "platform/host.h"
 #include "screen/colours.h"
 #include "screen/frame.h"
+#include "screen/message_rows.h"
 #include "screen/prompt.h"
 #include "update/command_line.h"
 #include "update/config_lookup.h"
@@ -45,8 +40,8 @@ void SetColourRequest(ProgramState& state, int16_t fore, int16_t back) {
 
 // Writes `text` at `row`, `column` in the current colours.
 void WriteAt(ProgramState& state, int row, int column, const Text& text) {
-  state.host.screen->MoveCursor(row, column);
-  state.host.screen->WriteText(text);
+  state.host->screen->MoveCursor(row, column);
+  state.host->screen->WriteText(text);
 }
 
 // Pauses `seconds` seconds, or until a key.
@@ -58,15 +53,14 @@ void PauseSeconds(ProgramState& state, int16_t seconds) {
 // Ends the run with nothing written, leaving `message` on `row`.
 [[noreturn]] void EndWithNothingDone(ProgramState& state, int row, Text message) {
   ShowMessageOnRow(state, row, std::move(message));
-  state.ExitStatus = kExitNothingDone;
-  Shutdown(state);
+  EndRun(state, kExitNothingDone);
 }
 
 // Clears the screen, builds the exchange table and asks the DOS version.
 void StartUp(ProgramState& state) {
-  state.host.screen->ClearScreen();
+  state.host->screen->ClearScreen();
   BuildExchangeTable(state);
-  dos::DosVersion(*state.host.dos, state.DosVersionNumber);
+  dos::DosVersion(*state.host->dos, state.DosVersionNumber);
 }
 
 // Draws the title frame with the program's three title lines and the banner on row 7.
@@ -120,14 +114,13 @@ void RunSequence(ProgramState& state) {
     EndWithNothingDone(state, 13, "Unable to locate RODEDEZU.DAT -- nothing done.");
   }
   ReadBoardConfig(state);
-  dos::DosCountFiles(*state.host.dos, WithNul(state.UserFilePath), state.FileCount);
+  dos::DosCountFiles(*state.host->dos, WithNul(state.UserFilePath), state.FileCount);
   if (state.FileCount == 0) EndWithNothingDone(state, 12, "UNABLE TO LOCATE " + state.UserFilePath);
 
   if (!OperatorConfirms(state)) {
     ShowMessageOnRow(state, 18, "CANCELLED AT OPERATOR'S REQUEST");
-    state.ExitStatus = kExitNothingDone;
     PauseSeconds(state, 3);
-    Shutdown(state);
+    EndRun(state, kExitNothingDone);
   }
 
   ShowWorkingScreen(state);
@@ -136,27 +129,13 @@ void RunSequence(ProgramState& state) {
                    state.options.dry_run ? "Dry run -- no records were written"
                                          : "Telephone Area Codes Updated");
   PauseSeconds(state, 3);
-  state.host.screen->SetColourPair(7, 0);
-  state.host.screen->ClearScreen();
-  state.ExitStatus = kExitUpdated;
-  Shutdown(state);
+  state.host->screen->SetColourPair(7, 0);
+  state.host->screen->ClearScreen();
+  EndRun(state, kExitUpdated);
 }
 
 int RunZonefix(ProgramState& state) {
-  try {
-    try {
-      RunSequence(state);
-    } catch (const ProgramEnded&) {
-      throw;
-    } catch (const platform::StopSignalled& stop) {
-      state.ExitStatus = kExitSignalBase + stop.signal;
-      Shutdown(state);
-    } catch (...) {
-      ErrorTrap(state, FaultNumberOf(std::current_exception()));
-    }
-  } catch (const ProgramEnded&) {
-  }
-  return state.ExitStatus;
+  return RunToEnd(state, RunSequence);
 }
 
 }  // namespace zonefix

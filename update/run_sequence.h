@@ -7,7 +7,7 @@
 namespace zonefix {
 
 // Runs the whole program on `state.host` and returns the exit status: every road, the
-// faults and stop signals included, ends through Shutdown.
+// faults and stop signals included, ends through Shutdown (see errors/program_end.h).
 int RunZonefix(ProgramState& state);
 
 // The run itself, from clearing the screen on; it ends by Shutdown and does not return.

@@ -2,9 +2,8 @@
 
 #include <string>
 
-#include "errors/message_rows.h"
 #include "errors/program_end.h"
-#include "errors/shutdown.h"
+#include "screen/message_rows.h"
 #include "update/board_file.h"
 #include "update/record_fields.h"
 
@@ -38,8 +37,7 @@ Text RefusalReason(int32_t recordLength, uint32_t fileSize) {
 [[noreturn]] void RefuseUserFile(ProgramState& state, const Text& reason) {
   ClearBand(state, 11, 23);
   ShowMessageOnRow(state, 13, reason + " -- nothing done.");
-  state.ExitStatus = kExitNothingDone;
-  Shutdown(state);
+  EndRun(state, kExitNothingDone);
 }
 
 }  // namespace

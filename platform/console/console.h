@@ -1,5 +1,7 @@
 // The real console of the process: screen on standard output, keyboard on standard input,
-// clock, tone and stop signals, decided once at start and put back when it ends.
+// clock, tone and stop signals, decided once at start and put back when it ends. The
+// decisions are host-neutral (console.cc); each host builds the parts in its own file
+// (posix_console.cc).
 #pragma once
 
 #include <memory>
@@ -7,7 +9,7 @@
 #include <string>
 
 #include "platform/files/environment.h"
-#include "state/program_state.h"
+#include "platform/host.h"
 
 namespace zonefix::platform {
 

@@ -17,7 +17,7 @@ using zonefix::ProgramState;
 
 // Writes `text` centred on `row`.
 void Centre(ProgramState& state, int row, const zonefix::Text& text) {
-  state.host.screen->MoveCursor(row, 1);
+  state.host->screen->MoveCursor(row, 1);
   state.MessageText = text;
   zonefix::ShowMessage(state);
 }
@@ -50,8 +50,8 @@ void Run(ProgramState& state) {
   zonefix::Beep(state);
   state.PauseSeconds = 1;
   zonefix::Pause(state);
-  state.host.screen->SetColourPair(7, 0);
-  state.host.screen->MoveCursor(23, 1);
+  state.host->screen->SetColourPair(7, 0);
+  state.host->screen->MoveCursor(23, 1);
 }
 
 }  // namespace
@@ -64,8 +64,10 @@ int main() {
     std::cerr << error << '\n';
     return 1;
   }
+  zonefix::Host host;
+  console->Attach(host);
   ProgramState state;
-  console->Attach(state.host);
+  state.host = &host;
   try {
     Run(state);
   } catch (const zonefix::platform::StopSignalled& stop) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "errors/program_end.h"
+#include "platform/host.h"
 #include "support/fake_host.h"
 
 namespace zonefix {
@@ -34,22 +35,21 @@ class WatchingTone : public platform::Tone {
 struct Trap {
   Trap() : tone(console.screen) {
     console.Attach(state);
-    state.host.tone = &tone;
+    state.host->tone = &tone;
     for (int row = 19; row <= 23; ++row) {
       console.screen.MoveCursor(row, 1);
       console.screen.WriteText(std::string(80, '#'));  // earlier screen content
     }
     console.screen.SetColourPair(14, 1);
   }
-  // Traps `fault`; true when the run ended through Shutdown.
+  // Traps `fault` inside the outermost run function's ladder, as a run does; true when the
+  // run ended through Shutdown, which presents the screen for the end last.
   bool Run(int16_t fault) {
     start = console.clock.now;
-    try {
-      ErrorTrap(state, fault);
-    } catch (const ProgramEnded&) {
-      return true;
-    }
-    return false;
+    const int status = RunToEnd(state, [fault](ProgramState& s) { ErrorTrap(s, fault); });
+    const auto& presented = console.screen.recorder.presented;
+    return status == state.ExitStatus && !presented.empty() &&
+           presented.back().reason == platform::PresentReason::kEnd;
   }
   std::string Row(int row) const { return console.screen.RowText(row, 2, 78); }
   // The row as shown centred: `text` starting at column 40 - length / 2.
@@ -139,7 +139,7 @@ class FailingTone : public platform::Tone {
 TEST(ErrorTrapTest, FurtherFaultWhileReportingGoesStraightToShutdown) {
   Trap trap;
   FailingTone tone;
-  trap.state.host.tone = &tone;
+  trap.state.host->tone = &tone;
   ASSERT_TRUE(trap.Run(5));
   EXPECT_EQ(trap.Row(21), Blanks(77));
   EXPECT_EQ(trap.state.ExitStatus, 3);

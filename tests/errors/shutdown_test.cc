@@ -8,6 +8,7 @@
 #include "dos/services.h"
 #include "errors/program_end.h"
 #include "platform/console/cell_screen.h"
+#include "platform/host.h"
 #include "support/dos_fixture.h"
 #include "support/fake_host.h"
 
@@ -115,7 +116,7 @@ TEST(ShutdownTest, AScreenThatFailsToPresentStillEndsTheRun) {
     Ending ending;
     FailingRenderer renderer;
     platform::CellScreen screen(renderer);
-    ending.state().host.screen = &screen;
+    ending.state().host->screen = &screen;
     ProgramState& s = ending.state();
     ASSERT_TRUE(ending.OpenUsers());
     s.ExitStatus = 1;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "dos/dos_machine.h"
+#include "platform/host.h"
 #include "state/program_state.h"
 #include "support/fake_environment.h"
 #include "support/fake_host_file_system.h"
@@ -34,12 +35,13 @@ class DosFixture {
     env.Set("ZONEFIX_DRIVE_C", temp.path());
     fs.SetWorkingDirectory(temp.Path(below));
     dos_ = std::make_unique<dos::DosMachine>(fs, env, state_->DataSegment);
-    state_->host.dos = dos_.get();
+    host_.dos = dos_.get();
+    state_->host = &host_;
     fs.ClearCalls();
   }
 
   dos::DosMachine& machine() { return *dos_; }
-  // A ProgramState whose host.dos is the machine and whose DataSegment it transfers into.
+  // A ProgramState whose host's dos is the machine and whose DataSegment it transfers into.
   ProgramState& state() { return *state_; }
 
   TempDir temp;           // drive C
@@ -47,6 +49,7 @@ class DosFixture {
   FakeHostFileSystem fs;  // serves from the real file system, records, injects
 
  private:
+  Host host_;  // the state's host: this machine, and whatever a test attaches
   std::unique_ptr<ProgramState> state_ = std::make_unique<ProgramState>();
   std::unique_ptr<dos::DosMachine> dos_;
 };

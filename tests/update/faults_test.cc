@@ -14,6 +14,7 @@
 #include "errors/program_end.h"
 #include "platform/console/stop_signal.h"
 #include "platform/files/host_file_system.h"
+#include "platform/host.h"
 #include "support/board_fixture.h"
 #include "support/user_file_builder.h"
 
@@ -284,7 +285,7 @@ TEST(FaultsTest, StopSignalBetweenRecordsEndsAfterAWholeRecord) {
     std::unique_ptr<StopAfterRecord> stop;
     const Outcome outcome = RunBoard([&](BoardFixture& board) {
       stop = std::make_unique<StopAfterRecord>(board.dos.fs, c.after, c.signal);
-      board.state().host.stop = stop.get();
+      board.state().host->stop = stop.get();
     });
     EXPECT_EQ(outcome.status, kExitSignalBase + c.signal);
     ExpectRewrittenUpTo(outcome, c.after);

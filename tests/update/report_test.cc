@@ -11,6 +11,7 @@
 #include "errors/fault_numbers.h"
 #include "errors/program_end.h"
 #include "platform/console/stop_signal.h"
+#include "platform/host.h"
 #include "support/fake_host_file_system.h"
 #include "support/report_fixture.h"
 #include "support/temp_dir.h"
@@ -218,7 +219,7 @@ TEST(ReportedRunTest, AStoppedRunReportsTheRecordsReallyWritten) {
     SCOPED_TRACE(c.handled);
     ReportFixture run(before);
     StopAfterRecords stop(run.board.state(), c.handled);
-    run.board.state().host.stop = &stop;
+    run.board.state().host->stop = &stop;
     EXPECT_EQ(run.board.Run(), kExitSignalBase + SIGINT);
     EXPECT_EQ(RewrittenRecords(before, run.board.Users(), kLength), c.listed);
     EXPECT_EQ(run.ReportedRecords(), c.listed);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/console/stop_signal.h"
+#include "platform/host.h"
 #include "state/text.h"
 #include "support/board_fixture.h"
 #include "support/user_file_builder.h"
@@ -267,7 +268,7 @@ TEST(RunZonefixTest, FaultIsTrappedAndReported) {
   BoardFixture board;
   board.WriteBoard(FourUsers().Bytes());
   FaultingKeyboard keyboard(board.console.clock);
-  board.state().host.keyboard = &keyboard;
+  board.state().host->keyboard = &keyboard;
   EXPECT_EQ(board.Run(), 3);
   EXPECT_EQ(Inside(board.screen().Cells(), 21), "++ TRACEBACK: 9");
   EXPECT_EQ(board.console.tone.played.size(), 2u);
@@ -291,7 +292,7 @@ TEST(RunZonefixTest, StopSignalEndsTheRunBetweenRecords) {
   board.WriteBoard(FourUsers().Bytes());
   board.console.keyboard.Type('Y');
   StopAfterRecord stop(board.state(), 1);
-  board.state().host.stop = &stop;
+  board.state().host->stop = &stop;
   EXPECT_EQ(board.Run(), 128 + 15);
   const UserFileBuilder users = FourUsers();
   std::string expected = users.Bytes();

@@ -1,12 +1,13 @@
-#include "errors/message_rows.h"
+#include "screen/message_rows.h"
 
 #include "platform/console/screen.h"
+#include "platform/host.h"
 #include "screen/frame.h"
 
 namespace zonefix {
 
 void ShowMessageOnRow(ProgramState& state, int row, Text message) {
-  state.host.screen->MoveToRow(row);
+  state.host->screen->MoveToRow(row);
   state.MessageText = std::move(message);
   ShowMessage(state);
 }

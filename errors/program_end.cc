@@ -1,0 +1,51 @@
+#include "errors/program_end.h"
+
+#include <exception>
+
+#include "errors/error_trap.h"
+#include "errors/fault_numbers.h"
+#include "errors/shutdown.h"
+#include "platform/console/stop_signal.h"
+
+namespace zonefix {
+
+void EndRun(ProgramState& state, int status) {
+  state.ExitStatus = status;
+  Shutdown(state);
+}
+
+int RunToEnd(ProgramState& state, const std::function<void(ProgramState&)>& run) {
+  // Where the run stands when something unwinds to here; each stage ends in Shutdown.
+  enum class Stage { kRun, kReportFault, kShutdown };
+  Stage stage = Stage::kRun;
+  int16_t fault = 0;
+  for (;;) {
+    try {
+      switch (stage) {
+        case Stage::kRun:
+          run(state);
+          Shutdown(state);
+        case Stage::kReportFault:
+          ErrorTrap(state, fault);
+        case Stage::kShutdown:
+          Shutdown(state);
+      }
+    } catch (const ProgramEnded&) {
+      return state.ExitStatus;
+    } catch (const platform::StopSignalled& stop) {
+      if (stage == Stage::kShutdown) throw;  // Shutdown itself failed: nothing is left to try
+      state.ExitStatus = kExitSignalBase + stop.signal;
+      stage = Stage::kShutdown;
+    } catch (...) {
+      if (stage == Stage::kShutdown) throw;
+      if (stage == Stage::kRun) {
+        fault = FaultNumberOf(std::current_exception());
+        stage = Stage::kReportFault;
+      } else {
+        stage = Stage::kShutdown;  // a fault while reporting one is not reported again
+      }
+    }
+  }
+}
+
+}  // namespace zonefix

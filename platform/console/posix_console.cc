@@ -1,0 +1,88 @@
+// The console of a POSIX process: standard input and output, termios and signals.
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "platform/console/bell_tone.h"
+#include "platform/console/cell_screen.h"
+#include "platform/console/console.h"
+#include "platform/console/fd_keyboard.h"
+#include "platform/console/headless_renderer.h"
+#include "platform/console/output_sink.h"
+#include "platform/console/signal_stop.h"
+#include "platform/console/system_clock.h"
+#include "platform/console/terminal_mode.h"
+#include "platform/console/terminal_renderer.h"
+
+namespace zonefix::platform {
+
+namespace {
+
+constexpr int kInputFd = STDIN_FILENO;
+constexpr int kOutputFd = STDOUT_FILENO;
+
+}  // namespace
+
+// Declared in the order they are built; destroyed in reverse, the signal handlers last.
+struct Console::Parts {
+  explicit Parts(const ConsoleTraits& traits)
+      : rawMode(traits.terminalInput ? kInputFd : -1),
+        output(kOutputFd),
+        keyboard(kInputFd, traits.terminalInput ? KeyInput::kTerminal : KeyInput::kBytes, &stop),
+        clock(&stop) {
+    if (traits.terminalOutput) {
+      auto terminal = std::make_unique<TerminalRenderer>(output, traits.colour);
+      terminalRenderer = terminal.get();
+      tone = std::make_unique<BellTone>(*terminal);
+      renderer = std::move(terminal);
+      SetRescueOutput(kOutputFd);
+    } else {
+      renderer = std::make_unique<HeadlessRenderer>(output);
+      tone = std::make_unique<SilentTone>();
+    }
+    screen = std::make_unique<CellScreen>(*renderer);
+  }
+
+  SignalStop stop;
+  RawMode rawMode;  // of the keyboard's terminal, when it is one
+  FdOutput output;
+  FdKeyboard keyboard;
+  SystemClock clock;
+  std::unique_ptr<Renderer> renderer;
+  TerminalRenderer* terminalRenderer = nullptr;  // the renderer when it is a terminal one
+  std::unique_ptr<Tone> tone;
+  std::unique_ptr<CellScreen> screen;
+};
+
+std::unique_ptr<Console> Console::Open(const Environment& environment, std::string& error) {
+  const ConsoleTraits traits =
+      DecideConsole(::isatty(kInputFd) == 1, ::isatty(kOutputFd) == 1, environment.Get("TERM"),
+                    environment.Get("NO_COLOR").has_value());
+  if (traits.terminalOutput) {
+    winsize size{};
+    if (::ioctl(kOutputFd, TIOCGWINSZ, &size) == 0) {
+      error = TerminalSizeProblem(size.ws_col, size.ws_row);
+      if (!error.empty()) return nullptr;
+    }
+  }
+  error.clear();
+  return std::unique_ptr<Console>(new Console(traits));
+}
+
+Console::Console(const ConsoleTraits& traits)
+    : traits_(traits), parts_(std::make_unique<Parts>(traits)) {}
+
+Console::~Console() {
+  parts_->screen->Present(PresentReason::kEnd);
+  if (parts_->terminalRenderer != nullptr) parts_->terminalRenderer->Finish();
+  SetRescueOutput(-1);
+}
+
+void Console::Attach(Host& host) {
+  host.screen = parts_->screen.get();
+  host.keyboard = &parts_->keyboard;
+  host.clock = &parts_->clock;
+  host.tone = parts_->tone.get();
+  host.stop = &parts_->stop;
+}
+
+}  // namespace zonefix::platform
