@@ -195,7 +195,10 @@ class MountReader {
     } else if (path.front() == '/' || IsWindowsPath(path) || config_directory_.empty()) {
       host_path = path;
     } else {
-      host_path = WithoutTrailingSeparators(std::string(config_directory_)) + "/" + path;
+      std::string_view relative = path;
+      while (relative.starts_with("./")) relative.remove_prefix(2);
+      host_path = WithoutTrailingSeparators(std::string(config_directory_));
+      if (relative != ".") host_path += "/" + std::string(relative);
     }
     result_.mounts.push_back({letter, WithoutTrailingSeparators(host_path), line_});
   }

@@ -12,6 +12,8 @@ namespace zonefix::dos {
 struct ConfigRemark {
   int line = 0;      // 1-based line of the config file
   std::string what;  // what happened there, one line
+
+  bool operator==(const ConfigRemark&) const = default;
 };
 
 // One directory mount: drive `letter` ('A' to 'Z') is the host directory `path`.
@@ -19,6 +21,8 @@ struct DosboxMount {
   char letter = 'C';
   std::string path;  // absolute POSIX path, or a Windows path kept as written
   int line = 0;      // line of the mount command
+
+  bool operator==(const DosboxMount&) const = default;
 };
 
 struct DosboxMounts {
