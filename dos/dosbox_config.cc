@@ -60,6 +60,16 @@ std::string WithoutTrailingSeparators(std::string path) {
   return path;
 }
 
+// The relative path `path` below `directory`, with one separator between them and without
+// "." components in front.
+std::string Below(std::string_view directory, std::string_view path) {
+  while (path.starts_with("./") || path.starts_with('/')) path.remove_prefix(1);
+  if (path == ".") path = {};
+  std::string joined = WithoutTrailingSeparators(std::string(directory));
+  if (!path.empty() && !joined.ends_with('/')) joined += '/';
+  return joined + std::string(path);
+}
+
 // The words of a command's arguments as the emulator's shell splits them: blanks separate
 // words, a word opening with a double quote runs to the next one, and a redirection ends
 // the arguments. Nothing when a quote is left open.
@@ -189,16 +199,13 @@ class MountReader {
     std::string host_path;
     if (path == "~" || path.starts_with("~/")) {
       if (home_directory_.empty()) return Fail("mount " + drive + ": no home directory for ~");
-      host_path = WithoutTrailingSeparators(std::string(home_directory_)) + path.substr(1);
+      host_path = Below(home_directory_, std::string_view(path).substr(1));
     } else if (path.front() == '~') {
       return Note("mount of " + path + " skipped: only ~ for the own home directory is read");
     } else if (path.front() == '/' || IsWindowsPath(path) || config_directory_.empty()) {
       host_path = path;
     } else {
-      std::string_view relative = path;
-      while (relative.starts_with("./")) relative.remove_prefix(2);
-      host_path = WithoutTrailingSeparators(std::string(config_directory_));
-      if (relative != ".") host_path += "/" + std::string(relative);
+      host_path = Below(config_directory_, path);
     }
     result_.mounts.push_back({letter, WithoutTrailingSeparators(host_path), line_});
   }

@@ -176,19 +176,38 @@ TEST(ParseDosboxMountsTest, RefusesMalformedMountLines) {
   }
 }
 
-TEST(ParseDosboxMountsTest, NeedsAHomeDirectoryOnlyForTilde) {
-  const DosboxMounts plain = ParseDosboxMounts("[autoexec]\nmount c /srv/c\n", "/etc", "");
-  EXPECT_FALSE(plain.failed);
-  EXPECT_EQ(plain.mounts, (std::vector<DosboxMount>{{'C', "/srv/c", 2}}));
-
-  const DosboxMounts tilde = ParseDosboxMounts("[autoexec]\nmount c ~/dos\n", "/etc", "");
-  EXPECT_TRUE(tilde.failed);
-  EXPECT_EQ(tilde.error, (ConfigRemark{2, "mount C: no home directory for ~"}));
-
-  const DosboxMounts slashed = ParseDosboxMounts("[autoexec]\nmount c ~/dos\nmount d dos/\n",
-                                                 "/etc/boards/", "/home/sysop/");
-  EXPECT_EQ(slashed.mounts,
-            (std::vector<DosboxMount>{{'C', "/home/sysop/dos", 2}, {'D', "/etc/boards/dos", 3}}));
+TEST(ParseDosboxMountsTest, ResolvesAgainstTheGivenDirectories) {
+  struct Case {
+    const char* config_directory;
+    const char* home;
+    const char* path;      // as the mount line gives it
+    const char* resolved;  // the mount's path; empty when the line is refused
+  };
+  const Case cases[] = {
+      {"/etc", "", "/srv/c", "/srv/c"},  // no home needed without ~
+      {"/etc", "", "~/dos", ""},
+      {"/etc/boards/", "/home/sysop/", "~/dos", "/home/sysop/dos"},
+      {"/etc/boards/", "/home/sysop/", "~/", "/home/sysop"},
+      {"/etc/boards/", "/home/sysop/", "dos/", "/etc/boards/dos"},
+      {"/etc/boards", "/home/sysop", ".//dos", "/etc/boards/dos"},
+      {"/etc/boards", "/home/sysop", "../dos", "/etc/boards/../dos"},
+      {"/", "/", "~/dos", "/dos"},
+      {"/", "/", "dos", "/dos"},
+      {"/", "/", ".", "/"},
+      {"", "/home/sysop", "dos", "dos"},  // no directory known: kept as written
+  };
+  for (const Case& c : cases) {
+    const DosboxMounts result = ParseDosboxMounts(
+        "[autoexec]\nmount c " + std::string(c.path) + "\n", c.config_directory, c.home);
+    const std::string label = std::string(c.config_directory) + " " + c.home + " " + c.path;
+    if (*c.resolved == '\0') {
+      EXPECT_TRUE(result.failed) << label;
+      EXPECT_EQ(result.error, (ConfigRemark{2, "mount C: no home directory for ~"})) << label;
+      continue;
+    }
+    EXPECT_FALSE(result.failed) << label << ": " << result.error.what;
+    EXPECT_EQ(result.mounts, (std::vector<DosboxMount>{{'C', c.resolved, 2}})) << label;
+  }
 }
 
 TEST(RemarkLineTest, NamesTheFileAndTheLine) {
