@@ -41,11 +41,15 @@ struct DosboxMounts {
 //   "::" and other ":" labels are comments; commands and options are case-insensitive;
 //   "exit" ends the reading, since nothing after it runs.
 // - "mount LETTER PATH [options]": options (-t TYPE, -label NAME, -size S, -freesize N,
-//   -usecd N and flags) are ignored; a path with blanks stands in double quotes; a second
+//   -usecd N and flags) are ignored; a path with blanks stands in double quotes; a redirection
+//   (">nul") ends the arguments; drive Z, the emulator's own, is skipped with a note; a second
 //   mount of a letter is skipped, as the emulator keeps the first; "mount -u LETTER" undoes
-//   a mount; "~" and "~/..." are taken below `home_directory`; a relative POSIX path is taken
-//   below `config_directory`; Windows paths ("D:\dosbox\c") are kept as written; trailing
-//   separators are dropped ("/" and "D:\" stay).
+//   a mount; "~" and "~/..." are taken below `home_directory` ("~user" is skipped with a
+//   note); a relative POSIX path is taken below `config_directory`, which names the same
+//   place wherever zonefix is started (the emulator itself takes the directory it was started
+//   in, which for a board's own config is usually the config's); Windows paths
+//   ("D:\dosbox\c", or any path with a backslash) are kept as written; trailing separators
+//   are dropped ("/" and "D:\" stay).
 // - imgmount commands, mounts of image files and overlay mounts are skipped with a note.
 // Ends with `failed` at the first malformed mount command. A result without mounts is the
 // caller's to refuse.

@@ -29,9 +29,10 @@ struct PlanOrError {
 SplitPlan BuiltInPlan();
 
 // Reads a plan text: "old NNN" and "new NNN" once each, one or more "exchanges" lines of
-// single exchanges and ascending ranges A-B, blank lines and lines starting with "#".
-// CRLF line ends, a leading UTF-8 byte-order mark and blanks or tabs around the words are
-// accepted. `file_name` is the name the error message gives.
+// single exchanges and ascending ranges A-B, blank lines and whole lines of comment starting
+// with "#"; keywords are lower case, words are separated by blanks or tabs. CRLF line ends,
+// a leading UTF-8 byte-order mark and blanks or tabs around the words are accepted. The
+// first fault refuses the text; `file_name` is the name the error message gives.
 PlanOrError ParsePlan(std::string_view text, std::string_view file_name);
 
 // The plan as a text that ParsePlan reads back to the same plan: a comment header, the two
