@@ -67,3 +67,19 @@ write("board_config", "no_name", config(b"", b"D:\\BBS\\DATA\\"))
 write("board_config", "no_directory", config(b"THE BOARD", b""))
 write("board_config", "short", config(b"THE BOARD", b"C:\\WC30\\DATA\\")[:100])
 write("board_config", "long_lengths", b"\xff" * 256)
+
+# Plan reader: plan texts.
+write("split_plan", "typical", b"# a split\nold 555\nnew 556\nexchanges 200-205 210\n")
+write("split_plan", "crlf_repeated", b"old 201\r\nexchanges 000 999\r\nnew 973\r\nexchanges 500\r\n")
+write("split_plan", "overlap", b"old 555\nnew 556\nexchanges 200-210\nexchanges 205-220\n")
+write("split_plan", "bad_words", b"old 55\nnew 556 #\nexchanges 1234 300-299 4,5\nsplit\n")
+
+# Emulator config reader: config files.
+write("dosbox_config", "typical",
+      b"[sdl]\nfullscreen=false\n[autoexec]\n# mounts\nmount c ~/dos/c\nc:\ncd \\wc30\n")
+write("dosbox_config", "windows_crlf",
+      b"[AutoExec]\r\n@MOUNT C \"D:\\DOS Games\\c\\\" -freesize 1024\r\n"
+      b"mount d d:\\cd -t cdrom -label X\r\nimgmount e e.iso -t iso\r\n")
+write("dosbox_config", "many_commands",
+      b"[autoexec]\nrem x\n:: y\nmount -u c\nmount c rel/ >nul\nmount c /again\n"
+      b"mount z /z\nmount d ~other\nmount e \"open\n[dos]\nmount f /f\n[autoexec]\nexit\n")
