@@ -58,6 +58,14 @@ void OnFatal(int signal) {
   DieBy(signal);
 }
 
+// Back from a job stop (or from a stop the kernel dropped): raw mode again, and the next
+// wait redraws the screen.
+void Resume() {
+  ReenterRawMode();
+  resumed = 1;
+  Wake();
+}
+
 // Gives the terminal back, stops the process by SIGTSTP's own default and, once continued,
 // puts this handler back.
 void OnTerminalStop(int signal) {
@@ -74,14 +82,13 @@ void OnTerminalStop(int signal) {
   ::raise(signal);
   ::sigprocmask(SIG_UNBLOCK, &only, nullptr);  // the stop takes effect here
   ::sigaction(signal, &ours, nullptr);
+  Resume();
   errno = saved;
 }
 
 void OnContinue(int) {
   const int saved = errno;
-  ReenterRawMode();
-  resumed = 1;
-  Wake();
+  Resume();
   errno = saved;
 }
 
