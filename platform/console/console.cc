@@ -41,10 +41,12 @@ struct Console::Parts {
     }
     screen = std::make_unique<CellScreen>(*renderer);
     // Back from a job stop the terminal shows what others left: repaint every cell.
-    stop.set_on_resume([this] {
-      if (terminalRenderer != nullptr) terminalRenderer->Invalidate();
-      screen->Present(PresentReason::kBeforeKey);
-    });
+    if (terminalRenderer != nullptr) {
+      stop.set_on_resume([this] {
+        terminalRenderer->Invalidate();
+        screen->Present(PresentReason::kBeforeKey);
+      });
+    }
   }
 
   PosixSignalStop stop;

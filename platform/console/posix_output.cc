@@ -18,6 +18,9 @@ constexpr size_t kChunkBytes = 1024;
 
 void PosixOutput::Write(std::string_view bytes) {
   if (failed_ || bytes.empty()) return;
+  // Back from a job stop, these bytes were worked out for a screen the terminal no longer
+  // shows: the resume hook repaints the whole screen instead.
+  if (stop_ != nullptr && stop_->RunResumeHook()) return;
   const ssize_t written = RetryTransfer(
       [&](size_t offset, size_t left) -> ssize_t {
         if (!AwaitRoom()) {

@@ -13,7 +13,7 @@ namespace zonefix::platform {
 // takes no bytes. Once a write fails (the terminal or pipe has gone away; SIGPIPE is
 // ignored) later output is dropped. Once a stop is pending, output that the descriptor
 // does not take within a short grace is dropped, so that a stalled terminal cannot hold
-// the end up.
+// the end up. After a job stop the stop's resume hook repaints in place of the next write.
 class PosixOutput : public OutputSink {
  public:
   explicit PosixOutput(int fd, PosixSignalStop* stop = nullptr,

@@ -136,10 +136,11 @@ void PosixSignalStop::DrainWake() {
   }
 }
 
-void PosixSignalStop::RunResumeHook() {
-  if (resumed == 0) return;
+bool PosixSignalStop::RunResumeHook() {
+  if (resumed == 0 || !on_resume_) return false;
   resumed = 0;
-  if (on_resume_) on_resume_();
+  on_resume_();
+  return true;
 }
 
 }  // namespace zonefix::platform

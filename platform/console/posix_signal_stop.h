@@ -36,8 +36,8 @@ class PosixSignalStop : public StopSignal {
   int wake_fd() const { return wake_[0]; }
   // Empties the wake pipe, after a wait saw it readable.
   void DrainWake();
-  // Runs the resume hook once after the process was continued, if it was.
-  void RunResumeHook();
+  // Runs the resume hook once after the process was continued, if it was; true when it ran.
+  bool RunResumeHook();
   // What RunResumeHook runs; empty does nothing.
   void set_on_resume(std::function<void()> hook) { on_resume_ = std::move(hook); }
 

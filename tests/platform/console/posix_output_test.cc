@@ -107,5 +107,17 @@ TEST(PosixOutputTest, AfterAStopOutputThatIsTakenStillArrives) {
   EXPECT_EQ(pipe.Drain(), "last screen");
 }
 
+TEST(PosixOutputTest, AfterAJobStopTheResumeHookRepaintsInPlaceOfTheNextWrite) {
+  PosixSignalStop stop;
+  Pipe pipe;
+  PosixOutput output(pipe.write_end(), &stop);
+  stop.set_on_resume([&] { output.Write("whole screen"); });
+  output.Write("a;");
+  ::raise(SIGCONT);
+  output.Write("changed cells");
+  output.Write(";b");
+  EXPECT_EQ(pipe.Drain(), "a;whole screen;b");
+}
+
 }  // namespace
 }  // namespace zonefix::platform

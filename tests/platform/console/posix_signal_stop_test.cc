@@ -75,12 +75,12 @@ TEST(PosixSignalStopTest, AContinueRunsTheResumeHookOnce) {
   PosixSignalStop stop;
   int runs = 0;
   stop.set_on_resume([&] { ++runs; });
-  stop.RunResumeHook();
+  EXPECT_FALSE(stop.RunResumeHook());
   EXPECT_EQ(runs, 0);
   ::raise(SIGCONT);
   EXPECT_EQ(stop.Pending(), 0);
-  stop.RunResumeHook();
-  stop.RunResumeHook();
+  EXPECT_TRUE(stop.RunResumeHook());
+  EXPECT_FALSE(stop.RunResumeHook());
   EXPECT_EQ(runs, 1);
 }
 
