@@ -1,12 +1,12 @@
 #include "platform/console/console.h"
 
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "platform/console/bell_tone.h"
 #include "platform/console/cell_screen.h"
 #include "platform/console/headless_renderer.h"
 #include "platform/console/posix_clock.h"
+#include "platform/console/posix_console_syscalls.h"
 #include "platform/console/posix_keyboard.h"
 #include "platform/console/posix_output.h"
 #include "platform/console/posix_signal_stop.h"
@@ -78,12 +78,13 @@ std::string TerminalSizeProblem(int columns, int rows) {
 }
 
 std::unique_ptr<Console> Console::Open(const Environment& environment, std::string& error) {
+  const PosixConsoleSyscalls& sys = RealPosixConsoleSyscalls();
   const ConsoleTraits traits =
-      DecideConsole(::isatty(kInputFd) == 1, ::isatty(kOutputFd) == 1, environment.Get("TERM"),
+      DecideConsole(sys.isatty(kInputFd) == 1, sys.isatty(kOutputFd) == 1, environment.Get("TERM"),
                     environment.Get("NO_COLOR").has_value());
   if (traits.terminalOutput) {
     winsize size{};
-    if (::ioctl(kOutputFd, TIOCGWINSZ, &size) == 0) {
+    if (sys.window_size(kOutputFd, &size) == 0) {
       error = TerminalSizeProblem(size.ws_col, size.ws_row);
       if (!error.empty()) return nullptr;
     }

@@ -16,9 +16,13 @@ int RealTcsetattr(int fd, int when, const termios* mode) {
   return ::tcsetattr(fd, when, mode);
 }
 
+int RealWindowSize(int fd, winsize* size) {
+  return ::ioctl(fd, TIOCGWINSZ, size);
+}
+
 const PosixConsoleSyscalls kRealSyscalls = {
-    ::poll,        ::read,      ::write, ::clock_gettime, RealTcgetattr,
-    RealTcsetattr, ::sigaction, ::pipe2, ::close,
+    ::poll,      ::read,   ::write,        ::clock_gettime, RealTcgetattr, RealTcsetattr,
+    ::sigaction, ::isatty, RealWindowSize, ::pipe2,         ::close,
 };
 
 }  // namespace

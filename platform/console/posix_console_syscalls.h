@@ -5,6 +5,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/types.h>
 #include <termios.h>
 #include <time.h>
@@ -23,8 +24,10 @@ struct PosixConsoleSyscalls {
   int (*tcsetattr)(int fd, int when, const termios* mode);      // tcsetattr(3)
   int (*sigaction)(int signal, const struct sigaction* action,  // sigaction(2)
                    struct sigaction* previous);
-  int (*pipe2)(int fds[2], int flags);  // pipe2(2)
-  int (*close)(int fd);                 // close(2)
+  int (*isatty)(int fd);                      // isatty(3)
+  int (*window_size)(int fd, winsize* size);  // ioctl(2) TIOCGWINSZ
+  int (*pipe2)(int fds[2], int flags);        // pipe2(2)
+  int (*close)(int fd);                       // close(2)
 };
 
 // The host's own system calls.

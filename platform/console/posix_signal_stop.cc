@@ -94,6 +94,10 @@ void OnContinue(int) {
 
 }  // namespace
 
+void IgnoreWriteSignals() {
+  for (int signal : kIgnoredSignals) ::signal(signal, SIG_IGN);
+}
+
 PosixSignalStop::PosixSignalStop(const PosixConsoleSyscalls& sys) : sys_(sys) {
   pendingStop = 0;
   resumed = 0;

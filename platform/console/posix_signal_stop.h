@@ -55,4 +55,9 @@ class PosixSignalStop : public StopSignal {
   std::function<void()> on_resume_;  // redraws after a job stop
 };
 
+// Ignores SIGPIPE and SIGXFSZ for the whole process, from its start to its end: a write
+// to a vanished reader or past the file size limit fails and is handled as a failed write,
+// also before the console is up and after it is gone.
+void IgnoreWriteSignals();
+
 }  // namespace zonefix::platform

@@ -155,7 +155,14 @@ def check_pipe(zonefix, board, work, expected):
             open(expected, "rb") as want:
         if done.read() != want.read():
             fail("pipe: the user file differs from the expected result")
-    print("pipe: status 0, user file updated, terminal restored")
+    # Output that fails before the console is up is a failure too, not death by SIGPIPE.
+    reader, writer = os.pipe()
+    os.close(reader)
+    status = subprocess.run([zonefix, "--version"], stdout=writer, restore_signals=True).returncode
+    os.close(writer)
+    if status != 1:
+        fail("pipe: --version to a closed pipe gave status %s, want 1" % status)
+    print("pipe: status 0, user file updated, terminal restored; --version to a closed pipe 1")
 
 
 def check_stall(zonefix, board, work):
