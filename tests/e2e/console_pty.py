@@ -230,8 +230,12 @@ def check_suspend(zonefix, board, work):
 def check_storm(zonefix, board, work):
     # The closing pause of 3 s ends on time under a signal every 40 microseconds.
     copy = fresh_board(board, work, "storm")
+    env = environment(copy)
+    # The leak check of a sanitizer build stops the process's threads by ptrace at exit,
+    # which the storm keeps from ever finishing; the pause is what is measured here.
+    env["ASAN_OPTIONS"] = "detect_leaks=0"
     process = subprocess.Popen([zonefix], cwd=os.path.join(copy, "WC30"),
-                               env=environment(copy), stdin=subprocess.PIPE,
+                               env=env, stdin=subprocess.PIPE,
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                restore_signals=True)
     process.stdin.write(b"Y")
