@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <vector>
 
 namespace zonefix::platform {
@@ -76,6 +77,26 @@ TEST(PosixTerminalModeTest, ADescriptorThatIsNoTerminalIsLeftAlone) {
   EXPECT_FALSE(raw.active());
   PosixRawMode none(-1);
   EXPECT_FALSE(none.active());
+  ::close(fds[0]);
+  ::close(fds[1]);
+}
+
+TEST(PosixTerminalModeTest, TheRescueDoesNotWaitForATerminalThatTakesNoOutput) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  // Fill the pipe, as a stalled terminal's buffer is full.
+  ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
+  const std::vector<char> block(4096, 'x');
+  while (::write(fds[1], block.data(), block.size()) > 0) {
+  }
+  ::fcntl(fds[1], F_SETFL, 0);
+  SetRescueOutput(fds[1]);
+  const auto start = std::chrono::steady_clock::now();
+  RescueTerminal();
+  SetRescueOutput(-1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  // The descriptor's own blocking mode is given back.
+  EXPECT_EQ(::fcntl(fds[1], F_GETFL) & O_NONBLOCK, 0);
   ::close(fds[0]);
   ::close(fds[1]);
 }
