@@ -143,22 +143,13 @@ ReportEntry ReportEntryOf(ProgramState& state) {
   return entry;
 }
 
-// Ends the program when a stop signal has arrived.
-void CheckForStop(ProgramState& state) {
-  if (state.host->stop == nullptr) return;
-  if (const int signal = state.host->stop->Pending(); signal != 0) {
-    state.ExitStatus = kExitSignalBase + signal;
-    Shutdown(state);
-  }
-}
-
 }  // namespace
 
 void UpdateAllRecords(ProgramState& state) {
   OpenUserFile(state);
   state.RecordNumber = 0;
   for (;;) {
-    CheckForStop(state);
+    platform::ThrowIfStopRequested(state.host->stop);
     // After the last record number the 16-bit number would wrap round to the header.
     if (state.RecordNumber == kMostUserFileRecords) break;
     ++state.RecordNumber;
