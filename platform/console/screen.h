@@ -7,6 +7,8 @@
 namespace zonefix::platform {
 
 inline constexpr int kScreenRows = 25;
+// The fewest terminal rows that show the screen: row 25 holds only the frame's bottom line.
+inline constexpr int kLeastTerminalRows = 24;
 inline constexpr int kScreenColumns = 80;
 
 // Why the screen is being shown now; renderers decide what each reason costs.

@@ -1,5 +1,7 @@
 #include "platform/console/terminal_renderer.h"
 
+#include <algorithm>
+
 #include "platform/console/cp437.h"
 
 namespace zonefix::platform {
@@ -14,6 +16,8 @@ constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr char kHideCursor[] = "\x1b[?25l";
 constexpr char kShowCursor[] = "\x1b[?25h";
 constexpr char kResetAttributes[] = "\x1b[0m";
+constexpr char kClearScreen[] = "\x1b[H\x1b[2J";
+constexpr char kEnlargeRequest[] = "zonefix: please enlarge the terminal to 80x24 or more";
 
 void AppendCursorPosition(int row, int column, std::string& frame) {
   frame += "\x1b[";
@@ -70,6 +74,23 @@ void TerminalRenderer::Invalidate() {
   terminalCursorVisible_ = -1;
 }
 
+void TerminalRenderer::set_terminal_size(int columns, int rows) {
+  columns_ = columns;
+  too_small_ = columns < kScreenColumns || rows < kLeastTerminalRows;
+  rows_ = std::clamp(rows, kLeastTerminalRows, kScreenRows);
+  Invalidate();
+}
+
+void TerminalRenderer::DrawEnlargeRequest(std::string& frame) {
+  if (shownKnown_) return;
+  frame += kResetAttributes;
+  frame += kClearScreen;
+  frame += std::string_view(kEnlargeRequest).substr(0, static_cast<std::size_t>(columns_));
+  terminalAttribute_ = -1;
+  terminalRow_ = terminalColumn_ = 0;
+  shownKnown_ = true;  // until the next size change, which repaints every cell
+}
+
 void TerminalRenderer::FlushHeld() {
   if (held_.cells == nullptr) return;
   const Held held = held_;
@@ -80,16 +101,17 @@ void TerminalRenderer::FlushHeld() {
 }
 
 void TerminalRenderer::Draw(const ScreenImage& image, std::string& frame) {
+  if (too_small_) return DrawEnlargeRequest(frame);
   if (!shownKnown_) {
     // The first frame starts from a cleared main screen and draws every cell.
     frame += kResetAttributes;
-    frame += "\x1b[H\x1b[2J";
+    frame += kClearScreen;
     terminalAttribute_ = -1;
     terminalRow_ = 1;
     terminalColumn_ = 1;
   }
   bool cursorHidden = false;
-  for (int row = 1; row <= kScreenRows; ++row) {
+  for (int row = 1; row <= rows_; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
       const Cell& cell = image.cells[row - 1][column - 1];
       Cell& shown = shown_[row - 1][column - 1];
@@ -115,9 +137,10 @@ void TerminalRenderer::Draw(const ScreenImage& image, std::string& frame) {
     }
   }
   shownKnown_ = true;
-  if (terminalRow_ != image.cursorRow || terminalColumn_ != image.cursorColumn) {
-    AppendCursorPosition(image.cursorRow, image.cursorColumn, frame);
-    terminalRow_ = image.cursorRow;
+  const int cursorRow = std::min(image.cursorRow, rows_);
+  if (terminalRow_ != cursorRow || terminalColumn_ != image.cursorColumn) {
+    AppendCursorPosition(cursorRow, image.cursorColumn, frame);
+    terminalRow_ = cursorRow;
     terminalColumn_ = image.cursorColumn;
   }
   const int visible = image.cursorVisible ? 1 : 0;

@@ -28,6 +28,10 @@ class TerminalRenderer : public Renderer {
   // Forgets what the terminal shows, so that the next frame repaints every cell (after the
   // terminal was used by others, as during a job stop).
   void Invalidate();
+  // Fits the screen to a terminal of `columns` x `rows` and repaints it on the next frame:
+  // 25 rows or more show every row, 24 leave off row 25 (only the frame's bottom line), and
+  // a smaller terminal shows a one-line request to enlarge it in place of the cells.
+  void set_terminal_size(int columns, int rows);
 
  private:
   // A progress frame held back: only where its cells are, read when it is drawn, and its
@@ -41,6 +45,8 @@ class TerminalRenderer : public Renderer {
 
   // Appends to `frame` the bytes that bring the terminal up to date with `image`.
   void Draw(const ScreenImage& image, std::string& frame);
+  // Appends, once, the request to enlarge a terminal too small for the screen.
+  void DrawEnlargeRequest(std::string& frame);
   // Appends the select-graphic-rendition sequence for an attribute byte.
   void AppendAttribute(uint8_t attribute, std::string& frame) const;
   // Writes the held-back frame, if there is one.
@@ -58,6 +64,9 @@ class TerminalRenderer : public Renderer {
   double lastFrameTime_ = -1e9;     // when the last progress frame was written
   Held held_{};                     // the progress frame held back, if any
   bool finished_ = false;           // the terminal was left in its plain state
+  int rows_ = kScreenRows;          // screen rows the terminal shows
+  int columns_ = kScreenColumns;    // terminal columns
+  bool too_small_ = false;          // the terminal cannot show the screen's rows 1 to 24
 };
 
 }  // namespace zonefix::platform
