@@ -1,13 +1,27 @@
 // zonefix entry point and composition root: reads the command line, builds every host
 // object of this process once (file system, environment, DOS machine, console), wires
 // them into one Host and runs the program on it. Nothing below main builds a host object.
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dos/dos_machine.h"
+#include "dos/dosbox_config.h"
+#include "dos/drive_map.h"
 #include "errors/program_end.h"
 #include "platform/console/console.h"
 #include "platform/console/posix_signal_stop.h"
@@ -18,6 +32,7 @@
 #include "update/command_line.h"
 #include "update/report.h"
 #include "update/run_sequence.h"
+#include "update/run_summary.h"
 
 namespace {
 
@@ -26,6 +41,73 @@ std::string OffDrivesMessage(const std::string& working) {
   return "zonefix: the working directory " + (working.empty() ? "(unreadable)" : working) +
          " is not on any mapped drive; run zonefix from the board's directory below "
          "ZONEFIX_DRIVE_C (or another ZONEFIX_DRIVE_ letter)";
+}
+
+// Writes `text` to descriptor `fd`, dropping what it has not taken within kEndWriteMs, so
+// that a terminal that takes no output never holds up the end of the process.
+constexpr int kEndWriteMs = 300;
+void WriteWithin(int fd, std::string_view text) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEndWriteMs);
+  while (!text.empty()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return;
+    pollfd ready{fd, POLLOUT, 0};
+    const int got = ::poll(&ready, 1, static_cast<int>(left.count()));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return;
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0 && errno != EINTR && errno != EAGAIN) return;
+    if (written > 0) text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+// The drive roots that the mount lines of the emulator config `path` make, its notes shown
+// on standard error; nothing, with the refusal shown there, when the file cannot be read,
+// a mount line is malformed or no mount line gives a usable directory.
+std::optional<std::array<std::string, zonefix::dos::kDriveCount>> ReadDosboxDrives(
+    const std::string& path, const zonefix::platform::Environment& environment) {
+  using namespace zonefix::dos;
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  if (file) text << file.rdbuf();
+  if (!file || file.bad()) {
+    std::fprintf(stderr, "zonefix: cannot read the DOSBox config %s: %s\n", path.c_str(),
+                 std::strerror(errno));
+    return std::nullopt;
+  }
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  const DosboxMounts found =
+      ParseDosboxMounts(text.str(), absolute.parent_path().lexically_normal().string(),
+                        environment.Get("HOME").value_or(""));
+  for (const ConfigRemark& note : found.notes) {
+    std::fprintf(stderr, "%s\n", RemarkLine(path, note).c_str());
+  }
+  if (found.failed) {
+    std::fprintf(stderr, "%s\n", RemarkLine(path, found.error).c_str());
+    return std::nullopt;
+  }
+  std::array<std::string, kDriveCount> roots;
+  bool any = false;
+  for (const DosboxMount& mount : found.mounts) {
+    if (mount.path.empty() || mount.path.front() != '/') {
+      // A Windows path names nothing on this host.
+      const ConfigRemark skipped{mount.line, std::string("drive ") + mount.letter + ": " +
+                                                 mount.path + " is no path on this host; skipped"};
+      std::fprintf(stderr, "%s\n", RemarkLine(path, skipped).c_str());
+      continue;
+    }
+    roots[mount.letter - 'A'] = mount.path;
+    any = true;
+  }
+  if (!any) {
+    std::fprintf(stderr,
+                 "zonefix: %s: no mount line of a host directory in its [autoexec] section\n",
+                 path.c_str());
+    return std::nullopt;
+  }
+  return roots;
 }
 
 // Answers --help, --version and wrong arguments; anything else runs the update, after
@@ -48,7 +130,14 @@ int RunProcess(const std::vector<std::string>& arguments) {
   }
 
   platform::PosixFileSystem files;
-  platform::PosixEnvironment environment;
+  platform::PosixEnvironment process_environment;
+  std::array<std::string, dos::kDriveCount> mounted;
+  if (!state->options.dosbox_config_path.empty()) {
+    auto roots = ReadDosboxDrives(state->options.dosbox_config_path, process_environment);
+    if (!roots) return 2;
+    mounted = *roots;
+  }
+  const dos::EnvironmentWithDrives environment(process_environment, mounted);
   dos::DosMachine machine(files, environment, state->DataSegment);
   if (!machine.WorkingDirectoryOnDrive()) {
     std::fprintf(stderr, "%s\n", OffDrivesMessage(machine.host_working_directory()).c_str());
@@ -83,7 +172,24 @@ int RunProcess(const std::vector<std::string>& arguments) {
   console->Attach(host);
   host.dos = &machine;
   state->host = &host;
-  return RunZonefix(*state);
+  const int status = RunZonefix(*state);
+
+  // Once the screen has ended, what happened stays: on standard output after a terminal's
+  // screen, on standard error after snapshots, which keep standard output to themselves.
+  // After a terminal's screen, which leaves the cursor at the start of row 24, the line goes
+  // below the screen's last row.
+  const bool terminal = console->Traits().terminalOutput;
+  console.reset();
+  const std::string summary = RunSummary(*state) + "\n";
+  if (terminal) {
+    WriteWithin(STDOUT_FILENO, "\n\n" + summary);
+  } else {
+    WriteWithin(STDERR_FILENO, summary);
+  }
+  const std::string hint =
+      BoardNotFoundHint(*state, !environment.Get("ZONEFIX_DRIVE_C").value_or("").empty());
+  if (!hint.empty()) WriteWithin(STDERR_FILENO, hint + "\n");
+  return status;
 }
 
 }  // namespace

@@ -21,8 +21,9 @@ inline constexpr uint16_t kRecordBufferOffset = 0;
 
 // Options of the command line (none change the original behaviour unless given).
 struct RunOptions {
-  bool dry_run = false;     // read and count, write nothing
-  std::string report_path;  // CSV report of rewritten records; empty for none
+  bool dry_run = false;            // read and count, write nothing
+  std::string report_path;         // CSV report of rewritten records; empty for none
+  std::string dosbox_config_path;  // emulator config whose mounts map drives; empty for none
 };
 
 struct ProgramState {
@@ -33,6 +34,7 @@ struct ProgramState {
   Text UserFilePath;               // path of ALLUSERS.DAT
   int ExitStatus = 0;              // status the outermost run function returns
   UpdateReport* Report = nullptr;  // CSV report of rewritten records; nullptr for none
+  bool config_found = false;       // RODEDEZU.DAT was found (the run summary tells the ends apart)
 
   // --- Exchange table (update/) ---
   Text OldAreaCode;                           // "714"

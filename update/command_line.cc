@@ -19,8 +19,12 @@ constexpr std::string_view kProgramText =
     "user's voice and data phone of the 210 listed exchanges from area code 714 to 909, "
     "rewriting the records in place.";
 constexpr std::string_view kDrivesText =
-    "Drive letters map to host directories through ZONEFIX_DRIVE_A .. ZONEFIX_DRIVE_Z; drive C "
-    "is / unless ZONEFIX_DRIVE_C is set.";
+    "Drive letters map to host directories through ZONEFIX_DRIVE_A .. ZONEFIX_DRIVE_Z or the "
+    "mount lines of --dosbox-conf FILE (a variable wins for its letter); drive C is / unless "
+    "mapped. NO_COLOR set and not empty turns the colours off.";
+constexpr std::string_view kEndText =
+    "Exit status: 0 done, 1 nothing written, 2 a DOS service failed or a wrong command line, 3 "
+    "a run-time fault, 128+N stopped by signal N. Full reference: man zonefix (doc/zonefix.1).";
 constexpr std::string_view kFormText =
     "Options are given in full; abbreviations are refused. A value follows its option as "
     "--report FILE or as --report=FILE (the form for a FILE that begins with \"-\"), and -- "
@@ -33,6 +37,11 @@ std::optional<CommandLine> DryRun(std::string_view, RunOptions& options) {
 
 std::optional<CommandLine> Report(std::string_view value, RunOptions& options) {
   options.report_path = value;
+  return std::nullopt;
+}
+
+std::optional<CommandLine> DosboxConf(std::string_view value, RunOptions& options) {
+  options.dosbox_config_path = value;
   return std::nullopt;
 }
 
@@ -55,6 +64,10 @@ constexpr OptionSpec kOptions[] = {
      "also write a CSV list of the rewritten records to FILE, a new file; an existing FILE is "
      "refused before anything is done",
      Report},
+    {"dosbox-conf", "FILE",
+     "map the drives as the mount lines in the [autoexec] section of FILE, a DOSBox-style "
+     "config, say; relative paths count from the directory of FILE",
+     DosboxConf},
     {"help", "", "show this text", Help},
     {"version", "", "show the version", Version},
 };
@@ -183,6 +196,8 @@ std::string HelpText() {
   }
   text += "\n";
   AppendWrapped(text, Words(kFormText), 0, 0);
+  text += "\n";
+  AppendWrapped(text, Words(kEndText), 0, 0);
   return text;
 }
 

@@ -72,11 +72,11 @@ exit_status() {
   cat "$work/status"
 }
 
-# Checks that the terminal came back in cooked mode with echo and the cursor visible, parked
-# at the start of row 24.
+# Checks that the terminal came back in cooked mode with echo and the cursor visible, at the
+# start of row 25 below the summary line, which followed the screen (moved up two rows).
 expect_terminal_restored() {
   local what=$1
-  [[ $(cursor_at) == "24 1" ]] || fail "$what: cursor left at $(cursor_at)"
+  [[ $(cursor_at) == "25 1" ]] || fail "$what: cursor left at $(cursor_at)"
   grep -qE '(^| )icanon( |$)' "$work/stty" || fail "$what: terminal left without icanon"
   grep -qE '(^| )echo( |$)' "$work/stty" || fail "$what: terminal left without echo"
   [[ $(tm display -p -t zf '#{cursor_flag}') == 1 ]] || fail "$what: cursor left hidden"

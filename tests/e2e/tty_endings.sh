@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every way zonefix ends in a real terminal leaves it in cooked mode with the cursor visible
-# and the last screen still there: the normal end, a cancel, an error report, and the stop
-# signals SIGINT (Ctrl+C at the prompt) and SIGTERM (during the closing pause).
+# and the last screen still there, moved up two rows by the summary line below it: the normal
+# end, a cancel, an error report, and the stop signals SIGINT (Ctrl+C at the prompt) and
+# SIGTERM (during the closing pause).
 set -uo pipefail
 source "$(dirname "$0")/tty_common.bash"
 
@@ -20,21 +21,23 @@ answer() {
   tm send-keys -t zf "$@"
 }
 
-# The normal end clears the screen in plain colours and parks the cursor on row 24.
+# The normal end clears the screen in plain colours; only the summary stays, on row 24.
 answer normal y
 wait_for "Telephone Area Codes Updated" || finish
 tm send-keys -t zf x
 [[ $(exit_status) == 0 ]] || fail "normal end: status $(exit_status)"
 expect_terminal_restored "normal end"
-[[ -z $(screen_text | tr -d ' \n') ]] || fail "normal end: the screen was not left cleared"
+expect_row 24 "zonefix: 3 records read, 2 rewritten in C:\WC30\DATA\ALLUSERS.DAT"
+[[ -z $(screen_text | sed 24d | tr -d ' \n') ]] || fail "normal end: the screen was not left cleared"
 
 # A cancel leaves its message and the frame on the screen.
 answer cancel n
 wait_for "CANCELLED AT OPERATOR'S REQUEST" || finish
 [[ $(exit_status) == 1 ]] || fail "cancel: status $(exit_status)"
 expect_terminal_restored "cancel"
-expect_row 18 "$(centred_row "CANCELLED AT OPERATOR'S REQUEST")"
-expect_row 25 "$bottom"
+expect_row 16 "$(centred_row "CANCELLED AT OPERATOR'S REQUEST")"
+expect_row 23 "$bottom"
+expect_row 24 "zonefix: cancelled at the prompt; nothing written"
 
 # A user data file that cannot be opened (a directory by that name) is reported by code.
 standard_board error
@@ -43,8 +46,11 @@ answer error y
 wait_for "ECode error:" || finish
 [[ $(exit_status) == 2 ]] || fail "error report: status $(exit_status)"
 expect_terminal_restored "error report"
-row 22 | grep -qE '^║ +ECode error: [0-9]+, Element: 0 +║$' || fail "error row: $(row 22)"
-expect_row 25 "$bottom"
+# Its summary is longer than a row and takes two.
+row 19 | grep -qE '^║ +ECode error: [0-9]+, Element: 0 +║$' || fail "error row: $(row 19)"
+expect_row 22 "$bottom"
+[[ "$(row 23)$(row 24)" =~ ^"zonefix: a DOS service failed (ECode error "[0-9]+") after 0 records read, 0 rewritten in C:\WC30\DATA\ALLUSERS.DAT"$ ]] ||
+  fail "error summary: $(row 23)$(row 24)"
 
 # Ctrl+C at the prompt: SIGINT, status 130, the prompt screen stays.
 answer interrupt C-c

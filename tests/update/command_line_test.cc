@@ -74,6 +74,11 @@ TEST(ParseCommandLineTest, ValuesInBothFormsAndTheEndOfOptions) {
       {{"--report", "m.csv", "--"}, kRun, false, "m.csv", ""},
   };
   ExpectCases(OptionTable(), cases);
+
+  RunOptions options;
+  EXPECT_EQ(ParseCommandLine({"--dosbox-conf", "dosbox.conf", "--dry-run"}, options).action, kRun);
+  EXPECT_EQ(options.dosbox_config_path, "dosbox.conf");
+  EXPECT_TRUE(options.dry_run);
 }
 
 TEST(ParseCommandLineTest, HelpAndVersionAnswerWhereTheReadingReachesThem) {
@@ -107,7 +112,12 @@ TEST(ParseCommandLineTest, EachMisuseHasItsOwnMessage) {
       {{"--dry-run", "--verbose"}, kMisuse, true, "", "unknown option '--verbose'"},
       // Abbreviations are refused, and name the option meant.
       {{"--dry"}, kMisuse, false, "", "'--dry' is short for --dry-run; options are given in full"},
-      {{"--d"}, kMisuse, false, "", "'--d' is short for --dry-run; options are given in full"},
+      {{"--dr"}, kMisuse, false, "", "'--dr' is short for --dry-run; options are given in full"},
+      {{"--d"},
+       kMisuse,
+       false,
+       "",
+       "'--d' is ambiguous (--dry-run, --dosbox-conf); options are given in full"},
       {{"--rep=a.csv"},
        kMisuse,
        false,
@@ -218,7 +228,8 @@ std::vector<std::string> Lines(const std::string& text) {
 
 TEST(HelpTextTest, UsageListsTheTableInOrder) {
   EXPECT_EQ(UsageText(OptionTable()),
-            "usage: zonefix [--dry-run] [--report FILE] [--help] [--version]\n");
+            "usage: zonefix [--dry-run] [--report FILE] [--dosbox-conf FILE] [--help]\n"
+            "               [--version]\n");
 
   // A long table wraps under the first option, never inside one.
   std::vector<OptionSpec> crowded;
@@ -245,7 +256,7 @@ TEST(HelpTextTest, UsageListsTheTableInOrder) {
 TEST(HelpTextTest, EveryRowInOneColumnWithItsWholeText) {
   const std::vector<std::string> lines = Lines(HelpText());
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines[0] + "\n", UsageText(OptionTable()));
+  EXPECT_TRUE(HelpText().starts_with(UsageText(OptionTable()) + "\n"));
   for (const std::string& line : lines) EXPECT_LE(line.size(), 79u) << line;
 
   std::size_t column = 0;
