@@ -5,9 +5,10 @@
 //
 //   way out                                             status               who ends it
 //   --help, --version                                    0 (1: stdout fails)  main
-//   a wrong command line                                 2                    main
+//   a wrong command line, a --dosbox-conf file that      2                    main
+//     cannot be read or maps no drive
 //   working directory on no drive, report file there or  1                    main
-//     not creatable, terminal smaller than 80 x 25
+//     not creatable, terminal smaller than 80 x 24
 //   the host cannot be set up (an exception in main)     3                    main
 //   the update, or the dry run, ran to its end           0 kExitUpdated       EndRun
 //   cancel or end of input at the prompt, no             1 kExitNothingDone   EndRun
@@ -18,7 +19,9 @@
 //   a stop signal, during the run or the report          128 + signal         RunToEnd
 //
 // Everything after main's checks ends through Shutdown, which throws ProgramEnded; only
-// RunToEnd catches it and returns ProgramState::ExitStatus.
+// RunToEnd catches it and returns ProgramState::ExitStatus. Once the screen has ended, main
+// writes the run's summary line (update/run_summary.h) for each of the run's ways out, and
+// the hint when the board was not found on an unmapped drive C.
 #pragma once
 
 #include <functional>

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Ways out of the screen driver in a real terminal: Ctrl+C and SIGTERM end it in order, a
-# fatal signal still gives the terminal back, and a terminal smaller than 80 x 25 is refused.
+# fatal signal still gives the terminal back, and a terminal smaller than 80 x 24 is refused.
 set -u
 source "$(dirname "$0")/terminal_common.bash"
 
