@@ -34,12 +34,11 @@ Ending EndingOf(const ProgramState& state) {
   return Ending::kRefused;
 }
 
-// "37 records read, 21 rewritten in FILE" (in a dry run "21 to rewrite").
+// "37 records read, 21 rewritten" (in a dry run "21 to rewrite").
 std::string Counts(const ProgramState& state) {
   return std::to_string(state.RecordsRead) + " records read, " +
          std::to_string(state.RecordsFixed) +
-         (state.options.dry_run ? " to rewrite" : " rewritten") + " in " +
-         Utf8FromCp437(state.UserFilePath);
+         (state.options.dry_run ? " to rewrite" : " rewritten");
 }
 
 }  // namespace
@@ -49,7 +48,7 @@ std::string RunSummary(const ProgramState& state) {
   std::string line = "zonefix: ";
   switch (EndingOf(state)) {
     case Ending::kUpdated:
-      return line + (state.options.dry_run ? "dry run, nothing written: " : "") + Counts(state);
+      return line + (state.options.dry_run ? "dry run: " : "") + Counts(state) + " in " + user_file;
     case Ending::kConfigMissing:
       return line + "RODEDEZU.DAT not found; nothing written";
     case Ending::kUserFileMissing:
@@ -61,8 +60,8 @@ std::string RunSummary(const ProgramState& state) {
     case Ending::kRefused:
       return line + user_file + " refused as unusable; nothing written";
     case Ending::kServiceError:
-      return line + "a DOS service failed (ECode error " + std::to_string(state.ServiceError) +
-             ") after " + Counts(state);
+      return line + "DOS service error " + std::to_string(state.ServiceError) + " after " +
+             Counts(state);
     case Ending::kFault:
       return line + "run-time fault " + std::to_string(state.FaultNumber) + " after " +
              Counts(state);

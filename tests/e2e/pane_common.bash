@@ -14,13 +14,15 @@ work=$(mktemp -d)
 socket="zonefix-$$-$(basename "$0" .sh)"
 tm() { tmux -L "$socket" -f /dev/null -u "$@"; }
 cleanup() {
-  local server
+  local server path
   server=$(tm display -p '#{pid}' 2>/dev/null)
+  path=$(tm display -p '#{socket_path}' 2>/dev/null)
   tm kill-server 2>/dev/null
   if [[ -n $server ]]; then
     local limit=$((SECONDS + 20))
     while kill -0 "$server" 2>/dev/null && ((SECONDS < limit)); do sleep 0.1; done
   fi
+  [[ -n $path && -S $path ]] && rm -f "$path"
   rm -rf "$work"
 }
 trap cleanup EXIT

@@ -46,17 +46,17 @@ answer error y
 wait_for "ECode error:" || finish
 [[ $(exit_status) == 2 ]] || fail "error report: status $(exit_status)"
 expect_terminal_restored "error report"
-# Its summary is longer than a row and takes two.
-row 19 | grep -qE '^║ +ECode error: [0-9]+, Element: 0 +║$' || fail "error row: $(row 19)"
-expect_row 22 "$bottom"
-[[ "$(row 23)$(row 24)" =~ ^"zonefix: a DOS service failed (ECode error "[0-9]+") after 0 records read, 0 rewritten in C:\WC30\DATA\ALLUSERS.DAT"$ ]] ||
-  fail "error summary: $(row 23)$(row 24)"
+row 20 | grep -qE '^║ +ECode error: [0-9]+, Element: 0 +║$' || fail "error row: $(row 20)"
+expect_row 23 "$bottom"
+row 24 | grep -qE '^zonefix: DOS service error [0-9]+ after 0 records read, 0 rewritten$' ||
+  fail "error summary: $(row 24)"
 
 # Ctrl+C at the prompt: SIGINT, status 130, the prompt screen stays.
 answer interrupt C-c
 [[ $(exit_status) == 130 ]] || fail "SIGINT: status $(exit_status)"
 expect_terminal_restored "SIGINT"
 screen_text | grep -qF "OK to proceed [Y/n]: " || fail "SIGINT: the prompt screen is gone"
+expect_row 24 "zonefix: stopped by signal 2 after 0 records read, 0 rewritten"
 cmp -s "$work/interrupt/WC30/DATA/ALLUSERS.DAT" "$pristine" || fail "SIGINT: the user file changed"
 
 # SIGTERM during the closing pause: status 143, the working screen stays.
@@ -66,5 +66,6 @@ kill -TERM "$(zonefix_pid)"
 [[ $(exit_status) == 143 ]] || fail "SIGTERM: status $(exit_status)"
 expect_terminal_restored "SIGTERM"
 screen_text | grep -qF "Records Fixed: 2" || fail "SIGTERM: the working screen is gone"
+expect_row 24 "zonefix: stopped by signal 15 after 3 records read, 2 rewritten"
 
 finish

@@ -68,7 +68,7 @@ TEST(RunSummaryTest, OneLineForEachWayARunEnds) {
   const Case cases[] = {
       {"updated", kBoth, "Y", nothing, 0, "zonefix: 3 records read, 2 rewritten in " + file, false},
       {"dry run", kBoth, "Y", [](BoardFixture& b, Doubles&) { b.state().options.dry_run = true; },
-       0, "zonefix: dry run, nothing written: 3 records read, 2 to rewrite in " + file, false},
+       0, "zonefix: dry run: 3 records read, 2 to rewrite in " + file, false},
       {"no RODEDEZU.DAT", kNoConfig, "Y", nothing, 1,
        "zonefix: RODEDEZU.DAT not found; nothing written", true},
       {"no ALLUSERS.DAT", kNoUsers, "Y", nothing, 1,
@@ -84,22 +84,19 @@ TEST(RunSummaryTest, OneLineForEachWayARunEnds) {
       // Reads: the configuration, the header, record 1, record 2.
       {"service error", kBoth, "Y",
        [](BoardFixture& b, Doubles&) { b.dos.fs.FailCall(HostCall::kRead, EACCES, 4); }, 2,
-       "zonefix: a DOS service failed (ECode error 261) after 1 records read, 1 rewritten in " +
-           file,
-       false},
+       "zonefix: DOS service error 261 after 1 records read, 1 rewritten", false},
       {"fault", kBoth, "Y",
        [](BoardFixture& b, Doubles& d) {
          d.keyboard = std::make_unique<FaultingKeyboard>(b.console.clock);
          b.state().host->keyboard = d.keyboard.get();
        },
-       3, "zonefix: run-time fault 9 after 0 records read, 0 rewritten in " + file, false},
+       3, "zonefix: run-time fault 9 after 0 records read, 0 rewritten", false},
       {"stopped", kBoth, "Y",
        [](BoardFixture& b, Doubles& d) {
          d.stop = std::make_unique<StopAfterSecondRecord>(b.state());
          b.state().host->stop = d.stop.get();
        },
-       128 + 15, "zonefix: stopped by signal 15 after 2 records read, 1 rewritten in " + file,
-       false},
+       128 + 15, "zonefix: stopped by signal 15 after 2 records read, 1 rewritten", false},
   };
   for (const Case& c : cases) {
     BoardFixture board;
