@@ -281,6 +281,17 @@ TEST(HelpTextTest, EveryRowInOneColumnWithItsWholeText) {
   EXPECT_NE(HelpText().find("abbreviations are refused"), std::string::npos);
 }
 
+TEST(HelpTextTest, NamesTheDrivesColoursExitStatusesAndManual) {
+  // The help's own paragraphs, unwrapped, hold each of these.
+  std::string text;
+  for (const std::string& line : Lines(HelpText())) text += line + " ";
+  for (const char* named :
+       {"ZONEFIX_DRIVE_A", "--dosbox-conf FILE", "NO_COLOR set and not empty",
+        "0 done, 1 nothing written", "128+N stopped by signal N", "man zonefix (doc/zonefix.1)"}) {
+    EXPECT_NE(text.find(named), std::string::npos) << named;
+  }
+}
+
 // The options the manual page's OPTIONS section describes, as "--name" or "--name value":
 // the tag line after each .TP, with its font macro, quotes and escapes taken off.
 std::vector<std::string> ManualOptions(const std::string& page) {
