@@ -388,7 +388,7 @@ BackupResult PosixFileGuard::MakeBackup(const std::string& host_path, const std:
   for (int counter = 1; counter <= kMostNameCounters && to < 0; ++counter) {
     path = stem + (counter == 1 ? "" : "-" + std::to_string(counter)) + ".bak";
     to = RetryInterrupted([&] {
-      return sys_.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+      return sys_.open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
                        info.st_mode & 0666);
     });
     if (to < 0 && errno != EEXIST) break;
