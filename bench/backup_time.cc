@@ -60,11 +60,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "backup_time: %s\n", result.message.c_str());
       return 1;
     }
-    std::printf("run %d: %.3f s  %s  progress reports %d\n", run, seconds,
-                clones > 0        ? "clone"
-                : copy_ranges > 0 ? "copy_file_range"
-                                  : "read/write",
-                reports);
+    const char* way = clones > 0 ? "clone" : copy_ranges > 0 ? "copy_file_range" : "read/write";
+    std::printf("run %d: %.3f s (copy %.3f, check %.3f, flush %.3f)  %s  progress reports %d\n",
+                run, seconds(start, end), seconds(start, copied), seconds(copied, checked),
+                seconds(checked, end), way, reports);
     unlink(result.path.c_str());
   }
   return 0;

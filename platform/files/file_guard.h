@@ -32,10 +32,11 @@ struct FileHolder {
 };
 
 // The answer to "who else holds the file?".
+// When the host cannot tell who has the file open, `holders` still lists the locks it found.
 struct HoldersAnswer {
-  bool known = true;                // false: the host cannot tell
+  bool known = true;                // false: the host cannot tell who has the file open
   std::string reason;               // why it cannot tell, when not known
-  std::vector<FileHolder> holders;  // other processes, locks first; empty when nobody
+  std::vector<FileHolder> holders;  // other processes, locks first; empty when none found
 };
 
 // A backup copy made, or why it could not be.
@@ -58,7 +59,8 @@ class FileGuard {
   // The other processes that have `host_path` open or hold a lock on it, never this one.
   virtual HoldersAnswer Holders(const std::string& host_path) = 0;
   // Takes a write lock on the whole of open file `fd`, kept until the descriptor is closed;
-  // a failure names who holds the file when the host can tell.
+  // a failure names who holds the file when the host can tell. Holders never counts a lock
+  // taken here as another process's.
   virtual GuardResult LockWhole(int fd) = 0;
   // Copies `host_path` to a new file beside it (or in `backup_dir` when not empty) named
   // "<NAME>.YYYYMMDD-HHMMSS.bak" from `now`, with "-2", "-3" ... before ".bak" when a name is

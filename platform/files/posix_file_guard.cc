@@ -220,12 +220,13 @@ HoldersAnswer PosixFileGuard::Holders(const std::string& host_path) {
   if (!ScanProcesses(file, answer)) {
     answer = {false, "the process table (" + proc_root_ + ") cannot be read", {}};
   }
+  // The lock queries need no process table, so they run in any case.
   // Closing this descriptor would drop classic locks of our own on the file; we hold none.
   const int fd = RetryInterrupted([&] {
     return sys_.open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
   });
   if (fd >= 0) {
-    if (answer.known) QueryLocks(fd, file, answer);
+    QueryLocks(fd, file, answer);
     sys_.close(fd);
   }
   std::stable_partition(answer.holders.begin(), answer.holders.end(),

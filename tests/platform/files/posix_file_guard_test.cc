@@ -81,6 +81,12 @@ bool ListsOwnProcess(const HoldersAnswer& answer) {
                      [](const FileHolder& h) { return h.pid == getpid(); });
 }
 
+TEST(DescribeHolderTest, NamesWhatIsKnown) {
+  EXPECT_EQ(DescribeHolder({4242, "dosbox", HoldKind::kOpen}), "dosbox (pid 4242)");
+  EXPECT_EQ(DescribeHolder({4242, "", HoldKind::kLock}), "a process (pid 4242)");
+  EXPECT_EQ(DescribeHolder({-1, "", HoldKind::kLock}), "a process");
+}
+
 TEST(PosixFileGuardHoldersTest, NamesAChildThatHoldsTheFileAndNotThisProcess) {
   struct Case {
     Hold hold;
@@ -131,7 +137,7 @@ TEST(PosixFileGuardHoldersTest, NobodyElseAndOurOwnLockGiveAnEmptyList) {
   close(fd);
 }
 
-TEST(PosixFileGuardHoldersTest, CannotTellWithoutAProcessTable) {
+TEST(PosixFileGuardHoldersTest, WithoutAProcessTableCannotTellButStillFindsLocks) {
   TempDir dir;
   dir.WriteFile(kFile, "records");
   dir.MakeDirectory("proc");  // an empty mount point
@@ -140,6 +146,13 @@ TEST(PosixFileGuardHoldersTest, CannotTellWithoutAProcessTable) {
   EXPECT_FALSE(answer.known);
   EXPECT_NE(answer.reason.find(dir.Path("proc")), std::string::npos) << answer.reason;
   EXPECT_TRUE(answer.holders.empty());
+
+  HolderProcess child(dir.Path(kFile), "zf-unseen", Hold::kClassicLock);
+  ASSERT_TRUE(child.ready());
+  const HoldersAnswer locked = guard.Holders(dir.Path(kFile));
+  EXPECT_FALSE(locked.known);
+  ASSERT_EQ(locked.holders.size(), 1u);
+  EXPECT_TRUE(Lists(locked, child.pid(), "", HoldKind::kLock));
 }
 
 TEST(PosixFileGuardLockTest, ASecondOpenCannotLockUntilTheFirstIsClosed) {
