@@ -9,8 +9,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -199,11 +202,16 @@ struct Script {
   bool corrupt = false;          // pwrite stores one byte wrong
   int fsync_error = 0;           // fsync's failure; 0: the real one
   std::size_t through = 0;       // bytes copied so far
+  int clones = 0;                // clones that succeeded
 };
 Script script;
 
 int ScriptedClone(int destination, int source) {
-  if (script.clone_error == 0) return RealPosixGuardSyscalls().clone(destination, source);
+  if (script.clone_error == 0) {
+    const int rc = RealPosixGuardSyscalls().clone(destination, source);
+    if (rc == 0) ++script.clones;
+    return rc;
+  }
   errno = script.clone_error;
   return -1;
 }
@@ -375,6 +383,27 @@ TEST_F(PosixFileGuardBackupTest, ADirectoryWithoutRoomForANameGivesTheReason) {
   EXPECT_FALSE(result.ok());
   EXPECT_EQ(result.error, ENOENT);
   EXPECT_NE(result.message.find("No such file or directory"), std::string::npos) << result.message;
+}
+
+// Opt-in: ZONEFIX_CLONE_DIR names a directory on a file system with reflink (XFS, btrfs).
+TEST(PosixFileGuardCloneTest, ClonesWhereTheFileSystemOffersIt) {
+  const char* where = std::getenv("ZONEFIX_CLONE_DIR");
+  if (where == nullptr) GTEST_SKIP() << "ZONEFIX_CLONE_DIR names no clone-capable directory";
+  const std::string path = std::string(where) + "/" + kFile;
+  const std::string original = PatternBytes(300000);
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << original;
+  }
+  script = Script{.clone_error = 0};
+  PosixFileGuard guard(ScriptedSyscalls(), "/proc");
+  const BackupResult result = guard.MakeBackup(path, "", kNow, nullptr);
+  ASSERT_TRUE(result.ok()) << result.message;
+  EXPECT_EQ(script.clones, 1);
+  std::ifstream in(result.path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), original);
+  fs::remove(result.path);
+  fs::remove(path);
 }
 
 TEST(PosixFileGuardSyncTest, FailureCarriesTheHostText) {
