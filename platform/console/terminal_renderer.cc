@@ -128,13 +128,9 @@ void TerminalRenderer::Present(const ScreenImage& image, PresentReason reason) {
   held_ = Held{};
   finished_ = false;
   std::string frame;
-  Draw(image, frame);
-  if (reason == PresentReason::kEnd) {
-    AppendReset(frame);
-    if (terminalCursorVisible_ != 1) frame += kShowCursor;
-    terminalCursorVisible_ = 1;
-    finished_ = true;
-  }
+  const bool last = reason == PresentReason::kEnd;
+  Draw(image, last, frame);
+  finished_ = last;
   if (!frame.empty()) output_.Write(frame);
 }
 
@@ -159,7 +155,8 @@ void TerminalRenderer::FlushHeld() {
   const Held held = held_;
   held_ = Held{};
   std::string frame;
-  Draw(ScreenImage{*held.cells, held.cursorRow, held.cursorColumn, held.cursorVisible}, frame);
+  Draw(ScreenImage{*held.cells, held.cursorRow, held.cursorColumn, held.cursorVisible}, false,
+       frame);
   if (!frame.empty()) output_.Write(frame);
 }
 
@@ -168,7 +165,7 @@ bool TerminalRenderer::Erasable(const Cell& cell) const {
          (cell.character == ' ' && RenditionOf(cell.attribute, colour_) == Rendition{});
 }
 
-void TerminalRenderer::Draw(const ScreenImage& image, std::string& frame) {
+void TerminalRenderer::Draw(const ScreenImage& image, bool last, std::string& frame) {
   // Cells that look alike on the terminal need not be sent again.
   const auto same = [this](const Cell& a, const Cell& b) {
     return a == b || (Erasable(a) && Erasable(b));
@@ -189,7 +186,7 @@ void TerminalRenderer::Draw(const ScreenImage& image, std::string& frame) {
       }
     }
   }
-  if (changed > 0 && terminalCursorVisible_ != 0) {
+  if (changed > 0 && !last && terminalCursorVisible_ != 0) {
     // Hidden while cells change, so that it does not flicker across them.
     frame += kHideCursor;
     terminalCursorVisible_ = 0;
@@ -226,10 +223,12 @@ void TerminalRenderer::Draw(const ScreenImage& image, std::string& frame) {
       std::fill(shown_[row - 1].begin() + (tail - 1), shown_[row - 1].end(), kErasedCell);
     }
   }
+  if (last) AppendReset(frame);
   if (terminalRow_ != image.cursorRow || terminalColumn_ != image.cursorColumn) {
     AppendMove(image.cursorRow, image.cursorColumn, frame);
   }
-  const int visible = image.cursorVisible ? 1 : 0;
+  // The last screen leaves the cursor shown, whatever the cells say.
+  const int visible = image.cursorVisible || last ? 1 : 0;
   if (terminalCursorVisible_ != visible) {
     frame += visible ? kShowCursor : kHideCursor;
     terminalCursorVisible_ = visible;

@@ -37,8 +37,9 @@ class TerminalRenderer : public Renderer {
   };
 
   // Appends to `frame` the bytes that bring the terminal up to date with `image`: the fewest
-  // this encoder finds for the same cells.
-  void Draw(const ScreenImage& image, std::string& frame);
+  // this encoder finds for the same cells. The `last` frame leaves the rendition reset and
+  // the cursor shown.
+  void Draw(const ScreenImage& image, bool last, std::string& frame);
   // Appends the bytes that bring the changed cells of `row` from column `from` on up to date.
   void DrawRow(const ScreenImage& image, int row, int from, std::string& frame);
   // Appends the shortest way this encoder knows to put the terminal's cursor at row, column.

@@ -130,12 +130,21 @@ TEST_F(TerminalRendererTest, EndLeavesCursorAttributesAndVisibilityPlain) {
   screen.WriteText("x");
   screen.MoveCursor(23, 1);
   const std::string frame = Frame(PresentReason::kEnd);
-  EXPECT_NE(frame.find("x\r"), std::string::npos);  // back to column 1 of the same row
-  const std::string tail = "\x1b[0m\x1b[?25h";
+  // The cursor, shown on the terminal already, is not hidden for the last cells; the
+  // rendition is reset before the cursor goes back to column 1 of the same row.
+  EXPECT_EQ(frame.find("\x1b[?25l"), std::string::npos);
+  const std::string tail = "x\x1b[0m\r";
   ASSERT_GE(frame.size(), tail.size());
   EXPECT_EQ(frame.substr(frame.size() - tail.size()), tail);
+  const std::size_t writes = output.writes.size();
   renderer.Finish();  // already plain: nothing more
-  EXPECT_EQ(output.All().rfind(tail) + tail.size(), output.All().size());
+  EXPECT_EQ(output.writes.size(), writes);
+
+  // A cursor hidden on the terminal is shown again, after the reset.
+  screen.MoveCursor(5, 5);
+  screen.Present(PresentReason::kBeforeKey);
+  screen.WriteText("y");
+  EXPECT_EQ(Frame(PresentReason::kEnd), "\x1b[93;44my\x1b[0m\x1b[?25h");
 }
 
 // Bright is bold, a light background reverse video, each sent as the shortest change.

@@ -260,7 +260,7 @@ TEST(TerminalStreamTest, ShortGapsAreWrittenAndClearsAreErased) {
   screen.ClearScreen();
   output.writes.clear();
   screen.Present(PresentReason::kEnd);
-  EXPECT_EQ(output.All(), "\x1b[?25l\x1b[0m\x1b[2J\x1b[H\x1b[?25h");
+  EXPECT_EQ(output.All(), "\x1b[0m\x1b[2J\x1b[H");
 }
 
 }  // namespace
