@@ -203,11 +203,13 @@ def callgrind_by_object(path: str) -> dict:
     skip_next = False
     with open(path) as f:
         for line in f:
-            if line.startswith("ob="):
-                ref, _, name = line[3:].strip().partition(" ")
+            if line.startswith(("ob=", "cob=")):
+                # An object is named where it is first met, as the caller's or a callee's.
+                ref, _, name = line.partition("=")[2].strip().partition(" ")
                 if name:
                     names[ref] = name
-                current = names.get(ref, ref)
+                if line.startswith("ob="):
+                    current = ref
             elif line.startswith("calls="):
                 skip_next = True  # the next cost line is the call's inclusive cost
             elif line[:1].isdigit() or line[:1] in "+-*":
@@ -217,7 +219,7 @@ def callgrind_by_object(path: str) -> dict:
                 parts = line.split()
                 if len(parts) >= 2 and current is not None:
                     totals[current] = totals.get(current, 0) + int(parts[1])
-    return totals
+    return {names.get(ref, ref): total for ref, total in totals.items()}
 
 
 def instructions(zonefix: str, board: str, work: str):
@@ -275,6 +277,7 @@ def main() -> int:
     parser.add_argument("--side-runs", type=int, default=3, help="runs of each other board")
     args = parser.parse_args()
     args.zonefix = os.path.realpath(args.zonefix)
+    args.cache = os.path.abspath(args.cache)
     os.makedirs(args.cache, exist_ok=True)
     work = os.path.join(args.cache, "work")
 
