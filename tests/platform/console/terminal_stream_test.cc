@@ -2,6 +2,7 @@
 // chooses, the terminal must end up showing exactly the cells, frame after frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <random>
 #include <string>
@@ -67,7 +68,9 @@ class ModelTerminal {
     }
   }
 
-  const TerminalCell& at(int row, int column) const { return cells_[row - 1][column - 1]; }
+  const TerminalCell& at(int row, int column) const {
+    return cells_[(row - 1) * kScreenColumns + column - 1];
+  }
   int row() const { return row_; }
   int column() const { return column_; }
   bool cursor_visible() const { return cursor_visible_; }
@@ -81,7 +84,7 @@ class ModelTerminal {
       column_ = 1;
       pending_ = false;
     }
-    cells_[row_ - 1][column_ - 1] = TerminalCell{glyph, sgr_};
+    cells_[(row_ - 1) * kScreenColumns + column_ - 1] = TerminalCell{glyph, sgr_};
     if (column_ == kScreenColumns) {
       pending_ = true;
     } else {
@@ -119,13 +122,13 @@ class ModelTerminal {
       case 'J':
         ASSERT_EQ(param(0, 0), 2);
         ASSERT_EQ(sgr_, Sgr{}) << "an erase in colours";
-        for (auto& row : cells_) row.fill(TerminalCell{});
+        std::fill(cells_.begin(), cells_.end(), TerminalCell{});
         break;
       case 'K':
         ASSERT_EQ(param(0, 0), 0);
         ASSERT_EQ(sgr_, Sgr{}) << "an erase in colours";
         for (int column = column_; column <= kScreenColumns; ++column) {
-          cells_[row_ - 1][column - 1] = TerminalCell{};
+          cells_[(row_ - 1) * kScreenColumns + column - 1] = TerminalCell{};
         }
         break;
       case 'm':
@@ -150,7 +153,7 @@ class ModelTerminal {
     if (p == 49) sgr_.background = 0;
   }
 
-  std::array<std::array<TerminalCell, kScreenColumns>, kScreenRows> cells_{};
+  std::vector<TerminalCell> cells_ = std::vector<TerminalCell>(kScreenRows * kScreenColumns);
   int row_ = 1;
   int column_ = 1;
   bool pending_ = false;
