@@ -25,17 +25,6 @@ void BlankRecordBuffer(ProgramState& state, int16_t length) {
   std::memset(RecordBufferBytes(state), ' ', BufferLength(state));
 }
 
-FieldInPlace FieldAt(const ProgramState& state, int position, int maximum) {
-  FieldInPlace field;
-  field.length = ByteAt(state, position);
-  if (field.length == 0 || field.length > maximum) return field;
-  const std::size_t start = static_cast<std::size_t>(position);  // 0-based text start
-  const std::size_t end = std::min(start + field.length, BufferLength(state));
-  if (start >= end) return field;
-  field.text = {reinterpret_cast<const char*>(RecordBufferBytes(state)) + start, end - start};
-  return field;
-}
-
 void ExtractField(ProgramState& state) {
   const FieldInPlace field = FieldAt(state, state.FieldPosition, state.FieldMaximum);
   state.FieldLength = field.length;

@@ -25,8 +25,20 @@ struct FieldInPlace {
   std::string_view text;  // what ExtractField takes as FieldText, still in RecordBuffer
 };
 
-// The field whose length byte is at 1-based `position`, by ExtractField's rule.
-FieldInPlace FieldAt(const ProgramState& state, int position, int maximum);
+// The field whose length byte is at 1-based `position`, by ExtractField's rule. Inline: the
+// record loop takes four fields a record.
+inline FieldInPlace FieldAt(const ProgramState& state, int position, int maximum) {
+  FieldInPlace field;
+  const int length = state.RecordLength;  // RecordBuffer's bytes
+  if (position < 1 || position > length) return field;
+  const auto* bytes = reinterpret_cast<const char*>(RecordBufferBytes(state));
+  field.length = static_cast<uint8_t>(bytes[position - 1]);
+  if (field.length == 0 || field.length > maximum || position >= length) return field;
+  // The text after the length byte, cut at the end of RecordBuffer.
+  const int end = position + field.length < length ? position + field.length : length;
+  field.text = {bytes + position, static_cast<std::size_t>(end - position)};
+  return field;
+}
 
 // A text of exactly `Width` characters in a fixed array: set to a text followed by blanks,
 // cut at the width (PadOrCut without an allocation).

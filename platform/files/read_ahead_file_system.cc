@@ -60,7 +60,9 @@ HostResult ReadAheadFileSystem::ReadAt(int fd, uint8_t* buffer, std::size_t coun
     return read;
   }
   std::memcpy(buffer, window_.get() + (position - window_start_), count);
-  return HostResult{static_cast<int64_t>(count), 0};
+  HostResult served;  // success, with the bytes asked for
+  served.value = static_cast<int64_t>(count);
+  return served;
 }
 
 HostResult ReadAheadFileSystem::WriteAt(int fd, const uint8_t* buffer, std::size_t count,
