@@ -101,9 +101,11 @@ def master_board(cache: str, records: int, length: int, moving: str) -> str:
 
 
 def fresh_copy(master: str, work: str) -> str:
-    """A working copy of a board; returns its directory."""
+    """A working copy of a board, written out to the disk so that no side's writes wait for
+    the copy's own; returns its directory."""
     shutil.rmtree(work, ignore_errors=True)
     shutil.copytree(master, work)
+    os.sync()
     return work
 
 
