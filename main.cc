@@ -13,6 +13,7 @@
 #include "platform/console/posix_signal_stop.h"
 #include "platform/files/posix_environment.h"
 #include "platform/files/posix_file_system.h"
+#include "platform/files/read_ahead_file_system.h"
 #include "platform/host.h"
 #include "state/program_state.h"
 #include "update/command_line.h"
@@ -47,7 +48,7 @@ int RunProcess(const std::vector<std::string>& arguments) {
       break;
   }
 
-  platform::PosixFileSystem files;
+  platform::ReadAheadFileSystem files(std::make_unique<platform::PosixFileSystem>());
   platform::PosixEnvironment environment;
   dos::DosMachine machine(files, environment, state->DataSegment);
   if (!machine.WorkingDirectoryOnDrive()) {

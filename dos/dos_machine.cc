@@ -143,8 +143,20 @@ DosReply DosMachine::CloseFile(uint16_t handle) {
 DosReply DosMachine::ReadFile(uint16_t handle, uint8_t* buffer, uint16_t count) {
   OpenHandle* open = handles_.Find(handle);
   if (open == nullptr) return DosReply{kInvalidHandle, 0};
-  const platform::HostResult read = fs_.ReadAt(open->fd, buffer, count, open->position);
-  open->position += read.value;  // also past the bytes read before an error
+  return ReadOpenHandle(*open, buffer, count);
+}
+
+DosReply DosMachine::ReadFileAt(uint16_t handle, uint32_t position, uint8_t* buffer,
+                                uint16_t count) {
+  OpenHandle* open = handles_.Find(handle);
+  if (open == nullptr) return DosReply{kInvalidHandle, 0};
+  open->position = position;
+  return ReadOpenHandle(*open, buffer, count);
+}
+
+DosReply DosMachine::ReadOpenHandle(OpenHandle& open, uint8_t* buffer, uint16_t count) {
+  const platform::HostResult read = fs_.ReadAt(open.fd, buffer, count, open.position);
+  open.position += read.value;  // also past the bytes read before an error
   if (!read.ok()) return HostFailure(read);
   return DosReply{kDosOk, static_cast<uint32_t>(read.value)};
 }

@@ -95,6 +95,9 @@ class DosMachine {
   // 3Fh: reads up to `count` bytes at the handle's position and moves it past them; the
   // value is the count read.
   DosReply ReadFile(uint16_t handle, uint8_t* buffer, uint16_t count);
+  // 42h method 0 then 3Fh with one look-up of the handle: moves its position to `position`
+  // and reads up to `count` bytes there, as the two calls do one after the other.
+  DosReply ReadFileAt(uint16_t handle, uint32_t position, uint8_t* buffer, uint16_t count);
   // 40h: writes `count` bytes at the handle's position and moves it past them; a full disk
   // is not an error, only a smaller count.
   DosReply WriteFile(uint16_t handle, const uint8_t* buffer, uint16_t count);
@@ -140,6 +143,8 @@ class DosMachine {
   const std::string& host_working_directory() const { return working_directory_; }
 
  private:
+  // 3Fh on a handle already found.
+  DosReply ReadOpenHandle(OpenHandle& open, uint8_t* buffer, uint16_t count);
   // Resolves `name` and reports a DOS error number, 0 when it resolved.
   uint8_t Resolve(std::string_view name, ResolvedName& resolved);
 

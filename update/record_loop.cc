@@ -1,5 +1,6 @@
 #include "update/record_loop.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -45,13 +46,23 @@ void TakeField(ProgramState& state, const UserField& field) {
 }
 
 // Writes `value` at column 35 of `row`.
-void ShowValue(ProgramState& state, int row, const Text& value) {
+void ShowValue(ProgramState& state, int row, std::string_view value) {
   state.host->screen->MoveCursor(row, kValueColumn);
   state.host->screen->WriteText(value);
 }
 
+// Sets `shown` to `field`'s text from RecordBuffer, padded or cut, and writes it at column 35
+// of the field's row; the field's length byte goes to FieldLength.
+template <std::size_t Width>
+void ShowField(ProgramState& state, const UserField& field, PaddedText<Width>& shown) {
+  const FieldInPlace taken = FieldAt(state, field.position, field.maximum);
+  state.FieldLength = taken.length;
+  shown.Set(taken.text);
+  ShowValue(state, field.row, shown.view());
+}
+
 // The value of a phone's characters 5 to 7 when they are three digits; -1 otherwise.
-int16_t ExchangeOf(const Text& phone) {
+int16_t ExchangeOf(std::string_view phone) {
   int16_t value = 0;
   for (std::size_t i = 4; i < 7; ++i) {
     const char c = phone[i];
@@ -63,11 +74,12 @@ int16_t ExchangeOf(const Text& phone) {
 
 }  // namespace
 
-int16_t MovePhone(ProgramState& state, Text& phone) {
-  if (phone.compare(0, 3, state.OldAreaCode) != 0) return FALSE;
-  state.Exchange = ExchangeOf(phone);
+int16_t MovePhone(ProgramState& state, PhoneText& phone) {
+  if (phone.view().compare(0, 3, state.OldAreaCode) != 0) return FALSE;
+  state.Exchange = ExchangeOf(phone.view());
   if (state.Exchange < 0 || state.MovedExchange[state.Exchange] != TRUE) return FALSE;
-  phone.replace(0, 3, state.NewAreaCode);
+  std::memcpy(phone.data(), state.NewAreaCode.data(),
+              std::min<std::size_t>(3, state.NewAreaCode.size()));
   return TRUE;
 }
 
@@ -75,7 +87,7 @@ namespace {
 
 // Puts `phone` into the text area after the length byte at `field`, unless that length byte
 // is above 14: such a phone was never read, and its stored characters stay.
-void PutPhone(ProgramState& state, const UserField& field, const Text& phone) {
+void PutPhone(ProgramState& state, const UserField& field, std::string_view phone) {
   uint8_t* lengthByte = RecordBufferBytes(state) + field.position - 1;
   if (*lengthByte > field.maximum) return;
   std::memcpy(lengthByte + 1, phone.data(), kPhoneWidth);
@@ -158,10 +170,6 @@ void UpdateAllRecords(ProgramState& state) {
     ReadRecord(state);
     if (state.EndOfFile == TRUE) break;
     if (state.SkipRecord == TRUE) continue;
-    state.ShownName.clear();
-    state.ShownCity.clear();
-    state.VoicePhone.clear();
-    state.DataPhone.clear();
     RewriteRecord(state);
     state.host->screen->Present(platform::PresentReason::kProgress);
   }
@@ -169,25 +177,27 @@ void UpdateAllRecords(ProgramState& state) {
 }
 
 void RewriteRecord(ProgramState& state) {
-  TakeField(state, kName);
-  if (state.FieldLength < 1) return;
-  PadOrCutInto(state.ShownName, state.FieldText, kShownWidth);
-  ShowValue(state, kName.row, state.ShownName);
+  // The shown values are fixed arrays set from RecordBuffer in place: a record costs no
+  // allocation and no copy of its fields beyond the cells.
+  // A record without a name is skipped before anything of it is shown.
+  if (FieldAt(state, kName.position, kName.maximum).length < 1) {
+    state.FieldLength = 0;
+    return;
+  }
+  PaddedText<kShownWidth> name;
+  ShowField(state, kName, name);
   ++state.RecordsRead;
-  ShowValue(state, kRecordsReadRow, CounterText(state.RecordsRead));
+  ShowValue(state, kRecordsReadRow, CounterDigits(state.RecordsRead).view());
 
-  TakeField(state, kCity);
-  PadOrCutInto(state.ShownCity, state.FieldText, kShownWidth);
-  ShowValue(state, kCity.row, state.ShownCity);
-  TakeField(state, kVoicePhone);
-  PadOrCutInto(state.VoicePhone, state.FieldText, kPhoneWidth);
-  ShowValue(state, kVoicePhone.row, state.VoicePhone);
-  TakeField(state, kDataPhone);
-  PadOrCutInto(state.DataPhone, state.FieldText, kPhoneWidth);
-  ShowValue(state, kDataPhone.row, state.DataPhone);
+  PaddedText<kShownWidth> city;
+  ShowField(state, kCity, city);
+  PhoneText voice;
+  ShowField(state, kVoicePhone, voice);
+  PhoneText data;
+  ShowField(state, kDataPhone, data);
 
-  state.VoiceMoved = MovePhone(state, state.VoicePhone);
-  state.DataMoved = MovePhone(state, state.DataPhone);
+  state.VoiceMoved = MovePhone(state, voice);
+  state.DataMoved = MovePhone(state, data);
   if (state.VoiceMoved != TRUE && state.DataMoved != TRUE) return;
 
   // A dry run counts the record as a real run would, and writes nothing.
@@ -195,12 +205,12 @@ void RewriteRecord(ProgramState& state) {
   if (state.Report != nullptr) entry = ReportEntryOf(state);
   if (!state.options.dry_run) {
     const PhoneAreas original = SavePhoneAreas(state);
-    PutPhone(state, kVoicePhone, state.VoicePhone);
-    PutPhone(state, kDataPhone, state.DataPhone);
+    PutPhone(state, kVoicePhone, voice.view());
+    PutPhone(state, kDataPhone, data.view());
     WriteRecordBack(state, original);
   }
   ++state.RecordsFixed;
-  ShowValue(state, kRecordsFixedRow, CounterText(state.RecordsFixed));
+  ShowValue(state, kRecordsFixedRow, CounterDigits(state.RecordsFixed).view());
   if (entry) state.Report->Add(*entry);
 }
 
