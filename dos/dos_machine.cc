@@ -1,7 +1,6 @@
 #include "dos/dos_machine.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "dos/wildcard.h"
 #include "state/program_state.h"
@@ -25,7 +24,7 @@ bool AttributeAdmits(uint16_t attribute, uint16_t entryAttribute) {
 }
 
 DosReply HostFailure(const platform::HostResult& result) {
-  return DosReply{DosErrorForHost(result.error), 0};
+  return DosReply{DosErrorForHost(result), 0};
 }
 
 }  // namespace
@@ -156,7 +155,7 @@ DosReply DosMachine::WriteFile(uint16_t handle, const uint8_t* buffer, uint16_t 
   const platform::HostResult written = fs_.WriteAt(open->fd, buffer, count, open->position);
   open->position += written.value;  // also past the bytes written before an error
   // A full disk takes what it can; DOS reports the smaller count as success.
-  const bool diskFull = written.error == ENOSPC || written.error == EDQUOT;
+  const bool diskFull = written.error == platform::HostError::kNoSpace;
   if (!written.ok() && !diskFull) return HostFailure(written);
   return DosReply{kDosOk, static_cast<uint32_t>(written.value)};
 }

@@ -1,7 +1,5 @@
 #include "dos/name_resolver.h"
 
-#include <cerrno>
-
 #include "dos/error_codes.h"
 
 namespace zonefix::dos {
@@ -53,10 +51,10 @@ uint8_t FindHostName(platform::HostFileSystem& fs, const std::string& directory,
     found = true;
     return kDosOk;
   }
-  if (exact.error != ENOENT) return DosErrorForHost(exact.error);
+  if (exact.error != platform::HostError::kNotFound) return DosErrorForHost(exact);
   std::vector<platform::HostDirEntry> entries;
   const platform::HostResult listed = fs.ListDirectory(directory, entries);
-  if (!listed.ok()) return DosErrorForHost(listed.error);
+  if (!listed.ok()) return DosErrorForHost(listed);
   for (const platform::HostDirEntry& candidate : entries) {
     if (SameNameIgnoringCase(candidate.name, name) && (!found || candidate.name < entry.name)) {
       entry = candidate;

@@ -7,11 +7,15 @@ namespace zonefix::testing {
 using platform::HostResult;
 
 void FakeHostFileSystem::FailCall(HostCall call, int error, int nth, std::size_t bytesFirst) {
-  injections_.push_back({call, nth, error, std::nullopt, bytesFirst});
+  injections_.push_back({call, nth,
+                         platform::PosixFailure(error, 0, platform::PosixTransfer::kOther),
+                         std::nullopt, bytesFirst});
 }
 
 void FakeHostFileSystem::FaultCall(HostCall call, uint8_t deviceCode, int error, int nth) {
-  injections_.push_back({call, nth, error, deviceCode, 0});
+  injections_.push_back({call, nth,
+                         platform::PosixFailure(error, 0, platform::PosixTransfer::kOther),
+                         deviceCode, 0});
 }
 
 int FakeHostFileSystem::Count(HostCall call) const {
@@ -24,7 +28,7 @@ std::optional<FakeHostFileSystem::Injection> FakeHostFileSystem::Strike(HostCall
   for (auto it = injections_.begin(); it != injections_.end();) {
     if (it->call == call && --it->remaining == 0) {
       if (it->deviceCode) ReportDeviceFault(*it->deviceCode);
-      if (it->error != 0 && !struck) struck = *it;
+      if (!it->failure.ok() && !struck) struck = *it;
       it = injections_.erase(it);
     } else {
       ++it;
@@ -72,12 +76,16 @@ HostResult FakeHostFileSystem::Size(int fd) {
   return Answer({HostCall::kSize, "", fd}, [&] { return real_.Size(fd); });
 }
 
+HostResult FakeHostFileSystem::Truncate(int fd, int64_t size) {
+  return Answer({HostCall::kTruncate, "", fd, size}, [&] { return real_.Truncate(fd, size); });
+}
+
 HostResult FakeHostFileSystem::Close(int fd) {
   const HostCallRecord record{HostCall::kClose, "", fd};
   // A struck close still releases the descriptor, as the host does.
   if (auto hit = Strike(HostCall::kClose)) {
     real_.Close(fd);
-    return Served(record, {0, hit->error});
+    return Served(record, hit->failure);
   }
   return Served(record, real_.Close(fd));
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/files/host_file_system.h"
+#include "platform/files/posix_errors.h"
 #include "platform/files/posix_file_system.h"
 
 namespace zonefix::testing {
@@ -37,6 +38,7 @@ enum class HostCall {
   kCreateNew,
   kRealPath,
   kRemove,
+  kTruncate,
 };
 
 // One call the fake served.
@@ -46,13 +48,14 @@ struct HostCallRecord {
   int fd = -1;         // its descriptor, for calls by descriptor
   int64_t amount = 0;  // bytes asked for (read, write)
   int64_t at = -1;     // where a positioned read or write starts; -1 for every other call
-  int error = 0;       // the error it answered; 0 on success
+  platform::HostError error = platform::HostError::kNone;  // the error it answered
 };
 
 class FakeHostFileSystem : public platform::HostFileSystem {
  public:
-  // The `nth` call of kind `call` from now (1 = the next one) fails with host error `error`
-  // without reaching the host; a write stores its first `bytesFirst` bytes before failing.
+  // The `nth` call of kind `call` from now (1 = the next one) fails with the POSIX error
+  // `error`, as the POSIX file system maps it, without reaching the host; a write stores its
+  // first `bytesFirst` bytes before failing.
   void FailCall(HostCall call, int error, int nth = 1, std::size_t bytesFirst = 0);
   // The `nth` call of kind `call` from now meets a device fault: the critical-error hook in
   // force hears `deviceCode`, then the call fails with `error`, or is served when it is 0.
@@ -77,6 +80,7 @@ class FakeHostFileSystem : public platform::HostFileSystem {
                                int64_t position) override;
   platform::HostResult Write(int fd, const uint8_t* buffer, std::size_t count) override;
   platform::HostResult Size(int fd) override;
+  platform::HostResult Truncate(int fd, int64_t size) override;
   platform::HostResult Close(int fd) override;
   platform::HostResult Stat(const std::string& path, platform::HostFileInfo& info) override;
   platform::HostResult ListDirectory(const std::string& path,
@@ -91,7 +95,7 @@ class FakeHostFileSystem : public platform::HostFileSystem {
   struct Injection {
     HostCall call;                      // the kind of call it strikes
     int remaining;                      // calls of that kind until it strikes
-    int error;                          // the error the call fails with; 0: served
+    platform::HostResult failure;       // what the call fails with; ok(): served
     std::optional<uint8_t> deviceCode;  // told to the hook first, for a device fault
     std::size_t bytesFirst;             // bytes a failing write stores first
   };
@@ -106,14 +110,16 @@ class FakeHostFileSystem : public platform::HostFileSystem {
   platform::HostResult AnswerWrite(HostCallRecord record, std::size_t count, Store write) {
     if (auto hit = Strike(HostCall::kWrite)) {
       const platform::HostResult stored = write(std::min(count, hit->bytesFirst));
-      return Served(std::move(record), {stored.value, hit->error});
+      platform::HostResult failure = hit->failure;
+      failure.value = stored.value;
+      return Served(std::move(record), failure);
     }
     return Served(std::move(record), write(count));
   }
   // Fails the call when an injection strikes it, else has `serve` answer it; records it.
   template <typename Serve>
   platform::HostResult Answer(HostCallRecord record, Serve serve) {
-    if (auto hit = Strike(record.call)) return Served(std::move(record), {0, hit->error});
+    if (auto hit = Strike(record.call)) return Served(std::move(record), hit->failure);
     return Served(std::move(record), serve());
   }
 

@@ -146,7 +146,8 @@ TEST_F(PosixFileSystemTest, AFullDiskGivesTheBytesWrittenWithTheError) {
   script.error = ENOSPC;
   const HostResult written =
       scripted.WriteAt(fd, reinterpret_cast<const uint8_t*>("abcdefgh"), 8, 2);
-  EXPECT_EQ(written.error, ENOSPC);
+  EXPECT_EQ(written.native_error, ENOSPC);
+  EXPECT_EQ(written.error, HostError::kNoSpace);
   EXPECT_EQ(written.value, 4);
   ::close(fd);
   EXPECT_EQ(temp.ReadFile("A.DAT"), std::string("\0\0abcd", 6));
@@ -161,7 +162,7 @@ TEST_F(PosixFileSystemTest, SizeOfAFileAndOfAPipe) {
   ::close(fd);
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);
-  EXPECT_EQ(real.Size(ends[0]).error, ESPIPE);  // a pipe has no end to find
+  EXPECT_EQ(real.Size(ends[0]).native_error, ESPIPE);  // a pipe has no end to find
   ::close(ends[0]);
   ::close(ends[1]);
 }
@@ -192,7 +193,7 @@ TEST_F(PosixFileSystemTest, DeviceFaultsAreToldToTheHookFirst) {
     const HostResult result = c.call == 'r'   ? scripted.ReadAt(fd, buffer, 4, 0)
                               : c.call == 'w' ? scripted.WriteAt(fd, buffer, 4, 0)
                                               : scripted.Size(fd);
-    EXPECT_EQ(result.error, c.error);
+    EXPECT_EQ(result.native_error, c.error);
     EXPECT_EQ(hook.heard, c.heard);
   }
   ::close(fd);
@@ -208,8 +209,8 @@ TEST_F(PosixFileSystemTest, CloseIsNeverRetried) {
 TEST_F(PosixFileSystemTest, OpenTakesOnlyFilesAndClosesOnExecAndTransfersWait) {
   temp.WriteFile("A.DAT", "abc");
   temp.MakeDirectory("DIR");
-  EXPECT_EQ(real.Open(temp.Path("DIR"), HostAccess::kRead).error, EISDIR);
-  EXPECT_EQ(real.Open(temp.Path("MISSING"), HostAccess::kRead).error, ENOENT);
+  EXPECT_EQ(real.Open(temp.Path("DIR"), HostAccess::kRead).native_error, EISDIR);
+  EXPECT_EQ(real.Open(temp.Path("MISSING"), HostAccess::kRead).native_error, ENOENT);
   const HostResult opened = real.Open(temp.Path("A.DAT"), HostAccess::kRead);
   ASSERT_TRUE(opened.ok());
   EXPECT_NE(::fcntl(static_cast<int>(opened.value), F_GETFD) & FD_CLOEXEC, 0);
@@ -238,7 +239,7 @@ TEST_F(PosixFileSystemTest, ListingGivesKindsAndLeavesOutTheDots) {
   EXPECT_EQ(entries[2].kind, HostFileKind::kRegular);
   EXPECT_EQ(entries[3].name, "LINK");
   EXPECT_EQ(entries[3].kind, HostFileKind::kDirectory);
-  EXPECT_EQ(real.ListDirectory(temp.Path("FILE"), entries).error, ENOTDIR);
+  EXPECT_EQ(real.ListDirectory(temp.Path("FILE"), entries).native_error, ENOTDIR);
 }
 
 TEST_F(PosixFileSystemTest, RealPathResolvesLinksAndDots) {
@@ -247,7 +248,7 @@ TEST_F(PosixFileSystemTest, RealPathResolvesLinksAndDots) {
   std::string resolved;
   ASSERT_TRUE(real.RealPath(temp.Path("b/WC30/../WC30/."), resolved).ok());
   EXPECT_EQ(resolved, temp.Path("boards/b/WC30"));
-  EXPECT_EQ(real.RealPath(temp.Path("b/MISSING"), resolved).error, ENOENT);
+  EXPECT_EQ(real.RealPath(temp.Path("b/MISSING"), resolved).native_error, ENOENT);
   EXPECT_EQ(resolved, temp.Path("boards/b/WC30"));  // untouched on failure
 }
 
