@@ -136,6 +136,10 @@ class DosMachine {
   bool WorkingDirectoryOnDrive() const { return drives_.holdsWorking; }
   // The host's working directory the drives were mapped from; empty when it was unreadable.
   const std::string& host_working_directory() const { return working_directory_; }
+  // Keeps a line for the operator's standard error, written once the screen is closed.
+  void AddNote(std::string note) { notes_.push_back(std::move(note)); }
+  // The lines kept so far, oldest first.
+  const std::vector<std::string>& notes() const { return notes_; }
 
  private:
   // Resolves `name` and reports a DOS error number, 0 when it resolved.
@@ -151,6 +155,7 @@ class DosMachine {
   CriticalErrorHandler handler_{frame_};      // installed by the frame
   SearchPathAreas search_areas_;              // DosSearchPath's areas
   SearchRecord count_files_record_;           // DosCountFiles's search record area
+  std::vector<std::string> notes_;            // for standard error, after the screen
 };
 
 }  // namespace zonefix::dos

@@ -1,5 +1,7 @@
 #include "dos/process_dos.h"
 
+#include <cstdio>
+
 #include "platform/files/posix_environment.h"
 #include "platform/files/posix_file_system.h"
 
@@ -10,6 +12,8 @@ ProcessDos::ProcessDos(std::span<uint8_t> dataSegment)
       environment_(std::make_unique<platform::PosixEnvironment>()),
       machine_(std::make_unique<DosMachine>(*fs_, *environment_, dataSegment)) {}
 
-ProcessDos::~ProcessDos() = default;
+ProcessDos::~ProcessDos() {
+  for (const std::string& note : machine_->notes()) std::fprintf(stderr, "%s\n", note.c_str());
+}
 
 }  // namespace zonefix::dos

@@ -15,6 +15,8 @@ namespace zonefix::dos {
 class ProcessDos {
  public:
   explicit ProcessDos(std::span<uint8_t> dataSegment);
+  // Writes the machine's notes to standard error: the console, built after this, is closed
+  // by then, so the lines come after the screen.
   ~ProcessDos();
 
   DosMachine& machine() { return *machine_; }

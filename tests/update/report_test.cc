@@ -247,5 +247,27 @@ TEST(ReportedRunTest, AReportThatCannotBeWrittenStopsTheRun) {
   EXPECT_EQ(run.ReportedRecords(), (std::vector<int>{1}));
 }
 
+TEST(ReportedRunTest, AReportLineCutShortIsTakenBackAndItsRecordNamed) {
+  UserFileBuilder users = MixedUsers();
+  const std::string before = users.Bytes();
+  for (const int error : {ENOSPC, EIO}) {
+    SCOPED_TRACE(error);
+    ReportFixture run(before);
+    run.reportFiles.FailCall(HostCall::kWrite, error, 2, 10);  // 10 bytes of record 4's line
+    EXPECT_EQ(run.board.Run(), kExitFault);
+    const std::string report = run.Report();
+    EXPECT_TRUE(report.ends_with("\r\n")) << report;
+    EXPECT_EQ(run.ReportedRecords(), (std::vector<int>{1}));
+    EXPECT_EQ(RewrittenRecords(before, run.board.Users(), kLength), (std::vector<int>{1, 4}));
+    EXPECT_NE(run.board.screen().TrimmedRow(18).find("Record 4 was rewritten but could not be"),
+              std::string::npos)
+        << run.board.screen().TrimmedRow(18);
+    const auto& notes = run.board.dos.machine().notes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].rfind("zonefix: Record 4 was rewritten but could not be listed", 0), 0u)
+        << notes[0];
+  }
+}
+
 }  // namespace
 }  // namespace zonefix

@@ -138,19 +138,32 @@ TEST_F(PosixFileSystemTest, InterruptedAndPartialTransfersAreCompleted) {
   }
 }
 
-TEST_F(PosixFileSystemTest, AFullDiskGivesTheBytesWrittenWithTheError) {
-  temp.WriteFile("A.DAT", "");
-  const int fd = OpenScratch("A.DAT");
-  script.chunk = 3;
-  script.accept = 4;
-  script.error = ENOSPC;
-  const HostResult written =
-      scripted.WriteAt(fd, reinterpret_cast<const uint8_t*>("abcdefgh"), 8, 2);
-  EXPECT_EQ(written.native_error, ENOSPC);
-  EXPECT_EQ(written.error, HostError::kNoSpace);
-  EXPECT_EQ(written.value, 4);
-  ::close(fd);
-  EXPECT_EQ(temp.ReadFile("A.DAT"), std::string("\0\0abcd", 6));
+TEST_F(PosixFileSystemTest, AWriteCutShortGivesTheBytesWrittenWithTheError) {
+  const struct {
+    int error;
+    HostError value;
+  } cases[] = {
+      {ENOSPC, HostError::kNoSpace},
+      {EDQUOT, HostError::kNoSpace},
+      {EFBIG, HostError::kFileTooBig},  // past the file size limit, SIGXFSZ ignored
+      {EIO, HostError::kDeviceFault},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    temp.WriteFile("A.DAT", "");
+    const int fd = OpenScratch("A.DAT");
+    script = Script{};
+    script.chunk = 3;
+    script.accept = 4;
+    script.error = c.error;
+    const HostResult written =
+        scripted.WriteAt(fd, reinterpret_cast<const uint8_t*>("abcdefgh"), 8, 2);
+    EXPECT_EQ(written.native_error, c.error);
+    EXPECT_EQ(written.error, c.value);
+    EXPECT_EQ(written.value, 4);
+    ::close(fd);
+    EXPECT_EQ(temp.ReadFile("A.DAT"), std::string("\0\0abcd", 6));
+  }
 }
 
 TEST_F(PosixFileSystemTest, SizeOfAFileAndOfAPipe) {
