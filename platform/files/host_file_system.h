@@ -28,7 +28,7 @@ class CriticalErrorHook {
 enum class HostFileKind {
   kRegular,    // an ordinary file
   kDirectory,  // a directory
-  kOther,      // a device, pipe, socket or dangling link
+  kOther,      // a device, pipe or socket
 };
 
 enum class HostAccess { kRead, kWrite, kReadWrite };
@@ -75,7 +75,8 @@ class HostFileSystem {
   virtual HostResult Close(int fd) = 0;
   // Describes the object a path names, following links.
   virtual HostResult Stat(const std::string& path, HostFileInfo& info) = 0;
-  // Lists a directory's entries, without "." and "..", in no particular order.
+  // Lists a directory's entries, without "." and "..", in no particular order; a link whose
+  // target does not exist is left out, as it names nothing.
   virtual HostResult ListDirectory(const std::string& path, std::vector<HostDirEntry>& entries) = 0;
   // Gives the process's working directory as an absolute path.
   virtual HostResult CurrentDirectory(std::string& path) = 0;

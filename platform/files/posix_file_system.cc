@@ -183,7 +183,11 @@ HostResult PosixFileSystem::ListDirectory(const std::string& path,
       found.kind = HostFileKind::kDirectory;
     } else if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
       struct stat info {};
-      if (sys_.stat(Join(path, name).c_str(), &info) == 0) found.kind = KindOf(info.st_mode);
+      if (sys_.stat(Join(path, name).c_str(), &info) == 0) {
+        found.kind = KindOf(info.st_mode);
+      } else if (errno == ENOENT) {
+        continue;  // a link to nothing names nothing
+      }
     }
     entries.push_back(std::move(found));
   }

@@ -236,7 +236,7 @@ TEST_F(PosixFileSystemTest, OpenTakesOnlyFilesAndClosesOnExecAndTransfersWait) {
   EXPECT_EQ(temp.ReadFile("A.DAT"), "");
 }
 
-TEST_F(PosixFileSystemTest, ListingGivesKindsAndLeavesOutTheDots) {
+TEST_F(PosixFileSystemTest, ListingGivesKindsAndLeavesOutTheDotsAndLinksToNothing) {
   temp.WriteFile("FILE", "x");
   temp.MakeDirectory("DIR");
   std::filesystem::create_directory_symlink(temp.Path("DIR"), temp.Path("LINK"));
@@ -245,13 +245,12 @@ TEST_F(PosixFileSystemTest, ListingGivesKindsAndLeavesOutTheDots) {
   ASSERT_TRUE(real.ListDirectory(temp.path(), entries).ok());
   std::sort(entries.begin(), entries.end(),
             [](const HostDirEntry& a, const HostDirEntry& b) { return a.name < b.name; });
-  ASSERT_EQ(entries.size(), 4u);
-  EXPECT_EQ(entries[0].name, "DANGLING");
-  EXPECT_EQ(entries[0].kind, HostFileKind::kOther);
-  EXPECT_EQ(entries[1].kind, HostFileKind::kDirectory);
-  EXPECT_EQ(entries[2].kind, HostFileKind::kRegular);
-  EXPECT_EQ(entries[3].name, "LINK");
-  EXPECT_EQ(entries[3].kind, HostFileKind::kDirectory);
+  ASSERT_EQ(entries.size(), 3u);  // DANGLING names nothing
+  EXPECT_EQ(entries[0].name, "DIR");
+  EXPECT_EQ(entries[0].kind, HostFileKind::kDirectory);
+  EXPECT_EQ(entries[1].kind, HostFileKind::kRegular);
+  EXPECT_EQ(entries[2].name, "LINK");
+  EXPECT_EQ(entries[2].kind, HostFileKind::kDirectory);
   EXPECT_EQ(real.ListDirectory(temp.Path("FILE"), entries).native_error, ENOTDIR);
 }
 
