@@ -11,6 +11,7 @@
 #include "platform/console/console.h"
 #include "platform/files/posix_environment.h"
 #include "platform/files/posix_file_system.h"
+#include "platform/files/posix_standard_descriptors.h"
 #include "state/program_state.h"
 #include "update/command_line.h"
 #include "update/report.h"
@@ -84,6 +85,7 @@ int RunProcess(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zonefix::platform::FillStandardDescriptors();
   try {
     return RunProcess(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::exception& failure) {
