@@ -5,18 +5,10 @@
 # standard error after the screens; a pipe in place of ALLUSERS.DAT is refused unread.
 source "$(dirname "$0")/headless_common.bash"
 
-# Runs zonefix in the board directory with keys `$1`, the options after it, standard output
-# closed; standard error to $scratch/err.txt.
-run_closed() {
-  local keys=$1
-  shift
-  status=0
-  (cd "$board/WC30" && printf '%b' "$keys" |
-    env -u NO_COLOR ZONEFIX_DRIVE_C="$board" PATH=/usr/bin:/bin "$zonefix" "$@" \
-      >&- 2>"$scratch/err.txt") || status=$?
-}
-
-run_closed 'Yx' --report "$scratch/moves.csv"
+# Standard output closed, a report asked for.
+status=0
+(cd "$board/WC30" && printf 'Yx' | env -u NO_COLOR ZONEFIX_DRIVE_C="$board" PATH=/usr/bin:/bin \
+  "$zonefix" --report "$scratch/moves.csv" >&- 2>"$scratch/err.txt") || status=$?
 [[ $status -eq 0 ]] || fail "stdout closed: exit status $status"
 cmp -s "$users" "$expected" || fail "stdout closed: ALLUSERS.DAT differs from the expected file"
 [[ $(head -n 1 "$scratch/moves.csv") == $'Record,Name,City,Voice before,Voice after,Data before,Data after\r' ]] ||
