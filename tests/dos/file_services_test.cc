@@ -96,7 +96,9 @@ TEST_F(FileServicesTest, OpenCodeThreeLetsTheNextWriteReplaceTheLastByte) {
   }
 }
 
-TEST_F(FileServicesTest, APipeWithoutAWriterOpensAtOnce) {
+TEST(FileServicesOnDiskTest, APipeWithoutAWriterOpensAtOnce) {
+  DosFixture f(testing::Storage::kDisk);
+  ProgramState& s = f.state();
   const std::string pipe = f.temp.Path("RODEDEZU.DAT");
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   // Should the open wait after all, a writer comes after two seconds and ends the wait.
@@ -397,7 +399,7 @@ namespace {
 
 // Names DOS cannot tell apart, and links to nothing: neither is there for the services.
 TEST(HostNamesTest, LinksToNothingAndCaseClashesAreNotThere) {
-  DosFixture f;
+  DosFixture f(testing::Storage::kDisk);  // for the link
   ProgramState& s = f.state();
   f.temp.WriteFile("DATA/ALLUSERS.DAT", "new");
   f.temp.WriteFile("DATA/allusers.dat", "stale");

@@ -1,7 +1,11 @@
-// A host file system for tests: it serves every call from the real file system (use it
-// over a TempDir), records each call, and lets a test inject host errors and device faults
-// at a chosen call. The working directory it reports is set by the test.
+// A host file system for tests: it serves every call from files of its own in memory (the
+// default of DosFixture, for tests that need only file contents) or from the real file system
+// (over a TempDir, for tests that need links, pipes or devices), records each call, and lets
+// a test inject host errors and device faults at a chosen call. The working directory it
+// reports is set by the test.
 //
+//   FakeHostFileSystem fs(Storage::kMemory);
+//   fs.memory_scratch().WriteFile("WC30/RODEDEZU.DAT", bytes);  // at /scratch/WC30/...
 //   fs.FailCall(HostCall::kWrite, EIO, 3);           // the 3rd write from now fails
 //   fs.FailCall(HostCall::kSize, EBADF);             // the next size query fails
 //   fs.FailCall(HostCall::kWrite, ENOSPC, 1, 4);     // the next write stores 4 bytes, then fails
@@ -13,6 +17,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +25,7 @@
 #include "platform/files/host_file_system.h"
 #include "platform/files/posix_errors.h"
 #include "platform/files/posix_file_system.h"
+#include "support/scratch_files.h"
 
 namespace zonefix::testing {
 
@@ -51,8 +57,23 @@ struct HostCallRecord {
   platform::HostError error = platform::HostError::kNone;  // the error it answered
 };
 
+// Where a FakeHostFileSystem keeps its files.
+enum class Storage {
+  kMemory,  // in memory, below /scratch
+  kDisk,    // on the real file system
+};
+
 class FakeHostFileSystem : public platform::HostFileSystem {
  public:
+  explicit FakeHostFileSystem(Storage storage = Storage::kDisk);
+  ~FakeHostFileSystem() override;
+  FakeHostFileSystem(const FakeHostFileSystem&) = delete;
+  FakeHostFileSystem& operator=(const FakeHostFileSystem&) = delete;
+
+  // The scratch directory /scratch of a file system in memory, for setting files up and
+  // reading them back; only for Storage::kMemory.
+  ScratchFiles& memory_scratch() { return *scratch_; }
+
   // The `nth` call of kind `call` from now (1 = the next one) fails with the POSIX error
   // `error`, as the POSIX file system maps it, without reaching the host; a write stores its
   // first `bytesFirst` bytes before failing.
@@ -123,10 +144,14 @@ class FakeHostFileSystem : public platform::HostFileSystem {
     return Served(std::move(record), serve());
   }
 
-  platform::PosixFileSystem real_;     // serves every call that is not struck
-  std::vector<Injection> injections_;  // waiting to strike
-  std::vector<HostCallRecord> calls_;  // served so far
-  std::string working_ = "/";          // CurrentDirectory's answer
+  class MemoryFiles;
+  class MemoryScratch;
+
+  std::unique_ptr<platform::HostFileSystem> real_;  // serves every call that is not struck
+  std::unique_ptr<ScratchFiles> scratch_;           // the files in memory, for kMemory
+  std::vector<Injection> injections_;               // waiting to strike
+  std::vector<HostCallRecord> calls_;               // served so far
+  std::string working_ = "/";                       // CurrentDirectory's answer
 };
 
 }  // namespace zonefix::testing

@@ -208,7 +208,7 @@ TEST(HostileConfigTest, DamagedConfigurationsFindNoUserFileAndWriteNothing) {
 namespace zonefix {
 namespace {
 
-// A run on the standard board after `arrange` has set the board's files up; answers "Y".
+// A run on the standard board on disk after `arrange` has set its files up; answers "Y".
 struct HostRun {
   int status = 0;
   CellGrid last{};
@@ -217,7 +217,7 @@ struct HostRun {
 };
 
 HostRun RunArranged(const std::function<void(BoardFixture&)>& arrange) {
-  BoardFixture board;
+  BoardFixture board(testing::Storage::kDisk);  // links, pipes and sparse files
   board.WriteConfig();
   arrange(board);
   board.console.keyboard.Type('Y');
