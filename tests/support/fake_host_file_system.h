@@ -70,6 +70,12 @@ class FakeHostFileSystem : public platform::HostFileSystem {
   FakeHostFileSystem(const FakeHostFileSystem&) = delete;
   FakeHostFileSystem& operator=(const FakeHostFileSystem&) = delete;
 
+  // Serves the real file system through `syscalls` from now on, to inject host behaviour
+  // below the POSIX file system; only for Storage::kDisk.
+  void UseSyscalls(const platform::PosixSyscalls& syscalls) {
+    real_ = std::make_unique<platform::PosixFileSystem>(syscalls);
+  }
+
   // The scratch directory /scratch of a file system in memory, for setting files up and
   // reading them back; only for Storage::kMemory.
   ScratchFiles& memory_scratch() { return *scratch_; }

@@ -2,7 +2,9 @@
 // report and exit status, the records before the fault are rewritten, the records after it
 // are untouched, and no record is left half-written.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include "errors/program_end.h"
 #include "platform/console/stop_signal.h"
 #include "platform/files/host_file_system.h"
+#include "platform/files/posix_syscalls.h"
 #include "support/board_fixture.h"
 #include "support/user_file_builder.h"
 
@@ -278,6 +281,34 @@ TEST(TornRecordTest, ARecordThatCannotBePutBackIsNamed) {
   const std::string users = board.Users();
   EXPECT_EQ(users.substr(5 * kLength + 77, 3), "904");  // torn as the host left it
   for (int number : {6, 7}) EXPECT_EQ(RecordOf(users, number), RecordOf(Users(), number));
+}
+
+// The file size limit of the host, as `ulimit -f` sets it with SIGXFSZ ignored: a write is cut
+// at the limit, and one that starts there fails with EFBIG.
+int64_t gFileSizeLimit = 0;
+ssize_t LimitedPwrite(int fd, const void* data, size_t count, off_t at) {
+  if (at >= gFileSizeLimit) {
+    errno = EFBIG;
+    return -1;
+  }
+  return ::pwrite(fd, data, std::min<std::size_t>(count, gFileSizeLimit - at), at);
+}
+
+TEST(TornRecordTest, AFileSizeLimitInsideAPhoneLeavesTheRecordAsRead) {
+  BoardFixture board(testing::Storage::kDisk);
+  board.WriteBoard(Users());
+  board.console.keyboard.Type('Y');
+  platform::PosixSyscalls limited = platform::RealPosixSyscalls();
+  limited.pwrite = LimitedPwrite;
+  gFileSizeLimit = 5 * kLength + 79;  // after "90" of record 5's new voice area code
+  board.dos.fs.UseSyscalls(limited);
+  EXPECT_EQ(board.Run(), kExitServiceError);
+  EXPECT_NE(board.screen().TrimmedRow(22).find("ECode error: 287,"), std::string::npos)
+      << board.screen().TrimmedRow(22);
+  EXPECT_TRUE(board.dos.machine().notes().empty());  // put back whole: nothing is damaged
+  Outcome outcome;
+  outcome.users = board.Users();
+  ExpectRewrittenUpTo(outcome, 4);
 }
 
 // A stop signal that arrives once the record loop has read record `after`.
