@@ -73,8 +73,8 @@ TEST(ReportLineTest, SevenFieldsInUtf8EndedByCrLf) {
 }
 
 TEST(UpdateReportTest, CreatesANewFileWithTheHeaderInOneWrite) {
-  TempDir dir;
-  FakeHostFileSystem files;
+  FakeHostFileSystem files(testing::Storage::kMemory);
+  const testing::ScratchFiles& dir = files.memory_scratch();
   std::string problem;
   auto report = UpdateReport::Create(files, dir.Path("r.csv"), problem);
   ASSERT_NE(report, nullptr) << problem;
@@ -120,8 +120,8 @@ TEST(UpdateReportTest, NeverWritesThroughANameThatIsTaken) {
 }
 
 TEST(UpdateReportTest, SaysWhyAFileCannotBeMade) {
-  TempDir dir;
-  FakeHostFileSystem files;
+  FakeHostFileSystem files(testing::Storage::kMemory);
+  const testing::ScratchFiles& dir = files.memory_scratch();
   std::string problem;
   EXPECT_EQ(UpdateReport::Create(files, dir.Path("none/r.csv"), problem), nullptr);
   EXPECT_EQ(
@@ -134,8 +134,8 @@ TEST(UpdateReportTest, SaysWhyAFileCannotBeMade) {
 }
 
 TEST(UpdateReportTest, AFileWhoseHeaderFailsIsRemovedSoTheNextRunCanMakeIt) {
-  TempDir dir;
-  FakeHostFileSystem files;
+  FakeHostFileSystem files(testing::Storage::kMemory);
+  const testing::ScratchFiles& dir = files.memory_scratch();
   std::string problem;
   files.FailCall(HostCall::kWrite, EIO, 1, 10);  // part of the header reaches the file
   EXPECT_EQ(UpdateReport::Create(files, dir.Path("r.csv"), problem), nullptr);
