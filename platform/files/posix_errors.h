@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <type_traits>
 
 #include "platform/files/host_error.h"
 
@@ -19,15 +20,23 @@ HostError HostErrorOfErrno(int error);
 // device code of `transfer`, a missing device "not ready".
 HostResult PosixFailure(int error, int64_t done, PosixTransfer transfer);
 
+// Whether a system call's result is its failure: a negative number or a null pointer.
+template <typename Result>
+bool CallFailed(Result result) {
+  if constexpr (std::is_pointer_v<Result>) {
+    return result == nullptr;
+  } else {
+    return result < 0;
+  }
+}
+
 // Runs `call` again for as long as it is interrupted by a signal before doing anything; the
 // result is the last call's, errno set as that call left it.
 template <typename Call>
-int64_t RetryInterrupted(Call call) {
-  int64_t rc = 0;
-  do {
-    rc = static_cast<int64_t>(call());
-  } while (rc < 0 && errno == EINTR);
-  return rc;
+auto RetryInterrupted(Call call) {
+  auto result = call();
+  while (CallFailed(result) && errno == EINTR) result = call();
+  return result;
 }
 
 }  // namespace zonefix::platform

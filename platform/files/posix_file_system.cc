@@ -102,7 +102,7 @@ template <typename Step>
 HostResult PosixFileSystem::Complete(std::size_t count, Transfer transfer, Step step) {
   std::size_t done = 0;
   while (done < count) {
-    const int64_t rc = RetryInterrupted([&] { return step(done); });
+    const int64_t rc = RetryInterrupted([&] { return static_cast<int64_t>(step(done)); });
     if (rc < 0) return Failure(errno, static_cast<int64_t>(done), transfer);
     if (rc == 0) break;  // the end of the file, or the host accepts no more
     done += static_cast<std::size_t>(rc);
@@ -160,10 +160,7 @@ HostResult PosixFileSystem::Stat(const std::string& path, HostFileInfo& info) {
 
 HostResult PosixFileSystem::ListDirectory(const std::string& path,
                                           std::vector<HostDirEntry>& entries) {
-  DIR* dir = nullptr;
-  do {
-    dir = sys_.opendir(path.c_str());
-  } while (dir == nullptr && errno == EINTR);
+  DIR* dir = RetryInterrupted([&] { return sys_.opendir(path.c_str()); });
   if (dir == nullptr) return Failure(errno, 0, Transfer::kOther);
   entries.clear();
   HostResult result;
