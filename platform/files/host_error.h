@@ -54,7 +54,8 @@ struct HostResult {
 
   bool ok() const { return error == HostError::kNone; }
   // The host's own text for the error (as strerror gives it), or a text of ours when the
-  // error did not come from the host.
+  // error did not come from the host. Defined beside the host's error mapping
+  // (posix_errors.cc), which alone knows what native_error means.
   std::string ErrorText() const;
 };
 
@@ -64,7 +65,8 @@ inline HostResult HostFailure(HostError error, int64_t done = 0, uint8_t device_
   return HostResult{done, error, device_code, 0};
 }
 
-// The host error carried by a standard error code (as std::system_error holds it).
+// The host error carried by a standard error code (as std::system_error holds it); defined
+// beside the host's error mapping.
 HostResult HostResultOf(const std::error_code& code);
 
 // Thrown when a host failure must end the run; the run's fault number comes from `result`.
