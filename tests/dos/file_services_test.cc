@@ -193,7 +193,9 @@ TEST_F(FileServicesTest, FileSizeGivesTheSizeAndRewinds) {
   }
 }
 
-TEST_F(FileServicesTest, FileSizeRefusesFilesBeyondThirtyTwoBits) {
+TEST(FileServicesOnDiskTest, FileSizeRefusesFilesBeyondThirtyTwoBits) {
+  DosFixture f(testing::Storage::kDisk);  // for sparse files
+  ProgramState& s = f.state();
   struct Case {
     uint64_t size;
     int16_t error;
