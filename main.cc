@@ -13,6 +13,7 @@
 #include "platform/console/posix_signal_stop.h"
 #include "platform/files/posix_environment.h"
 #include "platform/files/posix_file_system.h"
+#include "platform/files/posix_standard_descriptors.h"
 #include "platform/files/read_ahead_file_system.h"
 #include "platform/host.h"
 #include "state/program_state.h"
@@ -84,12 +85,18 @@ int RunProcess(const std::vector<std::string>& arguments) {
   console->Attach(host);
   host.dos = &machine;
   state->host = &host;
-  return RunZonefix(*state);
+  const int status = RunZonefix(*state);
+  // The screen has ended before the DOS layer's notes go to standard error.
+  console.reset();
+  state->host = nullptr;
+  for (const std::string& note : machine.notes()) std::fprintf(stderr, "%s\n", note.c_str());
+  return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  zonefix::platform::FillStandardDescriptors();
   zonefix::platform::IgnoreWriteSignals();
   try {
     return RunProcess(std::vector<std::string>(argv + 1, argv + argc));

@@ -5,7 +5,10 @@
 #include <cstring>
 #include <optional>
 
+#include "dos/dos_machine.h"
 #include "dos/error_codes.h"
+#include "dos/services.h"
+#include "screen/message_rows.h"
 #include "errors/program_end.h"
 #include "errors/shutdown.h"
 #include "platform/console/screen.h"
@@ -37,6 +40,8 @@ constexpr int kRecordsReadRow = 19;
 constexpr int kRecordsFixedRow = 21;
 constexpr std::size_t kShownWidth = 35;
 constexpr std::size_t kPhoneWidth = 14;
+constexpr int kNoticeRow = 18;           // free on the working screen, kept by the reports
+constexpr uint8_t kSeekFromCurrent = 1;  // DOS move-pointer method
 
 // Takes `field` from RecordBuffer: FieldLength and FieldText.
 void TakeField(ProgramState& state, const UserField& field) {
@@ -111,25 +116,50 @@ void RestorePhoneAreas(ProgramState& state, const PhoneAreas& areas) {
   std::memcpy(RecordBufferBytes(state) + kDataPhone.position, areas.data.data(), kPhoneWidth);
 }
 
-// Writes the whole of RecordBuffer at its record's place; ByteCount gives the bytes written.
-void WriteRecordBuffer(ProgramState& state) {
+// Writes the whole of RecordBuffer at its record's place without ending the run. Gives the
+// write's ServiceError (295 for a write cut short without one, as on a full disk), 0 when
+// all went, and in `written` the bytes that reached the file.
+int16_t TryWriteRecordBuffer(ProgramState& state, uint32_t& written) {
   SetRecordPosition(state);
   state.ByteCount = state.RecordLength;
   state.ServiceFunction = 1;
-  TransferRecordBuffer(state);
+  dos::DosReadWrite(*state.host->dos, state.FileHandle, state.ServiceFunction, state.FilePosition,
+                    dos::kOwnDataSegment, kRecordBufferOffset, state.ByteCount, state.ServiceError);
+  const int16_t error = state.ServiceError;
+  // The handle stands past the bytes written, also those written before an error.
+  const dos::DosReply at = state.host->dos->MoveFilePointer(static_cast<uint16_t>(state.FileHandle),
+                                                            kSeekFromCurrent, 0);
+  const uint32_t start = static_cast<uint32_t>(state.FilePosition);
+  written = at.failed() || at.value < start ? static_cast<uint32_t>(state.RecordLength)
+                                            : at.value - start;
+  if (error > 0) return error;
+  if (state.ByteCount < state.RecordLength) return dos::ServiceErrorFor(dos::kDiskFull);
+  return 0;
 }
 
-// Writes the whole of RecordBuffer back at its record's place. A write cut short, as on a
-// full disk, may have stopped inside a phone area: the record as read is written back over
-// it, so that no record is left half-rewritten, and the short write fails like a DOS error.
+// Writes the whole of RecordBuffer back at its record's place. A write that comes back short
+// may have stopped inside a phone area, whatever error follows: the record as read is
+// written back over what reached the file, and the run ends with the write's error. When
+// that cannot be done the record is damaged: the screen and standard error name it.
 void WriteRecordBack(ProgramState& state, const PhoneAreas& original) {
-  WriteRecordBuffer(state);
-  if (state.ByteCount < state.RecordLength) {
+  uint32_t changed = 0;
+  const int16_t error = TryWriteRecordBuffer(state, changed);
+  if (error == 0) return;
+  // A record that reached the file whole, or not at all, is whole: only a torn one is mended.
+  if (changed > 0 && changed < static_cast<uint32_t>(state.RecordLength)) {
     RestorePhoneAreas(state, original);
-    WriteRecordBuffer(state);
-    state.ServiceError = dos::ServiceErrorFor(dos::kDiskFull);
-    ReportServiceError(state);
+    uint32_t restored = 0;
+    TryWriteRecordBuffer(state, restored);
+    if (restored < changed) {
+      const Text notice =
+          "Record " + std::to_string(state.RecordNumber) + " of ALLUSERS.DAT is damaged";
+      ShowMessageOnRow(state, kNoticeRow, notice);
+      state.host->dos->AddNote("zonefix: " + notice +
+                               ": it was written in part and could not be put back");
+    }
   }
+  state.ServiceError = error;
+  ReportServiceError(state);
 }
 
 // The text of `field` as stored in RecordBuffer; empty when its length byte is 0 or too large.
@@ -155,6 +185,20 @@ ReportEntry ReportEntryOf(ProgramState& state) {
   entry.dataBefore = StoredText(state, kDataPhone);
   entry.dataAfter = PhoneAfter(state, entry.dataBefore, state.DataMoved);
   return entry;
+}
+
+// Lists the rewritten record in the report. A report that cannot take the line names the
+// record on the screen and on standard error before its fault ends the run.
+void ListRecord(ProgramState& state, const ReportEntry& entry) {
+  try {
+    state.Report->Add(entry);
+  } catch (const platform::HostFault& fault) {
+    const Text notice = "Record " + std::to_string(entry.recordNumber) +
+                        " was rewritten but could not be listed in the report";
+    ShowMessageOnRow(state, kNoticeRow, notice);
+    state.host->dos->AddNote("zonefix: " + notice + ": " + fault.result().ErrorText());
+    throw;
+  }
 }
 
 }  // namespace
@@ -211,7 +255,7 @@ void RewriteRecord(ProgramState& state) {
   }
   ++state.RecordsFixed;
   ShowValue(state, kRecordsFixedRow, CounterDigits(state.RecordsFixed).view());
-  if (entry) state.Report->Add(*entry);
+  if (entry) ListRecord(state, *entry);
 }
 
 }  // namespace zonefix

@@ -85,6 +85,11 @@ HostResult ReadAheadFileSystem::Write(int fd, const uint8_t* buffer, std::size_t
   return Inner().Write(fd, buffer, count);
 }
 
+HostResult ReadAheadFileSystem::Truncate(int fd, int64_t size) {
+  Forget(fd);  // the window may hold bytes the file no longer has
+  return Inner().Truncate(fd, size);
+}
+
 HostResult ReadAheadFileSystem::Close(int fd) {
   Forget(fd);
   return Inner().Close(fd);

@@ -37,6 +37,7 @@ class ReadAheadFileSystem : public HostFileSystem {
   HostResult WriteAt(int fd, const uint8_t* buffer, std::size_t count, int64_t position) override;
   HostResult Write(int fd, const uint8_t* buffer, std::size_t count) override;
   HostResult Size(int fd) override;
+  HostResult Truncate(int fd, int64_t size) override;
   HostResult Close(int fd) override;
   HostResult Stat(const std::string& path, HostFileInfo& info) override;
   HostResult ListDirectory(const std::string& path, std::vector<HostDirEntry>& entries) override;

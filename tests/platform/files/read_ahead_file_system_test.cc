@@ -61,7 +61,7 @@ std::string Pattern(std::size_t size) {
 // What one read answered and what the hook heard during it.
 struct ReadOutcome {
   int64_t value;
-  int error;
+  HostError error;
   std::vector<int> codes;
   std::string bytes;
   bool operator==(const ReadOutcome&) const = default;
@@ -128,7 +128,7 @@ TEST(ReadAheadFileSystemTest, MeetsEveryFaultAndEndAtTheSameReadAsWithout) {
     ASSERT_EQ(with.size(), without.size());
     for (std::size_t i = 0; i < with.size(); ++i) EXPECT_EQ(with[i], without[i]) << "read " << i;
     if (c.bad >= 0) {
-      EXPECT_EQ(without.back().error, EIO);
+      EXPECT_EQ(without.back().error, HostError::kDeviceFault);
     }
     if (without.size() > 10) {
       EXPECT_LT(disk.preads * 2, directReads);
