@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # --version and --help answer at once; any other argument is refused. None touches the board.
-source "$(dirname "$0")/headless_common.bash"
+source "$(dirname "$0")/harness.bash"
+use_sample_board
 
 cd "$board/WC30"
 version=$(ZONEFIX_DRIVE_C="$board" "$zonefix" --version </dev/null)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The whole update headless: "Y" at the prompt, "x" to cut the closing pause short.
-source "$(dirname "$0")/headless_common.bash"
+source "$(dirname "$0")/harness.bash"
+use_sample_board
 
 run_board 'Yx'
 [[ $status -eq 0 ]] || fail "exit status $status, expected 0"
