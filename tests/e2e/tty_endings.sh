@@ -17,7 +17,7 @@ answer() {
   [[ -d $work/$board ]] || standard_board "$board"
   start_zonefix "$board"
   wait_for "OK to proceed [Y/n]: "
-  (($#)) && keys "$@"
+  if (($#)); then keys "$@"; fi
 }
 
 # The normal end clears the screen in plain colours and parks the cursor on row 24.
