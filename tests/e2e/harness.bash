@@ -117,9 +117,10 @@ end_pane() {
 
 # Starts a pane of COLUMNS x ROWS whose bash runs the shell text `$3` with NO_COLOR unset;
 # afterwards the exit status goes to $work/status and `stty -a` to $work/stty, and the pane
-# stays so that its last screen can be read. The pane ends within 60 s whatever happens, so
-# that no server outlives a check cut short; --foreground keeps Ctrl+C to one signal for the
-# command.
+# stays so that its last screen can be read. The pane's bash outlives a Ctrl+C meant for the
+# command, however late the signal reaches it (a trapped signal is reset to its default in
+# the command). The pane ends within 60 s whatever happens, so that no server outlives a
+# check cut short; --foreground keeps Ctrl+C to one signal for the command.
 start_pane() {
   local columns=$1 rows=$2 command=$3
   need tmux
@@ -127,6 +128,7 @@ start_pane() {
   rm -f "$work/status" "$work/stty"
   panes=$((panes + 1))
   cat >"$work/pane.sh" <<PANE
+trap : INT
 unset NO_COLOR
 $command
 echo \$? >'$work/status.tmp'
