@@ -5,20 +5,23 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <vector>
 
+#include "../tests/support/user_file_layout.h"
+
 namespace {
 
-constexpr int kVoiceLength = 76;  // offset of the voice phone's length byte
-constexpr int kDataLength = 92;   // offset of the data phone's length byte
-constexpr int kPhoneArea = 14;    // bytes in a phone's text area
+using zonefix::testing::kDataField;
+using zonefix::testing::kVoiceField;
+constexpr int kPhoneArea = kVoiceField.area;  // bytes in a phone's text area
 
 // True when the phone at `lengthAt` starts with 714 and names a moved exchange; patches it.
-bool MovePhone(uint8_t* record, int lengthAt, const std::array<bool, 1000>& moved) {
+bool MovePhone(uint8_t* record, std::size_t lengthAt, const std::array<bool, 1000>& moved) {
   if (record[lengthAt] > kPhoneArea) return false;
   uint8_t text[kPhoneArea];
   std::memset(text, ' ', sizeof text);
@@ -47,20 +50,25 @@ int main(int argc, char** argv) {
 
   const int fd = open(argv[1], O_RDWR | O_CLOEXEC);
   if (fd < 0) return std::perror(argv[1]), 1;
-  uint8_t header[16] = {};
+  uint8_t header[zonefix::testing::kHeaderSize] = {};
   if (pread(fd, header, sizeof header, 0) < 0) return std::perror("read"), 1;
-  const long length = header[12] | header[13] << 8;
-  if (length < 107 || length > 32767) return std::fprintf(stderr, "bad record length\n"), 1;
+  constexpr std::size_t kLengthAt = zonefix::testing::kRecordLengthAt;
+  const long length = header[kLengthAt] | header[kLengthAt + 1] << 8;
+  if (length < long{zonefix::testing::kShortestRecord} || length > 32767)
+    return std::fprintf(stderr, "bad record length\n"), 1;
 
   std::vector<uint8_t> record(length);
   long read = 0, fixed = 0;
   for (long number = 1; number <= 65535; ++number) {
     const off_t at = number * length;
     if (pread(fd, record.data(), length, at) != length) break;
-    if (std::memcmp(record.data(), "\0\0\0\0", 4) != 0 || record[4] == 0) continue;
+    const uint8_t* leading = record.data() + zonefix::testing::kLeadingAt;
+    if (std::memcmp(leading, "\0\0\0\0", 4) != 0 || record[zonefix::testing::kNameField.at] == 0) {
+      continue;
+    }
     ++read;
-    const bool voice = MovePhone(record.data(), kVoiceLength, moved);
-    const bool data = MovePhone(record.data(), kDataLength, moved);
+    const bool voice = MovePhone(record.data(), kVoiceField.at, moved);
+    const bool data = MovePhone(record.data(), kDataField.at, moved);
     if (!voice && !data) continue;
     if (pwrite(fd, record.data(), length, at) != length) return std::perror("write"), 1;
     ++fixed;

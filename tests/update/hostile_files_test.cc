@@ -60,8 +60,8 @@ const std::string kConfig = ConfigBytes("SUNSET BBS", "C:\\WC30\\DATA\\");
 
 // A header of `length` bytes in all: zeros with the record length 128 as far as it reaches.
 std::string ShortHeader(std::size_t length) {
-  std::string header(16, '\0');
-  header[12] = '\x80';
+  std::string header(testing::kHeaderSize, '\0');
+  header[testing::kRecordLengthAt] = '\x80';
   return header.substr(0, length);
 }
 
@@ -185,7 +185,8 @@ TEST(HostileConfigTest, DamagedConfigurationsFindNoUserFileAndWriteNothing) {
       // Missing bytes read as blanks: the data directory's length byte reads as 32.
       {"empty", "", "UNABLE TO LOCATE "},
       {"cut before the data directory", kConfig.substr(0, 100), "UNABLE TO LOCATE "},
-      {"cut just before its length byte", kConfig.substr(0, 163), "UNABLE TO LOCATE "},
+      {"cut just before its length byte", kConfig.substr(0, testing::kDataDirectoryField.at),
+       "UNABLE TO LOCATE "},
       {"cut inside the data directory", kConfig.substr(0, 171),
        "UNABLE TO LOCATE C:\\WC30      ALLUSERS.DAT"},
       // Both lengths too long: the path is the bare name, in the current directory C:\WC30.
