@@ -11,6 +11,7 @@
 #include "dos/dos_machine.h"
 #include "errors/program_end.h"
 #include "platform/console/console.h"
+#include "platform/console/posix_signal_stop.h"
 #include "platform/files/posix_environment.h"
 #include "platform/files/posix_file_system.h"
 #include "platform/host.h"
@@ -108,6 +109,7 @@ int RunProcess(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zonefix::platform::IgnoreWriteSignals();
   try {
     return RunProcess(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::exception& failure) {

@@ -16,14 +16,6 @@ namespace {
 
 constexpr int kBeepTicks = 2;
 
-// Ends the wait in progress when the operator has asked the program to stop.
-void CheckStop(ProgramState& state) {
-  if (state.host->stop == nullptr) return;
-  if (const int signal = state.host->stop->Pending(); signal != 0) {
-    throw platform::StopSignalled{signal};
-  }
-}
-
 // The clock in tenths of a second, 0-999: time x 10 rounded half to even, modulo 1000.
 int ClockReading(platform::Clock& clock) {
   const double tenths = std::nearbyint(clock.TimeOfDay() * 10.0);
@@ -35,7 +27,7 @@ void AwaitNextReading(ProgramState& state, int reference) {
   platform::Clock& clock = *state.host->clock;
   platform::Keyboard& keyboard = *state.host->keyboard;
   while (ClockReading(clock) == reference) {
-    CheckStop(state);
+    platform::ThrowIfStopRequested(state.host->stop);
     // A keystroke only ends the pause at the next change of the reading, so once one
     // waits the rest of the tick is slept rather than asked of the keyboard again.
     if (keyboard.WaitForKey(clock.SecondsToNextTick())) clock.Sleep(clock.SecondsToNextTick());
@@ -45,9 +37,9 @@ void AwaitNextReading(ProgramState& state, int reference) {
 }  // namespace
 
 bool ReadKey(ProgramState& state, Text& character, uint8_t& scan) {
-  CheckStop(state);
+  platform::ThrowIfStopRequested(state.host->stop);
   const std::optional<platform::KeyStroke> key = state.host->keyboard->ReadKey();
-  CheckStop(state);
+  platform::ThrowIfStopRequested(state.host->stop);
   if (!key) return false;
   character = Text(1, static_cast<char>(key->character));
   scan = key->scan;

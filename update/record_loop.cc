@@ -61,8 +61,8 @@ int16_t ExchangeOf(const Text& phone) {
   return value;
 }
 
-// Replaces the area code of `phone` when it is OldAreaCode followed by a moved exchange;
-// the result is TRUE when it did.
+}  // namespace
+
 int16_t MovePhone(ProgramState& state, Text& phone) {
   if (phone.compare(0, 3, state.OldAreaCode) != 0) return FALSE;
   state.Exchange = ExchangeOf(phone);
@@ -70,6 +70,8 @@ int16_t MovePhone(ProgramState& state, Text& phone) {
   phone.replace(0, 3, state.NewAreaCode);
   return TRUE;
 }
+
+namespace {
 
 // Puts `phone` into the text area after the length byte at `field`, unless that length byte
 // is above 14: such a phone was never read, and its stored characters stay.
@@ -143,22 +145,13 @@ ReportEntry ReportEntryOf(ProgramState& state) {
   return entry;
 }
 
-// Ends the program when a stop signal has arrived.
-void CheckForStop(ProgramState& state) {
-  if (state.host->stop == nullptr) return;
-  if (const int signal = state.host->stop->Pending(); signal != 0) {
-    state.ExitStatus = kExitSignalBase + signal;
-    Shutdown(state);
-  }
-}
-
 }  // namespace
 
 void UpdateAllRecords(ProgramState& state) {
   OpenUserFile(state);
   state.RecordNumber = 0;
   for (;;) {
-    CheckForStop(state);
+    platform::ThrowIfStopRequested(state.host->stop);
     // After the last record number the 16-bit number would wrap round to the header.
     if (state.RecordNumber == kMostUserFileRecords) break;
     ++state.RecordNumber;

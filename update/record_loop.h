@@ -15,4 +15,8 @@ void UpdateAllRecords(ProgramState& state);
 // the report, if there is one.
 void RewriteRecord(ProgramState& state);
 
+// Replaces the area code of `phone` (14 characters) when it is OldAreaCode followed by a
+// moved exchange, leaving that exchange in Exchange; the result is TRUE when it did.
+int16_t MovePhone(ProgramState& state, Text& phone);
+
 }  // namespace zonefix

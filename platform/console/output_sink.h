@@ -13,19 +13,4 @@ class OutputSink {
   virtual void Write(std::string_view bytes) = 0;
 };
 
-// Writes to a file descriptor, retrying interrupted and partial writes. Once a write fails
-// (the terminal or pipe has gone away) later output is dropped.
-class FdOutput : public OutputSink {
- public:
-  explicit FdOutput(int fd) : fd_(fd) {}
-
-  void Write(std::string_view bytes) override;
-  // True once a write has failed.
-  bool Failed() const { return failed_; }
-
- private:
-  int fd_;               // descriptor written to
-  bool failed_ = false;  // a write failed; output is dropped
-};
-
 }  // namespace zonefix::platform

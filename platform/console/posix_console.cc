@@ -1,16 +1,16 @@
 // The console of a POSIX process: standard input and output, termios and signals.
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "platform/console/bell_tone.h"
 #include "platform/console/cell_screen.h"
 #include "platform/console/console.h"
-#include "platform/console/fd_keyboard.h"
 #include "platform/console/headless_renderer.h"
-#include "platform/console/output_sink.h"
-#include "platform/console/signal_stop.h"
-#include "platform/console/system_clock.h"
-#include "platform/console/terminal_mode.h"
+#include "platform/console/posix_clock.h"
+#include "platform/console/posix_console_syscalls.h"
+#include "platform/console/posix_keyboard.h"
+#include "platform/console/posix_output.h"
+#include "platform/console/posix_signal_stop.h"
+#include "platform/console/posix_terminal_mode.h"
 #include "platform/console/terminal_renderer.h"
 
 namespace zonefix::platform {
@@ -26,7 +26,7 @@ constexpr int kOutputFd = STDOUT_FILENO;
 struct Console::Parts {
   explicit Parts(const ConsoleTraits& traits)
       : rawMode(traits.terminalInput ? kInputFd : -1),
-        output(kOutputFd),
+        output(kOutputFd, &stop),
         keyboard(kInputFd, traits.terminalInput ? KeyInput::kTerminal : KeyInput::kBytes, &stop),
         clock(&stop) {
     if (traits.terminalOutput) {
@@ -40,13 +40,20 @@ struct Console::Parts {
       tone = std::make_unique<SilentTone>();
     }
     screen = std::make_unique<CellScreen>(*renderer);
+    // Back from a job stop the terminal shows what others left: repaint every cell.
+    if (terminalRenderer != nullptr) {
+      stop.set_on_resume([this] {
+        terminalRenderer->Invalidate();
+        screen->Present(PresentReason::kBeforeKey);
+      });
+    }
   }
 
-  SignalStop stop;
-  RawMode rawMode;  // of the keyboard's terminal, when it is one
-  FdOutput output;
-  FdKeyboard keyboard;
-  SystemClock clock;
+  PosixSignalStop stop;
+  PosixRawMode rawMode;  // of the keyboard's terminal, when it is one
+  PosixOutput output;
+  PosixKeyboard keyboard;
+  PosixClock clock;
   std::unique_ptr<Renderer> renderer;
   TerminalRenderer* terminalRenderer = nullptr;  // the renderer when it is a terminal one
   std::unique_ptr<Tone> tone;
@@ -54,12 +61,13 @@ struct Console::Parts {
 };
 
 std::unique_ptr<Console> Console::Open(const Environment& environment, std::string& error) {
+  const PosixConsoleSyscalls& sys = RealPosixConsoleSyscalls();
   const ConsoleTraits traits =
-      DecideConsole(::isatty(kInputFd) == 1, ::isatty(kOutputFd) == 1, environment.Get("TERM"),
+      DecideConsole(sys.isatty(kInputFd) == 1, sys.isatty(kOutputFd) == 1, environment.Get("TERM"),
                     environment.Get("NO_COLOR").has_value());
   if (traits.terminalOutput) {
     winsize size{};
-    if (::ioctl(kOutputFd, TIOCGWINSZ, &size) == 0) {
+    if (sys.window_size(kOutputFd, &size) == 0) {
       error = TerminalSizeProblem(size.ws_col, size.ws_row);
       if (!error.empty()) return nullptr;
     }

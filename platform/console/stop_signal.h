@@ -1,10 +1,11 @@
-// Operator stop requests from the host (SIGINT, SIGTERM, SIGHUP).
+// Operator stop requests from the host (SIGINT, SIGTERM, SIGHUP and the other signals that
+// would end the process).
 #pragma once
 
 namespace zonefix::platform {
 
-// Thrown by a host wait (keyboard, pause) when a stop signal arrives; the outermost run
-// function turns it into an orderly end with exit status 128 + signal.
+// Thrown by the stop check when a stop signal has arrived; the outermost run function turns
+// it into an orderly end with exit status 128 + signal.
 struct StopSignalled {
   int signal = 0;
 };
@@ -17,5 +18,11 @@ class StopSignal {
   // The number of a stop signal received and not yet handled, or 0.
   virtual int Pending() = 0;
 };
+
+// The one stop check: throws StopSignalled when `stop` (null: none) has a stop pending.
+inline void ThrowIfStopRequested(StopSignal* stop) {
+  if (stop == nullptr) return;
+  if (const int signal = stop->Pending(); signal != 0) throw StopSignalled{signal};
+}
 
 }  // namespace zonefix::platform

@@ -65,6 +65,11 @@ void TerminalRenderer::Finish() {
   finished_ = true;
 }
 
+void TerminalRenderer::Invalidate() {
+  shownKnown_ = false;
+  terminalCursorVisible_ = -1;
+}
+
 void TerminalRenderer::FlushHeld() {
   if (held_.cells == nullptr) return;
   const Held held = held_;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/console/cell_screen.h"
-#include "platform/console/interruptible_wait.h"
+#include "platform/console/clock.h"
 #include "platform/console/output_sink.h"
 
 namespace zonefix::platform {
@@ -25,6 +25,9 @@ class TerminalRenderer : public Renderer {
   void Bell();
   // Shows any held-back frame and leaves attributes reset and the cursor visible.
   void Finish();
+  // Forgets what the terminal shows, so that the next frame repaints every cell (after the
+  // terminal was used by others, as during a job stop).
+  void Invalidate();
 
  private:
   // A progress frame held back: only where its cells are, read when it is drawn, and its

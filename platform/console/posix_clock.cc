@@ -1,9 +1,9 @@
-#include "platform/console/system_clock.h"
+#include "platform/console/posix_clock.h"
 
 #include <cmath>
 #include <ctime>
 
-#include "platform/console/interruptible_wait.h"
+#include "platform/console/posix_wait.h"
 
 namespace zonefix::platform {
 
@@ -14,27 +14,28 @@ constexpr double kTickMargin = 0.0005;
 
 }  // namespace
 
-double LocalSecondsSinceMidnight() {
+double PosixClock::LocalSecondsSinceMidnight() const {
   timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
+  sys_.clock_gettime(CLOCK_REALTIME, &now);
   tm local{};
   ::localtime_r(&now.tv_sec, &local);
   return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
          static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-double SystemClock::TimeOfDay() {
+double PosixClock::TimeOfDay() {
   return std::floor(LocalSecondsSinceMidnight() * kTicksPerSecond) / kTicksPerSecond;
 }
 
-double SystemClock::SecondsToNextTick() {
+double PosixClock::SecondsToNextTick() {
   const double now = LocalSecondsSinceMidnight();
   const double next = (std::floor(now * kTicksPerSecond) + 1) / kTicksPerSecond;
   return next - now + kTickMargin;
 }
 
-void SystemClock::Sleep(double seconds) {
-  SleepSeconds(seconds, stop_);
+void PosixClock::Sleep(double seconds) {
+  if (seconds <= 0) return;
+  SleepUntil(MonotonicSeconds(sys_) + seconds, stop_, sys_);
 }
 
 }  // namespace zonefix::platform

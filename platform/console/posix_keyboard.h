@@ -5,7 +5,8 @@
 #include <string>
 
 #include "platform/console/keyboard.h"
-#include "platform/console/stop_signal.h"
+#include "platform/console/posix_console_syscalls.h"
+#include "platform/console/posix_signal_stop.h"
 
 namespace zonefix::platform {
 
@@ -14,10 +15,12 @@ enum class KeyInput {
   kBytes,     // every byte one keystroke, scan code 0
 };
 
-class FdKeyboard : public Keyboard {
+class PosixKeyboard : public Keyboard {
  public:
-  // Reads keys from `fd`; a stop pending at an interrupted wait ends it with StopSignalled.
-  FdKeyboard(int fd, KeyInput input, StopSignal* stop) : fd_(fd), input_(input), stop_(stop) {}
+  // Reads keys from `fd`; a stop pending during a wait ends it with StopSignalled.
+  PosixKeyboard(int fd, KeyInput input, PosixSignalStop* stop,
+                const PosixConsoleSyscalls& sys = RealPosixConsoleSyscalls())
+      : sys_(sys), fd_(fd), input_(input), stop_(stop) {}
 
   std::optional<KeyStroke> ReadKey() override;
   std::optional<KeyStroke> PollKey() override;
@@ -31,9 +34,10 @@ class FdKeyboard : public Keyboard {
   void Decode();
   std::optional<KeyStroke> Take();
 
+  const PosixConsoleSyscalls& sys_;
   int fd_;
   KeyInput input_;
-  StopSignal* stop_;            // may be null
+  PosixSignalStop* stop_;       // may be null
   std::string bytes_;           // read and not yet decoded
   std::deque<KeyStroke> keys_;  // decoded and not yet taken
   bool ended_ = false;          // the input has ended

@@ -1,7 +1,7 @@
-#include "platform/console/fd_keyboard.h"
+#include "platform/console/posix_keyboard.h"
 
-#include "platform/console/interruptible_wait.h"
 #include "platform/console/key_decoder.h"
+#include "platform/console/posix_wait.h"
 
 namespace zonefix::platform {
 
@@ -12,43 +12,42 @@ constexpr double kEscapeSeconds = 0.04;
 
 }  // namespace
 
-std::optional<KeyStroke> FdKeyboard::ReadKey() {
+std::optional<KeyStroke> PosixKeyboard::ReadKey() {
   for (;;) {
     Decode();
     if (!keys_.empty()) return Take();
     if (ended_) return std::nullopt;
-    WaitReadable(fd_, -1, stop_);
+    WaitReadable(fd_, kNoDeadline, stop_, sys_);
     Read();
   }
 }
 
-std::optional<KeyStroke> FdKeyboard::PollKey() {
-  if (keys_.empty() && !ended_ && WaitReadable(fd_, 0, stop_)) Read();
+std::optional<KeyStroke> PosixKeyboard::PollKey() {
+  if (keys_.empty() && !ended_ && WaitReadable(fd_, MonotonicSeconds(sys_), stop_, sys_)) Read();
   Decode();
   if (keys_.empty()) return std::nullopt;
   return Take();
 }
 
-bool FdKeyboard::WaitForKey(double seconds) {
-  const double deadline = SteadySeconds() + seconds;
+bool PosixKeyboard::WaitForKey(double seconds) {
+  const double deadline = MonotonicSeconds(sys_) + seconds;
   for (;;) {
     Decode();
     if (!keys_.empty()) return true;
-    const double left = deadline - SteadySeconds();
-    if (left <= 0) return false;
+    if (MonotonicSeconds(sys_) >= deadline) return false;
     if (ended_) {
-      SleepSeconds(left, stop_);
+      SleepUntil(deadline, stop_, sys_);
       return false;
     }
-    if (WaitReadable(fd_, left, stop_)) Read();
+    if (WaitReadable(fd_, deadline, stop_, sys_)) Read();
   }
 }
 
-void FdKeyboard::Read() {
-  if (!ReadInto(fd_, bytes_, stop_)) ended_ = true;
+void PosixKeyboard::Read() {
+  if (!ReadInto(fd_, bytes_, stop_, sys_)) ended_ = true;
 }
 
-void FdKeyboard::Decode() {
+void PosixKeyboard::Decode() {
   if (input_ == KeyInput::kBytes) {
     for (char byte : bytes_) keys_.push_back(KeyStroke{static_cast<uint8_t>(byte), 0});
     bytes_.clear();
@@ -58,7 +57,7 @@ void FdKeyboard::Decode() {
     DecodedKey decoded = DecodeKey(bytes_, ended_);
     if (decoded.consumed == 0) {
       const std::size_t before = bytes_.size();
-      if (WaitReadable(fd_, kEscapeSeconds, stop_)) Read();
+      if (WaitReadable(fd_, MonotonicSeconds(sys_) + kEscapeSeconds, stop_, sys_)) Read();
       if (bytes_.size() > before) continue;
       decoded = DecodeKey(bytes_, true);
     }
@@ -67,7 +66,7 @@ void FdKeyboard::Decode() {
   }
 }
 
-std::optional<KeyStroke> FdKeyboard::Take() {
+std::optional<KeyStroke> PosixKeyboard::Take() {
   const KeyStroke key = keys_.front();
   keys_.pop_front();
   return key;

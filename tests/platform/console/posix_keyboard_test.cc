@@ -1,11 +1,11 @@
-#include "platform/console/fd_keyboard.h"
+#include "platform/console/posix_keyboard.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
 
-#include "platform/console/interruptible_wait.h"
+#include "platform/console/clock.h"
 #include "support/fake_stop_signal.h"
 
 namespace zonefix::platform {
@@ -32,9 +32,9 @@ class Pipe {
   int fds_[2] = {-1, -1};
 };
 
-TEST(FdKeyboardTest, BytesAreKeysUntilTheInputEnds) {
+TEST(PosixKeyboardTest, BytesAreKeysUntilTheInputEnds) {
   Pipe pipe;
-  FdKeyboard keyboard(pipe.ReadEnd(), KeyInput::kBytes, nullptr);
+  PosixKeyboard keyboard(pipe.ReadEnd(), KeyInput::kBytes, nullptr);
   pipe.Send(std::string("y\x1b[A", 4));
   pipe.CloseWriteEnd();
   std::string keys;
@@ -50,9 +50,9 @@ TEST(FdKeyboardTest, BytesAreKeysUntilTheInputEnds) {
   EXPECT_GE(SteadySeconds() - start, 0.14);
 }
 
-TEST(FdKeyboardTest, WaitForKeyLeavesTheKeyWaiting) {
+TEST(PosixKeyboardTest, WaitForKeyLeavesTheKeyWaiting) {
   Pipe pipe;
-  FdKeyboard keyboard(pipe.ReadEnd(), KeyInput::kBytes, nullptr);
+  PosixKeyboard keyboard(pipe.ReadEnd(), KeyInput::kBytes, nullptr);
   EXPECT_FALSE(keyboard.WaitForKey(0.02));
   EXPECT_FALSE(keyboard.PollKey());
   pipe.Send("k");
@@ -63,9 +63,9 @@ TEST(FdKeyboardTest, WaitForKeyLeavesTheKeyWaiting) {
   EXPECT_EQ(key->character, 'k');
 }
 
-TEST(FdKeyboardTest, TerminalInputTellsEscapeFromASequence) {
+TEST(PosixKeyboardTest, TerminalInputTellsEscapeFromASequence) {
   Pipe pipe;
-  FdKeyboard keyboard(pipe.ReadEnd(), KeyInput::kTerminal, nullptr);
+  PosixKeyboard keyboard(pipe.ReadEnd(), KeyInput::kTerminal, nullptr);
   pipe.Send("\x1b[B");
   auto key = keyboard.ReadKey();
   ASSERT_TRUE(key);
@@ -79,9 +79,9 @@ TEST(FdKeyboardTest, TerminalInputTellsEscapeFromASequence) {
   EXPECT_LT(SteadySeconds() - start, 1.0);
 }
 
-TEST(FdKeyboardTest, UnknownSequencesAreSwallowed) {
+TEST(PosixKeyboardTest, UnknownSequencesAreSwallowed) {
   Pipe pipe;
-  FdKeyboard keyboard(pipe.ReadEnd(), KeyInput::kTerminal, nullptr);
+  PosixKeyboard keyboard(pipe.ReadEnd(), KeyInput::kTerminal, nullptr);
   pipe.Send("\x1b[200~n");
   const auto key = keyboard.PollKey();
   ASSERT_TRUE(key);

@@ -1,5 +1,6 @@
-#include "platform/console/terminal_mode.h"
+#include "platform/console/posix_terminal_mode.h"
 
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@ namespace {
 
 // What a signal handler needs to put the terminal back; set and cleared outside handlers.
 termios savedMode{};                        // the mode before raw mode
+termios rawMode{};                          // raw mode itself
 volatile sig_atomic_t savedModeFd = -1;     // its terminal, -1 when nothing to restore
 volatile sig_atomic_t rescueOutputFd = -1;  // the screen's terminal, -1 for none
 
@@ -18,9 +20,9 @@ constexpr char kResetSequence[] = "\x1b[0m\x1b[?25h";
 
 }  // namespace
 
-RawMode::RawMode(int fd) : fd_(fd) {
+PosixRawMode::PosixRawMode(int fd, const PosixConsoleSyscalls& sys) : sys_(sys), fd_(fd) {
   termios original{};
-  if (::tcgetattr(fd_, &original) != 0) return;
+  if (fd_ < 0 || sys_.tcgetattr(fd_, &original) != 0) return;
   termios raw = original;
   raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
   raw.c_cflag |= CS8;
@@ -29,18 +31,19 @@ RawMode::RawMode(int fd) : fd_(fd) {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   savedMode = original;
+  rawMode = raw;
   savedModeFd = fd_;
-  if (::tcsetattr(fd_, TCSAFLUSH, &raw) != 0) {
+  if (sys_.tcsetattr(fd_, TCSANOW, &raw) != 0) {
     savedModeFd = -1;
     return;
   }
   active_ = true;
 }
 
-RawMode::~RawMode() {
+PosixRawMode::~PosixRawMode() {
   if (!active_) return;
-  ::tcsetattr(fd_, TCSAFLUSH, &savedMode);
   savedModeFd = -1;
+  sys_.tcsetattr(fd_, TCSANOW, &savedMode);
 }
 
 void SetRescueOutput(int fd) {
@@ -48,12 +51,19 @@ void SetRescueOutput(int fd) {
 }
 
 void RescueTerminal() {
+  if (savedModeFd >= 0) ::tcsetattr(savedModeFd, TCSANOW, &savedMode);
   if (rescueOutputFd >= 0) {
-    // Best effort: a failed write cannot be helped in a dying process.
+    // Best effort and without blocking: a terminal that takes no output goes without.
+    const int flags = ::fcntl(rescueOutputFd, F_GETFL);
+    if (flags >= 0) ::fcntl(rescueOutputFd, F_SETFL, flags | O_NONBLOCK);
     [[maybe_unused]] const ssize_t written =
         ::write(rescueOutputFd, kResetSequence, sizeof kResetSequence - 1);
+    if (flags >= 0) ::fcntl(rescueOutputFd, F_SETFL, flags);
   }
-  if (savedModeFd >= 0) ::tcsetattr(savedModeFd, TCSANOW, &savedMode);
+}
+
+void ReenterRawMode() {
+  if (savedModeFd >= 0) ::tcsetattr(savedModeFd, TCSANOW, &rawMode);
 }
 
 }  // namespace zonefix::platform

@@ -1,0 +1,30 @@
+// The real clock: local time of day in whole ticks of 1/18.2 s.
+#pragma once
+
+#include "platform/console/clock.h"
+#include "platform/console/posix_console_syscalls.h"
+#include "platform/console/posix_signal_stop.h"
+
+namespace zonefix::platform {
+
+class PosixClock : public Clock {
+ public:
+  // A stop pending during a sleep ends it with StopSignalled.
+  explicit PosixClock(PosixSignalStop* stop,
+                      const PosixConsoleSyscalls& sys = RealPosixConsoleSyscalls())
+      : sys_(sys), stop_(stop) {}
+
+  double TimeOfDay() override;
+  double SecondsToNextTick() override;
+  // Sleeps to a deadline on the monotonic clock, so that signals cannot stretch it.
+  void Sleep(double seconds) override;
+
+ private:
+  // Local seconds since midnight, with the fraction of the current second.
+  double LocalSecondsSinceMidnight() const;
+
+  const PosixConsoleSyscalls& sys_;
+  PosixSignalStop* stop_;  // may be null
+};
+
+}  // namespace zonefix::platform

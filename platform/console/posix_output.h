@@ -1,0 +1,38 @@
+// The screen's bytes on a file descriptor of the host.
+#pragma once
+
+#include <string_view>
+
+#include "platform/console/output_sink.h"
+#include "platform/console/posix_console_syscalls.h"
+#include "platform/console/posix_signal_stop.h"
+
+namespace zonefix::platform {
+
+// Writes to a file descriptor, retrying interrupted and partial writes and waiting while it
+// takes no bytes. Once a write fails (the terminal or pipe has gone away; SIGPIPE is
+// ignored) later output is dropped. Once a stop is pending, output that the descriptor
+// does not take within a short grace is dropped, so that a stalled terminal cannot hold
+// the end up. After a job stop the stop's resume hook repaints in place of the next write.
+class PosixOutput : public OutputSink {
+ public:
+  explicit PosixOutput(int fd, PosixSignalStop* stop = nullptr,
+                       const PosixConsoleSyscalls& sys = RealPosixConsoleSyscalls())
+      : sys_(sys), fd_(fd), stop_(stop) {}
+
+  void Write(std::string_view bytes) override;
+  // True once a write has failed or output was dropped.
+  bool failed() const { return failed_; }
+
+ private:
+  // Waits until the descriptor takes bytes; false when output is to be dropped.
+  bool AwaitRoom();
+
+  const PosixConsoleSyscalls& sys_;
+  int fd_;                     // descriptor written to
+  PosixSignalStop* stop_;      // may be null
+  double stop_deadline_ = -1;  // when output is given up after a stop, -1 before one
+  bool failed_ = false;        // a write failed; output is dropped
+};
+
+}  // namespace zonefix::platform

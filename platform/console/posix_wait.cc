@@ -1,0 +1,79 @@
+#include "platform/console/posix_wait.h"
+
+#include <cerrno>
+#include <cmath>
+
+namespace zonefix::platform {
+
+namespace {
+
+// Without a wake pipe a wait goes in slices, so that a signal caught just before poll()
+// began is still seen soon after.
+constexpr int kSliceMs = 200;
+
+// The poll() timeout that ends at `deadline`.
+int TimeoutMs(double deadline, bool sliced, const PosixConsoleSyscalls& sys) {
+  if (std::isinf(deadline)) return sliced ? kSliceMs : -1;
+  const double left = deadline - MonotonicSeconds(sys);
+  if (left <= 0) return 0;
+  const double ms = std::ceil(left * 1000);
+  if (sliced && ms > kSliceMs) return kSliceMs;
+  return ms > 1e9 ? 1000000000 : static_cast<int>(ms);
+}
+
+// One poll of `fd` (-1: none) for `events` and of the stop's wake pipe, at most until
+// `deadline`. True when `fd` is ready, or failed in a way its next call will report.
+bool PollOnce(int fd, short events, double deadline, PosixSignalStop* stop,
+              const PosixConsoleSyscalls& sys) {
+  const int wake = stop != nullptr ? stop->wake_fd() : -1;
+  pollfd fds[2] = {{fd, events, 0}, {wake, POLLIN, 0}};
+  const int result = sys.poll(fds, 2, TimeoutMs(deadline, wake < 0, sys));
+  if (result < 0) return errno != EINTR && errno != EAGAIN && fd >= 0;
+  if (result > 0 && fds[1].revents != 0) stop->DrainWake();
+  return result > 0 && fds[0].revents != 0;
+}
+
+// Before each wait and after each wake: the resume hook, then the stop check.
+void Settle(PosixSignalStop* stop) {
+  if (stop == nullptr) return;
+  stop->RunResumeHook();
+  ThrowIfStopRequested(stop);
+}
+
+}  // namespace
+
+bool WaitReadable(int fd, double deadline, PosixSignalStop* stop, const PosixConsoleSyscalls& sys) {
+  for (;;) {
+    Settle(stop);
+    if (PollOnce(fd, POLLIN, deadline, stop, sys)) return true;
+    Settle(stop);
+    if (MonotonicSeconds(sys) >= deadline) return false;
+  }
+}
+
+void SleepUntil(double deadline, PosixSignalStop* stop, const PosixConsoleSyscalls& sys) {
+  for (;;) {
+    Settle(stop);
+    if (MonotonicSeconds(sys) >= deadline) return;
+    PollOnce(-1, 0, deadline, stop, sys);
+  }
+}
+
+bool WaitWritable(int fd, double deadline, PosixSignalStop* stop, const PosixConsoleSyscalls& sys) {
+  return PollOnce(fd, POLLOUT, deadline, stop, sys);
+}
+
+bool ReadInto(int fd, std::string& buffer, PosixSignalStop* stop, const PosixConsoleSyscalls& sys) {
+  char bytes[4096];
+  const ssize_t got = RetryTransfer([&](size_t, size_t left) { return sys.read(fd, bytes, left); },
+                                    sizeof bytes, false,
+                                    [&] {
+                                      ThrowIfStopRequested(stop);
+                                      return true;
+                                    });
+  if (got <= 0) return false;
+  buffer.append(bytes, static_cast<std::size_t>(got));
+  return true;
+}
+
+}  // namespace zonefix::platform

@@ -1,0 +1,123 @@
+#include "platform/console/posix_output.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <thread>
+
+#include "platform/console/clock.h"
+
+namespace zonefix::platform {
+namespace {
+
+class Pipe {
+ public:
+  Pipe() { EXPECT_EQ(::pipe(fds_), 0); }
+  ~Pipe() {
+    for (int fd : fds_) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
+  int read_end() const { return fds_[0]; }
+  int write_end() const { return fds_[1]; }
+  void CloseReadEnd() {
+    ::close(fds_[0]);
+    fds_[0] = -1;
+  }
+  // Everything waiting in the pipe.
+  std::string Drain() {
+    std::string all;
+    char bytes[4096];
+    ::fcntl(fds_[0], F_SETFL, O_NONBLOCK);
+    for (ssize_t got; (got = ::read(fds_[0], bytes, sizeof bytes)) > 0;) all.append(bytes, got);
+    return all;
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+// A write that takes at most 3 bytes and is interrupted every other call.
+int writeCalls = 0;
+ssize_t ChoppyWrite(int fd, const void* data, size_t count) {
+  if (++writeCalls % 2 == 0) {
+    errno = EINTR;
+    return -1;
+  }
+  return ::write(fd, data, count < 3 ? count : 3);
+}
+
+TEST(PosixOutputTest, InterruptedAndShortWritesAreCarriedOnInOrder) {
+  Pipe pipe;
+  PosixConsoleSyscalls sys = RealPosixConsoleSyscalls();
+  sys.write = ChoppyWrite;
+  PosixOutput output(pipe.write_end(), nullptr, sys);
+  const std::string text = "0123456789abcdefghij";
+  output.Write(text);
+  output.Write("!");
+  EXPECT_FALSE(output.failed());
+  EXPECT_EQ(pipe.Drain(), text + "!");
+}
+
+TEST(PosixOutputTest, AVanishedReaderIsAFailedOutputNotAnEnd) {
+  PosixSignalStop stop;  // ignores SIGPIPE
+  Pipe pipe;
+  pipe.CloseReadEnd();
+  PosixOutput output(pipe.write_end(), &stop);
+  output.Write("screen");
+  EXPECT_TRUE(output.failed());
+  output.Write("more");  // dropped without another try
+  EXPECT_EQ(stop.Pending(), 0);
+}
+
+TEST(PosixOutputTest, AStopEndsAWriteToAReaderThatTakesNothing) {
+  PosixSignalStop stop;
+  Pipe pipe;  // never read
+  PosixOutput output(pipe.write_end(), &stop);
+  std::thread later([target = ::pthread_self()] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::pthread_kill(target, SIGTERM);
+  });
+  const double start = SteadySeconds();
+  output.Write(std::string(1 << 20, 'x'));  // far more than the pipe holds
+  const double took = SteadySeconds() - start;
+  later.join();
+  EXPECT_EQ(stop.Pending(), SIGTERM);
+  EXPECT_TRUE(output.failed());
+  EXPECT_LT(took, 1.0);
+  // Later output is dropped at once rather than waited for.
+  const double again = SteadySeconds();
+  output.Write("end screen");
+  EXPECT_LT(SteadySeconds() - again, 0.1);
+}
+
+TEST(PosixOutputTest, AfterAStopOutputThatIsTakenStillArrives) {
+  PosixSignalStop stop;
+  Pipe pipe;
+  PosixOutput output(pipe.write_end(), &stop);
+  ::raise(SIGTERM);
+  output.Write("last screen");
+  EXPECT_FALSE(output.failed());
+  EXPECT_EQ(pipe.Drain(), "last screen");
+}
+
+TEST(PosixOutputTest, AfterAJobStopTheResumeHookRepaintsInPlaceOfTheNextWrite) {
+  PosixSignalStop stop;
+  Pipe pipe;
+  PosixOutput output(pipe.write_end(), &stop);
+  stop.set_on_resume([&] { output.Write("whole screen"); });
+  output.Write("a;");
+  ::raise(SIGCONT);
+  output.Write("changed cells");
+  output.Write(";b");
+  EXPECT_EQ(pipe.Drain(), "a;whole screen;b");
+}
+
+}  // namespace
+}  // namespace zonefix::platform
