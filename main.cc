@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,10 @@
 #include "platform/host.h"
 #include "state/program_state.h"
 #include "update/command_line.h"
+#include "update/plan_file.h"
 #include "update/report.h"
 #include "update/run_sequence.h"
+#include "update/split_plan.h"
 
 namespace {
 
@@ -30,9 +33,10 @@ std::string OffDrivesMessage(const std::string& working) {
          "ZONEFIX_DRIVE_C (or another ZONEFIX_DRIVE_ letter)";
 }
 
-// Answers --help, --version and wrong arguments; anything else runs the update, after
-// checking that the working directory is on a drive and creating the report file, if one
-// is asked for, before the screen is touched; a refused screen removes that file again.
+// Answers --help, --version and wrong arguments; reads the plan file of --plan and answers
+// --list-exchanges; anything else runs the update, after checking that the working
+// directory is on a drive and creating the report file, if one is asked for, before the
+// screen is touched; a refused screen removes that file again.
 int RunProcess(const std::vector<std::string>& arguments) {
   using namespace zonefix;
   auto state = std::make_unique<ProgramState>();
@@ -49,7 +53,23 @@ int RunProcess(const std::vector<std::string>& arguments) {
       break;
   }
 
+  // The plan file is read before anything else is looked at: a refused plan touches nothing.
   platform::ReadAheadFileSystem files(std::make_unique<platform::PosixFileSystem>());
+  std::optional<SplitPlan> plan;
+  if (!state->options.plan_path.empty()) {
+    PlanOrError read = ReadPlanFile(files, state->options.plan_path);
+    if (!read.plan) {
+      std::fprintf(stderr, "%s\n", read.error.c_str());
+      return 2;
+    }
+    plan = std::move(read.plan);
+    state->options.plan = &*plan;
+  }
+  if (state->options.list_exchanges) {
+    std::fputs(FormatPlan(plan ? *plan : BuiltInPlan()).c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : kExitNothingDone;
+  }
+
   platform::PosixEnvironment environment;
   dos::DosMachine machine(files, environment, state->DataSegment);
   if (!machine.WorkingDirectoryOnDrive()) {
