@@ -56,6 +56,9 @@ LABEL = re.compile(r'\{\s*\d+\s*,\s*"((?:[^"\\]|\\.)*)"\s*\}')
 texts = set()
 for folder in ("update", "errors"):
     for path in sorted(glob.glob(os.path.join(sys.argv[1], folder, "*.cc"))):
+        # The help text is checked against the OPTIONS section above, option by option.
+        if os.path.basename(path) == "command_line.cc":
+            continue
         source = open(path, encoding="utf-8").read()
         for match in CALL.finditer(source):
             depth, end = 1, match.end()
