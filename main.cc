@@ -27,12 +27,16 @@
 #include "platform/console/posix_signal_stop.h"
 #include "platform/files/posix_environment.h"
 #include "platform/files/posix_file_system.h"
+#include "platform/files/posix_standard_descriptors.h"
+#include "platform/files/read_ahead_file_system.h"
 #include "platform/host.h"
 #include "state/program_state.h"
 #include "update/command_line.h"
+#include "update/plan_file.h"
 #include "update/report.h"
 #include "update/run_sequence.h"
 #include "update/run_summary.h"
+#include "update/split_plan.h"
 
 namespace {
 
@@ -110,9 +114,11 @@ std::optional<std::array<std::string, zonefix::dos::kDriveCount>> ReadDosboxDriv
   return roots;
 }
 
-// Answers --help, --version and wrong arguments; anything else runs the update, after
-// checking that the working directory is on a drive and creating the report file, if one
-// is asked for, before the screen is touched; a refused screen removes that file again.
+// Answers --help, --version and wrong arguments; reads the plan file of --plan and answers
+// --list-exchanges; reads the drives of --dosbox-conf; anything else runs the update, after
+// checking that the working
+// directory is on a drive and creating the report file, if one is asked for, before the
+// screen is touched; a refused screen removes that file again.
 int RunProcess(const std::vector<std::string>& arguments) {
   using namespace zonefix;
   auto state = std::make_unique<ProgramState>();
@@ -129,7 +135,23 @@ int RunProcess(const std::vector<std::string>& arguments) {
       break;
   }
 
-  platform::PosixFileSystem files;
+  // The plan file is read before anything else is looked at: a refused plan touches nothing.
+  platform::ReadAheadFileSystem files(std::make_unique<platform::PosixFileSystem>());
+  std::optional<SplitPlan> plan;
+  if (!state->options.plan_path.empty()) {
+    PlanOrError read = ReadPlanFile(files, state->options.plan_path);
+    if (!read.plan) {
+      std::fprintf(stderr, "%s\n", read.error.c_str());
+      return 2;
+    }
+    plan = std::move(read.plan);
+    state->options.plan = &*plan;
+  }
+  if (state->options.list_exchanges) {
+    std::fputs(FormatPlan(plan ? *plan : BuiltInPlan()).c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : kExitNothingDone;
+  }
+
   platform::PosixEnvironment process_environment;
   std::array<std::string, dos::kDriveCount> mounted;
   if (!state->options.dosbox_config_path.empty()) {
@@ -177,15 +199,17 @@ int RunProcess(const std::vector<std::string>& arguments) {
   // Once the screen has ended, what happened stays: on standard output after a terminal's
   // screen, on standard error after snapshots, which keep standard output to themselves.
   // After a terminal's screen, which leaves the cursor at the start of row 24, the line goes
-  // below the screen's last row.
+  // below the screen's last row. The DOS layer's notes and the hint follow on standard error.
   const bool terminal = console->Traits().terminalOutput;
   console.reset();
+  state->host = nullptr;
   const std::string summary = RunSummary(*state) + "\n";
   if (terminal) {
     WriteWithin(STDOUT_FILENO, "\n\n" + summary);
   } else {
     WriteWithin(STDERR_FILENO, summary);
   }
+  for (const std::string& note : machine.notes()) std::fprintf(stderr, "%s\n", note.c_str());
   const std::string hint =
       BoardNotFoundHint(*state, !environment.Get("ZONEFIX_DRIVE_C").value_or("").empty());
   if (!hint.empty()) WriteWithin(STDERR_FILENO, hint + "\n");
@@ -195,6 +219,7 @@ int RunProcess(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zonefix::platform::FillStandardDescriptors();
   zonefix::platform::IgnoreWriteSignals();
   try {
     return RunProcess(std::vector<std::string>(argv + 1, argv + argc));

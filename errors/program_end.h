@@ -4,9 +4,10 @@
 // Every way a run ends, and the status it gives:
 //
 //   way out                                             status               who ends it
-//   --help, --version                                    0 (1: stdout fails)  main
-//   a wrong command line, a --dosbox-conf file that      2                    main
-//     cannot be read or maps no drive
+//   --help, --version, --list-exchanges                  0 (1: stdout fails)  main
+//   a wrong command line, a plan file unreadable or      2                    main
+//     refused (before --list-exchanges answers), a
+//     --dosbox-conf file that cannot be read or maps no drive
 //   working directory on no drive, report file there or  1                    main
 //     not creatable, terminal smaller than 80 x 24
 //   the host cannot be set up (an exception in main)     3                    main

@@ -1,0 +1,79 @@
+// The guard around the user file on the host: who else holds it, a lock of our own, a
+// verified backup copy and a flush to disk. Host-neutral, so that tests use a double and each
+// host brings its own implementation.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zonefix::platform {
+
+// The outcome of a guard call: success, or a message for the operator.
+struct GuardResult {
+  std::string message;  // what went wrong, with the host's error text; empty on success
+  int error = 0;        // the host's error number, where there is one
+
+  bool ok() const { return message.empty(); }
+};
+
+enum class HoldKind {
+  kOpen,  // has the file open
+  kLock,  // holds a lock on the file
+};
+
+// Another process that has the file open or holds a lock on it.
+struct FileHolder {
+  int pid = -1;         // its process id; -1 when the host does not say whose lock it is
+  std::string program;  // its program name; empty when unknown
+  HoldKind how = HoldKind::kOpen;
+};
+
+// The answer to "who else holds the file?".
+// When the host cannot tell who has the file open, `holders` still lists the locks it found.
+struct HoldersAnswer {
+  bool known = true;                // false: the host cannot tell who has the file open
+  std::string reason;               // why it cannot tell, when not known
+  std::vector<FileHolder> holders;  // other processes, locks first; empty when none found
+};
+
+// A backup copy made, or why it could not be.
+struct BackupResult {
+  std::string path;     // the copy's host path, on success
+  std::string message;  // what went wrong, with the host's error text; empty on success
+  int error = 0;        // the host's error number, where there is one
+
+  bool ok() const { return message.empty(); }
+};
+
+// Told how far a backup has got: `done` of `total` units, where the units are the bytes
+// copied and then the bytes checked, so `total` is twice the file's size.
+using BackupProgress = std::function<void(uint64_t done, uint64_t total)>;
+
+class FileGuard {
+ public:
+  virtual ~FileGuard() = default;
+
+  // The other processes that have `host_path` open or hold a lock on it, never this one.
+  virtual HoldersAnswer Holders(const std::string& host_path) = 0;
+  // Takes a write lock on the whole of open file `fd`, kept until the descriptor is closed;
+  // a failure names who holds the file when the host can tell. Holders never counts a lock
+  // taken here as another process's.
+  virtual GuardResult LockWhole(int fd) = 0;
+  // Copies `host_path` to a new file beside it (or in `backup_dir` when not empty) named
+  // "<NAME>.YYYYMMDD-HHMMSS.bak" from `now`, with "-2", "-3" ... before ".bak" when a name is
+  // taken; checks the copy against the file, flushes it and its directory to disk. Never
+  // overwrites anything; on failure no copy is left behind.
+  virtual BackupResult MakeBackup(const std::string& host_path, const std::string& backup_dir,
+                                  std::chrono::system_clock::time_point now,
+                                  const BackupProgress& progress) = 0;
+  // Flushes open file `fd` to disk.
+  virtual GuardResult Sync(int fd) = 0;
+};
+
+// A holder as a person reads it: "dosbox (pid 4242)", or "a process" when nothing is known.
+std::string DescribeHolder(const FileHolder& holder);
+
+}  // namespace zonefix::platform

@@ -1,0 +1,439 @@
+#include "platform/files/posix_file_guard.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace zonefix::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+
+constexpr const char* kFile = "ALLUSERS.DAT";
+
+// How a holder process keeps the file.
+enum class Hold { kOpen, kClassicLock, kDescriptionLock };
+
+// A child process that opens a file, perhaps locks it, and sleeps until it is killed.
+class HolderProcess {
+ public:
+  HolderProcess(const std::string& path, const char* name, Hold hold) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      prctl(PR_SET_NAME, name);
+      const int fd = open(path.c_str(), O_RDWR);
+      struct flock lock {};
+      lock.l_type = F_WRLCK;
+      lock.l_whence = SEEK_SET;
+      if (fd < 0) _exit(2);
+      if (hold == Hold::kClassicLock && fcntl(fd, F_SETLK, &lock) != 0) _exit(3);
+      if (hold == Hold::kDescriptionLock && fcntl(fd, F_OFD_SETLK, &lock) != 0) _exit(4);
+      if (write(ready[1], "r", 1) != 1) _exit(5);
+      for (;;) pause();
+    }
+    close(ready[1]);
+    char answer = 0;
+    ready_ = read(ready[0], &answer, 1) == 1;
+    close(ready[0]);
+  }
+  ~HolderProcess() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  HolderProcess(const HolderProcess&) = delete;
+  HolderProcess& operator=(const HolderProcess&) = delete;
+
+  int pid() const { return pid_; }
+  bool ready() const { return ready_; }
+
+ private:
+  int pid_ = -1;
+  bool ready_ = false;
+};
+
+// Whether `answer` lists `pid` as `program`, held as `how`.
+bool Lists(const HoldersAnswer& answer, int pid, const std::string& program, HoldKind how) {
+  return std::any_of(answer.holders.begin(), answer.holders.end(), [&](const FileHolder& h) {
+    return h.pid == pid && h.program == program && h.how == how;
+  });
+}
+
+// Whether `answer` lists this process in any way.
+bool ListsOwnProcess(const HoldersAnswer& answer) {
+  return std::any_of(answer.holders.begin(), answer.holders.end(),
+                     [](const FileHolder& h) { return h.pid == getpid(); });
+}
+
+TEST(DescribeHolderTest, NamesWhatIsKnown) {
+  EXPECT_EQ(DescribeHolder({4242, "dosbox", HoldKind::kOpen}), "dosbox (pid 4242)");
+  EXPECT_EQ(DescribeHolder({4242, "", HoldKind::kLock}), "a process (pid 4242)");
+  EXPECT_EQ(DescribeHolder({-1, "", HoldKind::kLock}), "a process");
+}
+
+TEST(PosixFileGuardHoldersTest, NamesAChildThatHoldsTheFileAndNotThisProcess) {
+  struct Case {
+    Hold hold;
+    const char* name;
+    bool locks;  // listed as holding a lock too
+  };
+  const Case cases[] = {
+      {Hold::kOpen, "zf-opener", false},
+      {Hold::kClassicLock, "zf-classic", true},
+      {Hold::kDescriptionLock, "zf-ofdlock", true},
+  };
+  TempDir dir;
+  dir.WriteFile(kFile, "records");
+  // This process has the file open as well; it must never be listed.
+  const int own = open(dir.Path(kFile).c_str(), O_RDONLY);
+  ASSERT_GE(own, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HolderProcess child(dir.Path(kFile), c.name, c.hold);
+    ASSERT_TRUE(child.ready());
+    PosixFileGuard guard;
+    const HoldersAnswer answer = guard.Holders(dir.Path(kFile));
+    ASSERT_TRUE(answer.known) << answer.reason;
+    EXPECT_TRUE(Lists(answer, child.pid(), c.name, HoldKind::kOpen));
+    EXPECT_EQ(Lists(answer, child.pid(), c.name, HoldKind::kLock), c.locks);
+    if (c.locks) {
+      EXPECT_EQ(answer.holders.front().how, HoldKind::kLock);
+    }
+    EXPECT_FALSE(ListsOwnProcess(answer));
+    EXPECT_EQ(answer.holders.size(), c.locks ? 2u : 1u);
+  }
+  close(own);
+}
+
+TEST(PosixFileGuardHoldersTest, NobodyElseAndOurOwnLockGiveAnEmptyList) {
+  TempDir dir;
+  dir.WriteFile(kFile, "records");
+  dir.WriteFile("OTHER.DAT", "records");
+  HolderProcess child(dir.Path("OTHER.DAT"), "zf-elsewhere", Hold::kDescriptionLock);
+  ASSERT_TRUE(child.ready());
+  PosixFileGuard guard;
+  const int fd = open(dir.Path(kFile).c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(guard.LockWhole(fd).ok());
+  const HoldersAnswer answer = guard.Holders(dir.Path(kFile));
+  EXPECT_TRUE(answer.known) << answer.reason;
+  EXPECT_TRUE(answer.holders.empty()) << DescribeHolder(answer.holders.front());
+  close(fd);
+}
+
+TEST(PosixFileGuardHoldersTest, WithoutAProcessTableCannotTellButStillFindsLocks) {
+  TempDir dir;
+  dir.WriteFile(kFile, "records");
+  dir.MakeDirectory("proc");  // an empty mount point
+  PosixFileGuard guard(RealPosixGuardSyscalls(), dir.Path("proc"));
+  const HoldersAnswer answer = guard.Holders(dir.Path(kFile));
+  EXPECT_FALSE(answer.known);
+  EXPECT_NE(answer.reason.find(dir.Path("proc")), std::string::npos) << answer.reason;
+  EXPECT_TRUE(answer.holders.empty());
+
+  HolderProcess child(dir.Path(kFile), "zf-unseen", Hold::kClassicLock);
+  ASSERT_TRUE(child.ready());
+  const HoldersAnswer locked = guard.Holders(dir.Path(kFile));
+  EXPECT_FALSE(locked.known);
+  ASSERT_EQ(locked.holders.size(), 1u);
+  EXPECT_TRUE(Lists(locked, child.pid(), "", HoldKind::kLock));
+}
+
+TEST(PosixFileGuardLockTest, ASecondOpenCannotLockUntilTheFirstIsClosed) {
+  TempDir dir;
+  dir.WriteFile(kFile, "records");
+  PosixFileGuard guard;
+  const int first = open(dir.Path(kFile).c_str(), O_RDWR);
+  const int second = open(dir.Path(kFile).c_str(), O_RDWR);
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  ASSERT_TRUE(guard.LockWhole(first).ok());
+  const GuardResult refused = guard.LockWhole(second);
+  EXPECT_FALSE(refused.ok());
+  EXPECT_NE(refused.message.find("locked"), std::string::npos) << refused.message;
+  close(first);
+  EXPECT_TRUE(guard.LockWhole(second).ok());
+  close(second);
+}
+
+TEST(PosixFileGuardLockTest, RefusalNamesTheProcessHoldingTheLock) {
+  TempDir dir;
+  dir.WriteFile(kFile, "records");
+  for (const Hold hold : {Hold::kClassicLock, Hold::kDescriptionLock}) {
+    HolderProcess child(dir.Path(kFile), "zf-locker", hold);
+    ASSERT_TRUE(child.ready());
+    PosixFileGuard guard;
+    const int fd = open(dir.Path(kFile).c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    const GuardResult refused = guard.LockWhole(fd);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_NE(refused.message.find("zf-locker (pid " + std::to_string(child.pid()) + ")"),
+              std::string::npos)
+        << refused.message;
+    close(fd);
+  }
+}
+
+// How the scripted system calls of the backup misbehave; reset by each test.
+struct Script {
+  int clone_error = EOPNOTSUPP;  // the clone's failure; 0: the real clone
+  int copy_range_error = 0;      // copy_file_range's failure; 0: the real one
+  std::size_t accept = 0;        // bytes copied before the failure strikes
+  int write_error = 0;           // pwrite's failure once `accept` bytes are through; 0: never
+  bool corrupt = false;          // pwrite stores one byte wrong
+  int fsync_error = 0;           // fsync's failure; 0: the real one
+  std::size_t through = 0;       // bytes copied so far
+  int clones = 0;                // clones that succeeded
+  bool emulate_clone = false;    // the clone shares nothing but copies, as a clone would look
+};
+Script script;
+
+int ScriptedClone(int destination, int source) {
+  if (script.emulate_clone) {
+    // What a reflink leaves behind: the destination holds the source's bytes, whole.
+    char chunk[65536];
+    off_t at = 0;
+    for (ssize_t got; (got = pread(source, chunk, sizeof chunk, at)) > 0; at += got) {
+      if (pwrite(destination, chunk, static_cast<size_t>(got), at) != got) return -1;
+    }
+    ++script.clones;
+    return 0;
+  }
+  if (script.clone_error == 0) {
+    const int rc = RealPosixGuardSyscalls().clone(destination, source);
+    if (rc == 0) ++script.clones;
+    return rc;
+  }
+  errno = script.clone_error;
+  return -1;
+}
+ssize_t ScriptedCopyRange(int from, off_t* from_at, int to, off_t* to_at, size_t count,
+                          unsigned flags) {
+  if (script.copy_range_error != 0 && script.through >= script.accept) {
+    errno = script.copy_range_error;
+    return -1;
+  }
+  if (script.copy_range_error != 0) count = std::min(count, script.accept - script.through);
+  const ssize_t moved = copy_file_range(from, from_at, to, to_at, count, flags);
+  if (moved > 0) script.through += static_cast<std::size_t>(moved);
+  return moved;
+}
+ssize_t ScriptedWriteAt(int fd, const void* data, size_t count, off_t at) {
+  if (script.write_error != 0 && script.through >= script.accept) {
+    errno = script.write_error;
+    return -1;
+  }
+  if (script.write_error != 0) count = std::min(count, script.accept - script.through);
+  std::vector<uint8_t> bytes(static_cast<const uint8_t*>(data),
+                             static_cast<const uint8_t*>(data) + count);
+  if (script.corrupt && at == 0 && count > 0) bytes[0] ^= 1;
+  const ssize_t moved = pwrite(fd, bytes.data(), count, at);
+  if (moved > 0) script.through += static_cast<std::size_t>(moved);
+  return moved;
+}
+int ScriptedSync(int fd) {
+  if (script.fsync_error == 0) return fsync(fd);
+  errno = script.fsync_error;
+  return -1;
+}
+
+PosixGuardSyscalls ScriptedSyscalls() {
+  PosixGuardSyscalls sys = RealPosixGuardSyscalls();
+  sys.clone = ScriptedClone;
+  sys.copy_range = ScriptedCopyRange;
+  sys.pwrite = ScriptedWriteAt;
+  sys.fsync = ScriptedSync;
+  return sys;
+}
+
+// `count` bytes that differ from offset to offset.
+std::string PatternBytes(std::size_t count) {
+  std::string bytes(count, '\0');
+  for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<char>((i * 131 + i / 251) % 256);
+  return bytes;
+}
+
+// The names in `path`, sorted.
+std::vector<std::string> NamesIn(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(path)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A fixed moment for backup names.
+const auto kNow = std::chrono::system_clock::from_time_t(1798000000);
+
+class PosixFileGuardBackupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    script = Script{};
+    dir.WriteFile(kFile, original);
+  }
+
+  // One backup of the user file through the scripted calls, copying `step` bytes at a time.
+  BackupResult Backup(const std::string& backup_dir = "", std::size_t step = 4096) {
+    PosixFileGuard guard(ScriptedSyscalls(), "/proc", step);
+    return guard.MakeBackup(dir.Path(kFile), backup_dir, kNow, [&](uint64_t done, uint64_t total) {
+      reports.emplace_back(done, total);
+    });
+  }
+
+  TempDir dir;
+  const std::string original = PatternBytes(70000);
+  std::vector<std::pair<uint64_t, uint64_t>> reports;  // progress as told
+};
+
+TEST_F(PosixFileGuardBackupTest, CopyIsByteIdenticalWhicheverWayItIsMade) {
+  struct Case {
+    const char* way;
+    int copy_range_error;  // 0: copy_file_range; else read and write
+  };
+  for (const Case c : {Case{"copy_file_range", 0}, Case{"read and write", ENOSYS}}) {
+    SCOPED_TRACE(c.way);
+    reports.clear();
+    script.copy_range_error = c.copy_range_error;
+    const BackupResult result = Backup();
+    ASSERT_TRUE(result.ok()) << result.message;
+    EXPECT_EQ(fs::path(result.path).parent_path(), fs::path(dir.path()));
+    EXPECT_TRUE(fs::path(result.path).filename().string().starts_with(std::string(kFile) + "."));
+    EXPECT_TRUE(result.path.ends_with(".bak")) << result.path;
+    EXPECT_EQ(dir.ReadFile(fs::path(result.path).filename().string()), original);
+    EXPECT_EQ(dir.ReadFile(kFile), original);
+    // Progress runs from 0 to twice the size, in steps no larger than the step size.
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.front(), std::make_pair(uint64_t{0}, uint64_t{2 * original.size()}));
+    EXPECT_EQ(reports.back().first, reports.back().second);
+    for (std::size_t i = 1; i < reports.size(); ++i) {
+      EXPECT_GE(reports[i].first, reports[i - 1].first);
+      EXPECT_LE(reports[i].first - reports[i - 1].first, 4096u);
+    }
+  }
+}
+
+TEST_F(PosixFileGuardBackupTest, GoesToTheBackupDirectoryWhenGiven) {
+  dir.MakeDirectory("saved");
+  const BackupResult result = Backup(dir.Path("saved"));
+  ASSERT_TRUE(result.ok()) << result.message;
+  EXPECT_EQ(fs::path(result.path).parent_path(), fs::path(dir.Path("saved")));
+  EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{kFile, "saved"}));
+}
+
+TEST_F(PosixFileGuardBackupTest, NeverOverwritesAnExistingNameOrLink) {
+  const BackupResult first = Backup();
+  ASSERT_TRUE(first.ok()) << first.message;
+  const std::string stem = first.path.substr(0, first.path.size() - 4);  // without ".bak"
+  const BackupResult second = Backup();
+  ASSERT_TRUE(second.ok()) << second.message;
+  EXPECT_EQ(second.path, stem + "-2.bak");
+  // The next two names are taken by a link to a file and by a link to nothing.
+  dir.WriteFile("target", "keep");
+  fs::create_symlink(dir.Path("target"), stem + "-3.bak");
+  fs::create_symlink(dir.Path("missing"), stem + "-4.bak");
+  fs::create_hard_link(dir.Path("target"), stem + "-5.bak");
+  const BackupResult third = Backup();
+  ASSERT_TRUE(third.ok()) << third.message;
+  EXPECT_EQ(third.path, stem + "-6.bak");
+  EXPECT_EQ(dir.ReadFile("target"), "keep");
+  EXPECT_FALSE(dir.Exists("missing"));
+  EXPECT_EQ(dir.ReadFile(fs::path(third.path).filename().string()), original);
+}
+
+TEST_F(PosixFileGuardBackupTest, AFailedCopyLeavesNothingBehind) {
+  struct Case {
+    const char* what;
+    Script script;
+    const char* text;  // part of the message
+  };
+  const Case cases[] = {
+      {"disk full in copy_file_range",
+       {.copy_range_error = ENOSPC, .accept = 20000},
+       "No space left on device"},
+      {"disk full in write",
+       {.copy_range_error = EXDEV, .accept = 20000, .write_error = ENOSPC},
+       "No space left on device"},
+      {"copy read back differs", {.copy_range_error = ENOSYS, .corrupt = true}, "differs"},
+      {"fsync fails", {.fsync_error = EIO}, "Input/output error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    script = c.script;
+    const BackupResult result = Backup();
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.path.empty());
+    EXPECT_NE(result.message.find(c.text), std::string::npos) << result.message;
+    EXPECT_NE(result.message.find(".bak"), std::string::npos) << result.message;
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{kFile});
+    EXPECT_EQ(dir.ReadFile(kFile), original);
+  }
+}
+
+TEST_F(PosixFileGuardBackupTest, ADirectoryWithoutRoomForANameGivesTheReason) {
+  const BackupResult result = Backup(dir.Path("no-such-folder"));
+  EXPECT_FALSE(result.ok());
+  EXPECT_EQ(result.error, ENOENT);
+  EXPECT_NE(result.message.find("No such file or directory"), std::string::npos) << result.message;
+}
+
+// A clone that succeeds is the whole copy: nothing is copied after it, and the check still
+// reads the copy back. ZONEFIX_CLONE_DIR may name a directory on a file system with reflink
+// (XFS, btrfs) to use the real clone; elsewhere the clone call is played by the test.
+TEST(PosixFileGuardCloneTest, ClonesWhereTheFileSystemOffersIt) {
+  const char* where = std::getenv("ZONEFIX_CLONE_DIR");
+  TempDir dir;
+  const std::string path = (where != nullptr ? std::string(where) : dir.path()) + "/" + kFile;
+  const std::string original = PatternBytes(300000);
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << original;
+  }
+  script = Script{.clone_error = 0,
+                  .copy_range_error = EIO,
+                  .write_error = EIO,
+                  .emulate_clone = where == nullptr};
+  PosixFileGuard guard(ScriptedSyscalls(), "/proc");
+  const BackupResult result = guard.MakeBackup(path, "", kNow, nullptr);
+  ASSERT_TRUE(result.ok()) << result.message;
+  EXPECT_EQ(script.clones, 1);
+  std::ifstream in(result.path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), original);
+  fs::remove(result.path);
+  fs::remove(path);
+}
+
+TEST(PosixFileGuardSyncTest, FailureCarriesTheHostText) {
+  PosixFileGuard guard;
+  TempDir dir;
+  dir.WriteFile(kFile, "records");
+  const int fd = open(dir.Path(kFile).c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  EXPECT_TRUE(guard.Sync(fd).ok());
+  close(fd);
+  const GuardResult closed = guard.Sync(fd);
+  EXPECT_EQ(closed.error, EBADF);
+  EXPECT_NE(closed.message.find(std::strerror(EBADF)), std::string::npos) << closed.message;
+}
+
+}  // namespace
+}  // namespace zonefix::platform

@@ -1,0 +1,65 @@
+// A file guard a test scripts by hand: it answers what the test set and records every call.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/files/file_guard.h"
+
+namespace zonefix::testing {
+
+class FakeFileGuard : public platform::FileGuard {
+ public:
+  // One MakeBackup call as it was made.
+  struct BackupCall {
+    std::string host_path;
+    std::string backup_dir;
+    std::chrono::system_clock::time_point now;
+  };
+
+  // Answers: nobody holds the file, every call succeeds, the backup is "<path>.bak".
+  platform::HoldersAnswer holders_answer;
+  platform::GuardResult lock_answer;
+  platform::BackupResult backup_answer;  // an empty path stands for "<host_path>.bak"
+  platform::GuardResult sync_answer;
+  uint64_t backup_size = 0;  // bytes the backup pretends to copy, told to the progress callback
+
+  // Calls, in order of arrival within each kind.
+  std::vector<std::string> holders_calls;
+  std::vector<int> lock_calls;
+  std::vector<BackupCall> backup_calls;
+  std::vector<int> sync_calls;
+  std::vector<std::string> calls;  // every call's name, in order: "Holders", "LockWhole" ...
+
+  platform::HoldersAnswer Holders(const std::string& host_path) override {
+    calls.push_back("Holders");
+    holders_calls.push_back(host_path);
+    return holders_answer;
+  }
+  platform::GuardResult LockWhole(int fd) override {
+    calls.push_back("LockWhole");
+    lock_calls.push_back(fd);
+    return lock_answer;
+  }
+  platform::BackupResult MakeBackup(const std::string& host_path, const std::string& backup_dir,
+                                    std::chrono::system_clock::time_point now,
+                                    const platform::BackupProgress& progress) override {
+    calls.push_back("MakeBackup");
+    backup_calls.push_back({host_path, backup_dir, now});
+    if (progress) {
+      progress(0, 2 * backup_size);
+      progress(2 * backup_size, 2 * backup_size);
+    }
+    platform::BackupResult result = backup_answer;
+    if (result.ok() && result.path.empty()) result.path = host_path + ".bak";
+    return result;
+  }
+  platform::GuardResult Sync(int fd) override {
+    calls.push_back("Sync");
+    sync_calls.push_back(fd);
+    return sync_answer;
+  }
+};
+
+}  // namespace zonefix::testing
