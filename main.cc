@@ -1,12 +1,10 @@
 // zonefix entry point and composition root: reads the command line, builds every host
 // object of this process once (file system, environment, DOS machine, console), wires
 // them into one Host and runs the program on it. Nothing below main builds a host object.
-#include <poll.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -24,6 +22,7 @@
 #include "dos/drive_map.h"
 #include "errors/program_end.h"
 #include "platform/console/console.h"
+#include "platform/console/posix_output.h"
 #include "platform/console/posix_signal_stop.h"
 #include "platform/files/posix_environment.h"
 #include "platform/files/posix_file_system.h"
@@ -47,24 +46,8 @@ std::string OffDrivesMessage(const std::string& working) {
          "ZONEFIX_DRIVE_C (or another ZONEFIX_DRIVE_ letter)";
 }
 
-// Writes `text` to descriptor `fd`, dropping what it has not taken within kEndWriteMs, so
-// that a terminal that takes no output never holds up the end of the process.
-constexpr int kEndWriteMs = 300;
-void WriteWithin(int fd, std::string_view text) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEndWriteMs);
-  while (!text.empty()) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return;
-    pollfd ready{fd, POLLOUT, 0};
-    const int got = ::poll(&ready, 1, static_cast<int>(left.count()));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return;
-    const ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0 && errno != EINTR && errno != EAGAIN) return;
-    if (written > 0) text.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
+// How long the lines after the screen may wait for a terminal that takes no output.
+constexpr double kEndWriteSeconds = 0.3;
 
 // The drive roots that the mount lines of the emulator config `path` make, its notes shown
 // on standard error; nothing, with the refusal shown there, when the file cannot be read,
@@ -205,14 +188,14 @@ int RunProcess(const std::vector<std::string>& arguments) {
   state->host = nullptr;
   const std::string summary = RunSummary(*state) + "\n";
   if (terminal) {
-    WriteWithin(STDOUT_FILENO, "\n\n" + summary);
+    platform::WriteWithin(STDOUT_FILENO, "\n\n" + summary, kEndWriteSeconds);
   } else {
-    WriteWithin(STDERR_FILENO, summary);
+    platform::WriteWithin(STDERR_FILENO, summary, kEndWriteSeconds);
   }
   for (const std::string& note : machine.notes()) std::fprintf(stderr, "%s\n", note.c_str());
   const std::string hint =
       BoardNotFoundHint(*state, !environment.Get("ZONEFIX_DRIVE_C").value_or("").empty());
-  if (!hint.empty()) WriteWithin(STDERR_FILENO, hint + "\n");
+  if (!hint.empty()) platform::WriteWithin(STDERR_FILENO, hint + "\n", kEndWriteSeconds);
   return status;
 }
 
