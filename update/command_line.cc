@@ -32,8 +32,9 @@ constexpr std::string_view kDrivesText =
     "mount lines of --dosbox-conf FILE (a variable wins for its letter); drive C is / unless "
     "mapped. NO_COLOR set and not empty turns the colours off.";
 constexpr std::string_view kEndText =
-    "Exit status: 0 done, 1 nothing written, 2 a DOS service failed or a wrong command line, 3 "
-    "a run-time fault, 128+N stopped by signal N. Full reference: man zonefix (doc/zonefix.1).";
+    "Exit status: 0 done, 1 nothing written, 2 a DOS service failed, a wrong command line or "
+    "an unusable --plan or --dosbox-conf FILE, 3 a run-time fault, 128+N stopped by signal N. "
+    "Full reference: man zonefix (doc/zonefix.1).";
 constexpr std::string_view kFormText =
     "Options are given in full; abbreviations are refused. A value follows its option as "
     "--report FILE or as --report=FILE (the form for a FILE that begins with \"-\"), and -- "
