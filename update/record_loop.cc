@@ -50,9 +50,13 @@ void TakeField(ProgramState& state, const UserField& field) {
 // goes to FieldLength.
 template <std::size_t Width>
 void SetShown(ProgramState& state, const UserField& field, PaddedText<Width>& shown) {
+  // The text starts after the length byte; the fields lie so near the start of the data
+  // segment that `Width` bytes from there are always inside it.
+  static_assert(kRecordBufferOffset + 93 + 35 <= kDataSegmentSize);
   const FieldInPlace taken = FieldAt(state, field.position, field.maximum);
   state.FieldLength = taken.length;
-  shown.Set(taken.text);
+  shown.SetFromReadable(reinterpret_cast<const char*>(RecordBufferBytes(state)) + field.position,
+                        taken.text.size());
 }
 
 // The value of a phone's characters 5 to 7 when they are three digits; -1 otherwise.

@@ -14,6 +14,13 @@ constexpr int kDataPhoneRow = 17;
 constexpr int kRecordsReadRow = 19;
 constexpr int kRecordsFixedRow = 21;
 
+// The number of digits CounterDigits gives for a count of 0 or more.
+int DigitCount(int32_t value) {
+  int digits = 1;
+  for (; value >= 10; value /= 10) ++digits;
+  return digits;
+}
+
 void WriteAt(platform::Screen& screen, int row, std::string_view value) {
   screen.MoveCursor(row, kValueColumn);
   screen.WriteText(value);
@@ -46,13 +53,13 @@ void ShownRecord::Make(platform::Screen& screen) {
 void ShownRecord::CursorAfter(int& row, int& column) const {
   if (fixed_ && fixed_last_) {
     row = kRecordsFixedRow;
-    column = kValueColumn + static_cast<int>(CounterDigits(state_.RecordsFixed).view().size());
+    column = kValueColumn + DigitCount(state_.RecordsFixed);
   } else if (shown_) {
     row = kDataPhoneRow;
     column = kValueColumn + static_cast<int>(state_.DataPhone.view().size());
   } else if (fixed_) {
     row = kRecordsFixedRow;
-    column = kValueColumn + static_cast<int>(CounterDigits(state_.RecordsFixed).view().size());
+    column = kValueColumn + DigitCount(state_.RecordsFixed);
   }
 }
 
