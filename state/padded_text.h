@@ -8,6 +8,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zonefix {
 
 // A text of exactly `Width` characters in a fixed array: set to a text followed by blanks,
@@ -15,6 +19,9 @@ namespace zonefix {
 template <std::size_t Width>
 class PaddedText {
  public:
+  // The bytes SetFromReadable reads and writes: `Width` rounded up to whole 16-byte blocks.
+  static constexpr std::size_t kBlockWidth = (Width + 15) / 16 * 16;
+
   PaddedText() { bytes_.fill(' '); }
   // Sets the characters to `text`, padded or cut.
   void Set(std::string_view text) {
@@ -22,33 +29,35 @@ class PaddedText {
     if (kept != 0) std::memcpy(bytes_.data(), text.data(), kept);
     std::memset(bytes_.data() + kept, ' ', Width - kept);
   }
-  // Sets the characters to the first `kept` (at most `Width`) of `text`, padded; all `Width`
-  // bytes from `text` on must be readable. Branch-free in whole words, for a text that
-  // stands in a larger buffer.
+  // Sets the characters to the first `kept` of `text`, padded or cut; kBlockWidth bytes from
+  // `text` on must be readable. Branch-free in whole blocks, for a text that stands in a
+  // larger buffer.
   void SetFromReadable(const char* text, std::size_t kept) {
-    constexpr std::size_t kWord = sizeof(uint64_t);
-    static_assert(Width >= kWord);
-    if constexpr (std::endian::native != std::endian::little) {
-      Set({text, kept < Width ? kept : Width});
-      return;
+    const std::size_t cut = kept < Width ? kept : Width;
+#if defined(__SSE2__)
+    const __m128i limit = _mm_set1_epi8(static_cast<char>(cut));
+    const __m128i blanks = _mm_set1_epi8(' ');
+    __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    for (std::size_t at = 0; at < kBlockWidth; at += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+      const __m128i keep = _mm_cmplt_epi8(index, limit);  // indexes stay below 128
+      const __m128i set = _mm_or_si128(_mm_and_si128(keep, block), _mm_andnot_si128(keep, blanks));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes_.data() + at), set);
+      index = _mm_add_epi8(index, _mm_set1_epi8(16));
     }
-    const auto put = [&](std::size_t at) {
-      uint64_t word = 0;
-      std::memcpy(&word, text + at, kWord);
-      // Bytes at or past `kept` become blanks: a mask of the bytes to keep, lowest first.
-      const std::size_t keep = kept > at ? (kept - at < kWord ? kept - at : kWord) : 0;
-      const uint64_t mask = keep == kWord ? ~uint64_t{0} : (uint64_t{1} << (keep * 8)) - 1;
-      word = (word & mask) | (0x2020202020202020ull & ~mask);
-      std::memcpy(bytes_.data() + at, &word, kWord);
-    };
-    for (std::size_t at = 0; at + kWord <= Width; at += kWord) put(at);
-    if (Width % kWord != 0) put(Width - kWord);
+#else
+    Set({text, cut});
+#endif
   }
-  std::string_view view() const { return {bytes_.data(), Width}; }
-  char* data() { return bytes_.data(); }
+  std::string_view view() const {
+    return {bytes_.data(), Width};
+  }
+  char* data() {
+    return bytes_.data();
+  }
 
  private:
-  std::array<char, Width> bytes_{};
+  std::array<char, kBlockWidth> bytes_{};  // the text, then room for whole blocks
 };
 
 }  // namespace zonefix

@@ -51,8 +51,9 @@ void TakeField(ProgramState& state, const UserField& field) {
 template <std::size_t Width>
 void SetShown(ProgramState& state, const UserField& field, PaddedText<Width>& shown) {
   // The text starts after the length byte; the fields lie so near the start of the data
-  // segment that `Width` bytes from there are always inside it.
-  static_assert(kRecordBufferOffset + 93 + 35 <= kDataSegmentSize);
+  // segment that the blocks read from there are always inside it.
+  static_assert(kRecordBufferOffset + kDataPhone.position + PaddedText<35>::kBlockWidth <=
+                kDataSegmentSize);
   const FieldInPlace taken = FieldAt(state, field.position, field.maximum);
   state.FieldLength = taken.length;
   shown.SetFromReadable(reinterpret_cast<const char*>(RecordBufferBytes(state)) + field.position,
@@ -73,7 +74,9 @@ int16_t ExchangeOf(std::string_view phone) {
 }  // namespace
 
 int16_t MovePhone(ProgramState& state, PhoneText& phone) {
-  if (phone.view().compare(0, 3, state.OldAreaCode) != 0) return FALSE;
+  // The first three characters equal OldAreaCode: it is three characters long and they match.
+  const Text& old = state.OldAreaCode;
+  if (old.size() != 3 || std::memcmp(phone.data(), old.data(), 3) != 0) return FALSE;
   state.Exchange = ExchangeOf(phone.view());
   if (state.Exchange < 0 || state.MovedExchange[state.Exchange] != TRUE) return FALSE;
   std::memcpy(phone.data(), state.NewAreaCode.data(),

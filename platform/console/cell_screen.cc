@@ -135,6 +135,7 @@ void CellScreen::Present(PresentReason reason) {
       !renderer_.FrameDue()) {
     // Not drawn now: the writes stay held, and a frame drawn later reads the cells after they
     // are made, with the cursor they leave.
+    if (!renderer_.HoldsFrames()) return;
     int row = row_;
     int column = column_;
     deferred_->CursorAfter(row, column);

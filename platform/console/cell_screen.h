@@ -40,6 +40,8 @@ class Renderer {
   // True when a progress frame presented now would be drawn at once; a renderer that draws
   // every frame says so.
   virtual bool FrameDue() { return true; }
+  // True when a progress frame that is not due is kept by Hold, not dropped.
+  virtual bool HoldsFrames() const { return false; }
   // Keeps a progress frame that is not due, to be drawn later from the cells as they are then.
   virtual void Hold(const ScreenImage& image) { static_cast<void>(image); }
   // True when the output shows colours.

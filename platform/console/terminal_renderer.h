@@ -22,6 +22,7 @@ class TerminalRenderer : public Renderer {
   bool ColourDisplay() const override { return colour_; }
   // True when a progress frame presented now would be drawn, not held back.
   bool FrameDue() override;
+  bool HoldsFrames() const override { return true; }
   // Holds back a progress frame, as Present does one that is not due.
   void Hold(const ScreenImage& image) override;
 

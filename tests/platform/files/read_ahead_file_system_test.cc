@@ -166,6 +166,40 @@ TEST(ReadAheadFileSystemTest, WriteReachesTheHostAtOnceAndIsReadBackFromTheWindo
   fs.Close(fd);
 }
 
+// Writing back a record the reads have passed, as the update does, costs the window no copy:
+// the reads ahead are still served from it, and a read of the written record sees the write.
+TEST(ReadAheadFileSystemTest, ARecordWrittenBehindTheReadsIsReadBackFromTheHost) {
+  TempDir dir;
+  const std::string pattern = Pattern(1024 * 100);
+  dir.WriteFile("USERS.DAT", pattern);
+  disk = Disk{};
+  PosixFileSystem host(DiskSyscalls());
+  ReadAheadFileSystem fs(host);
+  const int fd = static_cast<int>(fs.Open(dir.Path("USERS.DAT"), HostAccess::kReadWrite).value);
+  std::string record(1024, '\0');
+  auto* bytes = reinterpret_cast<uint8_t*>(record.data());
+  for (int64_t number = 1; number <= 4; ++number) {
+    ASSERT_EQ(fs.ReadAt(fd, bytes, 1024, number * 1024).value, 1024);
+  }
+  const int windowReads = disk.preads;
+  const std::string written(1024, 'W');
+  ASSERT_EQ(fs.WriteAt(fd, reinterpret_cast<const uint8_t*>(written.data()), 1024, 3 * 1024).value,
+            1024);
+  EXPECT_EQ(dir.ReadFile("USERS.DAT").substr(3 * 1024, 1024), written);
+
+  for (int64_t number = 5; number <= 7; ++number) {
+    ASSERT_EQ(fs.ReadAt(fd, bytes, 1024, number * 1024).value, 1024);
+    EXPECT_EQ(record, pattern.substr(number * 1024, 1024)) << "record " << number;
+  }
+  EXPECT_EQ(disk.preads, windowReads);
+  ASSERT_EQ(fs.ReadAt(fd, bytes, 1024, 3 * 1024).value, 1024);
+  EXPECT_EQ(record, written);
+  ASSERT_EQ(fs.ReadAt(fd, bytes, 1024, 4 * 1024).value, 1024);  // still in the window
+  EXPECT_EQ(record, pattern.substr(4 * 1024, 1024));
+  EXPECT_EQ(disk.preads, windowReads + 1);
+  fs.Close(fd);
+}
+
 TEST(ReadAheadFileSystemTest, RandomAndOtherReadsGoStraightToTheHost) {
   TempDir dir;
   dir.WriteFile("USERS.DAT", Pattern(1024 * 100));
