@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -37,14 +38,21 @@ class PaddedText {
 #if defined(__SSE2__)
     const __m128i limit = _mm_set1_epi8(static_cast<char>(cut));
     const __m128i blanks = _mm_set1_epi8(' ');
-    __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    for (std::size_t at = 0; at < kBlockWidth; at += 16) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-      const __m128i keep = _mm_cmplt_epi8(index, limit);  // indexes stay below 128
-      const __m128i set = _mm_or_si128(_mm_and_si128(keep, block), _mm_andnot_si128(keep, blanks));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes_.data() + at), set);
-      index = _mm_add_epi8(index, _mm_set1_epi8(16));
+    // Block by block, unrolled: each byte whose index is below the cut is kept, the rest are
+    // blanks (the indexes stay below 128, so a signed compare does).
+    [&]<std::size_t... Block>(std::index_sequence<Block...>) {
+      const auto put = [&](std::size_t at) {
+        const __m128i index =
+            _mm_add_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                         _mm_set1_epi8(static_cast<char>(at)));
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+        const __m128i keep = _mm_cmplt_epi8(index, limit);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes_.data() + at),
+                         _mm_or_si128(_mm_and_si128(keep, block), _mm_andnot_si128(keep, blanks)));
+      };
+      (put(Block * 16), ...);
     }
+    (std::make_index_sequence<kBlockWidth / 16>{});
 #else
     Set({text, cut});
 #endif

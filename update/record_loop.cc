@@ -49,7 +49,7 @@ void TakeField(ProgramState& state, const UserField& field) {
 // Sets `shown` to `field`'s text from RecordBuffer, padded or cut; the field's length byte
 // goes to FieldLength.
 template <std::size_t Width>
-void SetShown(ProgramState& state, const UserField& field, PaddedText<Width>& shown) {
+inline void SetShown(ProgramState& state, const UserField& field, PaddedText<Width>& shown) {
   // The text starts after the length byte; the fields lie so near the start of the data
   // segment that the blocks read from there are always inside it.
   static_assert(kRecordBufferOffset + kDataPhone.position + PaddedText<35>::kBlockWidth <=
@@ -79,8 +79,12 @@ int16_t MovePhone(ProgramState& state, PhoneText& phone) {
   if (old.size() != 3 || std::memcmp(phone.data(), old.data(), 3) != 0) return FALSE;
   state.Exchange = ExchangeOf(phone.view());
   if (state.Exchange < 0 || state.MovedExchange[state.Exchange] != TRUE) return FALSE;
-  std::memcpy(phone.data(), state.NewAreaCode.data(),
-              std::min<std::size_t>(3, state.NewAreaCode.size()));
+  const Text& code = state.NewAreaCode;
+  if (code.size() >= 3) {
+    std::memcpy(phone.data(), code.data(), 3);
+  } else {
+    std::memcpy(phone.data(), code.data(), code.size());
+  }
   return TRUE;
 }
 
