@@ -93,7 +93,8 @@ TEST(PaddedTextTest, PadsWithBlanksOrCutsToTheWidth) {
 
 // The word-wise set keeps exactly the first bytes asked for, at every width's odd tail.
 TEST(PaddedTextTest, SetFromReadableKeepsOnlyTheTextsBytes) {
-  const std::string source = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghij";
+  // Readable well past the widest block read: 64 bytes.
+  const std::string source = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijklmnopqrstuvwxyz!?";
   for (std::size_t kept = 0; kept <= 36; ++kept) {
     PaddedText<35> wide;
     wide.SetFromReadable(source.data(), kept);
