@@ -7,6 +7,7 @@
 #include <string>
 
 #include "state/flags.h"
+#include "state/padded_text.h"
 #include "state/text.h"
 
 namespace zonefix {
@@ -68,10 +69,10 @@ struct ProgramState {
   std::array<uint8_t, kDataSegmentSize> DataSegment{};
 
   // --- Record rewrite and progress display (update/) ---
-  Text ShownName;              // name followed by blanks, 35 characters
-  Text ShownCity;              // city followed by blanks, 35 characters
-  Text VoicePhone;             // voice phone followed by blanks, 14 characters
-  Text DataPhone;              // data phone followed by blanks, 14 characters
+  PaddedText<35> ShownName;    // name followed by blanks
+  PaddedText<35> ShownCity;    // city followed by blanks
+  PaddedText<14> VoicePhone;   // voice phone followed by blanks
+  PaddedText<14> DataPhone;    // data phone followed by blanks
   int16_t VoiceMoved = FALSE;  // TRUE when the voice phone's area code was replaced
   int16_t DataMoved = FALSE;   // TRUE when the data phone's area code was replaced
   int16_t Exchange = 0;        // numeric value of a phone's characters 5 to 7

@@ -17,6 +17,8 @@ class HeadlessRenderer : public Renderer {
 
   void Present(const ScreenImage& image, PresentReason reason) override;
   bool ColourDisplay() const override { return false; }
+  // Progress frames are never drawn: only the waits and the end are.
+  bool FrameDue() override { return false; }
 
   // The 25 lines of text for a grid of cells.
   static std::string Snapshot(const CellGrid& cells);

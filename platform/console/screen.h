@@ -19,6 +19,23 @@ enum class PresentReason {
   kEnd,          // the program is ending; this is the last screen
 };
 
+class Screen;
+
+// Writes to the screen that their owner holds back, for work that changes a few cells many
+// times between two frames: the screen makes them before any other operation on it, and
+// before any frame that shows the cells.
+class DeferredWrites {
+ public:
+  virtual ~DeferredWrites() = default;
+
+  // True when writes are held back.
+  virtual bool Pending() const = 0;
+  // Makes the held-back writes on `screen` (clearing Pending first, as they use the screen).
+  virtual void Make(Screen& screen) = 0;
+  // Where the cursor stands once they are made: row and column, as CursorRow and CursorColumn.
+  virtual void CursorAfter(int& row, int& column) const = 0;
+};
+
 // The text-screen operations the program uses, with rows 1-25 and columns 1-80.
 // Abstract so that tests can read cells; every implementation keeps the same cell model.
 class Screen {
@@ -53,6 +70,9 @@ class Screen {
   virtual bool ColourDisplay() const = 0;
   // Brings what the operator sees up to date with the cells.
   virtual void Present(PresentReason reason) = 0;
+  // Sets the writes held back for this screen, or none (nullptr); a progress frame that is not
+  // drawn at once leaves them held. Setting other writes, or none, first makes the pending ones.
+  virtual void SetDeferredWrites(DeferredWrites* writes) = 0;
 };
 
 }  // namespace zonefix::platform

@@ -117,11 +117,19 @@ void AppendCursorPosition(int row, int column, std::string& out) {
 TerminalRenderer::TerminalRenderer(OutputSink& output, bool colour, std::function<double()> now)
     : output_(output), colour_(colour), now_(std::move(now)) {}
 
+bool TerminalRenderer::FrameDue() {
+  return now_() - lastFrameTime_ >= kProgressFrameSeconds;
+}
+
+void TerminalRenderer::Hold(const ScreenImage& image) {
+  held_ = Held{&image.cells, image.cursorRow, image.cursorColumn, image.cursorVisible};
+}
+
 void TerminalRenderer::Present(const ScreenImage& image, PresentReason reason) {
   if (reason == PresentReason::kProgress) {
     const double now = now_();
     if (now - lastFrameTime_ < kProgressFrameSeconds) {
-      held_ = Held{&image.cells, image.cursorRow, image.cursorColumn, image.cursorVisible};
+      Hold(image);
       return;
     }
     lastFrameTime_ = now;

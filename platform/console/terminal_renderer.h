@@ -20,6 +20,11 @@ class TerminalRenderer : public Renderer {
   // frame is drawn from the cells as they are then, so they must outlive it.
   void Present(const ScreenImage& image, PresentReason reason) override;
   bool ColourDisplay() const override { return colour_; }
+  // True when a progress frame presented now would be drawn, not held back.
+  bool FrameDue() override;
+  bool HoldsFrames() const override { return true; }
+  // Holds back a progress frame, as Present does one that is not due.
+  void Hold(const ScreenImage& image) override;
 
   // Rings the terminal bell, in a write of its own after any held-back frame.
   void Bell();

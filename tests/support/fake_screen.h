@@ -24,8 +24,10 @@ class RecordingRenderer : public platform::Renderer {
         {reason, image.cells, image.cursorRow, image.cursorColumn, image.cursorVisible});
   }
   bool ColourDisplay() const override { return colour; }
+  bool FrameDue() override { return frames_due; }
 
   bool colour = true;                // what ColourDisplay answers
+  bool frames_due = true;            // what FrameDue answers: false holds progress frames back
   std::vector<Presented> presented;  // every presentation, oldest first
 };
 
