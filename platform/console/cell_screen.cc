@@ -139,11 +139,11 @@ void CellScreen::Present(PresentReason reason) {
     int row = row_;
     int column = column_;
     deferred_->CursorAfter(row, column);
-    renderer_.Hold(ScreenImage{cells_, row, std::min(column, kScreenColumns), cursorVisible_});
+    renderer_.Hold(ScreenImage{cells_, row, std::min(column, kScreenColumns), cursor_visible_});
     return;
   }
   Settle();
-  renderer_.Present(ScreenImage{cells_, row_, std::min(column_, kScreenColumns), cursorVisible_},
+  renderer_.Present(ScreenImage{cells_, row_, std::min(column_, kScreenColumns), cursor_visible_},
                     reason);
 }
 

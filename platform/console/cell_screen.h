@@ -25,9 +25,9 @@ uint8_t TextAttribute(int foreground, int background);
 // A snapshot of everything a renderer needs to show the screen.
 struct ScreenImage {
   const CellGrid& cells;
-  int cursorRow;     // 1-25
-  int cursorColumn;  // 1-80
-  bool cursorVisible;
+  int cursor_row;     // 1-25
+  int cursor_column;  // 1-80
+  bool cursor_visible;
 };
 
 // Shows screen images to the operator (terminal, plain text, or a test recorder).
@@ -58,7 +58,7 @@ class CellScreen : public Screen {
   void MoveToRow(int row) override;
   void SetCursorVisible(bool visible) override {
     Settle();
-    cursorVisible_ = visible;
+    cursor_visible_ = visible;
   }
   void WriteText(std::string_view bytes) override;
   void WriteLineEnd() override;
@@ -75,7 +75,7 @@ class CellScreen : public Screen {
   }
   bool CursorVisible() const override {
     Settle();
-    return cursorVisible_;
+    return cursor_visible_;
   }
   uint8_t CharacterAt(int row, int column) const override;
   uint8_t AttributeAt(int row, int column) const override;
@@ -107,7 +107,7 @@ class CellScreen : public Screen {
   CellGrid cells_{};
   int row_ = 1;     // cursor row, 1-25
   int column_ = 1;  // cursor column, 1-80
-  bool cursorVisible_ = true;
+  bool cursor_visible_ = true;
   uint8_t attribute_ = 0x07;            // attribute of text written and cells cleared
   DeferredWrites* deferred_ = nullptr;  // writes held back, made before any other operation
 };

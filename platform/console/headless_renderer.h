@@ -25,8 +25,8 @@ class HeadlessRenderer : public Renderer {
 
  private:
   OutputSink& output_;
-  std::string lastSnapshot_;  // the snapshot printed last; empty before the first
-  bool ended_ = false;        // the end screen has been printed
+  std::string last_snapshot_;  // the snapshot printed last; empty before the first
+  bool ended_ = false;         // the end screen has been printed
 };
 
 }  // namespace zonefix::platform

@@ -43,9 +43,9 @@ class TerminalRenderer : public Renderer {
   // cursor, so that holding a frame costs nothing but these few words.
   struct Held {
     const CellGrid* cells = nullptr;  // the screen's own cells; nullptr: no frame is held
-    int cursorRow = 1;                // its cursor
-    int cursorColumn = 1;
-    bool cursorVisible = true;
+    int cursor_row = 1;               // its cursor
+    int cursor_column = 1;
+    bool cursor_visible = true;
   };
 
   // Appends to `frame` the bytes that bring the terminal up to date with `image`: the fewest
@@ -73,17 +73,17 @@ class TerminalRenderer : public Renderer {
   bool colour_;                  // colour codes sent; plain otherwise
   std::function<double()> now_;  // steady seconds
   CellGrid shown_{};             // what the terminal shows
-  bool shownKnown_ = false;      // false until the first frame has drawn every cell
-  int terminalRow_ = 0;          // terminal cursor, 0 when unknown
-  int terminalColumn_ = 0;
-  int terminalAttribute_ = -1;      // attribute in force on the terminal, -1 unknown, -2 reset
-  int terminalCursorVisible_ = -1;  // 1 shown, 0 hidden, -1 unknown
-  double lastFrameTime_ = -1e9;     // when the last progress frame was written
-  Held held_{};                     // the progress frame held back, if any
-  bool finished_ = false;           // the terminal was left in its plain state
-  int rows_ = kScreenRows;          // screen rows the terminal shows
-  int columns_ = kScreenColumns;    // terminal columns
-  bool too_small_ = false;          // the terminal cannot show the screen's rows 1 to 24
+  bool shown_known_ = false;     // false until the first frame has drawn every cell
+  int terminal_row_ = 0;         // terminal cursor, 0 when unknown
+  int terminal_column_ = 0;
+  int terminal_attribute_ = -1;       // attribute in force on the terminal, -1 unknown, -2 reset
+  int terminal_cursor_visible_ = -1;  // 1 shown, 0 hidden, -1 unknown
+  double last_frame_time_ = -1e9;     // when the last progress frame was written
+  Held held_{};                       // the progress frame held back, if any
+  bool finished_ = false;             // the terminal was left in its plain state
+  int rows_ = kScreenRows;            // screen rows the terminal shows
+  int columns_ = kScreenColumns;      // terminal columns
+  bool too_small_ = false;            // the terminal cannot show the screen's rows 1 to 24
 };
 
 }  // namespace zonefix::platform

@@ -167,12 +167,12 @@ enum class Moment {
 struct FaultCase {
   const char* name;
   Moment moment;
-  int record;              // the record the fault strikes (for record moments)
-  int error;               // host error of the failing call
-  std::size_t bytesFirst;  // bytes a failing write stores before failing
-  int16_t serviceError;    // the code shown after "ECode error:"
-  int lastRewritten;       // records 1..this are rewritten afterwards
-  int device = -1;         // device code of a fault the call meets first; -1: none
+  int record;               // the record the fault strikes (for record moments)
+  int error;                // host error of the failing call
+  std::size_t bytes_first;  // bytes a failing write stores before failing
+  int16_t serviceError;     // the code shown after "ECode error:"
+  int lastRewritten;        // records 1..this are rewritten afterwards
+  int device = -1;          // device code of a fault the call meets first; -1: none
 };
 
 // Names the case in test output.
@@ -222,7 +222,7 @@ TEST_P(HostFaultTest, ReportsAndKeepsEveryRecordWhole) {
     if (c.device >= 0) {
       board.dos.fs.FaultCall(kind, static_cast<uint8_t>(c.device), c.error, ordinal);
     } else {
-      board.dos.fs.FailCall(kind, c.error, ordinal, c.bytesFirst);
+      board.dos.fs.FailCall(kind, c.error, ordinal, c.bytes_first);
     }
   });
 
