@@ -39,7 +39,7 @@ struct ProgramState {
   Text UserFilePath;               // path of ALLUSERS.DAT
   int ExitStatus = 0;              // status the outermost run function returns
   UpdateReport* Report = nullptr;  // CSV report of rewritten records; nullptr for none
-  bool config_found = false;       // RODEDEZU.DAT was found (the run summary tells the ends apart)
+  int16_t ConfigFound = FALSE;     // RODEDEZU.DAT was found (the run summary tells the ends apart)
 
   // --- Exchange table (update/) ---
   Text OldAreaCode;                           // "714", or the plan's old code

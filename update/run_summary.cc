@@ -27,7 +27,7 @@ Ending EndingOf(const ProgramState& state) {
   if (status == kExitFault) return Ending::kFault;
   if (status > kExitSignalBase) return Ending::kStopped;
   // Nothing done: the steps of the run sequence in their order.
-  if (!state.config_found) return Ending::kConfigMissing;
+  if (state.ConfigFound != TRUE) return Ending::kConfigMissing;
   if (state.FileCount == 0) return Ending::kUserFileMissing;
   if (state.KeyboardEnded == TRUE) return Ending::kInputEnded;
   if (state.KeyAnswer == "N" || state.KeyAnswer == Text(1, kEscape)) return Ending::kCancelled;
