@@ -10,14 +10,17 @@
 #include "dos/dos_machine.h"
 #include "errors/program_end.h"
 #include "platform/console/console.h"
+#include "platform/console/posix_output.h"
 #include "platform/console/posix_signal_stop.h"
 #include "platform/files/posix_environment.h"
+#include "platform/files/posix_file_guard.h"
 #include "platform/files/posix_file_system.h"
 #include "platform/host.h"
 #include "state/program_state.h"
 #include "update/command_line.h"
 #include "update/report.h"
 #include "update/run_sequence.h"
+#include "update/undo_loop.h"
 
 namespace {
 
@@ -28,9 +31,10 @@ std::string OffDrivesMessage(const std::string& working) {
          "ZONEFIX_DRIVE_C (or another ZONEFIX_DRIVE_ letter)";
 }
 
-// Answers --help, --version and wrong arguments; anything else runs the update, after
-// checking that the working directory is on a drive and creating the report file, if one
-// is asked for, before the screen is touched; a refused screen removes that file again.
+// Answers --help, --version and wrong arguments; anything else runs the update (or the undo),
+// after checking that the working directory is on a drive, opening the backup an undo reads
+// and creating the report file, if one is asked for, before the screen is touched; a refused
+// screen removes that file again.
 int RunProcess(const std::vector<std::string>& arguments) {
   using namespace zonefix;
   auto state = std::make_unique<ProgramState>();
@@ -49,16 +53,29 @@ int RunProcess(const std::vector<std::string>& arguments) {
 
   platform::PosixFileSystem files;
   platform::PosixEnvironment environment;
+  platform::PosixFileGuard guard;
   dos::DosMachine machine(files, environment, state->DataSegment);
+  machine.set_file_guard(&guard);
   if (!machine.WorkingDirectoryOnDrive()) {
     std::fprintf(stderr, "%s\n", OffDrivesMessage(machine.host_working_directory()).c_str());
     return kExitNothingDone;
   }
 
   std::string problem;
+  std::unique_ptr<UndoBackup> undo;
+  if (!state->options.undo_path.empty()) {
+    undo = UndoBackup::Open(files, state->options.undo_path, problem);
+    if (!undo) {
+      std::fprintf(stderr, "%s\n", problem.c_str());
+      return kExitNothingDone;
+    }
+    state->UndoSource = undo.get();
+  }
+
   std::unique_ptr<UpdateReport> report;
   if (!state->options.report_path.empty()) {
-    report = UpdateReport::Create(files, state->options.report_path, problem);
+    report = UpdateReport::Create(files, state->options.report_path, problem,
+                                  undo ? UpdateReport::kUndoHeader : UpdateReport::kHeader);
     if (!report) {
       std::fprintf(stderr, "%s\n", problem.c_str());
       return kExitNothingDone;
@@ -79,9 +96,12 @@ int RunProcess(const std::vector<std::string>& arguments) {
     std::fprintf(stderr, "%s\n", problem.c_str());
     return kExitNothingDone;
   }
+  platform::PosixOutput errors(2);
   Host host;
   console->Attach(host);
   host.dos = &machine;
+  host.guard = &guard;
+  host.errors = &errors;
   state->host = &host;
   return RunZonefix(*state);
 }

@@ -128,7 +128,28 @@ DosReply DosMachine::OpenFile(std::string_view name, uint8_t mode) {
                                                         : platform::HostAccess::kReadWrite;
   const platform::HostResult opened = fs_.Open(HostPathOf(drives_, resolved), hostAccess);
   if (!opened.ok()) return HostFailure(opened);
-  return DosReply{kDosOk, *handles_.Add(static_cast<int>(opened.value))};
+  const int fd = static_cast<int>(opened.value);
+  // A file opened for writing is held against every other writer until it is closed.
+  if (guard_ != nullptr && access != 0 && !guard_->LockWhole(fd).ok()) {
+    fs_.Close(fd);
+    return DosReply{kLockViolation, 0};
+  }
+  return DosReply{kDosOk, *handles_.Add(fd)};
+}
+
+DosReply DosMachine::CommitFile(uint16_t handle) {
+  const OpenHandle* open = handles_.Find(handle);
+  if (open == nullptr) return DosReply{kInvalidHandle, 0};
+  if (guard_ == nullptr) return DosReply{};
+  const platform::GuardResult synced = guard_->Sync(open->fd);
+  if (synced.ok()) return DosReply{};
+  return DosReply{synced.error != 0 ? DosErrorForHost(synced.error) : kGeneralFailure, 0};
+}
+
+std::optional<std::string> DosMachine::HostPath(std::string_view name) {
+  ResolvedName resolved;
+  if (Resolve(name, resolved) != kDosOk) return std::nullopt;
+  return HostPathOf(drives_, resolved);
 }
 
 DosReply DosMachine::CloseFile(uint16_t handle) {

@@ -13,6 +13,7 @@ namespace zonefix {
 
 struct Host;  // the devices of the run: platform/host.h
 class UpdateReport;
+class UndoBackup;
 
 // Size of the program's data segment, into which DOS transfers blocks.
 inline constexpr std::size_t kDataSegmentSize = 65536;
@@ -23,6 +24,10 @@ inline constexpr uint16_t kRecordBufferOffset = 0;
 struct RunOptions {
   bool dry_run = false;     // read and count, write nothing
   std::string report_path;  // CSV report of rewritten records; empty for none
+  bool force = false;       // go on although another process holds ALLUSERS.DAT
+  bool no_backup = false;   // make no backup before the first write
+  std::string backup_dir;   // directory of the backup; empty: beside ALLUSERS.DAT
+  std::string undo_path;    // put the phones back from this backup; empty: update
 };
 
 struct ProgramState {
@@ -33,6 +38,8 @@ struct ProgramState {
   Text UserFilePath;               // path of ALLUSERS.DAT
   int ExitStatus = 0;              // status the outermost run function returns
   UpdateReport* Report = nullptr;  // CSV report of rewritten records; nullptr for none
+  Text BackupPath;                 // host path of the backup this run made; empty for none
+  UndoBackup* UndoSource = nullptr;  // the backup an undo reads; nullptr for an update
 
   // --- Exchange table (update/) ---
   Text OldAreaCode;                           // "714"

@@ -36,6 +36,26 @@ std::optional<CommandLine> Report(std::string_view value, RunOptions& options) {
   return std::nullopt;
 }
 
+std::optional<CommandLine> Force(std::string_view, RunOptions& options) {
+  options.force = true;
+  return std::nullopt;
+}
+
+std::optional<CommandLine> BackupDir(std::string_view value, RunOptions& options) {
+  options.backup_dir = value;
+  return std::nullopt;
+}
+
+std::optional<CommandLine> NoBackup(std::string_view, RunOptions& options) {
+  options.no_backup = true;
+  return std::nullopt;
+}
+
+std::optional<CommandLine> Undo(std::string_view value, RunOptions& options) {
+  options.undo_path = value;
+  return std::nullopt;
+}
+
 std::optional<CommandLine> Help(std::string_view, RunOptions&) {
   return CommandLine{CommandLineAction::kHelp, HelpText()};
 }
@@ -55,6 +75,18 @@ constexpr OptionSpec kOptions[] = {
      "also write a CSV list of the rewritten records to FILE, a new file; an existing FILE is "
      "refused before anything is done",
      Report},
+    {"force", "",
+     "go on although another program has ALLUSERS.DAT open (a program holding a lock on it "
+     "still stops a run that writes)",
+     Force},
+    {"backup-dir", "DIR",
+     "put the backup made before the first write in DIR instead of beside ALLUSERS.DAT",
+     BackupDir},
+    {"no-backup", "", "make no backup before the first write", NoBackup},
+    {"undo", "BACKUP",
+     "put back the phones of every record that still holds what the update made of its "
+     "record in BACKUP, a backup of ALLUSERS.DAT; every other record is left alone and listed",
+     Undo},
     {"help", "", "show this text", Help},
     {"version", "", "show the version", Version},
 };

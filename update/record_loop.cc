@@ -11,6 +11,7 @@
 #include "platform/console/stop_signal.h"
 #include "platform/host.h"
 #include "update/board_file.h"
+#include "update/file_safety.h"
 #include "update/record_fields.h"
 #include "update/report.h"
 #include "update/user_file.h"
@@ -149,6 +150,7 @@ ReportEntry ReportEntryOf(ProgramState& state) {
 
 void UpdateAllRecords(ProgramState& state) {
   OpenUserFile(state);
+  BackUpUserFile(state);
   state.RecordNumber = 0;
   for (;;) {
     platform::ThrowIfStopRequested(state.host->stop);
@@ -165,6 +167,7 @@ void UpdateAllRecords(ProgramState& state) {
     RewriteRecord(state);
     state.host->screen->Present(platform::PresentReason::kProgress);
   }
+  if (!state.options.dry_run) CommitBoardFile(state);
   CloseBoardFile(state);
 }
 

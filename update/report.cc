@@ -24,19 +24,21 @@ std::string CsvField(std::string_view field) {
   return quoted;
 }
 
-std::string ReportLine(const ReportEntry& entry) {
+std::string ReportLine(const ReportEntry& entry, std::string_view outcome) {
   std::string line = std::to_string(entry.recordNumber);
   for (const Text* text : {&entry.name, &entry.city, &entry.voiceBefore, &entry.voiceAfter,
                            &entry.dataBefore, &entry.dataAfter}) {
     line += ',';
     line += CsvField(Utf8FromCp437(*text));
   }
+  if (!outcome.empty()) line += ',' + CsvField(Utf8FromCp437(outcome));
   line += "\r\n";
   return line;
 }
 
 std::unique_ptr<UpdateReport> UpdateReport::Create(platform::HostFileSystem& files,
-                                                   const std::string& path, std::string& problem) {
+                                                   const std::string& path, std::string& problem,
+                                                   std::string_view header) {
   const platform::HostResult created = files.CreateNew(path);
   if (!created.ok()) {
     const std::error_code error(created.error, std::generic_category());
@@ -47,7 +49,7 @@ std::unique_ptr<UpdateReport> UpdateReport::Create(platform::HostFileSystem& fil
   }
   std::unique_ptr<UpdateReport> report(
       new UpdateReport(files, path, static_cast<int>(created.value)));
-  if (const int error = report->WriteLine(kHeader); error != 0) {
+  if (const int error = report->WriteLine(header); error != 0) {
     problem = "zonefix: cannot write report file '" + path +
               "': " + std::generic_category().message(error);
     report->Discard();  // the file is this run's own and holds no report
@@ -68,8 +70,8 @@ void UpdateReport::Discard() {
   files_.Remove(path_);
 }
 
-void UpdateReport::Add(const ReportEntry& entry) {
-  if (const int error = WriteLine(ReportLine(entry)); error != 0) {
+void UpdateReport::Add(const ReportEntry& entry, std::string_view outcome) {
+  if (const int error = WriteLine(ReportLine(entry, outcome)); error != 0) {
     throw std::system_error(error, std::generic_category(), "report file");
   }
 }
