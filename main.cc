@@ -1,16 +1,21 @@
 // zonefix entry point and composition root: reads the command line, builds every host
 // object of this process once (file system, environment, DOS machine, console), wires
 // them into one Host and runs the program on it. Nothing below main builds a host object.
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dos/dos_machine.h"
 #include "errors/program_end.h"
 #include "platform/console/console.h"
-#include "platform/console/posix_output.h"
+#include "platform/console/output_sink.h"
 #include "platform/console/posix_signal_stop.h"
 #include "platform/files/posix_environment.h"
 #include "platform/files/posix_file_guard.h"
@@ -23,6 +28,44 @@
 #include "update/undo_loop.h"
 
 namespace {
+
+// Standard error beside the screen. Lines to a terminal are kept while the screen is up and
+// written once the console has given the terminal back, so that they never land among the
+// screen's cells; lines to a file or pipe go at once.
+class HeldErrorLines : public zonefix::platform::OutputSink {
+ public:
+  // Most time the terminal may take to accept the kept lines before they are dropped, so
+  // that a stalled terminal cannot hold up the end.
+  static constexpr int kReleaseWaitMilliseconds = 250;
+
+  HeldErrorLines() : hold_(isatty(STDERR_FILENO) == 1) {}
+
+  void Write(std::string_view bytes) override {
+    if (hold_) {
+      held_ += bytes;
+    } else {
+      std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+      std::fflush(stderr);
+    }
+  }
+  // Writes the kept lines to standard error, as far as the terminal takes them in time.
+  void Release() {
+    std::size_t done = 0;
+    while (done < held_.size()) {
+      pollfd ready{STDERR_FILENO, POLLOUT, 0};
+      if (poll(&ready, 1, kReleaseWaitMilliseconds) != 1) break;
+      const ssize_t wrote = write(STDERR_FILENO, held_.data() + done, held_.size() - done);
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote <= 0) break;
+      done += static_cast<std::size_t>(wrote);
+    }
+    held_.clear();
+  }
+
+ private:
+  bool hold_;         // standard error is a terminal, the screen's own
+  std::string held_;  // lines kept until the screen is gone
+};
 
 // The refusal of a run whose working directory lies on no mapped drive.
 std::string OffDrivesMessage(const std::string& working) {
@@ -96,14 +139,17 @@ int RunProcess(const std::vector<std::string>& arguments) {
     std::fprintf(stderr, "%s\n", problem.c_str());
     return kExitNothingDone;
   }
-  platform::PosixOutput errors(2);
+  HeldErrorLines errors;
   Host host;
   console->Attach(host);
   host.dos = &machine;
   host.guard = &guard;
   host.errors = &errors;
   state->host = &host;
-  return RunZonefix(*state);
+  const int status = RunZonefix(*state);
+  console.reset();
+  errors.Release();
+  return status;
 }
 
 }  // namespace

@@ -139,7 +139,8 @@ void UndoRecord(ProgramState& state, const UndoRule& rule, UndoCounts& counts) {
   } else {
     ++counts.left_alone;
   }
-  SayOnErrorStream(state, "record " + std::to_string(state.RecordNumber) + " (" + entry.name +
+  SayOnErrorStream(state, "record " + std::to_string(state.RecordNumber) + " (" +
+                              Utf8FromCp437(entry.name) +
                               "): " + outcome);
   if (state.Report != nullptr) state.Report->Add(entry, outcome);
 }
