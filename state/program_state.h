@@ -35,10 +35,10 @@ struct ProgramState {
   RunOptions options;
 
   // --- Run sequence (update/) ---
-  Text UserFilePath;               // path of ALLUSERS.DAT
-  int ExitStatus = 0;              // status the outermost run function returns
-  UpdateReport* Report = nullptr;  // CSV report of rewritten records; nullptr for none
-  Text BackupPath;                 // host path of the backup this run made; empty for none
+  Text UserFilePath;                 // path of ALLUSERS.DAT
+  int ExitStatus = 0;                // status the outermost run function returns
+  UpdateReport* Report = nullptr;    // CSV report of rewritten records; nullptr for none
+  Text BackupPath;                   // host path of the backup this run made; empty for none
   UndoBackup* UndoSource = nullptr;  // the backup an undo reads; nullptr for an update
 
   // --- Exchange table (update/) ---

@@ -80,8 +80,7 @@ constexpr OptionSpec kOptions[] = {
      "still stops a run that writes)",
      Force},
     {"backup-dir", "DIR",
-     "put the backup made before the first write in DIR instead of beside ALLUSERS.DAT",
-     BackupDir},
+     "put the backup made before the first write in DIR instead of beside ALLUSERS.DAT", BackupDir},
     {"no-backup", "", "make no backup before the first write", NoBackup},
     {"undo", "BACKUP",
      "put back the phones of every record that still holds what the update made of its "

@@ -33,9 +33,9 @@ bool ForcedPast(const ProgramState& state, const platform::FileHolder& holder) {
 }
 
 // The line naming `holder`, with what the operator can do about it.
-std::string HolderLine(const ProgramState& state, const platform::FileHolder& holder,
-                       bool forced) {
-  const std::string held = holder.how == platform::HoldKind::kLock ? " is locked by " : " is open in ";
+std::string HolderLine(const ProgramState& state, const platform::FileHolder& holder, bool forced) {
+  const std::string held =
+      holder.how == platform::HoldKind::kLock ? " is locked by " : " is open in ";
   std::string advice = "; stop the board first, or give --force";
   if (forced) {
     advice = "; going on as --force asks";
@@ -113,8 +113,8 @@ void RefuseUserFileInUse(ProgramState& state) {
     }
   }
   if (!named) {
-    SayOnErrorStream(state, UserFileName(state) +
-                                " is locked by another process; stop the board first");
+    SayOnErrorStream(state,
+                     UserFileName(state) + " is locked by another process; stop the board first");
   }
   EndRefused(state, UserFileName(state) + " IS IN USE");
 }
@@ -136,8 +136,9 @@ void BackUpUserFile(ProgramState& state) {
                                 "; nothing written");
     EndRefused(state, "BACKUP OF " + UserFileName(state) + " FAILED");
   }
+  // Kept for the run's closing words and for records of the backup beside it; standard
+  // error stays quiet on a run that goes well.
   state.BackupPath = backup.path;
-  SayOnErrorStream(state, "backup of " + UserFileName(state) + " made: " + backup.path);
 }
 
 }  // namespace zonefix

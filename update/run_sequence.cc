@@ -136,7 +136,7 @@ void RunSequence(ProgramState& state) {
     UpdateAllRecords(state);
   }
   ShowMessageOnRow(state, 23,
-                   state.options.dry_run          ? "Dry run -- no records were written"
+                   state.options.dry_run         ? "Dry run -- no records were written"
                    : state.UndoSource != nullptr ? "Telephone Area Codes Restored"
                                                  : "Telephone Area Codes Updated");
   PauseSeconds(state, 3);

@@ -140,8 +140,7 @@ void UndoRecord(ProgramState& state, const UndoRule& rule, UndoCounts& counts) {
     ++counts.left_alone;
   }
   SayOnErrorStream(state, "record " + std::to_string(state.RecordNumber) + " (" +
-                              Utf8FromCp437(entry.name) +
-                              "): " + outcome);
+                              Utf8FromCp437(entry.name) + "): " + outcome);
   if (state.Report != nullptr) state.Report->Add(entry, outcome);
 }
 
@@ -166,7 +165,8 @@ std::unique_ptr<UndoBackup> UndoBackup::Open(platform::HostFileSystem& files,
   backup->record_length_ = header[kRecordLengthOffset] | (header[kRecordLengthOffset + 1] << 8);
   if (read.value < static_cast<int64_t>(kRecordLengthOffset + 2) ||
       backup->record_length_ < kShortestUserRecord) {
-    problem = "zonefix: backup '" + path + "' is no user file: its header gives no usable record "
+    problem = "zonefix: backup '" + path +
+              "' is no user file: its header gives no usable record "
               "length";
     return nullptr;
   }
@@ -179,8 +179,8 @@ UndoBackup::~UndoBackup() {
 
 std::vector<uint8_t> UndoBackup::Record(uint16_t number) const {
   std::vector<uint8_t> bytes(static_cast<std::size_t>(record_length_));
-  const platform::HostResult read = files_.ReadAt(
-      fd_, bytes.data(), bytes.size(), static_cast<int64_t>(number) * record_length_);
+  const platform::HostResult read =
+      files_.ReadAt(fd_, bytes.data(), bytes.size(), static_cast<int64_t>(number) * record_length_);
   if (!read.ok()) throw std::system_error(read.error, std::generic_category(), "backup file");
   bytes.resize(static_cast<std::size_t>(read.value));
   return bytes;
@@ -191,15 +191,14 @@ void UndoAllRecords(ProgramState& state) {
   if (state.RecordLength != state.UndoSource->record_length()) {
     SayOnErrorStream(state, "the backup " + state.UndoSource->path() + " has records of " +
                                 std::to_string(state.UndoSource->record_length()) + " bytes, " +
-                                UserFileName(state) + " of " +
-                                std::to_string(state.RecordLength) + "; nothing written");
+                                UserFileName(state) + " of " + std::to_string(state.RecordLength) +
+                                "; nothing written");
     ClearBand(state, 11, 23);
     ShowMessageOnRow(state, 13, "BACKUP RECORD LENGTH DIFFERS -- nothing done.");
     EndRun(state, kExitNothingDone);
   }
   BackUpUserFile(state);
-  const UndoRule rule(kUserRecordLayout, state.OldAreaCode, state.NewAreaCode,
-                      state.MovedExchange);
+  const UndoRule rule(kUserRecordLayout, state.OldAreaCode, state.NewAreaCode, state.MovedExchange);
   UndoCounts counts;
   state.RecordNumber = 0;
   for (;;) {

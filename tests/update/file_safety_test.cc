@@ -89,18 +89,18 @@ TEST_P(InUseTest, RefusesOrGoesOnAsForceAllows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Holders, InUseTest,
-    ::testing::Values(
-        InUseCase{"Open", HoldKind::kOpen, false, false, true,
-                  "stop the board first, or give --force"},
-        InUseCase{"OpenForced", HoldKind::kOpen, true, false, false, "going on as --force asks"},
-        InUseCase{"Locked", HoldKind::kLock, false, false, true,
-                  "stop the board first, or give --force"},
-        InUseCase{"LockedForced", HoldKind::kLock, true, false, true,
-                  "--force does not go past a lock: stop the board first"},
-        InUseCase{"LockedForcedDryRun", HoldKind::kLock, true, true, false,
-                  "going on as --force asks"},
-        InUseCase{"OpenDryRun", HoldKind::kOpen, false, true, true,
-                  "stop the board first, or give --force"}),
+    ::testing::Values(InUseCase{"Open", HoldKind::kOpen, false, false, true,
+                                "stop the board first, or give --force"},
+                      InUseCase{"OpenForced", HoldKind::kOpen, true, false, false,
+                                "going on as --force asks"},
+                      InUseCase{"Locked", HoldKind::kLock, false, false, true,
+                                "stop the board first, or give --force"},
+                      InUseCase{"LockedForced", HoldKind::kLock, true, false, true,
+                                "--force does not go past a lock: stop the board first"},
+                      InUseCase{"LockedForcedDryRun", HoldKind::kLock, true, true, false,
+                                "going on as --force asks"},
+                      InUseCase{"OpenDryRun", HoldKind::kOpen, false, true, true,
+                                "stop the board first, or give --force"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GuardedRunTest, CannotTellIsSaidOnceAndTheRunGoesOn) {
@@ -119,15 +119,13 @@ TEST(GuardedRunTest, UpdateLocksBacksUpThenWritesThenCommits) {
   GuardedBoard run;
   run.board.state().options.backup_dir = "/elsewhere";
   EXPECT_EQ(run.board.Run(), 0);
-  EXPECT_EQ(run.guard.calls, (std::vector<std::string>{"Holders", "LockWhole", "MakeBackup",
-                                                       "Sync"}));
+  EXPECT_EQ(run.guard.calls,
+            (std::vector<std::string>{"Holders", "LockWhole", "MakeBackup", "Sync"}));
   ASSERT_EQ(run.guard.backup_calls.size(), 1u);
   EXPECT_EQ(run.guard.backup_calls[0].host_path, run.guard.holders_calls[0]);
   EXPECT_EQ(run.guard.backup_calls[0].backup_dir, "/elsewhere");
   EXPECT_EQ(run.board.state().BackupPath, run.guard.holders_calls[0] + ".bak");
-  EXPECT_NE(run.errors.All().find("backup of ALLUSERS.DAT made: " + run.guard.holders_calls[0] +
-                                  ".bak"),
-            std::string::npos);
+  EXPECT_EQ(run.errors.All(), "");
   // The lock is taken on the descriptor the user file was opened with, and flushed through it.
   ASSERT_EQ(run.guard.lock_calls.size(), 1u);
   EXPECT_EQ(run.guard.sync_calls, run.guard.lock_calls);

@@ -148,13 +148,13 @@ TEST(UndoLoopTest, LeavesRecordsTheBoardChangedAndListsThemInTheReport) {
 
   const std::string csv = runs.backups().ReadFile("undo.csv");
   EXPECT_EQ(csv.substr(0, UpdateReport::kUndoHeader.size()), UpdateReport::kUndoHeader);
-  for (const char* line : {
-           "1,ANN LEE,Riverside,909-242-9999,909-242-9999,,,left alone: phone changed since "
-           "the update\r\n",
-           "3,CY ROE,Ontario,714-241-1234,714-241-1234,909-989-0000,909-989-0000,left alone: "
-           "name changed since the update\r\n",
-           "4,DI FAY,Chino,,,909-590-1111,714-590-1111,phones put back\r\n",
-           "5,EV NEW,,909-242-5555,909-242-5555,,,left alone: not in the backup\r\n"}) {
+  for (const char* line :
+       {"1,ANN LEE,Riverside,909-242-9999,909-242-9999,,,left alone: phone changed since "
+        "the update\r\n",
+        "3,CY ROE,Ontario,714-241-1234,714-241-1234,909-989-0000,909-989-0000,left alone: "
+        "name changed since the update\r\n",
+        "4,DI FAY,Chino,,,909-590-1111,714-590-1111,phones put back\r\n",
+        "5,EV NEW,,909-242-5555,909-242-5555,,,left alone: not in the backup\r\n"}) {
     EXPECT_NE(csv.find(line), std::string::npos) << line << "\nin\n" << csv;
   }
   EXPECT_NE(runs.errors().find("record 5 (EV NEW): left alone: not in the backup"),
