@@ -26,8 +26,7 @@ struct Host {
   platform::Tone* tone = nullptr;          // tone generator
   platform::StopSignal* stop = nullptr;    // operator stop requests
   dos::DosMachine* dos = nullptr;          // DOS over the host file system
-  platform::FileGuard* guard =
-      nullptr;  // holders, backup and flush of the user file; none: unguarded
+  platform::FileGuard* guard = nullptr;    // user file's holders, lock, backup; may be null
   platform::OutputSink* errors = nullptr;  // standard error, for messages beside the screen
 };
 
