@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,11 +21,15 @@
 #include "platform/files/posix_environment.h"
 #include "platform/files/posix_file_guard.h"
 #include "platform/files/posix_file_system.h"
+#include "platform/files/posix_standard_descriptors.h"
+#include "platform/files/read_ahead_file_system.h"
 #include "platform/host.h"
 #include "state/program_state.h"
 #include "update/command_line.h"
+#include "update/plan_file.h"
 #include "update/report.h"
 #include "update/run_sequence.h"
+#include "update/split_plan.h"
 #include "update/undo_loop.h"
 
 namespace {
@@ -74,10 +79,11 @@ std::string OffDrivesMessage(const std::string& working) {
          "ZONEFIX_DRIVE_C (or another ZONEFIX_DRIVE_ letter)";
 }
 
-// Answers --help, --version and wrong arguments; anything else runs the update (or the undo),
-// after checking that the working directory is on a drive, opening the backup an undo reads
-// and creating the report file, if one is asked for, before the screen is touched; a refused
-// screen removes that file again.
+// Answers --help, --version and wrong arguments; reads the plan file of --plan and answers
+// --list-exchanges; anything else runs the update (or the undo), after checking that the
+// working directory is on a drive, opening the backup an undo reads and creating the report
+// file, if one is asked for, before the screen is touched; a refused screen removes that
+// file again.
 int RunProcess(const std::vector<std::string>& arguments) {
   using namespace zonefix;
   auto state = std::make_unique<ProgramState>();
@@ -94,7 +100,23 @@ int RunProcess(const std::vector<std::string>& arguments) {
       break;
   }
 
-  platform::PosixFileSystem files;
+  // The plan file is read before anything else is looked at: a refused plan touches nothing.
+  platform::ReadAheadFileSystem files(std::make_unique<platform::PosixFileSystem>());
+  std::optional<SplitPlan> plan;
+  if (!state->options.plan_path.empty()) {
+    PlanOrError read = ReadPlanFile(files, state->options.plan_path);
+    if (!read.plan) {
+      std::fprintf(stderr, "%s\n", read.error.c_str());
+      return 2;
+    }
+    plan = std::move(read.plan);
+    state->options.plan = &*plan;
+  }
+  if (state->options.list_exchanges) {
+    std::fputs(FormatPlan(plan ? *plan : BuiltInPlan()).c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : kExitNothingDone;
+  }
+
   platform::PosixEnvironment environment;
   platform::PosixFileGuard guard;
   dos::DosMachine machine(files, environment, state->DataSegment);
@@ -147,14 +169,19 @@ int RunProcess(const std::vector<std::string>& arguments) {
   host.errors = &errors;
   state->host = &host;
   const int status = RunZonefix(*state);
+  // The screen has ended before the run's lines and the DOS layer's notes go to standard
+  // error.
   console.reset();
+  state->host = nullptr;
   errors.Release();
+  for (const std::string& note : machine.notes()) std::fprintf(stderr, "%s\n", note.c_str());
   return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  zonefix::platform::FillStandardDescriptors();
   zonefix::platform::IgnoreWriteSignals();
   try {
     return RunProcess(std::vector<std::string>(argv + 1, argv + argc));

@@ -10,7 +10,10 @@ written beside the data as moved_exchanges.txt for the bare I/O loop.
 import argparse
 import os
 import random
-import struct
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "support"))
+import user_file  # noqa: E402
 
 MOVED_EXCHANGES = (
     "242 243 244 245 246 247 272 273 274 275 276 277 278 279 335 336 337 338 343 350 "
@@ -31,11 +34,6 @@ LAST = ["MILLER", "GARCIA", "NGUYEN", "SMITH", "KOWALSKI", "M\x81LLER", "O'BRIEN
 CITIES = ["RIVERSIDE, CA", "SAN BERNARDINO, CA", "ONTARIO, CA", "ANAHEIM, CA", "IRVINE, CA"]
 
 
-def length_prefixed(text: bytes, area: int) -> bytes:
-    """One length byte, then the text padded with blanks to the area's size."""
-    return bytes([len(text)]) + text.ljust(area, b" ")[:area]
-
-
 def phone(rng: random.Random, moving: bool) -> bytes:
     """A phone number in the form AAA-EEE-NNNN that moves or stays as asked."""
     if moving:
@@ -53,13 +51,10 @@ def user_record(rng: random.Random, length: int, moving: bool) -> bytes:
     city = rng.choice(CITIES).encode()
     voice_moves = moving and rng.random() < 0.6
     data_moves = moving and (not voice_moves or rng.random() < 0.3)
-    record = bytearray(rng.randbytes(length))
-    record[0:4] = struct.pack("<i", 0)
-    record[4:30] = length_prefixed(name, 25)
-    record[30:61] = length_prefixed(city, 30)
-    record[76:91] = length_prefixed(phone(rng, voice_moves), 14)
-    record[92:107] = length_prefixed(phone(rng, data_moves), 14)
-    return bytes(record)
+    background = rng.randbytes(length)
+    voice = phone(rng, voice_moves)
+    data = phone(rng, data_moves)
+    return user_file.user_record(length, 0, name, city, voice, data, background)
 
 
 def main() -> None:
@@ -74,17 +69,11 @@ def main() -> None:
     data_dir = os.path.join(args.board, "DATA")
     os.makedirs(data_dir, exist_ok=True)
 
-    config = bytearray(b" " * 256)
-    config[64:95] = length_prefixed(b"BENCHMARK BOARD", 30)
-    config[163:224] = length_prefixed(b"C:\\DATA\\", 60)
     with open(os.path.join(args.board, "RODEDEZU.DAT"), "wb") as f:
-        f.write(config)
+        f.write(user_file.config(b"BENCHMARK BOARD", b"C:\\DATA\\", background=b" "))
 
-    header = bytearray(args.length)
-    header[0:12] = b"WCUSERS 3.0 "
-    header[12:14] = struct.pack("<H", args.length)
     with open(os.path.join(data_dir, "ALLUSERS.DAT"), "wb") as f:
-        f.write(header)
+        f.write(user_file.header(args.length))
         for _ in range(args.records):
             f.write(user_record(rng, args.length, rng.random() < 0.5))
 

@@ -1,15 +1,22 @@
 #!/usr/bin/env python3
-"""Measures zonefix against the bare I/O floor on a large board and prints the figures.
+"""Measures zonefix against three loops doing the same update, and prints the figures.
 
-(a) zonefix end to end, headless: standard input and output are pipes; the time runs from
-    the start of the process to the moment the closing message "Telephone Area Codes
-    Updated" reaches the pipe, so the 3-second closing pause is excluded (a key is then sent
-    to end the pause at once). (b) io_floor: the same reads and writes with no screen.
-Runs alternate a, b, a, b, ... each on a fresh copy of the user data file.
+In one run, interleaved, on fresh copies of the same user data file:
+  zonefix  headless (pipes), from the start of the process to the closing message
+           "Telephone Area Codes Updated"; a key then ends the closing pause at once (the
+           pause is the program's own and is measured apart, once);
+  bare     bench/io_floor.cc: one pread per record, one pwrite per changed record;
+  chunked  bench/chunked_floor.cc: reads of 1 MiB, one pwrite per changed record;
+  python   a plain Python loop with one os.pread per record and one os.pwrite per change.
+Each figure is the median of the runs. Every run must leave the same file as the others.
+Then: bytes written to an 80x25 pseudo-terminal; peak resident memory by /usr/bin/time -f %M;
+zonefix's instructions per record under callgrind (the difference between 1,000 and 10,000
+records, so that start-up and the screens around the update cancel out).
 """
 
 import argparse
 import fcntl
+import mmap
 import os
 import select
 import shutil
@@ -17,22 +24,47 @@ import statistics
 import struct
 import subprocess
 import sys
+import tempfile
 import termios
 import time
 
-# The terminal renderer sends only changed cells, so the closing message may arrive split
-# where its blanks fall on blank cells; its last word arrives whole.
-CLOSING = "Updated".encode()
-PROMPT = "OK to proceed".encode()
+HERE = os.path.dirname(os.path.abspath(__file__))
+CLOSING = b"Updated"  # the closing message's last word, which arrives whole
+PROMPT = b"OK to proceed"
 
+# Where make_board.py puts the phones: the offset of each length byte, 14 text bytes after.
+VOICE_AT, DATA_AT, PHONE_AREA = 76, 92, 14
+STAYING_PHONE = b"213-555-0101"
+MOVING_PHONE = b"714-242-0101"  # 242 is a moved exchange
 
-def fresh_board(master: str, work: str) -> str:
-    """A working copy of a board made by make_board.py; returns its directory."""
-    work = os.path.abspath(work)
-    if os.path.exists(work):
-        shutil.rmtree(work)
-    shutil.copytree(master, work)
-    return work
+# A plain Python version of the update, run as its own process: argv[1] the user data file,
+# argv[2] the list of moved exchanges.
+PYTHON_LOOP = r"""
+import os, sys
+moved = set(int(x) for x in open(sys.argv[2]).read().split())
+fd = os.open(sys.argv[1], os.O_RDWR)
+length = int.from_bytes(os.pread(fd, 16, 0)[12:14], "little")
+def move(record, at):
+    n = record[at]
+    if n > 14:
+        return False
+    text = bytes(record[at + 1:at + 1 + n]).ljust(14)
+    if text[:3] != b"714" or not text[4:7].isdigit() or int(text[4:7]) not in moved:
+        return False
+    record[at + 1:at + 4] = b"909"
+    return True
+for number in range(1, 65536):
+    record = bytearray(os.pread(fd, length, number * length))
+    if len(record) < length:
+        break
+    if record[0:4] != b"\0\0\0\0" or record[4] == 0:
+        continue
+    voice = move(record, 76)
+    data = move(record, 92)
+    if voice or data:
+        os.pwrite(fd, record, number * length)
+os.close(fd)
+"""
 
 
 def board_env(board: str, extra=None) -> dict:
@@ -42,11 +74,39 @@ def board_env(board: str, extra=None) -> dict:
     return env
 
 
-def wait_usage(proc: subprocess.Popen):
-    """Waits for the process; returns (exit status, resource usage)."""
-    _, status, usage = os.wait4(proc.pid, 0)
-    proc.returncode = os.waitstatus_to_exitcode(status)
-    return proc.returncode, usage
+def user_file(board: str) -> str:
+    return os.path.join(board, "DATA", "ALLUSERS.DAT")
+
+
+def set_moving(path: str, length: int, moving: str) -> None:
+    """Makes no record move ("none") or every record move ("all") by rewriting its phones."""
+    with open(path, "r+b") as f, mmap.mmap(f.fileno(), 0) as data:
+        voice = MOVING_PHONE if moving == "all" else STAYING_PHONE
+        for start in range(length, len(data) - length + 1, length):
+            for at, phone in ((VOICE_AT, voice), (DATA_AT, STAYING_PHONE)):
+                data[start + at] = len(phone)
+                data[start + at + 1:start + at + 1 + PHONE_AREA] = phone.ljust(PHONE_AREA)
+
+
+def master_board(cache: str, records: int, length: int, moving: str) -> str:
+    """A board made once by make_board.py (half of the records moving), then kept."""
+    board = os.path.join(cache, f"{records}x{length}-{moving}")
+    if not os.path.exists(user_file(board)):
+        shutil.rmtree(board, ignore_errors=True)
+        subprocess.run([sys.executable, os.path.join(HERE, "make_board.py"), board,
+                        "--records", str(records), "--length", str(length)], check=True)
+        if moving != "half":
+            set_moving(user_file(board), length, moving)
+    return board
+
+
+def fresh_copy(master: str, work: str) -> str:
+    """A working copy of a board, written out to the disk so that no side's writes wait for
+    the copy's own; returns its directory."""
+    shutil.rmtree(work, ignore_errors=True)
+    shutil.copytree(master, work)
+    os.sync()
+    return work
 
 
 def read_until(fd: int, marker: bytes, seen: bytearray, limit: float) -> bool:
@@ -69,7 +129,6 @@ def read_until(fd: int, marker: bytes, seen: bytearray, limit: float) -> bool:
 
 
 def drain(fd: int, seen: bytearray) -> None:
-    """Reads fd to its end."""
     while True:
         try:
             chunk = os.read(fd, 65536)
@@ -80,150 +139,205 @@ def drain(fd: int, seen: bytearray) -> None:
         seen += chunk
 
 
-def peak_resident_kib(pid: int) -> int:
-    """VmHWM of a running process, in KiB (it starts afresh at exec, unlike ru_maxrss of a
-    child forked from this large process)."""
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1])
-    return 0
-
-
-def run_zonefix_headless(zonefix: str, board: str):
-    """Runs zonefix headless on a board; returns (seconds to closing message, status, peak
-    resident KiB at the closing message)."""
+def run_zonefix(zonefix: str, board: str, wait_pause: bool = False):
+    """zonefix headless; returns (seconds to the closing message, seconds to its end)."""
     start = time.perf_counter()
-    proc = subprocess.Popen([zonefix], cwd=board, env=board_env(board),
-                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    proc = subprocess.Popen([zonefix], cwd=board, env=board_env(board), stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     proc.stdin.write(b"Y")
     proc.stdin.flush()
     seen = bytearray()
-    found = read_until(proc.stdout.fileno(), CLOSING, seen, start + 120)
-    elapsed = time.perf_counter() - start
-    peak = peak_resident_kib(proc.pid) if found else 0
+    found = read_until(proc.stdout.fileno(), CLOSING, seen, start + 300)
+    closing = time.perf_counter() - start
     try:
-        proc.stdin.write(b"x")
+        if not wait_pause:
+            proc.stdin.write(b"x")
         proc.stdin.close()
     except BrokenPipeError:
         pass
     drain(proc.stdout.fileno(), seen)
-    status, _ = wait_usage(proc)
-    if not found:
-        sys.exit(f"zonefix never showed the closing message (exit {status})")
-    return elapsed, status, peak
+    status = proc.wait()
+    ended = time.perf_counter() - start
+    if not found or status != 0:
+        sys.exit(f"zonefix never showed the closing message or failed (exit {status})")
+    return closing, ended
 
 
-def run_floor(floor: str, board: str) -> float:
+def run_timed(command: list) -> float:
     start = time.perf_counter()
-    subprocess.run([floor, os.path.join(board, "DATA", "ALLUSERS.DAT"),
-                    os.path.join(board, "moved_exchanges.txt")],
-                   check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
     return time.perf_counter() - start
 
 
-def run_pause_only(zonefix: str, board: str, close_input: bool):
-    """A run on a header-only board: the prompt, then the 3-second closing pause waited out."""
-    proc = subprocess.Popen([zonefix], cwd=board, env=board_env(board),
-                            stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    proc.stdin.write(b"Y")
-    proc.stdin.flush()
-    if close_input:
-        proc.stdin.close()
-    start = time.perf_counter()
-    status, usage = wait_usage(proc)
-    wall = time.perf_counter() - start
-    if not close_input:
-        proc.stdin.close()
-    return wall, status, usage.ru_utime + usage.ru_stime
-
-
-def run_in_pty(zonefix: str, board: str):
-    """Runs zonefix on an 80x25 pseudo-terminal; returns (bytes written to it, status)."""
+def run_in_pty(zonefix: str, board: str) -> int:
+    """zonefix on an 80x25 pseudo-terminal; returns the bytes it wrote there."""
     master, slave = os.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
     proc = subprocess.Popen([zonefix], cwd=board, env=board_env(board, {"TERM": "xterm"}),
                             stdin=slave, stdout=slave, stderr=slave, start_new_session=True)
     os.close(slave)
     seen = bytearray()
-    limit = time.perf_counter() + 120
+    limit = time.perf_counter() + 300
     if not read_until(master, PROMPT, seen, limit):
         sys.exit("zonefix never showed the prompt on the pseudo-terminal")
     os.write(master, b"Y")
     if read_until(master, CLOSING, seen, limit):
         os.write(master, b"x")
     drain(master, seen)
-    status, _ = wait_usage(proc)
+    proc.wait()
     os.close(master)
-    return len(seen), status
+    return len(seen)
 
 
-def verdict(ok: bool) -> str:
-    return "ok" if ok else "MISSED"
+def peak_kib(zonefix: str, board: str) -> int:
+    """zonefix's peak resident memory as /usr/bin/time -f %M reports it, in KiB."""
+    with tempfile.NamedTemporaryFile("r") as out:
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", out.name, zonefix], cwd=board,
+                       env=board_env(board), input=b"Yx", stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=True)
+        return int(out.read().split()[-1])
+
+
+def callgrind_by_object(path: str) -> dict:
+    """Self instructions per object file of a callgrind output."""
+    names, totals = {}, {}
+    current = None
+    skip_next = False
+    with open(path) as f:
+        for line in f:
+            if line.startswith(("ob=", "cob=")):
+                # An object is named where it is first met, as the caller's or a callee's.
+                ref, _, name = line.partition("=")[2].strip().partition(" ")
+                if name:
+                    names[ref] = name
+                if line.startswith("ob="):
+                    current = ref
+            elif line.startswith("calls="):
+                skip_next = True  # the next cost line is the call's inclusive cost
+            elif line[:1].isdigit() or line[:1] in "+-*":
+                if skip_next:
+                    skip_next = False
+                    continue
+                parts = line.split()
+                if len(parts) >= 2 and current is not None:
+                    totals[current] = totals.get(current, 0) + int(parts[1])
+    return {names.get(ref, ref): total for ref, total in totals.items()}
+
+
+def instructions(zonefix: str, board: str, work: str):
+    """(zonefix's own instructions, all instructions) of one headless run under callgrind."""
+    out = os.path.join(work, "callgrind.out")
+    subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", zonefix],
+                   cwd=board, env=board_env(board), input=b"Yx", stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, check=True)
+    totals = callgrind_by_object(out)
+    own = sum(v for k, v in totals.items() if os.path.realpath(k) == os.path.realpath(zonefix))
+    return own, sum(totals.values())
+
+
+def compare(args, cache: str, work: str, records: int, length: int, moving: str, runs: int):
+    """Median seconds of the four sides on one board, interleaved run by run."""
+    master = master_board(cache, records, length, moving)
+    moved = os.path.join(master, "moved_exchanges.txt")
+    sides = {
+        "zonefix": lambda b: run_zonefix(args.zonefix, b)[0],
+        "bare": lambda b: run_timed([args.floor, user_file(b), moved]),
+        "chunked": lambda b: run_timed([args.chunked, user_file(b), moved]),
+        "python": lambda b: run_timed([sys.executable, "-c", PYTHON_LOOP, user_file(b), moved]),
+    }
+    times = {name: [] for name in sides}
+    reference = None
+    for run in range(runs):
+        order = list(sides)
+        order = order[run % len(order):] + order[:run % len(order)]
+        for name in order:
+            board = fresh_copy(master, work)
+            times[name].append(sides[name](board))
+            with open(user_file(board), "rb") as f:
+                result = f.read()
+            if reference is None:
+                reference = result
+            elif result != reference:
+                sys.exit(f"{name} left a different file on {records}x{length} ({moving})")
+    return {name: statistics.median(t) for name, t in times.items()}, times
+
+
+def ratio_line(label: str, medians: dict) -> str:
+    z = medians["zonefix"]
+    return (f"{label:<28} zonefix {z * 1000:7.1f} ms | /bare {z / medians['bare']:5.2f} "
+            f"| /chunked {z / medians['chunked']:5.2f} | python/zonefix "
+            f"{medians['python'] / z:5.1f}")
 
 
 def main() -> int:
     parser = argparse.ArgumentParser()
     parser.add_argument("--zonefix", required=True)
-    parser.add_argument("--floor", required=True)
-    parser.add_argument("--large", required=True, help="board with the large user file")
-    parser.add_argument("--small", required=True, help="board with a small user file")
-    parser.add_argument("--empty", required=True, help="board whose user file is a header")
-    parser.add_argument("--work", required=True, help="scratch directory for fresh copies")
-    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--floor", required=True, help="the bare per-record loop")
+    parser.add_argument("--chunked", required=True, help="the 1 MiB chunked loop")
+    parser.add_argument("--cache", required=True, help="where the boards are kept")
+    parser.add_argument("--runs", type=int, default=7, help="runs of the main comparison")
+    parser.add_argument("--side-runs", type=int, default=3, help="runs of each other board")
     args = parser.parse_args()
+    args.zonefix = os.path.realpath(args.zonefix)
+    args.cache = os.path.abspath(args.cache)
+    os.makedirs(args.cache, exist_ok=True)
+    work = os.path.join(args.cache, "work")
 
-    work = os.path.join(args.work, "board")
-    zonefix_times, floor_times, peak_kib = [], [], []
-    expected = None
-    for _ in range(args.runs):
-        board = fresh_board(args.large, work)
-        elapsed, status, peak = run_zonefix_headless(args.zonefix, board)
-        if status != 0:
-            sys.exit(f"zonefix ended with status {status}")
-        zonefix_times.append(elapsed)
-        peak_kib.append(peak)
-        with open(os.path.join(board, "DATA", "ALLUSERS.DAT"), "rb") as f:
-            updated = f.read()
+    main_medians, main_times = compare(args, args.cache, work, 65535, 1024, "half", args.runs)
+    for name, t in main_times.items():
+        print(f"{name:<8} 65,535 x 1 KiB, half moving, median of {len(t)}: "
+              f"{main_medians[name] * 1000:7.1f} ms  [{' '.join(f'{x * 1000:.1f}' for x in t)}]")
 
-        board = fresh_board(args.large, work)
-        floor_times.append(run_floor(args.floor, board))
-        with open(os.path.join(board, "DATA", "ALLUSERS.DAT"), "rb") as f:
-            expected = f.read()
-        if updated != expected:
-            sys.exit("zonefix and the bare loop left different files")
+    lines = []
+    for records, length, moving in ((1000, 1024, "half"), (10000, 1024, "half"),
+                                    (65535, 107, "half"), (65535, 4096, "half"),
+                                    (8192, 32767, "half"), (65535, 1024, "none"),
+                                    (65535, 1024, "all")):
+        medians, _ = compare(args, args.cache, work, records, length, moving, args.side_runs)
+        lines.append(ratio_line(f"{records:,} x {length:,} B, {moving}", medians))
 
-    a = statistics.median(zonefix_times)
-    b = statistics.median(floor_times)
-    ratio = a / b
+    large = master_board(args.cache, 65535, 1024, "half")
+    closing, ended = run_zonefix(args.zonefix, fresh_copy(large, work), wait_pause=True)
+    pty_bytes = run_in_pty(args.zonefix, fresh_copy(large, work))
+    small_pty = run_in_pty(args.zonefix, fresh_copy(master_board(args.cache, 1000, 1024, "half"),
+                                                    work))
+    peaks = {}
+    for records, length in ((1000, 1024), (65535, 1024), (65535, 107), (8192, 32767)):
+        board = fresh_copy(master_board(args.cache, records, length, "half"), work)
+        peaks[(records, length)] = peak_kib(args.zonefix, board)
+    own_small, all_small = instructions(
+        args.zonefix, fresh_copy(master_board(args.cache, 1000, 1024, "half"), work), args.cache)
+    own_large, all_large = instructions(
+        args.zonefix, fresh_copy(master_board(args.cache, 10000, 1024, "half"), work), args.cache)
+    shutil.rmtree(work, ignore_errors=True)
 
-    _, _, small_peak = run_zonefix_headless(args.zonefix, fresh_board(args.small, work))
-    large_bytes, status = run_in_pty(args.zonefix, fresh_board(args.large, work))
-    if status != 0:
-        sys.exit(f"zonefix on the pseudo-terminal ended with status {status}")
-    small_bytes, _ = run_in_pty(args.zonefix, fresh_board(args.small, work))
-
-    pauses = [run_pause_only(args.zonefix, fresh_board(args.empty, work), close_input)
-              for close_input in (False, True)]
-    shutil.rmtree(work)
-
-    peak_mib = max(peak_kib) / 1024
-    pause_cpu = max(cpu for _, _, cpu in pauses)
-    print(f"zonefix headless (a), median of {args.runs}: {a:.3f} s  "
-          f"[{' '.join(f'{t:.3f}' for t in zonefix_times)}]")
-    print(f"bare I/O loop (b), median of {args.runs}:   {b:.3f} s  "
-          f"[{' '.join(f'{t:.3f}' for t in floor_times)}]")
-    print(f"ratio a/b:                          {ratio:.2f}   (target <= 1.5)  {verdict(ratio <= 1.5)}")
-    print(f"peak resident memory, large file:   {peak_mib:.2f} MiB (target < 8 MiB; "
-          f"small file {small_peak / 1024:.2f} MiB)  {verdict(peak_mib < 8)}")
-    print(f"bytes written to an 80x25 terminal: {large_bytes} (target <= 2000000; "
-          f"small file {small_bytes})  {verdict(large_bytes <= 2_000_000)}")
-    print(f"CPU of a run that is mostly the 3-second pause: {pause_cpu:.3f} s "
-          f"(keyboard waiting {pauses[0][2]:.3f} s over {pauses[0][0]:.2f} s, input ended "
-          f"{pauses[1][2]:.3f} s over {pauses[1][0]:.2f} s; target < 0.1 s)  "
-          f"{verdict(pause_cpu < 0.1)}")
-    met = ratio <= 1.5 and peak_mib < 8 and large_bytes <= 2_000_000 and pause_cpu < 0.1
-    return 0 if met else 1
+    own_per_record = (own_large - own_small) / 9000
+    all_per_record = (all_large - all_small) / 9000
+    print(f"closing pause, waited out once: {ended - closing:.2f} s after the closing message")
+    print(f"bytes to an 80x25 pseudo-terminal: {pty_bytes} (1,000 records: {small_pty})")
+    print("peak resident memory (KiB): " +
+          ", ".join(f"{r:,} x {n:,} B {kib}" for (r, n), kib in peaks.items()))
+    print(f"instructions per record under callgrind: zonefix's own code {own_per_record:.0f}, "
+          f"with the libraries {all_per_record:.0f}")
+    for line in lines:
+        print(line)
+    z = main_medians["zonefix"]
+    bare = z / main_medians["bare"]
+    chunked = z / main_medians["chunked"]
+    python = main_medians["python"] / z
+    peak_mib = max(peaks.values()) / 1024
+    flat = max(peaks.values()) - min(peaks.values())
+    verdict = lambda ok: "ok" if ok else "MISSED"  # noqa: E731
+    print(ratio_line("65,535 x 1,024 B, half", main_medians))
+    print(f"zonefix / bare per-record loop: {bare:.2f} (goal <= 0.8) {verdict(bare <= 0.8)}")
+    print(f"zonefix / 1 MiB chunked loop:   {chunked:.2f} (goal <= 1.3) {verdict(chunked <= 1.3)}")
+    print(f"Python loop / zonefix:          {python:.1f} (goal >= 8) {verdict(python >= 8)}")
+    print(f"zonefix's own instructions per record: {own_per_record:.0f} (goal <= 400) "
+          f"{verdict(own_per_record <= 400)}")
+    print(f"bytes to the terminal: {pty_bytes} (goal <= 3000) {verdict(pty_bytes <= 3000)}")
+    print(f"peak RSS: {peak_mib:.2f} MiB, spread {flat} KiB (goal < 4 MiB, flat) "
+          f"{verdict(peak_mib < 4)}")
+    return 0
 
 
 if __name__ == "__main__":

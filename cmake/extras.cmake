@@ -3,6 +3,12 @@
 #   cmake --install BUILD --prefix DIR   installs bin/zonefix and share/man/man1/zonefix.1
 #   cpack -G DEB                         (in BUILD) makes zonefix_VERSION_ARCH.deb
 
+# A Windows build packs a zip instead: cmake/package_windows.cmake.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/package_windows.cmake)
+  return()
+endif()
+
 include(GNUInstallDirs)
 
 install(TARGETS zonefix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

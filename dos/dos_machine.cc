@@ -1,7 +1,6 @@
 #include "dos/dos_machine.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "dos/wildcard.h"
 
@@ -24,7 +23,7 @@ bool AttributeAdmits(uint16_t attribute, uint16_t entryAttribute) {
 }
 
 DosReply HostFailure(const platform::HostResult& result) {
-  return DosReply{DosErrorForHost(result.error), 0};
+  return DosReply{DosErrorForHost(result), 0};
 }
 
 }  // namespace
@@ -46,7 +45,18 @@ DosMachine::~DosMachine() {
 }
 
 uint8_t DosMachine::Resolve(std::string_view name, ResolvedName& resolved) {
-  return ResolveName(fs_, drives_, name, resolved);
+  const uint8_t error = ResolveName(fs_, drives_, name, resolved);
+  NoteClash(name, resolved.clash);
+  return error;
+}
+
+void DosMachine::NoteClash(std::string_view name, const std::string& clash) {
+  if (clash.empty()) return;
+  const std::string note = "zonefix: " + std::string(name) +
+                           " is taken as not there: it matches more than one host entry when "
+                           "case is ignored: " +
+                           clash;
+  if (std::find(notes_.begin(), notes_.end(), note) == notes_.end()) notes_.push_back(note);
 }
 
 DosReply DosMachine::SelectDisk(uint8_t drive) {
@@ -83,7 +93,7 @@ DosReply DosMachine::SetCurrentDirectory(std::string_view name) {
 DosReply DosMachine::MakeDirectory(std::string_view name) {
   ResolvedName resolved;
   if (const uint8_t error = Resolve(name, resolved); error != kDosOk) return DosReply{error, 0};
-  if (resolved.exists) return DosReply{kAccessDenied, 0};
+  if (resolved.exists || resolved.ambiguous) return DosReply{kAccessDenied, 0};
   const platform::HostResult made = fs_.MakeDirectory(HostPathOf(drives_, resolved));
   return made.ok() ? DosReply{} : HostFailure(made);
 }
@@ -109,6 +119,8 @@ DosReply DosMachine::CreateFile(std::string_view name, uint16_t attribute) {
   if (!handles_.HasRoom()) return DosReply{kTooManyOpenFiles, 0};
   ResolvedName resolved;
   if (const uint8_t error = Resolve(name, resolved); error != kDosOk) return DosReply{error, 0};
+  // A name standing for several host files is never written: which one it means is unknown.
+  if (resolved.ambiguous) return DosReply{kAccessDenied, 0};
   const platform::HostResult created =
       fs_.Create(HostPathOf(drives_, resolved), (attribute & kAttributeReadOnly) != 0);
   if (!created.ok()) return HostFailure(created);
@@ -126,6 +138,7 @@ DosReply DosMachine::OpenFile(std::string_view name, uint8_t mode) {
   const platform::HostAccess hostAccess = access == 0   ? platform::HostAccess::kRead
                                           : access == 1 ? platform::HostAccess::kWrite
                                                         : platform::HostAccess::kReadWrite;
+  if (!resolved.exists) return DosReply{kFileNotFound, 0};
   const platform::HostResult opened = fs_.Open(HostPathOf(drives_, resolved), hostAccess);
   if (!opened.ok()) return HostFailure(opened);
   const int fd = static_cast<int>(opened.value);
@@ -134,7 +147,9 @@ DosReply DosMachine::OpenFile(std::string_view name, uint8_t mode) {
     fs_.Close(fd);
     return DosReply{kLockViolation, 0};
   }
-  return DosReply{kDosOk, *handles_.Add(fd)};
+  const uint16_t handle = *handles_.Add(fd);
+  handles_.Find(handle)->device = resolved.kind == platform::HostFileKind::kOther;
+  return DosReply{kDosOk, handle};
 }
 
 DosReply DosMachine::CommitFile(uint16_t handle) {
@@ -143,7 +158,9 @@ DosReply DosMachine::CommitFile(uint16_t handle) {
   if (guard_ == nullptr) return DosReply{};
   const platform::GuardResult synced = guard_->Sync(open->fd);
   if (synced.ok()) return DosReply{};
-  return DosReply{synced.error != 0 ? DosErrorForHost(synced.error) : kGeneralFailure, 0};
+  // DOS has no finer word for a flush that failed; the host's own reason goes to the notes.
+  AddNote("zonefix: the file could not be flushed to disk: " + synced.message);
+  return DosReply{kGeneralFailure, 0};
 }
 
 std::optional<std::string> DosMachine::HostPath(std::string_view name) {
@@ -164,8 +181,20 @@ DosReply DosMachine::CloseFile(uint16_t handle) {
 DosReply DosMachine::ReadFile(uint16_t handle, uint8_t* buffer, uint16_t count) {
   OpenHandle* open = handles_.Find(handle);
   if (open == nullptr) return DosReply{kInvalidHandle, 0};
-  const platform::HostResult read = fs_.ReadAt(open->fd, buffer, count, open->position);
-  open->position += read.value;  // also past the bytes read before an error
+  return ReadOpenHandle(*open, buffer, count);
+}
+
+DosReply DosMachine::ReadFileAt(uint16_t handle, uint32_t position, uint8_t* buffer,
+                                uint16_t count) {
+  OpenHandle* open = handles_.Find(handle);
+  if (open == nullptr) return DosReply{kInvalidHandle, 0};
+  open->position = position;
+  return ReadOpenHandle(*open, buffer, count);
+}
+
+DosReply DosMachine::ReadOpenHandle(OpenHandle& open, uint8_t* buffer, uint16_t count) {
+  const platform::HostResult read = fs_.ReadAt(open.fd, buffer, count, open.position);
+  open.position += read.value;  // also past the bytes read before an error
   if (!read.ok()) return HostFailure(read);
   return DosReply{kDosOk, static_cast<uint32_t>(read.value)};
 }
@@ -176,9 +205,15 @@ DosReply DosMachine::WriteFile(uint16_t handle, const uint8_t* buffer, uint16_t 
   const platform::HostResult written = fs_.WriteAt(open->fd, buffer, count, open->position);
   open->position += written.value;  // also past the bytes written before an error
   // A full disk takes what it can; DOS reports the smaller count as success.
-  const bool diskFull = written.error == ENOSPC || written.error == EDQUOT;
+  const bool diskFull = written.error == platform::HostError::kNoSpace;
   if (!written.ok() && !diskFull) return HostFailure(written);
   return DosReply{kDosOk, static_cast<uint32_t>(written.value)};
+}
+
+DosReply DosMachine::DeviceInformation(uint16_t handle) {
+  const OpenHandle* open = handles_.Find(handle);
+  if (open == nullptr) return DosReply{kInvalidHandle, 0};
+  return DosReply{kDosOk, open->device ? kDeviceInformationDevice : 0u};
 }
 
 DosReply DosMachine::MoveFilePointer(uint16_t handle, uint8_t method, uint32_t offset) {
@@ -233,7 +268,9 @@ DosReply DosMachine::FindFirst(std::string_view name, uint16_t attribute, Search
   } else if (!pattern.empty()) {
     platform::HostDirEntry entry;
     bool found = false;
-    const uint8_t error = FindHostName(fs_, hostDirectory, pattern, entry, found);
+    std::string clash;
+    const uint8_t error = FindHostName(fs_, hostDirectory, pattern, entry, found, clash);
+    NoteClash(name, clash);
     if (error != kDosOk) return DosReply{error, 0};
     if (found) entries.push_back(entry);
   }

@@ -38,6 +38,9 @@ inline constexpr uint16_t kAttributeSystem = 0x04;
 inline constexpr uint16_t kAttributeVolume = 0x08;
 inline constexpr uint16_t kAttributeDirectory = 0x10;
 
+// The device bit of DeviceInformation's value.
+inline constexpr uint32_t kDeviceInformationDevice = 0x80;
+
 // What DOS answers to one call.
 struct DosReply {
   uint8_t error = kDosOk;  // DOS error number n; 0 when DOS reported success
@@ -98,6 +101,9 @@ class DosMachine {
   // 3Fh: reads up to `count` bytes at the handle's position and moves it past them; the
   // value is the count read.
   DosReply ReadFile(uint16_t handle, uint8_t* buffer, uint16_t count);
+  // 42h method 0 then 3Fh with one look-up of the handle: moves its position to `position`
+  // and reads up to `count` bytes there, as the two calls do one after the other.
+  DosReply ReadFileAt(uint16_t handle, uint32_t position, uint8_t* buffer, uint16_t count);
   // 40h: writes `count` bytes at the handle's position and moves it past them; a full disk
   // is not an error, only a smaller count.
   DosReply WriteFile(uint16_t handle, const uint8_t* buffer, uint16_t count);
@@ -106,6 +112,9 @@ class DosMachine {
   // the end is asked of the host. A new position beyond 32 bits fails with 25 (seek error),
   // leaving the pointer there; one before the start fails with 87 and moves nothing.
   DosReply MoveFilePointer(uint16_t handle, uint8_t method, uint32_t offset);
+  // 44h function 00h: the device information of a handle; kDeviceInformationDevice is set
+  // when it stands for a device (a character device, pipe or socket) and not a disk file.
+  DosReply DeviceInformation(uint16_t handle);
   // 4Eh: finds the entries matching `name` (wildcards in its last part) whose hidden,
   // system and directory bits are all within `attribute`; the first is ready in `record`.
   DosReply FindFirst(std::string_view name, uint16_t attribute, SearchRecord& record);
@@ -148,10 +157,18 @@ class DosMachine {
   bool WorkingDirectoryOnDrive() const { return drives_.holdsWorking; }
   // The host's working directory the drives were mapped from; empty when it was unreadable.
   const std::string& host_working_directory() const { return working_directory_; }
+  // Keeps a line for the operator's standard error, written once the screen is closed.
+  void AddNote(std::string note) { notes_.push_back(std::move(note)); }
+  // The lines kept so far, oldest first.
+  const std::vector<std::string>& notes() const { return notes_; }
 
  private:
+  // 3Fh on a handle already found.
+  DosReply ReadOpenHandle(OpenHandle& open, uint8_t* buffer, uint16_t count);
   // Resolves `name` and reports a DOS error number, 0 when it resolved.
   uint8_t Resolve(std::string_view name, ResolvedName& resolved);
+  // Keeps a note, once, that `name` met the clashing host entries `clash` (none when empty).
+  void NoteClash(std::string_view name, const std::string& clash);
 
   platform::HostFileSystem& fs_;              // the host's files
   platform::FileGuard* guard_ = nullptr;      // locks and flushes; may be null
@@ -164,6 +181,7 @@ class DosMachine {
   CriticalErrorHandler handler_{frame_};      // installed by the frame
   SearchPathAreas search_areas_;              // DosSearchPath's areas
   SearchRecord count_files_record_;           // DosCountFiles's search record area
+  std::vector<std::string> notes_;            // for standard error, after the screen
 };
 
 }  // namespace zonefix::dos

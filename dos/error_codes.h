@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/files/host_error.h"
+
 namespace zonefix::dos {
 
 // DOS error numbers n, as DOS reports them with its error flag set.
@@ -40,7 +42,7 @@ inline constexpr int16_t ServiceErrorFor(uint8_t n) {
   return static_cast<int16_t>(256 + n);
 }
 
-// The DOS error number for a host error (errno); never 0 for a non-zero `hostError`.
-uint8_t DosErrorForHost(int hostError);
+// The DOS error number for a failed host call; 0 only when it succeeded.
+uint8_t DosErrorForHost(const platform::HostResult& result);
 
 }  // namespace zonefix::dos

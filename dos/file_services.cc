@@ -49,6 +49,13 @@ int16_t Transfer(DosMachine& dos, uint16_t handle, uint16_t code, uint32_t posit
   const uint16_t wanted = static_cast<uint16_t>(count);
   const std::optional<std::span<uint8_t>> buffer = dos.Memory(segment, offset, wanted);
   if (!buffer) return DosCallResult(dos, DosReply{kInvalidMemoryBlock, 0});
+  if (code == 0 && position != 0) {
+    // The record read: the move and the read with one look-up of the handle.
+    const DosReply moved = dos.ReadFileAt(handle, position, buffer->data(), wanted);
+    if (const int16_t error = DosCallResult(dos, moved); error != kServiceOk) return error;
+    count = static_cast<int16_t>(moved.value);
+    return kServiceOk;
+  }
   if (position != 0) {
     const DosReply moved = dos.MoveFilePointer(handle, kSeekFromStart, position);
     if (const int16_t error = DosCallResult(dos, moved); error != kServiceOk) return error;

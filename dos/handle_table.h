@@ -14,6 +14,7 @@ namespace zonefix::dos {
 struct OpenHandle {
   int fd = -1;           // the host descriptor; -1 while the handle is free
   int64_t position = 0;  // the file pointer, kept here: transfers name it to the host
+  bool device = false;   // a device, pipe or socket rather than a file on disk
 };
 
 class HandleTable {

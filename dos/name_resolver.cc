@@ -1,6 +1,6 @@
 #include "dos/name_resolver.h"
 
-#include <cerrno>
+#include <algorithm>
 
 #include "dos/error_codes.h"
 
@@ -44,23 +44,35 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 uint8_t FindHostName(platform::HostFileSystem& fs, const std::string& directory,
-                     const std::string& name, platform::HostDirEntry& entry, bool& found) {
+                     const std::string& name, platform::HostDirEntry& entry, bool& found,
+                     std::string& clash) {
   found = false;
+  clash.clear();
   platform::HostFileInfo info;
   const platform::HostResult exact = fs.Stat(HostPathBelow(directory, {name}), info);
-  if (exact.ok()) {
+  if (!exact.ok() && exact.error != platform::HostError::kNotFound) return DosErrorForHost(exact);
+  std::vector<platform::HostDirEntry> entries;
+  const platform::HostResult listed = fs.ListDirectory(directory, entries);
+  if (!listed.ok()) {
+    // A directory that can be searched but not listed still answers for the exact spelling.
+    if (!exact.ok()) return DosErrorForHost(listed);
     entry = {name, info.kind};
     found = true;
     return kDosOk;
   }
-  if (exact.error != ENOENT) return DosErrorForHost(exact.error);
-  std::vector<platform::HostDirEntry> entries;
-  const platform::HostResult listed = fs.ListDirectory(directory, entries);
-  if (!listed.ok()) return DosErrorForHost(listed.error);
+  std::vector<platform::HostDirEntry> matches;
   for (const platform::HostDirEntry& candidate : entries) {
-    if (SameNameIgnoringCase(candidate.name, name) && (!found || candidate.name < entry.name)) {
-      entry = candidate;
-      found = true;
+    if (SameNameIgnoringCase(candidate.name, name)) matches.push_back(candidate);
+  }
+  if (matches.size() == 1) {
+    entry = matches.front();
+    found = true;
+  } else if (matches.size() > 1) {
+    std::sort(matches.begin(), matches.end(),
+              [](const auto& a, const auto& b) { return a.name < b.name; });
+    for (const platform::HostDirEntry& match : matches) {
+      if (!clash.empty()) clash += ", ";
+      clash += HostPathBelow(directory, {match.name});
     }
   }
   return kDosOk;
@@ -92,7 +104,8 @@ uint8_t ResolveName(platform::HostFileSystem& fs, const Drives& drives, std::str
     platform::HostDirEntry entry;
     bool found = false;
     const std::string directory = HostPathBelow(drive.root, resolved.components);
-    const uint8_t error = FindHostName(fs, directory, std::string(part), entry, found);
+    const uint8_t error =
+        FindHostName(fs, directory, std::string(part), entry, found, resolved.clash);
     if (error != kDosOk) return error;
     if (found) {
       resolved.components.push_back(entry.name);
@@ -100,6 +113,7 @@ uint8_t ResolveName(platform::HostFileSystem& fs, const Drives& drives, std::str
     } else {
       resolved.components.emplace_back(part);
       resolved.exists = false;
+      resolved.ambiguous = !resolved.clash.empty();
     }
   }
   return kDosOk;

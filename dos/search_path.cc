@@ -13,6 +13,12 @@ bool IsLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+// Whether a PATH entry names its drive or starts at a root.
+bool FromDriveRoot(const std::string& entry) {
+  const bool drive = entry.size() >= 2 && IsLetter(entry[0]) && entry[1] == ':';
+  return drive || entry.front() == '\\' || entry.front() == '/';
+}
+
 // Searches for the candidate in the areas and, when it is there and `directory` fits the
 // result text with its byte 0, writes `directory` and the byte 0 into it.
 bool TryCandidate(DosMachine& dos, const std::string& directory, Text& result) {
@@ -38,7 +44,9 @@ bool SearchAlongPath(DosMachine& dos, const Text& name, uint16_t attribute, Text
   const std::optional<std::string> path = dos.EnvironmentVariable("PATH");
   if (!path) return false;
   for (const std::string& entry : PathEntries(*path)) {
-    std::string candidate = entry;
+    // An entry with neither drive nor leading separator is taken from the root of the default
+    // drive, as the path assembled from the result is.
+    std::string candidate = FromDriveRoot(entry) ? entry : '\\' + entry;
     if (candidate.back() != '\\') candidate += '\\';
     candidate += areas.NameArea;
     candidate += '\0';

@@ -4,33 +4,33 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/files/host_error.h"
+
 namespace zonefix {
 
 namespace {
 
-// Host errors carried by std::system_error, and the fault each becomes.
+using platform::HostError;
+
+// Host errors, and the disk fault each becomes; a device fault is told apart by its code.
 struct HostErrorFault {
-  std::errc error;
+  HostError error;
   int16_t fault;
 };
 
 constexpr HostErrorFault kHostErrorFaults[] = {
-    {std::errc::permission_denied, kFaultAccessDenied},
-    {std::errc::operation_not_permitted, kFaultAccessDenied},
-    {std::errc::read_only_file_system, kFaultAccessDenied},
-    {std::errc::no_such_device_or_address, kFaultNotReady},
-    {std::errc::no_such_device, kFaultNotReady},
-    {std::errc::broken_pipe, kFaultNotReady},
-    {std::errc::bad_file_descriptor, kFaultNotReady},
-    {std::errc::inappropriate_io_control_operation, kFaultNotReady},
-    {std::errc::io_error, kFaultBadMedium},
-    {std::errc::no_space_on_device, kFaultDiskFull},
+    {HostError::kAccessDenied, kFaultAccessDenied}, {HostError::kReadOnly, kFaultAccessDenied},
+    {HostError::kBrokenPipe, kFaultNotReady},       {HostError::kBadHandle, kFaultNotReady},
+    {HostError::kNotTerminal, kFaultNotReady},      {HostError::kNoSpace, kFaultDiskFull},
 };
 
 // The fault of a host error: a disk fault where one fits, else a device I/O error.
-int16_t FaultOfHostError(const std::system_error& error) {
+int16_t FaultOfHostError(const platform::HostResult& result) {
+  if (result.error == HostError::kDeviceFault) {
+    return result.device_code == platform::kDeviceNotReady ? kFaultNotReady : kFaultBadMedium;
+  }
   for (const HostErrorFault& entry : kHostErrorFaults) {
-    if (error.code() == entry.error) return entry.fault;
+    if (result.error == entry.error) return entry.fault;
   }
   return kFaultDeviceIoError;
 }
@@ -55,8 +55,10 @@ int16_t FaultNumberOf(std::exception_ptr fault) {
     return kFaultOverflow;
   } catch (const std::range_error&) {
     return kFaultOverflow;
+  } catch (const platform::HostFault& error) {
+    return FaultOfHostError(error.result());
   } catch (const std::system_error& error) {
-    return FaultOfHostError(error);
+    return FaultOfHostError(platform::HostResultOf(error.code()));
   } catch (...) {
     return kFaultInternalError;
   }

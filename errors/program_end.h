@@ -4,8 +4,9 @@
 // Every way a run ends, and the status it gives:
 //
 //   way out                                             status               who ends it
-//   --help, --version                                    0 (1: stdout fails)  main
-//   a wrong command line                                 2                    main
+//   --help, --version, --list-exchanges                  0 (1: stdout fails)  main
+//   a wrong command line, a plan file unreadable or      2                    main
+//     refused (before --list-exchanges answers)
 //   working directory on no drive, report file there or  1                    main
 //     not creatable, terminal smaller than 80 x 25, the
 //     backup named by --undo unreadable or no user file

@@ -6,14 +6,15 @@
 #include <string>
 
 #include "fuzz_board.h"
+#include "support/user_file_layout.h"
 #include "update/config_lookup.h"
 
 namespace {
 
 using zonefix::fuzzing::Require;
 
-constexpr std::size_t kNameLength = 64;        // offset of the system name's length byte
-constexpr std::size_t kDirectoryLength = 163;  // offset of the data directory's length byte
+constexpr std::size_t kNameLength = zonefix::testing::kSystemNameField.at;
+constexpr std::size_t kDirectoryLength = zonefix::testing::kDataDirectoryField.at;
 
 // The byte at `offset` of the first 256, a blank where the file is shorter.
 uint8_t ByteAt(const std::string& file, std::size_t offset) {

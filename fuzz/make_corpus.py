@@ -2,36 +2,18 @@
 """Writes the seed corpus of the fuzz targets into fuzz/corpus/ (run from anywhere)."""
 
 import os
-import struct
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def text(value: bytes, area: int) -> bytes:
-    return bytes([len(value)]) + value.ljust(area, b" ")[:area]
-
-
-def record(length: int, lead: int, name: bytes, voice: bytes, data: bytes) -> bytes:
-    r = bytearray(b"\x5a" * length)
-    r[0:4] = struct.pack("<i", lead)
-    r[4:30] = text(name, 25)
-    r[30:61] = text(b"RIVERSIDE, CA", 30)
-    r[76:91] = text(voice, 14)
-    r[92:107] = text(data, 14)
-    return bytes(r)
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "support"))
+from user_file import config, header, user_record  # noqa: E402
 
 
 def user_file(length: int, records, tail: bytes = b"") -> bytes:
-    header = bytearray(length)
-    header[12:14] = struct.pack("<H", length)
-    return bytes(header) + b"".join(record(length, *r) for r in records) + tail
-
-
-def config(name: bytes, directory: bytes) -> bytes:
-    c = bytearray(b"\0" * 256)
-    c[64:95] = text(name, 30)
-    c[163:224] = text(directory, 60)
-    return bytes(c)
+    """A user file of `records` (lead, name, voice, data) in one city, then `tail`."""
+    body = b"".join(user_record(length, lead, name, b"RIVERSIDE, CA", voice, data, b"\x5a")
+                    for lead, name, voice, data in records)
+    return bytes(header(length)) + body + tail
 
 
 def write(target: str, name: str, data: bytes) -> None:

@@ -11,6 +11,7 @@
 
 #include "errors/program_end.h"
 #include "fuzz_board.h"
+#include "support/user_file_layout.h"
 #include "update/record_loop.h"
 
 namespace {
@@ -18,9 +19,16 @@ namespace {
 using zonefix::fuzzing::FuzzBoard;
 using zonefix::fuzzing::Require;
 using zonefix::testing::HostCall;
+using zonefix::testing::kDataField;
+using zonefix::testing::kLeadingAt;
+using zonefix::testing::kNameField;
+using zonefix::testing::kRecordLengthAt;
+using zonefix::testing::kShortestRecord;
+using zonefix::testing::kVoiceField;
+using zonefix::testing::TextField;
 
-constexpr std::size_t kPhones[] = {76, 92};  // offsets of the phones' length bytes
-constexpr std::size_t kPhoneArea = 14;
+constexpr std::size_t kPhones[] = {kVoiceField.at, kDataField.at};  // phones' length bytes
+constexpr std::size_t kPhoneArea = kVoiceField.area;
 
 // Injects the fault that `plan` chooses; false when it chooses none.
 bool InjectFault(FuzzBoard& board, uint8_t plan) {
@@ -66,7 +74,7 @@ std::size_t HeaderLength(std::string_view file) {
   const auto byte = [&](std::size_t i) -> std::size_t {
     return i < file.size() ? static_cast<uint8_t>(file[i]) : ' ';
   };
-  return byte(12) | byte(13) << 8;
+  return byte(kRecordLengthAt) | byte(kRecordLengthAt + 1) << 8;
 }
 
 }  // namespace
@@ -99,16 +107,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::size_t number = length == 0 ? 0 : at / length;
     const std::size_t offset = length == 0 ? at : at % length;
     const bool whole = length != 0 && (number + 1) * length <= before.size();
-    const bool inPhone = (offset >= 77 && offset < 91) || (offset >= 93 && offset < 107);
+    const auto inside = [&](TextField f) { return offset > f.at && offset <= f.at + f.area; };
+    const bool inPhone = inside(kVoiceField) || inside(kDataField);
     if (before[at] != after[at]) {
       Require(number >= 1 && whole && inPhone, "a byte outside the phone areas changed");
     }
   }
-  if (length >= 107) {
+  if (length >= kShortestRecord) {
     for (std::size_t number = 1; (number + 1) * length <= before.size(); ++number) {
       const std::string_view old(before.data() + number * length, length);
       const std::string_view now(after.data() + number * length, length);
-      const bool live = old.substr(0, 4) == std::string_view("\0\0\0\0", 4) && old[4] != 0;
+      const bool live =
+          old.substr(kLeadingAt, 4) == std::string_view("\0\0\0\0", 4) && old[kNameField.at] != 0;
       handled += live;
       if (old == now) continue;
       ++changed;

@@ -14,6 +14,7 @@ namespace zonefix {
 struct Host;  // the devices of the run: platform/host.h
 class UpdateReport;
 class UndoBackup;
+struct SplitPlan;  // a split read from a plan file: update/split_plan.h
 
 // Size of the program's data segment, into which DOS transfers blocks.
 inline constexpr std::size_t kDataSegmentSize = 65536;
@@ -22,12 +23,15 @@ inline constexpr uint16_t kRecordBufferOffset = 0;
 
 // Options of the command line (none change the original behaviour unless given).
 struct RunOptions {
-  bool dry_run = false;     // read and count, write nothing
-  std::string report_path;  // CSV report of rewritten records; empty for none
-  bool force = false;       // go on although another process holds ALLUSERS.DAT
-  bool no_backup = false;   // make no backup before the first write
-  std::string backup_dir;   // directory of the backup; empty: beside ALLUSERS.DAT
-  std::string undo_path;    // put the phones back from this backup; empty: update
+  bool dry_run = false;             // read and count, write nothing
+  std::string report_path;          // CSV report of rewritten records; empty for none
+  std::string plan_path;            // plan file of another split; empty for the built-in one
+  bool list_exchanges = false;      // print the plan in force instead of running
+  const SplitPlan* plan = nullptr;  // the split read from plan_path; nullptr for the built-in
+  bool force = false;               // go on although another process holds ALLUSERS.DAT
+  bool no_backup = false;           // make no backup before the first write
+  std::string backup_dir;           // directory of the backup; empty: beside ALLUSERS.DAT
+  std::string undo_path;            // put the phones back from this backup; empty: update
 };
 
 struct ProgramState {
@@ -42,9 +46,9 @@ struct ProgramState {
   UndoBackup* UndoSource = nullptr;  // the backup an undo reads; nullptr for an update
 
   // --- Exchange table (update/) ---
-  Text OldAreaCode;                           // "714"
-  Text NewAreaCode;                           // "909"
-  int16_t ExchangeCount = 0;                  // 210
+  Text OldAreaCode;                           // "714", or the plan's old code
+  Text NewAreaCode;                           // "909", or the plan's new code
+  int16_t ExchangeCount = 0;                  // 210, or the plan's number of exchanges
   std::array<int16_t, 1000> MovedExchange{};  // TRUE at each moved exchange
 
   // --- Board configuration lookup (update/) ---

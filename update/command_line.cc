@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "update/split_plan.h"
+
 namespace zonefix {
 
 namespace {
@@ -13,11 +15,18 @@ constexpr std::size_t kTextWidth = 79;
 // getopt_long's code for row 0; codes of rows lie above every character getopt returns.
 constexpr int kFirstRowCode = 256;
 
-constexpr std::string_view kProgramText =
-    "Run in the bulletin board's directory. zonefix finds RODEDEZU.DAT there or along PATH, "
-    "takes the data directory of ALLUSERS.DAT from it, asks for confirmation and moves every "
-    "user's voice and data phone of the 210 listed exchanges from area code 714 to 909, "
-    "rewriting the records in place.";
+// The description of the program, naming the built-in split: --help answers before any plan
+// file is read.
+std::string ProgramText() {
+  const SplitPlan plan = BuiltInPlan();
+  return "Run in the bulletin board's directory. zonefix finds RODEDEZU.DAT there or along "
+         "PATH, takes the data directory of ALLUSERS.DAT from it, asks for confirmation and "
+         "moves every user's voice and data phone of the " +
+         std::to_string(plan.moved.count()) + " listed exchanges from area code " +
+         plan.old_area_code + " to " + plan.new_area_code +
+         ", rewriting the records in place. A plan file given with --plan names another "
+         "split: its codes and exchanges take the place of these.";
+}
 constexpr std::string_view kDrivesText =
     "Drive letters map to host directories through ZONEFIX_DRIVE_A .. ZONEFIX_DRIVE_Z; drive C "
     "is / unless ZONEFIX_DRIVE_C is set.";
@@ -33,6 +42,16 @@ std::optional<CommandLine> DryRun(std::string_view, RunOptions& options) {
 
 std::optional<CommandLine> Report(std::string_view value, RunOptions& options) {
   options.report_path = value;
+  return std::nullopt;
+}
+
+std::optional<CommandLine> Plan(std::string_view value, RunOptions& options) {
+  options.plan_path = value;
+  return std::nullopt;
+}
+
+std::optional<CommandLine> ListExchanges(std::string_view, RunOptions& options) {
+  options.list_exchanges = true;
   return std::nullopt;
 }
 
@@ -75,6 +94,15 @@ constexpr OptionSpec kOptions[] = {
      "also write a CSV list of the rewritten records to FILE, a new file; an existing FILE is "
      "refused before anything is done",
      Report},
+    {"plan", "FILE",
+     "move the numbers by the split plan in FILE (old area code, new area code, moved "
+     "exchanges) in place of the built-in split; a plan that cannot be read or is wrong is "
+     "refused before anything is done",
+     Plan},
+    {"list-exchanges", "",
+     "print the split plan in force, the built-in one or that of --plan, in the form of a "
+     "plan file, and exit",
+     ListExchanges},
     {"force", "",
      "go on although another program has ALLUSERS.DAT open (a program holding a lock on it "
      "still stops a run that writes)",
@@ -203,7 +231,7 @@ std::string HelpText() {
   const std::size_t column = 2 + width + 2;
 
   std::string text = UsageText(kOptions) + "\n";
-  AppendWrapped(text, Words(kProgramText), 0, 0);
+  AppendWrapped(text, Words(ProgramText()), 0, 0);
   text += "\n";
   AppendWrapped(text, Words(kDrivesText), 0, 0);
   text += "\n";

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <iterator>
 
+#include "update/split_plan.h"
+
 namespace zonefix {
 
 namespace {
@@ -37,6 +39,15 @@ static_assert(std::size(kMovedExchanges) == 210);
 }  // namespace
 
 void BuildExchangeTable(ProgramState& state) {
+  if (const SplitPlan* plan = state.options.plan) {
+    state.OldAreaCode = plan->old_area_code;
+    state.NewAreaCode = plan->new_area_code;
+    state.ExchangeCount = static_cast<int16_t>(plan->moved.count());
+    for (int e = 0; e < kExchangeSlots; ++e) {
+      if (plan->moved.test(e)) state.MovedExchange[e] = TRUE;
+    }
+    return;
+  }
   const int16_t* next = kMovedExchanges;
   state.OldAreaCode = "714";
   state.NewAreaCode = "909";

@@ -26,15 +26,20 @@ void BlankRecordBuffer(ProgramState& state, int16_t length) {
 }
 
 void ExtractField(ProgramState& state) {
-  state.FieldText.clear();
-  state.FieldLength = ByteAt(state, state.FieldPosition);
-  if (state.FieldLength == 0 || state.FieldLength > state.FieldMaximum) return;
-  const std::size_t start = static_cast<std::size_t>(state.FieldPosition);  // 0-based text start
-  const std::size_t end =
-      std::min(start + static_cast<std::size_t>(state.FieldLength), BufferLength(state));
-  if (start >= end) return;
-  const auto* bytes = reinterpret_cast<const char*>(RecordBufferBytes(state));
-  state.FieldText.assign(bytes + start, end - start);
+  const FieldInPlace field = FieldAt(state, state.FieldPosition, state.FieldMaximum);
+  state.FieldLength = field.length;
+  state.FieldText.assign(field.text);
+}
+
+CounterDigits::CounterDigits(int32_t value) {
+  // Built from the end; the magnitude as unsigned so that the most negative value fits.
+  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  start_ = digits_.size();
+  do {
+    digits_[--start_] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) digits_[--start_] = '-';
 }
 
 void ReadWord(ProgramState& state) {

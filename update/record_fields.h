@@ -1,8 +1,11 @@
 // Values picked out of RecordBuffer: length-prefixed texts and little-endian words.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "state/program_state.h"
 
@@ -15,6 +18,56 @@ void BlankRecordBuffer(ProgramState& state, int16_t length);
 // the text after it into FieldText (cut at the end of RecordBuffer); otherwise FieldText is
 // empty.
 void ExtractField(ProgramState& state);
+
+// A length-prefixed field as it stands in RecordBuffer, with nothing copied.
+struct FieldInPlace {
+  uint8_t length = 0;     // the length byte
+  std::string_view text;  // what ExtractField takes as FieldText, still in RecordBuffer
+};
+
+// The field whose length byte is at 1-based `position`, by ExtractField's rule. Inline: the
+// record loop takes four fields a record.
+inline FieldInPlace FieldAt(const ProgramState& state, int position, int maximum) {
+  FieldInPlace field;
+  const int length = state.RecordLength;  // RecordBuffer's bytes
+  if (position < 1 || position > length) return field;
+  const auto* bytes = reinterpret_cast<const char*>(RecordBufferBytes(state));
+  field.length = static_cast<uint8_t>(bytes[position - 1]);
+  if (field.length == 0 || field.length > maximum || position >= length) return field;
+  // The text after the length byte, cut at the end of RecordBuffer.
+  const int end = position + field.length < length ? position + field.length : length;
+  field.text = {bytes + position, static_cast<std::size_t>(end - position)};
+  return field;
+}
+
+// A text of exactly `Width` characters in a fixed array: set to a text followed by blanks,
+// cut at the width (PadOrCut without an allocation).
+template <std::size_t Width>
+class PaddedText {
+ public:
+  // Sets the characters to `text`, padded or cut.
+  void Set(std::string_view text) {
+    const std::size_t kept = text.size() < Width ? text.size() : Width;
+    if (kept != 0) std::memcpy(bytes_.data(), text.data(), kept);
+    std::memset(bytes_.data() + kept, ' ', Width - kept);
+  }
+  std::string_view view() const { return {bytes_.data(), Width}; }
+  char* data() { return bytes_.data(); }
+
+ private:
+  std::array<char, Width> bytes_{};
+};
+
+// The decimal digits of a counter, as CounterText gives them, in a fixed array.
+class CounterDigits {
+ public:
+  explicit CounterDigits(int32_t value);
+  std::string_view view() const { return {digits_.data() + start_, digits_.size() - start_}; }
+
+ private:
+  std::array<char, 11> digits_{};  // the digits end the array; a minus sign may lead them
+  std::size_t start_ = 0;          // where the text starts
+};
 
 // Reads the unsigned little-endian 16-bit number at FieldPosition into WordValue.
 void ReadWord(ProgramState& state);

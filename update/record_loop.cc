@@ -1,10 +1,14 @@
 #include "update/record_loop.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
 
+#include "dos/dos_machine.h"
 #include "dos/error_codes.h"
+#include "dos/services.h"
+#include "screen/message_rows.h"
 #include "errors/program_end.h"
 #include "errors/shutdown.h"
 #include "platform/console/screen.h"
@@ -37,6 +41,8 @@ constexpr int kRecordsReadRow = 19;
 constexpr int kRecordsFixedRow = 21;
 constexpr std::size_t kShownWidth = 35;
 constexpr std::size_t kPhoneWidth = 14;
+constexpr int kNoticeRow = 18;           // free on the working screen, kept by the reports
+constexpr uint8_t kSeekFromCurrent = 1;  // DOS move-pointer method
 
 // Takes `field` from RecordBuffer: FieldLength and FieldText.
 void TakeField(ProgramState& state, const UserField& field) {
@@ -46,13 +52,23 @@ void TakeField(ProgramState& state, const UserField& field) {
 }
 
 // Writes `value` at column 35 of `row`.
-void ShowValue(ProgramState& state, int row, const Text& value) {
+void ShowValue(ProgramState& state, int row, std::string_view value) {
   state.host->screen->MoveCursor(row, kValueColumn);
   state.host->screen->WriteText(value);
 }
 
+// Sets `shown` to `field`'s text from RecordBuffer, padded or cut, and writes it at column 35
+// of the field's row; the field's length byte goes to FieldLength.
+template <std::size_t Width>
+void ShowField(ProgramState& state, const UserField& field, PaddedText<Width>& shown) {
+  const FieldInPlace taken = FieldAt(state, field.position, field.maximum);
+  state.FieldLength = taken.length;
+  shown.Set(taken.text);
+  ShowValue(state, field.row, shown.view());
+}
+
 // The value of a phone's characters 5 to 7 when they are three digits; -1 otherwise.
-int16_t ExchangeOf(const Text& phone) {
+int16_t ExchangeOf(std::string_view phone) {
   int16_t value = 0;
   for (std::size_t i = 4; i < 7; ++i) {
     const char c = phone[i];
@@ -64,11 +80,12 @@ int16_t ExchangeOf(const Text& phone) {
 
 }  // namespace
 
-int16_t MovePhone(ProgramState& state, Text& phone) {
-  if (phone.compare(0, 3, state.OldAreaCode) != 0) return FALSE;
-  state.Exchange = ExchangeOf(phone);
+int16_t MovePhone(ProgramState& state, PhoneText& phone) {
+  if (phone.view().compare(0, 3, state.OldAreaCode) != 0) return FALSE;
+  state.Exchange = ExchangeOf(phone.view());
   if (state.Exchange < 0 || state.MovedExchange[state.Exchange] != TRUE) return FALSE;
-  phone.replace(0, 3, state.NewAreaCode);
+  std::memcpy(phone.data(), state.NewAreaCode.data(),
+              std::min<std::size_t>(3, state.NewAreaCode.size()));
   return TRUE;
 }
 
@@ -76,7 +93,7 @@ namespace {
 
 // Puts `phone` into the text area after the length byte at `field`, unless that length byte
 // is above 14: such a phone was never read, and its stored characters stay.
-void PutPhone(ProgramState& state, const UserField& field, const Text& phone) {
+void PutPhone(ProgramState& state, const UserField& field, std::string_view phone) {
   uint8_t* lengthByte = RecordBufferBytes(state) + field.position - 1;
   if (*lengthByte > field.maximum) return;
   std::memcpy(lengthByte + 1, phone.data(), kPhoneWidth);
@@ -100,25 +117,50 @@ void RestorePhoneAreas(ProgramState& state, const PhoneAreas& areas) {
   std::memcpy(RecordBufferBytes(state) + kDataPhone.position, areas.data.data(), kPhoneWidth);
 }
 
-// Writes the whole of RecordBuffer at its record's place; ByteCount gives the bytes written.
-void WriteRecordBuffer(ProgramState& state) {
+// Writes the whole of RecordBuffer at its record's place without ending the run. Gives the
+// write's ServiceError (295 for a write cut short without one, as on a full disk), 0 when
+// all went, and in `written` the bytes that reached the file.
+int16_t TryWriteRecordBuffer(ProgramState& state, uint32_t& written) {
   SetRecordPosition(state);
   state.ByteCount = state.RecordLength;
   state.ServiceFunction = 1;
-  TransferRecordBuffer(state);
+  dos::DosReadWrite(*state.host->dos, state.FileHandle, state.ServiceFunction, state.FilePosition,
+                    dos::kOwnDataSegment, kRecordBufferOffset, state.ByteCount, state.ServiceError);
+  const int16_t error = state.ServiceError;
+  // The handle stands past the bytes written, also those written before an error.
+  const dos::DosReply at = state.host->dos->MoveFilePointer(static_cast<uint16_t>(state.FileHandle),
+                                                            kSeekFromCurrent, 0);
+  const uint32_t start = static_cast<uint32_t>(state.FilePosition);
+  written = at.failed() || at.value < start ? static_cast<uint32_t>(state.RecordLength)
+                                            : at.value - start;
+  if (error > 0) return error;
+  if (state.ByteCount < state.RecordLength) return dos::ServiceErrorFor(dos::kDiskFull);
+  return 0;
 }
 
-// Writes the whole of RecordBuffer back at its record's place. A write cut short, as on a
-// full disk, may have stopped inside a phone area: the record as read is written back over
-// it, so that no record is left half-rewritten, and the short write fails like a DOS error.
+// Writes the whole of RecordBuffer back at its record's place. A write that comes back short
+// may have stopped inside a phone area, whatever error follows: the record as read is
+// written back over what reached the file, and the run ends with the write's error. When
+// that cannot be done the record is damaged: the screen and standard error name it.
 void WriteRecordBack(ProgramState& state, const PhoneAreas& original) {
-  WriteRecordBuffer(state);
-  if (state.ByteCount < state.RecordLength) {
+  uint32_t changed = 0;
+  const int16_t error = TryWriteRecordBuffer(state, changed);
+  if (error == 0) return;
+  // A record that reached the file whole, or not at all, is whole: only a torn one is mended.
+  if (changed > 0 && changed < static_cast<uint32_t>(state.RecordLength)) {
     RestorePhoneAreas(state, original);
-    WriteRecordBuffer(state);
-    state.ServiceError = dos::ServiceErrorFor(dos::kDiskFull);
-    ReportServiceError(state);
+    uint32_t restored = 0;
+    TryWriteRecordBuffer(state, restored);
+    if (restored < changed) {
+      const Text notice =
+          "Record " + std::to_string(state.RecordNumber) + " of ALLUSERS.DAT is damaged";
+      ShowMessageOnRow(state, kNoticeRow, notice);
+      state.host->dos->AddNote("zonefix: " + notice +
+                               ": it was written in part and could not be put back");
+    }
   }
+  state.ServiceError = error;
+  ReportServiceError(state);
 }
 
 // The text of `field` as stored in RecordBuffer; empty when its length byte is 0 or too large.
@@ -146,6 +188,20 @@ ReportEntry ReportEntryOf(ProgramState& state) {
   return entry;
 }
 
+// Lists the rewritten record in the report. A report that cannot take the line names the
+// record on the screen and on standard error before its fault ends the run.
+void ListRecord(ProgramState& state, const ReportEntry& entry) {
+  try {
+    state.Report->Add(entry);
+  } catch (const platform::HostFault& fault) {
+    const Text notice = "Record " + std::to_string(entry.recordNumber) +
+                        " was rewritten but could not be listed in the report";
+    ShowMessageOnRow(state, kNoticeRow, notice);
+    state.host->dos->AddNote("zonefix: " + notice + ": " + fault.result().ErrorText());
+    throw;
+  }
+}
+
 }  // namespace
 
 void UpdateAllRecords(ProgramState& state) {
@@ -160,10 +216,6 @@ void UpdateAllRecords(ProgramState& state) {
     ReadRecord(state);
     if (state.EndOfFile == TRUE) break;
     if (state.SkipRecord == TRUE) continue;
-    state.ShownName.clear();
-    state.ShownCity.clear();
-    state.VoicePhone.clear();
-    state.DataPhone.clear();
     RewriteRecord(state);
     state.host->screen->Present(platform::PresentReason::kProgress);
   }
@@ -172,25 +224,27 @@ void UpdateAllRecords(ProgramState& state) {
 }
 
 void RewriteRecord(ProgramState& state) {
-  TakeField(state, kName);
-  if (state.FieldLength < 1) return;
-  PadOrCutInto(state.ShownName, state.FieldText, kShownWidth);
-  ShowValue(state, kName.row, state.ShownName);
+  // The shown values are fixed arrays set from RecordBuffer in place: a record costs no
+  // allocation and no copy of its fields beyond the cells.
+  // A record without a name is skipped before anything of it is shown.
+  if (FieldAt(state, kName.position, kName.maximum).length < 1) {
+    state.FieldLength = 0;
+    return;
+  }
+  PaddedText<kShownWidth> name;
+  ShowField(state, kName, name);
   ++state.RecordsRead;
-  ShowValue(state, kRecordsReadRow, CounterText(state.RecordsRead));
+  ShowValue(state, kRecordsReadRow, CounterDigits(state.RecordsRead).view());
 
-  TakeField(state, kCity);
-  PadOrCutInto(state.ShownCity, state.FieldText, kShownWidth);
-  ShowValue(state, kCity.row, state.ShownCity);
-  TakeField(state, kVoicePhone);
-  PadOrCutInto(state.VoicePhone, state.FieldText, kPhoneWidth);
-  ShowValue(state, kVoicePhone.row, state.VoicePhone);
-  TakeField(state, kDataPhone);
-  PadOrCutInto(state.DataPhone, state.FieldText, kPhoneWidth);
-  ShowValue(state, kDataPhone.row, state.DataPhone);
+  PaddedText<kShownWidth> city;
+  ShowField(state, kCity, city);
+  PhoneText voice;
+  ShowField(state, kVoicePhone, voice);
+  PhoneText data;
+  ShowField(state, kDataPhone, data);
 
-  state.VoiceMoved = MovePhone(state, state.VoicePhone);
-  state.DataMoved = MovePhone(state, state.DataPhone);
+  state.VoiceMoved = MovePhone(state, voice);
+  state.DataMoved = MovePhone(state, data);
   if (state.VoiceMoved != TRUE && state.DataMoved != TRUE) return;
 
   // A dry run counts the record as a real run would, and writes nothing.
@@ -198,13 +252,13 @@ void RewriteRecord(ProgramState& state) {
   if (state.Report != nullptr) entry = ReportEntryOf(state);
   if (!state.options.dry_run) {
     const PhoneAreas original = SavePhoneAreas(state);
-    PutPhone(state, kVoicePhone, state.VoicePhone);
-    PutPhone(state, kDataPhone, state.DataPhone);
+    PutPhone(state, kVoicePhone, voice.view());
+    PutPhone(state, kDataPhone, data.view());
     WriteRecordBack(state, original);
   }
   ++state.RecordsFixed;
-  ShowValue(state, kRecordsFixedRow, CounterText(state.RecordsFixed));
-  if (entry) state.Report->Add(*entry);
+  ShowValue(state, kRecordsFixedRow, CounterDigits(state.RecordsFixed).view());
+  if (entry) ListRecord(state, *entry);
 }
 
 }  // namespace zonefix

@@ -3,8 +3,12 @@
 #pragma once
 
 #include "state/program_state.h"
+#include "update/record_fields.h"
 
 namespace zonefix {
+
+// A phone as shown and written back: its text and blanks, 14 characters.
+using PhoneText = PaddedText<14>;
 
 // Opens UserFilePath, handles records 1, 2, ... until a short read, and closes the file.
 // A pending stop signal between two records ends the program with exit status 128 + N.
@@ -17,6 +21,6 @@ void RewriteRecord(ProgramState& state);
 
 // Replaces the area code of `phone` (14 characters) when it is OldAreaCode followed by a
 // moved exchange, leaving that exchange in Exchange; the result is TRUE when it did.
-int16_t MovePhone(ProgramState& state, Text& phone);
+int16_t MovePhone(ProgramState& state, PhoneText& phone);
 
 }  // namespace zonefix

@@ -1,7 +1,5 @@
 #include "update/report.h"
 
-#include <system_error>
-
 #include "platform/console/cp437.h"
 
 namespace zonefix {
@@ -41,17 +39,15 @@ std::unique_ptr<UpdateReport> UpdateReport::Create(platform::HostFileSystem& fil
                                                    std::string_view header) {
   const platform::HostResult created = files.CreateNew(path);
   if (!created.ok()) {
-    const std::error_code error(created.error, std::generic_category());
-    problem = error == std::errc::file_exists
+    problem = created.error == platform::HostError::kExists
                   ? "zonefix: report file '" + path + "' already exists; name a new file"
-                  : "zonefix: cannot create report file '" + path + "': " + error.message();
+                  : "zonefix: cannot create report file '" + path + "': " + created.ErrorText();
     return nullptr;
   }
   std::unique_ptr<UpdateReport> report(
       new UpdateReport(files, path, static_cast<int>(created.value)));
-  if (const int error = report->WriteLine(header); error != 0) {
-    problem = "zonefix: cannot write report file '" + path +
-              "': " + std::generic_category().message(error);
+  if (const platform::HostResult written = report->WriteLine(header); !written.ok()) {
+    problem = "zonefix: cannot write report file '" + path + "': " + written.ErrorText();
     report->Discard();  // the file is this run's own and holds no report
     return nullptr;
   }
@@ -71,19 +67,25 @@ void UpdateReport::Discard() {
 }
 
 void UpdateReport::Add(const ReportEntry& entry, std::string_view outcome) {
-  if (const int error = WriteLine(ReportLine(entry, outcome)); error != 0) {
-    throw std::system_error(error, std::generic_category(), "report file");
-  }
+  const platform::HostResult written = WriteLine(ReportLine(entry, outcome));
+  if (written.ok()) return;
+  // Part of the line may have reached the file: the report is cut back to its last whole
+  // line, so that every line in it is a record really rewritten.
+  files_.Truncate(fd_, complete_);
+  throw platform::HostFault("report file: record " + std::to_string(entry.recordNumber) +
+                                " was rewritten but could not be listed",
+                            written);
 }
 
-int UpdateReport::WriteLine(std::string_view line) {
-  const platform::HostResult written =
+platform::HostResult UpdateReport::WriteLine(std::string_view line) {
+  platform::HostResult written =
       files_.Write(fd_, reinterpret_cast<const uint8_t*>(line.data()), line.size());
-  if (!written.ok()) return written.error;
-  // The host took less than the whole line: the device is full.
-  if (written.value < static_cast<int64_t>(line.size()))
-    return static_cast<int>(std::errc::no_space_on_device);
-  return 0;
+  if (written.ok() && written.value < static_cast<int64_t>(line.size())) {
+    // The host took less than the whole line: the device is full.
+    written = platform::HostFailure(platform::HostError::kNoSpace, written.value);
+  }
+  if (written.ok()) complete_ += written.value;
+  return written;
 }
 
 }  // namespace zonefix

@@ -56,7 +56,10 @@ class UpdateReport {
   UpdateReport(const UpdateReport&) = delete;
   UpdateReport& operator=(const UpdateReport&) = delete;
 
-  // Writes the line of `entry` with one write; a host failure throws std::system_error.
+  // Writes the line of `entry`, ended by `outcome` when not empty (what an undo did with the
+  // record), with one write. On a host failure, or a line the host takes only in part, the
+  // file is cut back to its last whole line and platform::HostFault is thrown, naming the
+  // record that was rewritten but not listed.
   void Add(const ReportEntry& entry, std::string_view outcome = {});
 
   // Closes and removes the file, for a run that ends before the update could start; the
@@ -67,12 +70,13 @@ class UpdateReport {
   UpdateReport(platform::HostFileSystem& files, std::string path, int fd)
       : files_(files), path_(std::move(path)), fd_(fd) {}
 
-  // Hands `line` to the host with one write; the host's error number, 0 when all went.
-  int WriteLine(std::string_view line);
+  // Hands `line` to the host with one write; a line taken only in part fails as a full disk.
+  platform::HostResult WriteLine(std::string_view line);
 
   platform::HostFileSystem& files_;  // where the report file lives
   std::string path_;                 // its name, as given
   int fd_;                           // its descriptor; -1 once discarded
+  int64_t complete_ = 0;             // bytes of the whole lines written so far
 };
 
 }  // namespace zonefix

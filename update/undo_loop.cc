@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <span>
-#include <system_error>
 #include <utility>
 
 #include "dos/error_codes.h"
@@ -150,16 +149,14 @@ std::unique_ptr<UndoBackup> UndoBackup::Open(platform::HostFileSystem& files,
                                              const std::string& path, std::string& problem) {
   const platform::HostResult opened = files.Open(path, platform::HostAccess::kRead);
   if (!opened.ok()) {
-    problem = "zonefix: cannot open backup '" + path +
-              "': " + std::generic_category().message(opened.error);
+    problem = "zonefix: cannot open backup '" + path + "': " + opened.ErrorText();
     return nullptr;
   }
   std::unique_ptr<UndoBackup> backup(new UndoBackup(files, path, static_cast<int>(opened.value)));
   uint8_t header[kHeaderBytes] = {};
   const platform::HostResult read = files.ReadAt(backup->fd_, header, kHeaderBytes, 0);
   if (!read.ok()) {
-    problem = "zonefix: cannot read backup '" + path +
-              "': " + std::generic_category().message(read.error);
+    problem = "zonefix: cannot read backup '" + path + "': " + read.ErrorText();
     return nullptr;
   }
   backup->record_length_ = header[kRecordLengthOffset] | (header[kRecordLengthOffset + 1] << 8);
@@ -181,7 +178,7 @@ std::vector<uint8_t> UndoBackup::Record(uint16_t number) const {
   std::vector<uint8_t> bytes(static_cast<std::size_t>(record_length_));
   const platform::HostResult read =
       files_.ReadAt(fd_, bytes.data(), bytes.size(), static_cast<int64_t>(number) * record_length_);
-  if (!read.ok()) throw std::system_error(read.error, std::generic_category(), "backup file");
+  if (!read.ok()) throw platform::HostFault("backup file " + path_, read);
   bytes.resize(static_cast<std::size_t>(read.value));
   return bytes;
 }

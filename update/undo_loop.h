@@ -28,7 +28,7 @@ class UndoBackup {
   // The record length its header gives.
   int32_t record_length() const { return record_length_; }
   // The bytes of record `number`: shorter, or none, where the backup ends. A host failure
-  // throws std::system_error.
+  // throws platform::HostFault.
   std::vector<uint8_t> Record(uint16_t number) const;
 
  private:

@@ -73,13 +73,13 @@ std::vector<uint8_t> UndoRule::AsUpdated(std::span<const uint8_t> record) const 
 
   std::vector<uint8_t> updated(record.begin(), record.begin() + size);
   bool moved = false;
-  std::vector<std::pair<std::size_t, Text>> phones;
+  std::vector<std::pair<std::size_t, PhoneText>> phones;
   for (const std::size_t position : {layout_.voice_position, layout_.data_position}) {
     state.FieldPosition = static_cast<int16_t>(position);
     state.FieldMaximum = static_cast<int16_t>(layout_.phone_width);
     ExtractField(state);
-    Text phone;
-    PadOrCutInto(phone, state.FieldText, layout_.phone_width);
+    PhoneText phone;
+    phone.Set(state.FieldText);
     moved = MovePhone(state, phone) == TRUE || moved;
     phones.emplace_back(position, phone);
   }
@@ -88,7 +88,7 @@ std::vector<uint8_t> UndoRule::AsUpdated(std::span<const uint8_t> record) const 
   for (const auto& [position, phone] : phones) {
     if (position > size || record[position - 1] > layout_.phone_width) continue;
     const Span area = Clip(position, layout_.phone_width, size);
-    std::memcpy(updated.data() + area.start, phone.data(), area.count);
+    std::memcpy(updated.data() + area.start, phone.view().data(), area.count);
   }
   return updated;
 }

@@ -2,7 +2,11 @@
 
 #include <string>
 
+#include "dos/dos_machine.h"
+#include "dos/services.h"
 #include "errors/program_end.h"
+#include "errors/shutdown.h"
+#include "platform/host.h"
 #include "screen/message_rows.h"
 #include "update/board_file.h"
 #include "update/record_fields.h"
@@ -17,6 +21,11 @@ constexpr int16_t kOpenReadWrite = 2;  // function code and access mode of the u
 constexpr int16_t kRecordLengthPosition = 13;
 constexpr int32_t kLongestRecordLength = 32767;
 
+// The refusal of a file with more records than RecordNumber can count.
+Text TooManyRecords() {
+  return "ALLUSERS.DAT holds more than " + std::to_string(kMostUserFileRecords) + " records";
+}
+
 // Why a header record length (WordValue) or file size rules the file out; empty when usable.
 Text RefusalReason(int32_t recordLength, uint32_t fileSize) {
   if (recordLength == 0) return "ALLUSERS.DAT header gives no record length";
@@ -28,7 +37,7 @@ Text RefusalReason(int32_t recordLength, uint32_t fileSize) {
   }
   // The header is record 0, so a usable file holds at most one piece more than its records.
   if (fileSize / static_cast<uint32_t>(recordLength) > kMostUserFileRecords + 1) {
-    return "ALLUSERS.DAT holds more than " + std::to_string(kMostUserFileRecords) + " records";
+    return TooManyRecords();
   }
   return {};
 }
@@ -43,8 +52,25 @@ Text RefusalReason(int32_t recordLength, uint32_t fileSize) {
 }  // namespace
 
 void OpenUserFile(ProgramState& state) {
-  ReadFileStart(state, state.UserFilePath, state.options.dry_run ? kOpenReadOnly : kOpenReadWrite,
-                kHeaderBytes);
+  BlankRecordBuffer(state, kHeaderBytes);
+  OpenBoardFile(state, state.UserFilePath, state.options.dry_run ? kOpenReadOnly : kOpenReadWrite);
+  // Only a file on disk holds records at fixed places: a device or a pipe is refused before
+  // anything is read from it.
+  const dos::DosReply device =
+      state.host->dos->DeviceInformation(static_cast<uint16_t>(state.FileHandle));
+  if (!device.failed() && (device.value & dos::kDeviceInformationDevice) != 0) {
+    RefuseUserFile(state, "ALLUSERS.DAT is not a disk file");
+  }
+  // A size beyond 32 bits (4 GiB or more) cannot be told: far more records than fit.
+  dos::DosFileSize(*state.host->dos, state.FileHandle, state.FileSize, state.ServiceError);
+  if (state.ServiceError == dos::ServiceErrorFor(dos::kSeekError)) {
+    RefuseUserFile(state, TooManyRecords());
+  }
+  if (state.ServiceError != 0) ReportServiceError(state);
+  state.FilePosition = 0;
+  state.ByteCount = kHeaderBytes;
+  state.ServiceFunction = 0;
+  TransferRecordBuffer(state);
 
   state.FieldPosition = kRecordLengthPosition;
   ReadWord(state);

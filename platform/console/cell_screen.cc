@@ -1,6 +1,14 @@
 #include "platform/console/cell_screen.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zonefix::platform {
 
@@ -11,6 +19,43 @@ int ClampRow(int row) {
 }
 int ClampColumn(int column) {
   return std::clamp(column, 1, kScreenColumns);
+}
+
+// Puts `count` bytes into the cells from `cells` on, all with `attribute`. Where a cell is the
+// character byte then the attribute byte of one little-endian 16-bit word, four go at a time.
+void FillRun(Cell* cells, const char* bytes, std::size_t count, uint8_t attribute) {
+#if defined(__SSE2__)
+  // Eight cells a store: the bytes interleaved with the attribute. A run that does not end on
+  // a multiple of eight ends with eight that overlap cells just set to the same values.
+  static_assert(sizeof(Cell) == 2 && offsetof(Cell, character) == 0);
+  if (count >= 8) {
+    const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
+    const auto put = [&](std::size_t at) {
+      const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + at));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + at),
+                       _mm_unpacklo_epi8(eight, attributes));
+    };
+    std::size_t at = 0;
+    for (; at + 8 <= count; at += 8) put(at);
+    if (at < count) put(count - 8);
+    return;
+  }
+#endif
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little && sizeof(Cell) == 2 &&
+                offsetof(Cell, character) == 0) {
+    const uint64_t attributes = 0x0100010001000100ull * attribute;
+    for (; i + 4 <= count; i += 4) {
+      uint32_t four = 0;
+      std::memcpy(&four, bytes + i, sizeof four);
+      uint64_t spread = four;
+      spread = (spread | spread << 16) & 0x0000FFFF0000FFFFull;
+      spread = (spread | spread << 8) & 0x00FF00FF00FF00FFull;
+      spread |= attributes;
+      std::memcpy(static_cast<void*>(cells + i), &spread, sizeof spread);
+    }
+  }
+  for (; i < count; ++i) cells[i] = Cell{static_cast<uint8_t>(bytes[i]), attribute};
 }
 
 }  // namespace
@@ -36,10 +81,7 @@ void CellScreen::WriteText(std::string_view bytes) {
     if (column_ > kScreenColumns) WriteLineEnd();
     const std::size_t run =
         std::min(bytes.size(), static_cast<std::size_t>(kScreenColumns - column_ + 1));
-    Cell* cell = &cells_[row_ - 1][column_ - 1];
-    for (std::size_t i = 0; i < run; ++i) {
-      cell[i] = Cell{static_cast<uint8_t>(bytes[i]), attribute_};
-    }
+    FillRun(&cells_[row_ - 1][column_ - 1], bytes.data(), run, attribute_);
     // After the last column the cursor rests there until the next byte wraps it.
     column_ += static_cast<int>(run);
     bytes.remove_prefix(run);

@@ -1,5 +1,9 @@
 #include "platform/console/terminal_renderer.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+
 #include "platform/console/cp437.h"
 
 namespace zonefix::platform {
@@ -14,13 +18,97 @@ constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr char kHideCursor[] = "\x1b[?25l";
 constexpr char kShowCursor[] = "\x1b[?25h";
 constexpr char kResetAttributes[] = "\x1b[0m";
+constexpr char kEraseScreen[] = "\x1b[2J";
+constexpr char kEraseLineEnd[] = "\x1b[K";
 
-void AppendCursorPosition(int row, int column, std::string& frame) {
-  frame += "\x1b[";
-  frame += std::to_string(row);
-  frame += ';';
-  frame += std::to_string(column);
-  frame += 'H';
+constexpr int kUnknownAttribute = -1;  // terminalAttribute_: nothing known
+constexpr int kResetAttribute = -2;    // terminalAttribute_: reset, the terminal's own colours
+
+// What the terminal shows after an erase with the rendition reset: white on black, the
+// colours a PC screen and a terminal both start with.
+constexpr Cell kErasedCell{' ', 0x07};
+// Most unchanged cells written again to step over them, where that is shorter than a move.
+constexpr int kLongestGap = 16;
+// Fewest erasable cells at the end of a row that an erase to the line's end is used for.
+constexpr int kShortestErasedTail = 6;
+
+// The graphic rendition of an attribute as the terminal is told it.
+struct Rendition {
+  int foreground = 0;  // SGR colour number; 0: the terminal's own
+  int background = 0;  // SGR colour number; 0: the terminal's own
+  bool bold = false;
+  bool blink = false;
+  bool reverse = false;
+  bool operator==(const Rendition&) const = default;
+};
+
+// The rendition of an attribute byte (or of kResetAttribute): colours, or in plain output
+// bright as bold and a light background as reverse video.
+Rendition RenditionOf(int attribute, bool colour) {
+  if (attribute < 0) return Rendition{};
+  const int foreground = attribute & 0x0F;
+  const int background = (attribute >> 4) & 0x07;
+  const bool blink = (attribute & 0x80) != 0;
+  if (colour) {
+    return Rendition{(foreground < 8 ? 30 : 90) + kAnsiColour[foreground & 7],
+                     40 + kAnsiColour[background], false, blink, false};
+  }
+  return Rendition{0, 0, (foreground & 0x08) != 0, blink, background != 0};
+}
+
+void AppendNumber(int value, std::string& out) {
+  char digits[12];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
+}
+
+// Appends the SGR parameters that turn rendition `from` into `to`, each after a ';' when
+// `separated`, else with ';' between them only.
+void AppendChanges(const Rendition& from, const Rendition& to, bool separated, std::string& out) {
+  bool first = !separated;
+  const auto param = [&](int value) {
+    if (!first) out += ';';
+    first = false;
+    AppendNumber(value, out);
+  };
+  if (from.bold != to.bold) param(to.bold ? 1 : 22);
+  if (from.blink != to.blink) param(to.blink ? 5 : 25);
+  if (from.reverse != to.reverse) param(to.reverse ? 7 : 27);
+  if (from.foreground != to.foreground) param(to.foreground != 0 ? to.foreground : 39);
+  if (from.background != to.background) param(to.background != 0 ? to.background : 49);
+}
+
+// The shortest SGR sequence that takes the terminal from attribute `from` (or unknown or
+// reset) to attribute `to`; empty when it shows `to` already.
+std::string Sgr(int from, int to, bool colour) {
+  const Rendition wanted = RenditionOf(to, colour);
+  std::string whole = "\x1b[0";
+  AppendChanges(Rendition{}, wanted, true, whole);
+  whole += 'm';
+  if (from == kUnknownAttribute) return whole;
+  const Rendition shown = RenditionOf(from, colour);
+  if (shown == wanted) return {};
+  std::string changes = "\x1b[";
+  AppendChanges(shown, wanted, false, changes);
+  changes += 'm';
+  return changes.size() < whole.size() ? changes : whole;
+}
+
+// "ESC [ n final", or "ESC [ final" when n is 1.
+void AppendStep(int count, char final, std::string& out) {
+  out += "\x1b[";
+  if (count != 1) AppendNumber(count, out);
+  out += final;
+}
+
+void AppendCursorPosition(int row, int column, std::string& out) {
+  out += "\x1b[";
+  if (row != 1 || column != 1) AppendNumber(row, out);
+  if (column != 1) {
+    out += ';';
+    AppendNumber(column, out);
+  }
+  out += 'H';
 }
 
 }  // namespace
@@ -40,14 +128,9 @@ void TerminalRenderer::Present(const ScreenImage& image, PresentReason reason) {
   held_ = Held{};
   finished_ = false;
   std::string frame;
-  Draw(image, frame);
-  if (reason == PresentReason::kEnd) {
-    frame += kResetAttributes;
-    frame += kShowCursor;
-    terminalAttribute_ = -1;
-    terminalCursorVisible_ = 1;
-    finished_ = true;
-  }
+  const bool last = reason == PresentReason::kEnd;
+  Draw(image, last, frame);
+  finished_ = last;
   if (!frame.empty()) output_.Write(frame);
 }
 
@@ -59,10 +142,12 @@ void TerminalRenderer::Bell() {
 void TerminalRenderer::Finish() {
   FlushHeld();
   if (finished_) return;
-  output_.Write(std::string(kResetAttributes) + kShowCursor);
-  terminalAttribute_ = -1;
+  std::string tail;
+  AppendReset(tail);
+  if (terminalCursorVisible_ != 1) tail += kShowCursor;
   terminalCursorVisible_ = 1;
   finished_ = true;
+  if (!tail.empty()) output_.Write(tail);
 }
 
 void TerminalRenderer::Invalidate() {
@@ -75,76 +160,180 @@ void TerminalRenderer::FlushHeld() {
   const Held held = held_;
   held_ = Held{};
   std::string frame;
-  Draw(ScreenImage{*held.cells, held.cursorRow, held.cursorColumn, held.cursorVisible}, frame);
+  Draw(ScreenImage{*held.cells, held.cursorRow, held.cursorColumn, held.cursorVisible}, false,
+       frame);
   if (!frame.empty()) output_.Write(frame);
 }
 
-void TerminalRenderer::Draw(const ScreenImage& image, std::string& frame) {
-  if (!shownKnown_) {
-    // The first frame starts from a cleared main screen and draws every cell.
-    frame += kResetAttributes;
-    frame += "\x1b[H\x1b[2J";
-    terminalAttribute_ = -1;
-    terminalRow_ = 1;
-    terminalColumn_ = 1;
-  }
-  bool cursorHidden = false;
-  for (int row = 1; row <= kScreenRows; ++row) {
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      const Cell& cell = image.cells[row - 1][column - 1];
-      Cell& shown = shown_[row - 1][column - 1];
-      if (shownKnown_ && shown == cell) continue;
-      if (!cursorHidden && terminalCursorVisible_ != 0) {
-        // Hide the cursor while cells change, so that it does not flicker across them.
-        frame += kHideCursor;
-        terminalCursorVisible_ = 0;
-        cursorHidden = true;
+bool TerminalRenderer::Erasable(const Cell& cell) const {
+  return cell == kErasedCell ||
+         (cell.character == ' ' && RenditionOf(cell.attribute, colour_) == Rendition{});
+}
+
+void TerminalRenderer::Draw(const ScreenImage& image, bool last, std::string& frame) {
+  // Cells that look alike on the terminal need not be sent again.
+  const auto same = [this](const Cell& a, const Cell& b) {
+    return a == b || (Erasable(a) && Erasable(b));
+  };
+  int changed = 0;  // cells to bring up to date
+  int saved = 0;    // of those, cells an erase of the screen would bring up to date
+  int kept = 0;     // cells shown right that an erase would take away
+  for (int row = 0; row < kScreenRows; ++row) {
+    for (int column = 0; column < kScreenColumns; ++column) {
+      const Cell& cell = image.cells[row][column];
+      const Cell& shown = shown_[row][column];
+      const bool erasable = Erasable(cell);
+      if (!shownKnown_ || !same(shown, cell)) {
+        ++changed;
+        if (erasable) ++saved;
+      } else if (!erasable) {
+        ++kept;
       }
-      if (terminalRow_ != row || terminalColumn_ != column) {
-        AppendCursorPosition(row, column, frame);
-      }
-      if (terminalAttribute_ != cell.attribute) {
-        AppendAttribute(cell.attribute, frame);
-        terminalAttribute_ = cell.attribute;
-      }
-      frame += Cp437Glyph(cell.character);
-      shown = cell;
-      terminalRow_ = row;
-      // After the last column the terminal waits to wrap; its column is then not known.
-      terminalColumn_ = column < kScreenColumns ? column + 1 : 0;
     }
   }
-  shownKnown_ = true;
-  if (terminalRow_ != image.cursorRow || terminalColumn_ != image.cursorColumn) {
-    AppendCursorPosition(image.cursorRow, image.cursorColumn, frame);
-    terminalRow_ = image.cursorRow;
-    terminalColumn_ = image.cursorColumn;
+  if (changed > 0 && !last && terminalCursorVisible_ != 0) {
+    // Hidden while cells change, so that it does not flicker across them.
+    frame += kHideCursor;
+    terminalCursorVisible_ = 0;
   }
-  const int visible = image.cursorVisible ? 1 : 0;
+  if (!shownKnown_) {
+    // The first frame starts from a cleared main screen with the cursor at its top left.
+    frame += kResetAttributes;
+    frame += "\x1b[H";
+    terminalAttribute_ = kResetAttribute;
+    terminalRow_ = 1;
+    terminalColumn_ = 1;
+    AppendClear(frame);
+    shownKnown_ = true;
+  } else if (saved > kept + 8) {
+    AppendClear(frame);
+  }
+  if (changed > 0) {
+    for (int row = 1; row <= kScreenRows; ++row) {
+      // The erasable cells that end the row, and how many of them an erase would change.
+      int tail = kScreenColumns + 1;
+      while (tail > 1 && Erasable(image.cells[row - 1][tail - 2])) --tail;
+      int erased = 0;
+      for (int column = tail; column <= kScreenColumns; ++column) {
+        if (!Erasable(shown_[row - 1][column - 1])) ++erased;
+      }
+      if (erased < kShortestErasedTail) {
+        DrawRow(image, row, kScreenColumns, frame);
+        continue;
+      }
+      DrawRow(image, row, tail - 1, frame);
+      AppendMove(row, tail, frame);
+      AppendReset(frame);
+      frame += kEraseLineEnd;
+      std::fill(shown_[row - 1].begin() + (tail - 1), shown_[row - 1].end(), kErasedCell);
+    }
+  }
+  if (last) AppendReset(frame);
+  if (terminalRow_ != image.cursorRow || terminalColumn_ != image.cursorColumn) {
+    AppendMove(image.cursorRow, image.cursorColumn, frame);
+  }
+  // The last screen leaves the cursor shown, whatever the cells say.
+  const int visible = image.cursorVisible || last ? 1 : 0;
   if (terminalCursorVisible_ != visible) {
     frame += visible ? kShowCursor : kHideCursor;
     terminalCursorVisible_ = visible;
   }
 }
 
-void TerminalRenderer::AppendAttribute(uint8_t attribute, std::string& frame) const {
-  const int foreground = attribute & 0x0F;
-  const int background = (attribute >> 4) & 0x07;
-  const bool blink = (attribute & 0x80) != 0;
-  frame += "\x1b[0";
-  if (colour_) {
-    if (blink) frame += ";5";
-    frame += ';';
-    frame += std::to_string((foreground < 8 ? 30 : 90) + kAnsiColour[foreground & 7]);
-    frame += ';';
-    frame += std::to_string(40 + kAnsiColour[background]);
-  } else {
-    // Plain: bright is bold, a light background is reverse video.
-    if (foreground & 0x08) frame += ";1";
-    if (blink) frame += ";5";
-    if (background != 0) frame += ";7";
+void TerminalRenderer::DrawRow(const ScreenImage& image, int row, int last, std::string& frame) {
+  const auto& cells = image.cells[row - 1];
+  auto& shown = shown_[row - 1];
+  const auto put = [&](int column) {
+    const Cell& cell = cells[column - 1];
+    AppendAttribute(cell.attribute, frame);
+    frame += Cp437Glyph(cell.character);
+    shown[column - 1] = cell;
+    terminalRow_ = row;
+    // After the last column the terminal waits to wrap; its column is then not known.
+    terminalColumn_ = column < kScreenColumns ? column + 1 : 0;
+  };
+  for (int column = 1; column <= last; ++column) {
+    const Cell& cell = cells[column - 1];
+    if (shown[column - 1] == cell || (Erasable(shown[column - 1]) && Erasable(cell))) continue;
+    if (terminalRow_ != row || terminalColumn_ != column) {
+      // Where the next glyph would land without a move: the cells from there to here are
+      // shown right, and writing them again may be shorter than moving over them.
+      int next = 0;
+      if (terminalRow_ == row && terminalColumn_ > 0) next = terminalColumn_;
+      if (terminalRow_ == row - 1 && terminalRow_ > 0 && terminalColumn_ == 0) next = 1;
+      std::size_t gapBytes = SIZE_MAX;
+      if (next > 0 && next < column && column - next <= kLongestGap) {
+        gapBytes = 0;
+        int attribute = terminalAttribute_;
+        for (int gap = next; gap < column; ++gap) {
+          gapBytes += Sgr(attribute, cells[gap - 1].attribute, colour_).size() +
+                      Cp437Glyph(cells[gap - 1].character).size();
+          attribute = cells[gap - 1].attribute;
+        }
+        gapBytes += Sgr(attribute, cell.attribute, colour_).size();
+      } else if (next == column) {
+        gapBytes = 0;  // the pending wrap lands on it
+      }
+      std::string move;
+      const int fromRow = terminalRow_;
+      const int fromColumn = terminalColumn_;
+      AppendMove(row, column, move);
+      if (gapBytes <= move.size() + Sgr(terminalAttribute_, cell.attribute, colour_).size()) {
+        terminalRow_ = fromRow;
+        terminalColumn_ = fromColumn;
+        for (int gap = next; gap < column; ++gap) put(gap);
+      } else {
+        frame += move;
+      }
+    }
+    put(column);
   }
-  frame += 'm';
+}
+
+void TerminalRenderer::AppendMove(int row, int column, std::string& frame) {
+  std::string best;
+  AppendCursorPosition(row, column, best);
+  const auto consider = [&best](std::string candidate) {
+    if (candidate.size() < best.size()) best = std::move(candidate);
+  };
+  if (terminalRow_ == row && column == 1) consider("\r");
+  if (terminalRow_ == row && terminalColumn_ > 0 && column != terminalColumn_) {
+    std::string step;
+    if (column > terminalColumn_) {
+      AppendStep(column - terminalColumn_, 'C', step);
+    } else {
+      AppendStep(terminalColumn_ - column, 'D', step);
+    }
+    consider(std::move(step));
+  }
+  if (terminalRow_ > 0 && row == terminalRow_ + 1) {
+    std::string down = "\r\n";
+    if (column > 1) AppendStep(column - 1, 'C', down);
+    consider(std::move(down));
+  }
+  frame += best;
+  terminalRow_ = row;
+  terminalColumn_ = column;
+}
+
+void TerminalRenderer::AppendAttribute(uint8_t attribute, std::string& frame) {
+  if (terminalAttribute_ == attribute) return;
+  frame += Sgr(terminalAttribute_, attribute, colour_);
+  terminalAttribute_ = attribute;
+}
+
+void TerminalRenderer::AppendReset(std::string& frame) {
+  if (terminalAttribute_ == kUnknownAttribute ||
+      RenditionOf(terminalAttribute_, colour_) != Rendition{}) {
+    frame += kResetAttributes;
+  }
+  terminalAttribute_ = kResetAttribute;
+}
+
+void TerminalRenderer::AppendClear(std::string& frame) {
+  AppendReset(frame);
+  frame += kEraseScreen;
+  for (auto& row : shown_) row.fill(kErasedCell);
 }
 
 }  // namespace zonefix::platform

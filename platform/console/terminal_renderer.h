@@ -39,10 +39,22 @@ class TerminalRenderer : public Renderer {
     bool cursorVisible = true;
   };
 
-  // Appends to `frame` the bytes that bring the terminal up to date with `image`.
-  void Draw(const ScreenImage& image, std::string& frame);
-  // Appends the select-graphic-rendition sequence for an attribute byte.
-  void AppendAttribute(uint8_t attribute, std::string& frame) const;
+  // Appends to `frame` the bytes that bring the terminal up to date with `image`: the fewest
+  // this encoder finds for the same cells. The `last` frame leaves the rendition reset and
+  // the cursor shown.
+  void Draw(const ScreenImage& image, bool last, std::string& frame);
+  // Appends the bytes that bring the changed cells of `row` from column `from` on up to date.
+  void DrawRow(const ScreenImage& image, int row, int from, std::string& frame);
+  // Appends the shortest way this encoder knows to put the terminal's cursor at row, column.
+  void AppendMove(int row, int column, std::string& frame);
+  // Appends what makes `attribute` the rendition in force, if it is not already.
+  void AppendAttribute(uint8_t attribute, std::string& frame);
+  // Appends what resets the rendition, if it is not already reset.
+  void AppendReset(std::string& frame);
+  // Erases the whole screen to the terminal's own colours, recording it in shown_.
+  void AppendClear(std::string& frame);
+  // True when the cell looks, on the terminal, like one erased with the rendition reset.
+  bool Erasable(const Cell& cell) const;
   // Writes the held-back frame, if there is one.
   void FlushHeld();
 
@@ -53,7 +65,7 @@ class TerminalRenderer : public Renderer {
   bool shownKnown_ = false;      // false until the first frame has drawn every cell
   int terminalRow_ = 0;          // terminal cursor, 0 when unknown
   int terminalColumn_ = 0;
-  int terminalAttribute_ = -1;      // attribute in force on the terminal, -1 unknown
+  int terminalAttribute_ = -1;      // attribute in force on the terminal, -1 unknown, -2 reset
   int terminalCursorVisible_ = -1;  // 1 shown, 0 hidden, -1 unknown
   double lastFrameTime_ = -1e9;     // when the last progress frame was written
   Held held_{};                     // the progress frame held back, if any

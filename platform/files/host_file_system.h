@@ -1,5 +1,5 @@
 // The host file system as the DOS layer sees it: descriptor-level calls on host paths, each
-// answering a value or the host's error number, plus the hook through which device faults
+// answering a value or a HostError, plus the hook through which device faults
 // are reported while they happen (the host's counterpart of the DOS critical-error call).
 #pragma once
 
@@ -7,14 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace zonefix::platform {
+#include "platform/files/host_error.h"
 
-// Device error codes as DOS numbers them, handed to the critical-error hook.
-inline constexpr uint8_t kDeviceWriteProtect = 0x00;
-inline constexpr uint8_t kDeviceNotReady = 0x02;
-inline constexpr uint8_t kDeviceWriteFault = 0x0A;
-inline constexpr uint8_t kDeviceReadFault = 0x0B;
-inline constexpr uint8_t kDeviceGeneralFailure = 0x0C;
+namespace zonefix::platform {
 
 // Action codes a critical-error hook answers with.
 inline constexpr int kActionIgnore = 0;
@@ -30,18 +25,10 @@ class CriticalErrorHook {
   virtual int OnCriticalError(uint8_t deviceCode) = 0;
 };
 
-// The outcome of one host call: a value (descriptor, byte count, position) or an error.
-struct HostResult {
-  int64_t value = 0;  // the call's result; for a transfer cut short, the bytes moved
-  int error = 0;      // the host's error number (errno); 0 on success
-
-  bool ok() const { return error == 0; }
-};
-
 enum class HostFileKind {
   kRegular,    // an ordinary file
   kDirectory,  // a directory
-  kOther,      // a device, pipe, socket or dangling link
+  kOther,      // a device, pipe or socket
 };
 
 enum class HostAccess { kRead, kWrite, kReadWrite };
@@ -63,11 +50,11 @@ class HostFileSystem {
  public:
   virtual ~HostFileSystem() = default;
 
-  // Opens an existing file (never a directory: EISDIR); the value is the descriptor.
+  // Opens an existing file (never a directory: kIsDirectory); the value is the descriptor.
   virtual HostResult Open(const std::string& path, HostAccess access) = 0;
   // Creates a file for reading and writing, or cuts an existing one to length 0.
   virtual HostResult Create(const std::string& path, bool readOnly) = 0;
-  // Creates a file for writing that does not exist yet; EEXIST when the name is taken, also
+  // Creates a file for writing that does not exist yet; kExists when the name is taken, also
   // by a link, so that nothing already there is ever written.
   virtual HostResult CreateNew(const std::string& path) = 0;
   // Reads up to `count` bytes from byte `position` on; fewer only at the end of the file or
@@ -82,11 +69,14 @@ class HostFileSystem {
   virtual HostResult Write(int fd, const uint8_t* buffer, std::size_t count) = 0;
   // The size in bytes of the open file: where its end is.
   virtual HostResult Size(int fd) = 0;
+  // Cuts the open file back to `size` bytes.
+  virtual HostResult Truncate(int fd, int64_t size) = 0;
   // Releases the descriptor, also when the host reports an error.
   virtual HostResult Close(int fd) = 0;
   // Describes the object a path names, following links.
   virtual HostResult Stat(const std::string& path, HostFileInfo& info) = 0;
-  // Lists a directory's entries, without "." and "..", in no particular order.
+  // Lists a directory's entries, without "." and "..", in no particular order; a link whose
+  // target does not exist is left out, as it names nothing.
   virtual HostResult ListDirectory(const std::string& path, std::vector<HostDirEntry>& entries) = 0;
   // Gives the process's working directory as an absolute path.
   virtual HostResult CurrentDirectory(std::string& path) = 0;

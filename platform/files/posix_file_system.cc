@@ -22,18 +22,8 @@ int ControlWithInt(int fd, int command, int argument) {
 const PosixSyscalls kRealSyscalls = {
     OpenWithMode, ::pread,  ::pwrite,   ::write,        ::lseek,    ::close,
     ::fstat,      StatPath, ::opendir,  ::readdir,      ::closedir, ::getcwd,
-    ::mkdir,      ::rmdir,  ::realpath, ControlWithInt, ::unlink,
+    ::mkdir,      ::rmdir,  ::realpath, ControlWithInt, ::unlink,   ::ftruncate,
 };
-
-// Runs `call` again for as long as it is interrupted by a signal before doing anything.
-template <typename Call>
-int64_t RetryInterrupted(Call call) {
-  int64_t rc = 0;
-  do {
-    rc = static_cast<int64_t>(call());
-  } while (rc < 0 && errno == EINTR);
-  return rc;
-}
 
 // `directory` and `name` joined by one "/".
 std::string Join(const std::string& directory, const std::string& name) {
@@ -52,28 +42,14 @@ PosixFileSystem::PosixFileSystem() : sys_(kRealSyscalls) {}
 PosixFileSystem::PosixFileSystem(const PosixSyscalls& syscalls) : sys_(syscalls) {}
 
 HostResult PosixFileSystem::Failure(int error, int64_t done, Transfer transfer) {
-  switch (error) {
-    case EIO:
-      ReportDeviceFault(transfer == Transfer::kRead    ? kDeviceReadFault
-                        : transfer == Transfer::kWrite ? kDeviceWriteFault
-                                                       : kDeviceGeneralFailure);
-      break;
-    case ENXIO:
-    case ENODEV:
-#ifdef ENOMEDIUM
-    case ENOMEDIUM:
-#endif
-      ReportDeviceFault(kDeviceNotReady);
-      break;
-    default:
-      break;
-  }
-  return HostResult{done, error};
+  const HostResult failure = PosixFailure(error, done, transfer);
+  if (failure.error == HostError::kDeviceFault) ReportDeviceFault(failure.device_code);
+  return failure;
 }
 
 HostResult PosixFileSystem::Outcome(int64_t rc, Transfer transfer) {
   if (rc < 0) return Failure(errno, 0, transfer);
-  return HostResult{rc, 0};
+  return HostResult{rc};
 }
 
 HostFileKind PosixFileSystem::KindOf(mode_t mode) {
@@ -96,7 +72,7 @@ HostResult PosixFileSystem::Open(const std::string& path, HostAccess access) {
   struct stat info {};
   if (sys_.fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
     sys_.close(fd);
-    return HostResult{0, EISDIR};
+    return PosixFailure(EISDIR, 0, Transfer::kOther);
   }
   const int status = sys_.fcntl(fd, F_GETFL, 0);
   if (status < 0 || sys_.fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) {
@@ -104,7 +80,7 @@ HostResult PosixFileSystem::Open(const std::string& path, HostAccess access) {
     sys_.close(fd);
     return Failure(error, 0, Transfer::kOther);
   }
-  return HostResult{opened, 0};
+  return HostResult{opened};
 }
 
 HostResult PosixFileSystem::Create(const std::string& path, bool readOnly) {
@@ -126,12 +102,12 @@ template <typename Step>
 HostResult PosixFileSystem::Complete(std::size_t count, Transfer transfer, Step step) {
   std::size_t done = 0;
   while (done < count) {
-    const int64_t rc = RetryInterrupted([&] { return step(done); });
+    const int64_t rc = RetryInterrupted([&] { return static_cast<int64_t>(step(done)); });
     if (rc < 0) return Failure(errno, static_cast<int64_t>(done), transfer);
     if (rc == 0) break;  // the end of the file, or the host accepts no more
     done += static_cast<std::size_t>(rc);
   }
-  return HostResult{static_cast<int64_t>(done), 0};
+  return HostResult{static_cast<int64_t>(done)};
 }
 
 HostResult PosixFileSystem::ReadAt(int fd, uint8_t* buffer, std::size_t count, int64_t position) {
@@ -155,10 +131,15 @@ HostResult PosixFileSystem::Write(int fd, const uint8_t* buffer, std::size_t cou
 HostResult PosixFileSystem::Size(int fd) {
   struct stat info {};
   if (sys_.fstat(fd, &info) < 0) return Failure(errno, 0, Transfer::kOther);
-  if (S_ISREG(info.st_mode)) return HostResult{static_cast<int64_t>(info.st_size), 0};
+  if (S_ISREG(info.st_mode)) return HostResult{static_cast<int64_t>(info.st_size)};
   // Anything else is asked where its end is, as a move to the end would find it: a device
   // answers, a pipe has none (ESPIPE).
   return Outcome(RetryInterrupted([&] { return sys_.lseek(fd, 0, SEEK_END); }), Transfer::kOther);
+}
+
+HostResult PosixFileSystem::Truncate(int fd, int64_t size) {
+  return Outcome(RetryInterrupted([&] { return sys_.ftruncate(fd, static_cast<off_t>(size)); }),
+                 Transfer::kWrite);
 }
 
 HostResult PosixFileSystem::Close(int fd) {
@@ -179,10 +160,7 @@ HostResult PosixFileSystem::Stat(const std::string& path, HostFileInfo& info) {
 
 HostResult PosixFileSystem::ListDirectory(const std::string& path,
                                           std::vector<HostDirEntry>& entries) {
-  DIR* dir = nullptr;
-  do {
-    dir = sys_.opendir(path.c_str());
-  } while (dir == nullptr && errno == EINTR);
+  DIR* dir = RetryInterrupted([&] { return sys_.opendir(path.c_str()); });
   if (dir == nullptr) return Failure(errno, 0, Transfer::kOther);
   entries.clear();
   HostResult result;
@@ -202,7 +180,11 @@ HostResult PosixFileSystem::ListDirectory(const std::string& path,
       found.kind = HostFileKind::kDirectory;
     } else if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
       struct stat info {};
-      if (sys_.stat(Join(path, name).c_str(), &info) == 0) found.kind = KindOf(info.st_mode);
+      if (sys_.stat(Join(path, name).c_str(), &info) == 0) {
+        found.kind = KindOf(info.st_mode);
+      } else if (errno == ENOENT) {
+        continue;  // a link to nothing names nothing
+      }
     }
     entries.push_back(std::move(found));
   }

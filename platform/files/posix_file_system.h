@@ -2,12 +2,13 @@
 #pragma once
 
 #include "platform/files/host_file_system.h"
+#include "platform/files/posix_errors.h"
 #include "platform/files/posix_syscalls.h"
 
 namespace zonefix::platform {
 
 // Retries interrupted calls and completes partial transfers in one place, and turns each
-// failure into a HostResult (errno, device faults told to the hook) in one place. Open never
+// failure into a HostResult (a HostError, device faults told to the hook) in one place. Open never
 // waits for the other end of a pipe.
 class PosixFileSystem : public HostFileSystem {
  public:
@@ -23,6 +24,7 @@ class PosixFileSystem : public HostFileSystem {
   HostResult WriteAt(int fd, const uint8_t* buffer, std::size_t count, int64_t position) override;
   HostResult Write(int fd, const uint8_t* buffer, std::size_t count) override;
   HostResult Size(int fd) override;
+  HostResult Truncate(int fd, int64_t size) override;
   HostResult Close(int fd) override;
   HostResult Stat(const std::string& path, HostFileInfo& info) override;
   HostResult ListDirectory(const std::string& path, std::vector<HostDirEntry>& entries) override;
@@ -33,7 +35,7 @@ class PosixFileSystem : public HostFileSystem {
   HostResult Remove(const std::string& path) override;
 
  private:
-  enum class Transfer { kRead, kWrite, kOther };  // picks the device code of an I/O error
+  using Transfer = PosixTransfer;
 
   // The result of a call that returned `rc`, reading errno when it is negative.
   HostResult Outcome(int64_t rc, Transfer transfer);

@@ -28,6 +28,7 @@ struct PosixSyscalls {
   char* (*realpath)(const char* path, char* resolved);                  // realpath(3)
   int (*fcntl)(int fd, int command, int argument);                      // fcntl(2), int argument
   int (*unlink)(const char* path);                                      // unlink(2)
+  int (*ftruncate)(int fd, off_t size);                                 // ftruncate(2)
 };
 
 // The host's own system calls.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <string>
 #include <thread>
@@ -95,7 +96,9 @@ TEST_F(FileServicesTest, OpenCodeThreeLetsTheNextWriteReplaceTheLastByte) {
   }
 }
 
-TEST_F(FileServicesTest, APipeWithoutAWriterOpensAtOnce) {
+TEST(FileServicesOnDiskTest, APipeWithoutAWriterOpensAtOnce) {
+  DosFixture f(testing::Storage::kDisk);
+  ProgramState& s = f.state();
   const std::string pipe = f.temp.Path("RODEDEZU.DAT");
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   // Should the open wait after all, a writer comes after two seconds and ends the wait.
@@ -190,7 +193,9 @@ TEST_F(FileServicesTest, FileSizeGivesTheSizeAndRewinds) {
   }
 }
 
-TEST_F(FileServicesTest, FileSizeRefusesFilesBeyondThirtyTwoBits) {
+TEST(FileServicesOnDiskTest, FileSizeRefusesFilesBeyondThirtyTwoBits) {
+  DosFixture f(testing::Storage::kDisk);  // for sparse files
+  ProgramState& s = f.state();
   struct Case {
     uint64_t size;
     int16_t error;
@@ -386,6 +391,66 @@ TEST_F(FileServicesTest, NamesWithoutTheirByteZeroAreTakenWhole) {
   DosOpen(f.machine(), s.ServiceFunction, "A.DAT", s.AccessMode, s.FileAttribute, s.FileHandle,
           s.ServiceError);
   EXPECT_EQ(s.ServiceError, 0);
+}
+
+}  // namespace
+}  // namespace zonefix::dos
+
+namespace zonefix::dos {
+namespace {
+
+// Names DOS cannot tell apart, and links to nothing: neither is there for the services.
+TEST(HostNamesTest, LinksToNothingAndCaseClashesAreNotThere) {
+  DosFixture f(testing::Storage::kDisk);  // for the link
+  ProgramState& s = f.state();
+  f.temp.WriteFile("DATA/ALLUSERS.DAT", "new");
+  f.temp.WriteFile("DATA/allusers.dat", "stale");
+  f.temp.MakeDirectory("bbs");
+  f.temp.MakeDirectory("BBS");
+  f.temp.WriteFile("bbs/RODEDEZU.DAT", "x");
+  std::filesystem::create_symlink(f.temp.Path("NOWHERE"), f.temp.Path("DATA/GONE.DAT"));
+  f.Boot();
+  struct Case {
+    const char* name;
+    int16_t openError;  // DosOpen code 0
+    int16_t count;      // DosCountFiles
+  };
+  const Case cases[] = {
+      {"DATA\\ALLUSERS.DAT", ServiceErrorFor(kFileNotFound), 0},
+      {"data\\AllUsers.Dat", ServiceErrorFor(kFileNotFound), 0},
+      {"BBS\\RODEDEZU.DAT", ServiceErrorFor(kPathNotFound), 0},
+      {"DATA\\GONE.DAT", ServiceErrorFor(kFileNotFound), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CallOpen(s, 0, c.name, 0);
+    EXPECT_EQ(s.ServiceError, c.openError);
+    int16_t count = -1;
+    DosCountFiles(f.machine(), WithNul(c.name), count);
+    EXPECT_EQ(count, c.count);
+  }
+  // A wildcard lists what is there: both spellings, never the link to nothing.
+  int16_t count = -1;
+  DosCountFiles(f.machine(), WithNul("DATA\\*.*"), count);
+  EXPECT_EQ(count, 2);
+  // A name that stands for two files is never created over either.
+  CallOpen(s, 1, "DATA\\ALLUSERS.DAT");
+  EXPECT_EQ(s.ServiceError, ServiceErrorFor(kAccessDenied));
+  EXPECT_EQ(f.temp.ReadFile("DATA/ALLUSERS.DAT"), "new");
+  EXPECT_EQ(f.temp.ReadFile("DATA/allusers.dat"), "stale");
+  // The operator is told once per name which host entries clash.
+  const std::string clash =
+      f.temp.Path("DATA/ALLUSERS.DAT") + ", " + f.temp.Path("DATA/allusers.dat");
+  int clashes = 0;
+  for (const std::string& note : f.machine().notes()) {
+    if (note.find(clash) != std::string::npos) ++clashes;
+  }
+  EXPECT_EQ(clashes, 2);  // "DATA\ALLUSERS.DAT" and "data\AllUsers.Dat"
+  bool bbs = false;
+  for (const std::string& note : f.machine().notes()) {
+    bbs |= note.find(f.temp.Path("BBS") + ", " + f.temp.Path("bbs")) != std::string::npos;
+  }
+  EXPECT_TRUE(bbs);
 }
 
 }  // namespace

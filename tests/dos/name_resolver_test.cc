@@ -16,6 +16,7 @@ class NameResolverTest : public ::testing::Test {
     f.temp.WriteFile("WC30/DATA/AllUsers.dat", "x");
     f.temp.WriteFile("Same.txt", "mixed");
     f.temp.WriteFile("SAME.TXT", "upper");
+    f.temp.WriteFile("ROOT.TXT", "root");
     f.temp.MakeDirectory("D");
     f.env.Set("ZONEFIX_DRIVE_D", f.temp.Path("D"));
     f.Boot("WC30");
@@ -29,6 +30,7 @@ class NameResolverTest : public ::testing::Test {
     if (error != 0) return "error " + std::to_string(error);
     std::string path = HostPathOf(f.machine().drives(), resolved);
     path.erase(0, f.temp.path().size());
+    if (resolved.ambiguous) return path + " (ambiguous)";
     return resolved.exists ? path : path + " (new)";
   }
 
@@ -46,11 +48,13 @@ TEST_F(NameResolverTest, NamesBecomeHostPaths) {
       {"DATA\\ALLUSERS.DAT", "/WC30/DATA/AllUsers.dat"},  // from the working directory
       {"C:DATA\\ALLUSERS.DAT", "/WC30/DATA/AllUsers.dat"},
       {"\\WC30\\DATA\\..\\.\\DATA\\ALLUSERS.DAT", "/WC30/DATA/AllUsers.dat"},
-      {"..\\..\\..\\SAME.TXT", "/SAME.TXT"},  // ".." stops at the drive's root
+      {"..\\..\\..\\ROOT.TXT", "/ROOT.TXT"},  // ".." stops at the drive's root
       {"C:\\..\\WC30", "/WC30"},
       {"D:\\..", "/D"},
-      {"\\Same.txt", "/Same.txt"},  // the exact spelling first
-      {"\\same.txt", "/SAME.TXT"},  // else the first in byte order
+      // Two host entries equal but for case: the name stands for neither, even spelt exactly.
+      {"\\Same.txt", "/Same.txt (ambiguous)"},
+      {"\\same.txt", "/same.txt (ambiguous)"},
+      {"\\SAME.TXT\\X", "error 3"},
       {"DATA\\NEW.DAT", "/WC30/DATA/NEW.DAT (new)"},
       {"", "/WC30"},
       {"C:\\", ""},

@@ -2,7 +2,8 @@
 # --version and --help answer at once; every wrong command line is refused with its own line
 # and the usage on standard error, exit status 2, no screen and no file touched; a value
 # given after "=" reaches the run.
-source "$(dirname "$0")/headless_common.bash"
+source "$(dirname "$0")/harness.bash"
+use_sample_board
 
 cd "$board/WC30"
 version=$(ZONEFIX_DRIVE_C="$board" "$zonefix" --version </dev/null)

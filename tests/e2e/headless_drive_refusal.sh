@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Drive C given through a link still holds the board's directory; a run started outside
 # every mapped drive is refused before the screen is touched, and no board changes.
-source "$(dirname "$0")/headless_common.bash"
+source "$(dirname "$0")/harness.bash"
+use_sample_board
 
 # Runs zonefix in directory `$1` with drive C at `$2`, keys `$3` and any further arguments.
 run_in() {

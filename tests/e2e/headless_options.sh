@@ -2,28 +2,13 @@
 # --dry-run and --report on the sample board, headless: a dry run leaves the board as it was
 # and shows the counts of the real run that follows; the report of the real run lists exactly
 # the records that changed; an existing report file is refused before anything happens.
-source "$(dirname "$0")/headless_common.bash"
-
-# Runs zonefix on the board with keys `$1` and the options after it, as run_board does.
-run_with() {
-  local keys=$1
-  shift
-  status=0
-  (cd "$board/WC30" && printf '%b' "$keys" |
-    env -u NO_COLOR ZONEFIX_DRIVE_C="$board" PATH=/usr/bin:/bin "$zonefix" "$@" \
-      >"$scratch/out.txt" 2>"$scratch/err.txt") || status=$?
-}
+source "$(dirname "$0")/harness.bash"
+use_sample_board
+need python3
 
 # The counters of the closing snapshot that holds `$1`.
 counts_at() {
   snapshot_with "$1" | grep -oE 'Records (Fixed|  Read): [0-9]+'
-}
-
-# Record numbers (header excluded) in which the files `$1` and `$2` differ.
-changed_records() {
-  local length
-  length=$(od -An -tu2 -j12 -N2 "$1" | tr -d ' ')
-  cmp -l "$1" "$2" | awk -v l="$length" '{ print int(($1 - 1) / l) }' | sort -nu
 }
 
 # Record numbers listed in report `$1`, in file order.
@@ -31,14 +16,14 @@ reported_records() {
   tail -n +2 "$1" | cut -d, -f1
 }
 
-run_with 'Yx' --dry-run --report "$scratch/dry.csv"
+run_board 'Yx' --dry-run --report "$scratch/dry.csv"
 [[ $status -eq 0 ]] || fail "dry run: exit status $status, expected 0"
 cmp -s "$users" "$original" || fail "dry run changed ALLUSERS.DAT"
 dry_counts=$(counts_at "Dry run -- no records were written")
 [[ -n $dry_counts ]] || fail "dry run: no closing snapshot with the dry-run message"
 grep -q 'Telephone Area Codes Updated' "$scratch/out.txt" && fail "dry run claims an update"
 
-run_with 'Yx' --report "$scratch/real.csv"
+run_board 'Yx' --report "$scratch/real.csv"
 [[ $status -eq 0 ]] || fail "real run: exit status $status"
 cmp -s "$users" "$expected" || fail "real run: ALLUSERS.DAT differs from the expected file"
 real_counts=$(counts_at "Telephone Area Codes Updated")
@@ -60,14 +45,14 @@ grep -qx $'4,Jürgen Müller,"Ontario, CA",714-241-8800,714-241-8800,714-989-040
 # An existing report file is refused before the screen or the board is touched.
 cp "$original" "$users"
 echo keep >"$scratch/taken.csv"
-run_with 'Yx' --report "$scratch/taken.csv"
+run_board 'Yx' --report "$scratch/taken.csv"
 [[ $status -eq 1 ]] || fail "existing report: exit status $status, expected 1"
 [[ ! -s $scratch/out.txt ]] || fail "existing report: the screen was drawn"
 grep -q "already exists" "$scratch/err.txt" || fail "existing report: '$(cat "$scratch/err.txt")'"
 [[ $(cat "$scratch/taken.csv") == keep ]] || fail "existing report file was changed"
 cmp -s "$users" "$original" || fail "existing report: ALLUSERS.DAT changed"
 
-run_with 'Yx' --report
+run_board 'Yx' --report
 [[ $status -eq 2 ]] || fail "--report without FILE: exit status $status, expected 2"
 grep -q 'usage: zonefix' "$scratch/err.txt" || fail "--report without FILE: no usage"
 cmp -s "$users" "$original" || fail "--report without FILE: ALLUSERS.DAT changed"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A run refused because its terminal is smaller than 80x25 leaves no report file behind, so
 # the next run can make it; a report file that already existed is left exactly as it was.
-source "$(dirname "$0")/headless_common.bash"
-command -v python3 >/dev/null || { echo "python3 is not installed: skipped"; exit 77; }
+source "$(dirname "$0")/harness.bash"
+use_sample_board
+need python3
 
 # Runs zonefix in the board directory on a 70x20 pseudo-terminal with `--report $1`; the
 # refusal goes to $scratch/err.txt and the exit status to $status.

@@ -1,25 +1,15 @@
 #!/usr/bin/env bash
 # The manual page: it renders without warnings (groff, and mandoc when installed), has the
-# sections a manual needs, and documents exactly the options the program's --help names.
+# sections a manual needs, documents exactly the options the program's --help names, and
+# shows every screen message of the program whole, neither hyphenated nor split, at 80 and
+# at 60 columns.
 # Usage: manual.sh ZONEFIX_BINARY BUILD_DIR
-set -uo pipefail
+source "$(dirname "$0")/harness.bash"
+need groff python3
 
-binary=$1
-build=$2
-source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+binary=$zonefix
 page=$source_dir/doc/zonefix.1
 configured=$build/doc/zonefix.1
-status=0
-
-fail() {
-  echo "manual: $*" >&2
-  status=1
-}
-
-if ! command -v groff >/dev/null; then
-  echo "manual: groff is not installed" >&2
-  exit 77
-fi
 
 pages=("$page")
 if [[ -f $configured ]]; then
@@ -38,7 +28,8 @@ for p in "${pages[@]}"; do
   fi
 done
 
-for section in NAME SYNOPSIS DESCRIPTION OPTIONS ENVIRONMENT FILES '"EXIT STATUS"' EXAMPLES NOTES; do
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS ENVIRONMENT FILES '"EXIT STATUS"' DIAGNOSTICS \
+  EXAMPLES NOTES '"SEE ALSO"'; do
   grep -qx "\.SH $section" "$page" || fail "no section $section"
 done
 
@@ -54,4 +45,39 @@ if [[ $documented != "$offered" ]]; then
   fail "options in the manual and in --help differ:"$'\n'"$(diff <(echo "$documented") <(echo "$offered"))"
 fi
 
-exit $status
+# The texts the program puts on the screen, from its sources: the string pieces of every
+# message, label and prompt it shows (blanks and commas at their ends dropped).
+messages=$(python3 - "$source_dir" <<'PY'
+import glob, os, re, sys
+CALL = re.compile(r"\b(ShowMessageOnRow|EndWithNothingDone|WriteAt)\s*\(")
+LITERAL = re.compile(r'"((?:[^"\\]|\\.)*)"')
+RETURN = re.compile(r'\breturn\s+"((?:[^"\\]|\\.)*)"')
+LABEL = re.compile(r'\{\s*\d+\s*,\s*"((?:[^"\\]|\\.)*)"\s*\}')
+texts = set()
+for folder in ("update", "errors"):
+    for path in sorted(glob.glob(os.path.join(sys.argv[1], folder, "*.cc"))):
+        # The help text is checked against the OPTIONS section above, option by option.
+        if os.path.basename(path) == "command_line.cc":
+            continue
+        source = open(path, encoding="utf-8").read()
+        for match in CALL.finditer(source):
+            depth, end = 1, match.end()
+            while depth and end < len(source):
+                depth += {"(": 1, ")": -1}.get(source[end], 0)
+                end += 1
+            texts.update(LITERAL.findall(source[match.end():end]))
+        texts.update(RETURN.findall(source) + LABEL.findall(source))
+pieces = {t.replace("\\\\", "\\").strip(" ,") for t in texts}
+print("\n".join(sorted(p for p in pieces if len(p) >= 3)))
+PY
+)
+[[ $(wc -l <<<"$messages") -ge 20 ]] || fail "only $(wc -l <<<"$messages") screen texts found in the sources"
+for width in 80 60; do
+  rendered=$scratch/page-$width.txt
+  warnings=$(groff -man -ww -Tascii -P-cbou -rLL=${width}n "$page" 2>&1 >"$rendered")
+  [[ -z $warnings ]] || fail "groff warns at $width columns:"$'\n'"$warnings"
+  while IFS= read -r message; do
+    grep -qF -- "$message" "$rendered" || fail "at $width columns the page lacks, whole: '$message'"
+  done <<<"$messages"
+done
+finish

@@ -4,27 +4,9 @@
 # must carry the project version and depend on nothing beyond the C and C++ runtime, and the
 # installed binary must report the project version.
 # Usage: package.sh ZONEFIX_BINARY BUILD_DIR
-set -uo pipefail
-
-build=$(cd "$2" && pwd)
-source_dir=$(cd "$(dirname "$0")/../.." && pwd)
-status=0
-
-fail() {
-  echo "package: $*" >&2
-  status=1
-}
-
-for tool in cpack dpkg-deb gzip; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "package: $tool is not installed" >&2
-    exit 77
-  fi
-done
-if [[ ! -f $build/CPackConfig.cmake ]]; then
-  echo "package: $build has no CPack configuration" >&2
-  exit 1
-fi
+source "$(dirname "$0")/harness.bash"
+need cpack dpkg-deb gzip
+[[ -f $build/CPackConfig.cmake ]] || fail "$build has no CPack configuration"
 
 version=$(sed -nE 's/^project\(zonefix VERSION ([0-9]+\.[0-9]+\.[0-9]+).*/\1/p' "$source_dir/CMakeLists.txt")
 if [[ -z $version ]]; then
@@ -32,8 +14,6 @@ if [[ -z $version ]]; then
   exit 1
 fi
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
 
 # check_version BINARY: the binary prints exactly "zonefix VERSION" and exits 0.
 check_version() {
@@ -73,7 +53,6 @@ mkdir -p "$out"
 if ! (cd "$out" && cpack -G DEB -B "$out" --config "$build/CPackConfig.cmake") >"$scratch/cpack.log" 2>&1; then
   cat "$scratch/cpack.log" >&2
   fail "cpack -G DEB failed"
-  exit $status
 fi
 if grep -q 'CMake \(Warning\|Error\)' "$scratch/cpack.log"; then
   cat "$scratch/cpack.log" >&2
@@ -82,7 +61,6 @@ fi
 debs=("$out"/*.deb)
 if [[ ${#debs[@]} -ne 1 || ! -f ${debs[0]} ]]; then
   fail "cpack made ${#debs[@]} packages: ${debs[*]}"
-  exit $status
 fi
 deb=${debs[0]}
 
@@ -118,4 +96,4 @@ else
 fi
 [[ -x $root/usr/bin/zonefix ]] && check_version "$root/usr/bin/zonefix"
 
-exit $status
+finish

@@ -3,16 +3,8 @@
 # what one clean run makes, because each record is written whole and a moved number does not
 # move again. Also SIGINT and SIGTERM in the middle: an orderly end that prints the last
 # screen with the count of records rewritten, exit 128 + signal, every record whole.
-set -uo pipefail
-zonefix=$(realpath "$1")
-here=$(cd "$(dirname "$0")" && pwd)
-source_dir=$(cd "$here/../.." && pwd)
-command -v python3 >/dev/null || { echo "python3 is not installed: skipped"; exit 77; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+source "$(dirname "$0")/harness.bash"
+need python3
 
 python3 "$source_dir/bench/make_board.py" "$work/original" --records 20000 --length 1024
 users=DATA/ALLUSERS.DAT
@@ -103,5 +95,4 @@ fi
 interrupt_mid_loop interrupted INT 130
 interrupt_mid_loop terminated TERM 143
 
-((failures == 0)) && echo "all checks passed"
-exit $((failures > 0))
+finish

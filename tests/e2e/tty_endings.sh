@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Every way zonefix ends in a real terminal leaves it in cooked mode with the cursor visible
-# and the last screen still there: the normal end, a cancel, an error report, and the stop
-# signals SIGINT (Ctrl+C at the prompt) and SIGTERM (during the closing pause).
-set -uo pipefail
-source "$(dirname "$0")/tty_common.bash"
+# and the last screen still there: the normal end, a cancel, a missing user file, an error
+# report, the stop signals SIGINT (Ctrl+C at the prompt) and SIGTERM (during the closing
+# pause), a fatal signal (SIGQUIT), and a terminal too small to start on.
+source "$(dirname "$0")/harness.bash"
 
 bottom=$(edge_row ╚ ═ ╝)
 standard_board pristine
@@ -16,31 +16,40 @@ answer() {
   shift
   [[ -d $work/$board ]] || standard_board "$board"
   start_zonefix "$board"
-  wait_for "OK to proceed [Y/n]: " || finish
-  tm send-keys -t zf "$@"
+  wait_for "OK to proceed [Y/n]: "
+  if (($#)); then keys "$@"; fi
 }
 
 # The normal end clears the screen in plain colours and parks the cursor on row 24.
 answer normal y
-wait_for "Telephone Area Codes Updated" || finish
-tm send-keys -t zf x
+wait_for "Telephone Area Codes Updated"
+keys x
 [[ $(exit_status) == 0 ]] || fail "normal end: status $(exit_status)"
 expect_terminal_restored "normal end"
 [[ -z $(screen_text | tr -d ' \n') ]] || fail "normal end: the screen was not left cleared"
 
 # A cancel leaves its message and the frame on the screen.
 answer cancel n
-wait_for "CANCELLED AT OPERATOR'S REQUEST" || finish
+wait_for "CANCELLED AT OPERATOR'S REQUEST"
 [[ $(exit_status) == 1 ]] || fail "cancel: status $(exit_status)"
 expect_terminal_restored "cancel"
 expect_row 18 "$(centred_row "CANCELLED AT OPERATOR'S REQUEST")"
 expect_row 25 "$bottom"
 
+# A board without its user file: the full path is named, nothing is asked.
+standard_board missing
+rm "$work/missing/WC30/DATA/ALLUSERS.DAT"
+start_zonefix missing
+wait_for 'UNABLE TO LOCATE C:\WC30\DATA\ALLUSERS.DAT'
+[[ $(exit_status) == 1 ]] || fail "missing user file: status $(exit_status)"
+expect_terminal_restored "missing user file"
+screen_text | grep -qF "OK to proceed" && fail "missing user file: the prompt was shown"
+
 # A user data file that cannot be opened (a directory by that name) is reported by code.
 standard_board error
 rm "$work/error/WC30/DATA/ALLUSERS.DAT" && mkdir "$work/error/WC30/DATA/ALLUSERS.DAT"
 answer error y
-wait_for "ECode error:" || finish
+wait_for "ECode error:"
 [[ $(exit_status) == 2 ]] || fail "error report: status $(exit_status)"
 expect_terminal_restored "error report"
 row 22 | grep -qE '^║ +ECode error: [0-9]+, Element: 0 +║$' || fail "error row: $(row 22)"
@@ -55,10 +64,27 @@ cmp -s "$work/interrupt/WC30/DATA/ALLUSERS.DAT" "$pristine" || fail "SIGINT: the
 
 # SIGTERM during the closing pause: status 143, the working screen stays.
 answer terminate y
-wait_for "Telephone Area Codes Updated" || finish
+wait_for "Telephone Area Codes Updated"
 kill -TERM "$(zonefix_pid)"
 [[ $(exit_status) == 143 ]] || fail "SIGTERM: status $(exit_status)"
 expect_terminal_restored "SIGTERM"
 screen_text | grep -qF "Records Fixed: 2" || fail "SIGTERM: the working screen is gone"
+
+# SIGQUIT at the prompt: the process dies by it (131), the terminal is given back.
+answer quit
+kill -QUIT "$(zonefix_pid)"
+[[ $(exit_status) == 131 ]] || fail "SIGQUIT: status $(exit_status)"
+expect_cooked_terminal "SIGQUIT"
+cmp -s "$work/quit/WC30/DATA/ALLUSERS.DAT" "$pristine" || fail "SIGQUIT: the user file changed"
+
+# A terminal smaller than 80x25 is refused on standard error before anything is drawn.
+standard_board small
+start_on_board 70 20 small "'$zonefix' 2>'$work/stderr'"
+[[ $(exit_status) == 1 ]] || fail "small terminal: status $(exit_status)"
+grep -qF "the terminal is 70 columns by 20 rows" "$work/stderr" ||
+  fail "small terminal: message '$(cat "$work/stderr")'"
+screen_text | grep -q '[═║]' && fail "small terminal: drew the frame"
+expect_cooked_terminal "small terminal"
+cmp -s "$work/small/WC30/DATA/ALLUSERS.DAT" "$pristine" || fail "small terminal: the user file changed"
 
 finish

@@ -2,8 +2,8 @@
 # zonefix in a real 80x25 terminal: the title frame, the confirmation screen and the working
 # screen cell by cell, their colours (yellow and light cyan on blue; plain with NO_COLOR), and
 # a name holding ESC [ 2 J shown as glyphs without clearing the screen.
-set -uo pipefail
-source "$(dirname "$0")/tty_common.bash"
+
+source "$(dirname "$0")/harness.bash"
 
 version=$("$zonefix" --version)
 top=$(edge_row ╔ ═ ╗)
@@ -14,7 +14,7 @@ blank=$(frame_row)
 # --- The confirmation screen, every row.
 standard_board board
 start_zonefix board
-wait_for "OK to proceed [Y/n]: " || finish
+wait_for "OK to proceed [Y/n]: "
 expect_row 1 "$top"
 expect_row 2 "$(centred_row "$version")"
 for r in 3 4; do  # the other title lines: any text, centred as the program centres
@@ -47,8 +47,8 @@ for cell in "7 19" "9 19" "11 21" "15 20"; do  # banner, system, prompt lines: b
 done
 
 # --- The working screen at the closing pause: the last record shown and both counters.
-tm send-keys -t zf Y
-wait_for "Telephone Area Codes Updated" || finish
+keys Y
+wait_for "Telephone Area Codes Updated"
 expect_row 1 "$top"
 expect_row 5 "$separator"
 expect_row 11 "$(frame_row 20 "  User's Name: CARLA LEE")"
@@ -67,22 +67,22 @@ done
 for cell in "11 35" "21 35" "23 26"; do
   [[ $(cell_colours $cell) == "yellow/blue" ]] || fail "value cell $cell: $(cell_colours $cell)"
 done
-tm send-keys -t zf x
+keys x
 [[ $(exit_status) == 0 ]] || fail "normal run ended with status $(exit_status)"
 
 # --- NO_COLOR: the same screens with no colour at all.
 standard_board plain
 start_zonefix plain NO_COLOR=1
-wait_for "OK to proceed [Y/n]: " || finish
+wait_for "OK to proceed [Y/n]: "
 expect_row 1 "$top"
 expect_row 7 "$(centred_row "Telephone Area Code Updater: 714 = 714/909")"
 capture_colours
 colour_codes=$(python3 "$here/tty_tool.py" sgr "$work/capture" | tr ';' '\n' |
   grep -E '^(3[0-8]|4[0-8]|9[0-7]|10[0-7])$' | sort -u | tr '\n' ' ')
 [[ -z $colour_codes ]] || fail "NO_COLOR screen uses colour codes: $colour_codes"
-tm send-keys -t zf n
-wait_for "CANCELLED AT OPERATOR'S REQUEST" || finish
-tm send-keys -t zf x
+keys n
+wait_for "CANCELLED AT OPERATOR'S REQUEST"
+keys x
 [[ $(exit_status) == 1 ]] || fail "NO_COLOR cancel ended with status $(exit_status)"
 
 # --- A name holding ESC [ 2 J is shown as glyphs; nothing is cleared.
@@ -90,15 +90,15 @@ make_board escape <<'RECORDS'
 0|EVE \x1b[2J\x07|ESC \x1b[H CITY|714-242-1234|
 RECORDS
 start_zonefix escape
-wait_for "OK to proceed [Y/n]: " || finish
-tm send-keys -t zf y
-wait_for "Telephone Area Codes Updated" || finish
+wait_for "OK to proceed [Y/n]: "
+keys y
+wait_for "Telephone Area Codes Updated"
 expect_row 1 "$top"
 expect_row 2 "$(centred_row "$version")"
 expect_row 11 "$(frame_row 20 "  User's Name: EVE ←[2J•")"
 expect_row 13 "$(frame_row 20 " Calling from: ESC ←[H CITY")"
 expect_row 19 "$(frame_row 20 "Records  Read: 1")"
-tm send-keys -t zf x
+keys x
 [[ $(exit_status) == 0 ]] || fail "run with escapes in the name ended with status $(exit_status)"
 
 finish

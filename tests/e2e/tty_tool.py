@@ -12,9 +12,12 @@
                                    OLD and equal DONE, and records equal to neither
 """
 
+import os
 import re
-import struct
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import user_file  # noqa: E402
 
 # ANSI colour indices 0-15 by the PC palette's name for the same colour.
 ANSI_NAMES = ["black", "red", "green", "brown", "blue", "magenta", "cyan", "white",
@@ -22,34 +25,22 @@ ANSI_NAMES = ["black", "red", "green", "brown", "blue", "magenta", "cyan", "whit
               "light magenta", "light cyan", "bright white"]
 
 
-def field(text: str, area: int) -> bytes:
-    raw = text.encode("latin-1").decode("unicode_escape").encode("latin-1")
-    return bytes([len(raw)]) + raw.ljust(area, b" ")[:area]
+def unescaped(text: str) -> bytes:
+    """The bytes of `text` with its \\xNN escapes resolved."""
+    return text.encode("latin-1").decode("unicode_escape").encode("latin-1")
 
 
 def board(directory: str, length: int) -> None:
-    import os
     data = os.path.join(directory, "WC30", "DATA")
     os.makedirs(data, exist_ok=True)
-    config = bytearray(b"\0" * 256)
-    config[64:95] = field("TEST BOARD", 30)
-    config[163:224] = field("C:\\\\WC30\\\\DATA\\\\", 60)
     with open(os.path.join(directory, "WC30", "RODEDEZU.DAT"), "wb") as f:
-        f.write(config)
-    header = bytearray(length)
-    header[12:14] = struct.pack("<H", length)
-    records = [bytes(header)]
+        f.write(user_file.config(b"TEST BOARD", b"C:\\WC30\\DATA\\"))
+    records = [bytes(user_file.header(length))]
     for line in sys.stdin.read().splitlines():
         if not line.strip():
             continue
-        lead, name, city, voice, phone = line.split("|")
-        record = bytearray(b"\xa5" * length)
-        record[0:4] = struct.pack("<i", int(lead))
-        record[4:30] = field(name, 25)
-        record[30:61] = field(city, 30)
-        record[76:91] = field(voice, 14)
-        record[92:107] = field(phone, 14)
-        records.append(bytes(record))
+        lead, *texts = line.split("|")
+        records.append(user_file.user_record(length, int(lead), *map(unescaped, texts), b"\xa5"))
     with open(os.path.join(data, "ALLUSERS.DAT"), "wb") as f:
         f.write(b"".join(records))
 
@@ -136,7 +127,7 @@ def main() -> int:
         if len(old) != len(new):
             print("length differs")
             return 1
-        print(sum(old[i:i + length] != new[i:i + length] for i in range(0, len(old), length)))
+        print(sum(a != b for a, b in zip(user_file.records(old, length), user_file.records(new, length))))
     elif command == "split":
         length = int(sys.argv[5])
         with open(sys.argv[2], "rb") as a, open(sys.argv[3], "rb") as b, open(sys.argv[4], "rb") as c:
@@ -145,11 +136,11 @@ def main() -> int:
             print("length differs")
             return 1
         rewritten = other = 0
-        for i in range(0, len(old), length):
-            piece = now[i:i + length]
-            if piece == old[i:i + length]:
+        pieces = (user_file.records(f, length) for f in (old, now, done))
+        for was, piece, clean in zip(*pieces):
+            if piece == was:
                 continue
-            if piece == done[i:i + length]:
+            if piece == clean:
                 rewritten += 1
             else:
                 other += 1

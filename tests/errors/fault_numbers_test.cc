@@ -8,11 +8,18 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/files/host_error.h"
+
 namespace zonefix {
 namespace {
 
 std::exception_ptr HostError(std::errc error) {
   return std::make_exception_ptr(std::system_error(std::make_error_code(error), "terminal"));
+}
+
+std::exception_ptr OwnFault(platform::HostError error, uint8_t device = 0) {
+  return std::make_exception_ptr(
+      platform::HostFault("report file", platform::HostFailure(error, 0, device)));
 }
 
 TEST(FaultNumberOfTest, EachKindOfFailureHasItsNumber) {
@@ -48,6 +55,14 @@ TEST(FaultNumberOfTest, EachKindOfFailureHasItsNumber) {
       // The host's own category is matched by the error it stands for.
       {"EIO, system category",
        std::make_exception_ptr(std::system_error(EIO, std::system_category(), "terminal")), 72},
+      // A host failure of our own kind, from whatever host: by its error and device code.
+      {"HostFault no space", OwnFault(platform::HostError::kNoSpace), 61},
+      {"HostFault denied", OwnFault(platform::HostError::kReadOnly), 70},
+      {"HostFault not ready",
+       OwnFault(platform::HostError::kDeviceFault, platform::kDeviceNotReady), 71},
+      {"HostFault read fault",
+       OwnFault(platform::HostError::kDeviceFault, platform::kDeviceReadFault), 72},
+      {"HostFault too big", OwnFault(platform::HostError::kFileTooBig), 57},
   };
   for (const Case& c : cases) EXPECT_EQ(FaultNumberOf(c.fault), c.number) << c.what;
 }

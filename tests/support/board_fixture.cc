@@ -5,7 +5,7 @@
 
 namespace zonefix::testing {
 
-BoardFixture::BoardFixture() {
+BoardFixture::BoardFixture(Storage storage) : dos(storage) {
   dos.temp.MakeDirectory("WC30/DATA");
   dos.Boot("WC30");
   console.Attach(dos.state());

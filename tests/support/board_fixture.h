@@ -23,8 +23,9 @@ class BoardFixture {
   static constexpr const char* kConfigFile = "WC30/RODEDEZU.DAT";
   static constexpr const char* kUserFile = "WC30/DATA/ALLUSERS.DAT";
 
-  // An empty board directory C:\WC30 with C:\WC30\DATA below it, and no files yet.
-  BoardFixture();
+  // An empty board directory C:\WC30 with C:\WC30\DATA below it, and no files yet; in
+  // memory unless the test needs the real disk.
+  explicit BoardFixture(Storage storage = Storage::kMemory);
 
   // Writes RODEDEZU.DAT; by default the system "SUNSET BBS" with data in C:\WC30\DATA\.
   void WriteConfig(const std::string& bytes);

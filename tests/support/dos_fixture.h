@@ -1,10 +1,11 @@
 // A DOS machine over a scratch directory, for tests of anything that calls DOS services.
 // Drive C is the scratch directory and the working directory is its root unless Boot says
 // otherwise; the environment holds only what the test sets; the file system is the
-// recording fake over the real one, so a test can inject faults (see
-// fake_host_file_system.h). The machine's data segment is the fixture's ProgramState's.
+// recording fake, in memory unless the test needs the real disk (links, pipes, devices), so
+// a test can inject faults (see fake_host_file_system.h). The machine's data segment is the
+// fixture's ProgramState's.
 //
-//   DosFixture f;
+//   DosFixture f;                         // or DosFixture f(Storage::kDisk);
 //   f.temp.WriteFile("WC30/DATA/ALLUSERS.DAT", bytes);
 //   f.env.Set("PATH", "C:\\WC30");
 //   f.Boot("WC30");                       // working directory C:\WC30
@@ -25,7 +26,12 @@ namespace zonefix::testing {
 
 class DosFixture {
  public:
-  DosFixture() { Boot(); }
+  explicit DosFixture(Storage storage = Storage::kMemory)
+      : fs(storage),
+        disk_(storage == Storage::kDisk ? std::make_unique<TempDir>() : nullptr),
+        temp(disk_ ? static_cast<ScratchFiles&>(*disk_) : fs.memory_scratch()) {
+    Boot();
+  }
 
   // Builds the machine afresh, as at program start, over whatever the test put in `env`
   // (ZONEFIX_DRIVE_C is set to the scratch directory), with the working directory at
@@ -44,9 +50,14 @@ class DosFixture {
   // A ProgramState whose host's dos is the machine and whose DataSegment it transfers into.
   ProgramState& state() { return *state_; }
 
-  TempDir temp;           // drive C
-  FakeEnvironment env;    // PATH, ZONEFIX_DRIVE_*
-  FakeHostFileSystem fs;  // serves from the real file system, records, injects
+  FakeHostFileSystem fs;  // serves from memory or the real disk, records, injects
+
+ private:
+  std::unique_ptr<TempDir> disk_;  // drive C on the real disk, for Storage::kDisk
+
+ public:
+  ScratchFiles& temp;   // drive C
+  FakeEnvironment env;  // PATH, ZONEFIX_DRIVE_*
 
  private:
   Host host_;  // the state's host: this machine, and whatever a test attaches

@@ -1,7 +1,11 @@
-// A host file system for tests: it serves every call from the real file system (use it
-// over a TempDir), records each call, and lets a test inject host errors and device faults
-// at a chosen call. The working directory it reports is set by the test.
+// A host file system for tests: it serves every call from files of its own in memory (the
+// default of DosFixture, for tests that need only file contents) or from the real file system
+// (over a TempDir, for tests that need links, pipes or devices), records each call, and lets
+// a test inject host errors and device faults at a chosen call. The working directory it
+// reports is set by the test.
 //
+//   FakeHostFileSystem fs(Storage::kMemory);
+//   fs.memory_scratch().WriteFile("WC30/RODEDEZU.DAT", bytes);  // at /scratch/WC30/...
 //   fs.FailCall(HostCall::kWrite, EIO, 3);           // the 3rd write from now fails
 //   fs.FailCall(HostCall::kSize, EBADF);             // the next size query fails
 //   fs.FailCall(HostCall::kWrite, ENOSPC, 1, 4);     // the next write stores 4 bytes, then fails
@@ -13,12 +17,15 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/files/host_file_system.h"
+#include "platform/files/posix_errors.h"
 #include "platform/files/posix_file_system.h"
+#include "support/scratch_files.h"
 
 namespace zonefix::testing {
 
@@ -37,6 +44,7 @@ enum class HostCall {
   kCreateNew,
   kRealPath,
   kRemove,
+  kTruncate,
 };
 
 // One call the fake served.
@@ -46,13 +54,35 @@ struct HostCallRecord {
   int fd = -1;         // its descriptor, for calls by descriptor
   int64_t amount = 0;  // bytes asked for (read, write)
   int64_t at = -1;     // where a positioned read or write starts; -1 for every other call
-  int error = 0;       // the error it answered; 0 on success
+  platform::HostError error = platform::HostError::kNone;  // the error it answered
+};
+
+// Where a FakeHostFileSystem keeps its files.
+enum class Storage {
+  kMemory,  // in memory, below /scratch
+  kDisk,    // on the real file system
 };
 
 class FakeHostFileSystem : public platform::HostFileSystem {
  public:
-  // The `nth` call of kind `call` from now (1 = the next one) fails with host error `error`
-  // without reaching the host; a write stores its first `bytesFirst` bytes before failing.
+  explicit FakeHostFileSystem(Storage storage = Storage::kDisk);
+  ~FakeHostFileSystem() override;
+  FakeHostFileSystem(const FakeHostFileSystem&) = delete;
+  FakeHostFileSystem& operator=(const FakeHostFileSystem&) = delete;
+
+  // Serves the real file system through `syscalls` from now on, to inject host behaviour
+  // below the POSIX file system; only for Storage::kDisk.
+  void UseSyscalls(const platform::PosixSyscalls& syscalls) {
+    real_ = std::make_unique<platform::PosixFileSystem>(syscalls);
+  }
+
+  // The scratch directory /scratch of a file system in memory, for setting files up and
+  // reading them back; only for Storage::kMemory.
+  ScratchFiles& memory_scratch() { return *scratch_; }
+
+  // The `nth` call of kind `call` from now (1 = the next one) fails with the POSIX error
+  // `error`, as the POSIX file system maps it, without reaching the host; a write stores its
+  // first `bytesFirst` bytes before failing.
   void FailCall(HostCall call, int error, int nth = 1, std::size_t bytesFirst = 0);
   // The `nth` call of kind `call` from now meets a device fault: the critical-error hook in
   // force hears `deviceCode`, then the call fails with `error`, or is served when it is 0.
@@ -77,6 +107,7 @@ class FakeHostFileSystem : public platform::HostFileSystem {
                                int64_t position) override;
   platform::HostResult Write(int fd, const uint8_t* buffer, std::size_t count) override;
   platform::HostResult Size(int fd) override;
+  platform::HostResult Truncate(int fd, int64_t size) override;
   platform::HostResult Close(int fd) override;
   platform::HostResult Stat(const std::string& path, platform::HostFileInfo& info) override;
   platform::HostResult ListDirectory(const std::string& path,
@@ -91,7 +122,7 @@ class FakeHostFileSystem : public platform::HostFileSystem {
   struct Injection {
     HostCall call;                      // the kind of call it strikes
     int remaining;                      // calls of that kind until it strikes
-    int error;                          // the error the call fails with; 0: served
+    platform::HostResult failure;       // what the call fails with; ok(): served
     std::optional<uint8_t> deviceCode;  // told to the hook first, for a device fault
     std::size_t bytesFirst;             // bytes a failing write stores first
   };
@@ -106,21 +137,27 @@ class FakeHostFileSystem : public platform::HostFileSystem {
   platform::HostResult AnswerWrite(HostCallRecord record, std::size_t count, Store write) {
     if (auto hit = Strike(HostCall::kWrite)) {
       const platform::HostResult stored = write(std::min(count, hit->bytesFirst));
-      return Served(std::move(record), {stored.value, hit->error});
+      platform::HostResult failure = hit->failure;
+      failure.value = stored.value;
+      return Served(std::move(record), failure);
     }
     return Served(std::move(record), write(count));
   }
   // Fails the call when an injection strikes it, else has `serve` answer it; records it.
   template <typename Serve>
   platform::HostResult Answer(HostCallRecord record, Serve serve) {
-    if (auto hit = Strike(record.call)) return Served(std::move(record), {0, hit->error});
+    if (auto hit = Strike(record.call)) return Served(std::move(record), hit->failure);
     return Served(std::move(record), serve());
   }
 
-  platform::PosixFileSystem real_;     // serves every call that is not struck
-  std::vector<Injection> injections_;  // waiting to strike
-  std::vector<HostCallRecord> calls_;  // served so far
-  std::string working_ = "/";          // CurrentDirectory's answer
+  class MemoryFiles;
+  class MemoryScratch;
+
+  std::unique_ptr<platform::HostFileSystem> real_;  // serves every call that is not struck
+  std::unique_ptr<ScratchFiles> scratch_;           // the files in memory, for kMemory
+  std::vector<Injection> injections_;               // waiting to strike
+  std::vector<HostCallRecord> calls_;               // served so far
+  std::string working_ = "/";                       // CurrentDirectory's answer
 };
 
 }  // namespace zonefix::testing

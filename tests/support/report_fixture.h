@@ -1,5 +1,5 @@
 // A board run with a CSV report: the report file lives in a scratch directory of its own,
-// served by its own recording host file system, so that the board's host calls stay the
+// served in memory by its own recording host file system, so that the board's host calls stay the
 // board's and faults can be injected into either.
 //
 //   ReportFixture run(users.Bytes());
@@ -51,10 +51,10 @@ class ReportFixture {
     return numbers;
   }
 
-  BoardFixture board;                    // the board and its doubles
-  TempDir reportDir;                     // where the report file is
-  FakeHostFileSystem reportFiles;        // the report's host file system
-  std::unique_ptr<UpdateReport> report;  // attached to the board's state
+  BoardFixture board;                                      // the board and its doubles
+  FakeHostFileSystem reportFiles{Storage::kMemory};        // the report's host file system
+  ScratchFiles& reportDir = reportFiles.memory_scratch();  // where the report file is
+  std::unique_ptr<UpdateReport> report;                    // attached to the board's state
 };
 
 // The numbers of the records (header excluded) in which two user files of records of

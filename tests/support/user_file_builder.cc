@@ -50,15 +50,15 @@ std::size_t UserFileBuilder::Offset(std::size_t record, std::size_t position) co
 }
 
 std::string UserFileBuilder::Bytes() const {
-  std::string file = Pattern(0, std::max<std::size_t>(length_, 16));
-  PutLittleEndian(file, 12, length_, 2);
+  std::string file = Pattern(0, std::max<std::size_t>(length_, kHeaderSize));
+  PutLittleEndian(file, kRecordLengthAt, length_, 2);
   for (const UserRecord& r : records_) {
     std::string bytes = Pattern(file.size(), length_);
-    PutLittleEndian(bytes, 0, static_cast<uint32_t>(r.leading), 4);
-    PutField(bytes, 4, r.name, r.nameLength);
-    PutField(bytes, 30, r.city, std::nullopt);
-    PutField(bytes, 76, r.voice, r.voiceLength);
-    PutField(bytes, 92, r.data, r.dataLength);
+    PutLittleEndian(bytes, kLeadingAt, static_cast<uint32_t>(r.leading), 4);
+    PutField(bytes, kNameField.at, r.name, r.nameLength);
+    PutField(bytes, kCityField.at, r.city, std::nullopt);
+    PutField(bytes, kVoiceField.at, r.voice, r.voiceLength);
+    PutField(bytes, kDataField.at, r.data, r.dataLength);
     file += bytes;
   }
   file += Pattern(file.size(), trailing_);
@@ -67,9 +67,9 @@ std::string UserFileBuilder::Bytes() const {
 
 std::string ConfigBytes(const std::string& systemName, const std::string& dataDirectory,
                         std::optional<uint8_t> nameLength, std::optional<uint8_t> directoryLength) {
-  std::string bytes = Pattern(0, 256);
-  PutField(bytes, 64, systemName, nameLength);
-  PutField(bytes, 163, dataDirectory, directoryLength);
+  std::string bytes = Pattern(0, kConfigSize);
+  PutField(bytes, kSystemNameField.at, systemName, nameLength);
+  PutField(bytes, kDataDirectoryField.at, dataDirectory, directoryLength);
   return bytes;
 }
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/user_file_layout.h"
+
 namespace zonefix::testing {
 
 // One user record; unset length bytes are the length of their text.

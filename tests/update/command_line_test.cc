@@ -77,6 +77,42 @@ TEST(ParseCommandLineTest, ValuesInBothFormsAndTheEndOfOptions) {
   ExpectCases(OptionTable(), cases);
 }
 
+// --plan and --list-exchanges only record what main is to do, in either order.
+TEST(ParseCommandLineTest, PlanAndListExchangesAreRecordedForMain) {
+  struct PlanCase {
+    std::vector<std::string> arguments;
+    std::string plan_path;
+    bool list_exchanges;
+  };
+  const PlanCase cases[] = {
+      {{"--plan", "split.plan"}, "split.plan", false},
+      {{"--plan=split.plan", "--dry-run"}, "split.plan", false},
+      {{"--list-exchanges"}, "", true},
+      {{"--list-exchanges", "--plan", "s.plan"}, "s.plan", true},
+      {{"--plan", "s.plan", "--list-exchanges"}, "s.plan", true},
+  };
+  for (const PlanCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    RunOptions options;
+    EXPECT_EQ(ParseCommandLine(c.arguments, options).action, kRun);
+    EXPECT_EQ(options.plan_path, c.plan_path);
+    EXPECT_EQ(options.list_exchanges, c.list_exchanges);
+    EXPECT_EQ(options.plan, nullptr);  // main reads the file
+  }
+  const Case misuses[] = {
+      {{"--plan"}, kMisuse, false, "", "--plan needs a FILE"},
+      {{"--plan", "--dry-run"}, kMisuse, false, "", "--plan needs a FILE"},
+      {{"--list-exchanges=yes"}, kMisuse, false, "", "--list-exchanges takes no value"},
+      {{"--list"},
+       kMisuse,
+       false,
+       "",
+       "'--list' is short for --list-exchanges; options are given in full"},
+      {{"--plan", "a", "--plan", "b"}, kMisuse, false, "", "--plan given twice"},
+  };
+  ExpectCases(OptionTable(), misuses);
+}
+
 TEST(ParseCommandLineTest, HelpAndVersionAnswerWhereTheReadingReachesThem) {
   const Case cases[] = {
       {{"--version"}, kVersion, false, "", ""},
@@ -243,8 +279,9 @@ std::vector<std::string> Lines(const std::string& text) {
 
 TEST(HelpTextTest, UsageListsTheTableInOrder) {
   EXPECT_EQ(UsageText(OptionTable()),
-            "usage: zonefix [--dry-run] [--report FILE] [--force] [--backup-dir DIR]\n"
-            "               [--no-backup] [--undo BACKUP] [--help] [--version]\n");
+            "usage: zonefix [--dry-run] [--report FILE] [--plan FILE] [--list-exchanges]\n"
+            "               [--force] [--backup-dir DIR] [--no-backup] [--undo BACKUP]\n"
+            "               [--help] [--version]\n");
 
   // A long table wraps under the first option, never inside one.
   std::vector<OptionSpec> crowded;
@@ -271,7 +308,7 @@ TEST(HelpTextTest, UsageListsTheTableInOrder) {
 TEST(HelpTextTest, EveryRowInOneColumnWithItsWholeText) {
   const std::vector<std::string> lines = Lines(HelpText());
   ASSERT_FALSE(lines.empty());
-  EXPECT_TRUE(HelpText().starts_with(UsageText(OptionTable()) + "\n"));
+  EXPECT_TRUE(HelpText().starts_with(UsageText(OptionTable()) + "\n")) << HelpText();
   for (const std::string& line : lines) EXPECT_LE(line.size(), 79u) << line;
 
   std::size_t column = 0;

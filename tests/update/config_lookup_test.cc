@@ -42,16 +42,21 @@ TEST(LocateConfigFileTest, SearchesThePathFromTheRoot) {
       {"", false, ""},
       {std::nullopt, false, ""},
   };
-  for (const Case& c : cases) {
-    BoardFixture board;
-    board.WriteConfig();
-    board.dos.temp.MakeDirectory("DOS");
-    if (c.path) board.dos.env.Set("PATH", *c.path);
-    board.dos.Boot("");  // working directory C:\, the board in C:\WC30
-    const std::string label = c.path.value_or("(unset)");
-    EXPECT_EQ(LocateConfigFile(board.state()), c.found) << label;
-    if (c.found) {
-      EXPECT_EQ(board.state().ConfigFilePath, c.configFilePath) << label;
+  // The same from C:\HOME: an entry without a drive still counts from the root, so the
+  // search and the path assembled from its result agree.
+  for (const char* working : {"", "HOME"}) {
+    for (const Case& c : cases) {
+      BoardFixture board;
+      board.WriteConfig();
+      board.dos.temp.MakeDirectory("DOS");
+      board.dos.temp.MakeDirectory("HOME/WC30");
+      if (c.path) board.dos.env.Set("PATH", *c.path);
+      board.dos.Boot(working);  // the board in C:\WC30
+      const std::string label = std::string(working) + ": " + c.path.value_or("(unset)");
+      EXPECT_EQ(LocateConfigFile(board.state()), c.found) << label;
+      if (c.found) {
+        EXPECT_EQ(board.state().ConfigFilePath, c.configFilePath) << label;
+      }
     }
   }
 }

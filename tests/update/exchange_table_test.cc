@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include "update/split_plan.h"
+
 namespace zonefix {
 namespace {
 
@@ -37,6 +39,33 @@ TEST(BuildExchangeTableTest, MarksExactlyTheListedExchanges) {
   EXPECT_EQ(state->ExchangeCount, 210);
   for (int e = 0; e < 1000; ++e)
     EXPECT_EQ(state->MovedExchange[e], moved[e] ? TRUE : FALSE) << "exchange " << e;
+}
+
+// A plan in the options replaces the built-in table: its codes, its count, its exchanges only.
+TEST(BuildExchangeTableTest, TakesThePlanOfTheOptions) {
+  SplitPlan plan{"555", "556", {}};
+  for (const int e : {0, 201, 202, 999}) plan.moved.set(e);
+  auto state = std::make_unique<ProgramState>();
+  state->options.plan = &plan;
+  BuildExchangeTable(*state);
+  EXPECT_EQ(state->OldAreaCode, "555");
+  EXPECT_EQ(state->NewAreaCode, "556");
+  EXPECT_EQ(state->ExchangeCount, 4);
+  for (int e = 0; e < 1000; ++e) {
+    EXPECT_EQ(state->MovedExchange[e], plan.moved.test(e) ? TRUE : FALSE) << "exchange " << e;
+  }
+
+  // The plan of the built-in split builds the very table that no plan builds.
+  const SplitPlan built_in = BuiltInPlan();
+  auto from_plan = std::make_unique<ProgramState>();
+  from_plan->options.plan = &built_in;
+  BuildExchangeTable(*from_plan);
+  auto without = std::make_unique<ProgramState>();
+  BuildExchangeTable(*without);
+  EXPECT_EQ(from_plan->OldAreaCode, without->OldAreaCode);
+  EXPECT_EQ(from_plan->NewAreaCode, without->NewAreaCode);
+  EXPECT_EQ(from_plan->ExchangeCount, without->ExchangeCount);
+  EXPECT_EQ(from_plan->MovedExchange, without->MovedExchange);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // report and exit status, the records before the fault are rewritten, the records after it
 // are untouched, and no record is left half-written.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include "errors/program_end.h"
 #include "platform/console/stop_signal.h"
 #include "platform/files/host_file_system.h"
+#include "platform/files/posix_syscalls.h"
 #include "platform/host.h"
 #include "support/board_fixture.h"
 #include "support/user_file_builder.h"
@@ -253,8 +256,61 @@ INSTANTIATE_TEST_SUITE_P(
         // Cut after "90" of the new area code: the record is put back as it was read.
         FaultCase{"DiskFullInsideVoiceArea", Moment::kRecordWrite, 5, ENOSPC, 79, kDiskFull, 4},
         FaultCase{"DiskFullInsideDataArea", Moment::kRecordWrite, 7, ENOSPC, 100, kDiskFull, 6},
+        // A write cut short and then refused is put back the same way, whatever the error.
+        FaultCase{"DeviceFailsInsideVoiceArea", Moment::kRecordWrite, 5, EIO, 79, kEio, 4},
+        FaultCase{"FileTooBigInsideDataArea", Moment::kRecordWrite, 7, EFBIG, 100, kEio, 6},
+        FaultCase{"DeniedInsideVoiceArea", Moment::kRecordWrite, 3, EACCES, 85, 261, 2},
         FaultCase{"UserFileCloseFails", Moment::kUserFileClose, 0, EIO, 0, kEio, kRecords}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+// A torn record whose putting back fails too is named on the screen and on standard error,
+// and no record after it is touched.
+TEST(TornRecordTest, ARecordThatCannotBePutBackIsNamed) {
+  const int ordinal = OrdinalAt(CleanRun().calls, HostCall::kWrite, 5 * kLength);
+  BoardFixture board;
+  board.WriteBoard(Users());
+  board.console.keyboard.Type('Y');
+  board.dos.fs.FailCall(HostCall::kWrite, EIO, ordinal, 79);  // "90" of "909" reaches the file
+  board.dos.fs.FailCall(HostCall::kWrite, EIO, ordinal + 1);  // and the record as read does not
+  EXPECT_EQ(board.Run(), kExitServiceError);
+  EXPECT_NE(board.screen().TrimmedRow(22).find("ECode error: 287,"), std::string::npos);
+  EXPECT_NE(board.screen().TrimmedRow(18).find("Record 5 of ALLUSERS.DAT is damaged"),
+            std::string::npos)
+      << board.screen().TrimmedRow(18);
+  ASSERT_EQ(board.dos.machine().notes().size(), 1u);
+  EXPECT_NE(board.dos.machine().notes()[0].find("Record 5 "), std::string::npos);
+  const std::string users = board.Users();
+  EXPECT_EQ(users.substr(5 * kLength + 77, 3), "904");  // torn as the host left it
+  for (int number : {6, 7}) EXPECT_EQ(RecordOf(users, number), RecordOf(Users(), number));
+}
+
+// The file size limit of the host, as `ulimit -f` sets it with SIGXFSZ ignored: a write is cut
+// at the limit, and one that starts there fails with EFBIG.
+int64_t gFileSizeLimit = 0;
+ssize_t LimitedPwrite(int fd, const void* data, size_t count, off_t at) {
+  if (at >= gFileSizeLimit) {
+    errno = EFBIG;
+    return -1;
+  }
+  return ::pwrite(fd, data, std::min<std::size_t>(count, gFileSizeLimit - at), at);
+}
+
+TEST(TornRecordTest, AFileSizeLimitInsideAPhoneLeavesTheRecordAsRead) {
+  BoardFixture board(testing::Storage::kDisk);
+  board.WriteBoard(Users());
+  board.console.keyboard.Type('Y');
+  platform::PosixSyscalls limited = platform::RealPosixSyscalls();
+  limited.pwrite = LimitedPwrite;
+  gFileSizeLimit = 5 * kLength + 79;  // after "90" of record 5's new voice area code
+  board.dos.fs.UseSyscalls(limited);
+  EXPECT_EQ(board.Run(), kExitServiceError);
+  EXPECT_NE(board.screen().TrimmedRow(22).find("ECode error: 287,"), std::string::npos)
+      << board.screen().TrimmedRow(22);
+  EXPECT_TRUE(board.dos.machine().notes().empty());  // put back whole: nothing is damaged
+  Outcome outcome;
+  outcome.users = board.Users();
+  ExpectRewrittenUpTo(outcome, 4);
+}
 
 // A stop signal that arrives once the record loop has read record `after`.
 class StopAfterRecord : public platform::StopSignal {

@@ -1,9 +1,13 @@
 // Board files that are damaged, truncated or made to mislead: each run ends with a clear
 // message and the right exit status, and no byte changes that should not.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "errors/program_end.h"
 #include "platform/console/cell_screen.h"
@@ -56,8 +60,8 @@ const std::string kConfig = ConfigBytes("SUNSET BBS", "C:\\WC30\\DATA\\");
 
 // A header of `length` bytes in all: zeros with the record length 128 as far as it reaches.
 std::string ShortHeader(std::size_t length) {
-  std::string header(16, '\0');
-  header[12] = '\x80';
+  std::string header(testing::kHeaderSize, '\0');
+  header[testing::kRecordLengthAt] = '\x80';
   return header.substr(0, length);
 }
 
@@ -181,7 +185,8 @@ TEST(HostileConfigTest, DamagedConfigurationsFindNoUserFileAndWriteNothing) {
       // Missing bytes read as blanks: the data directory's length byte reads as 32.
       {"empty", "", "UNABLE TO LOCATE "},
       {"cut before the data directory", kConfig.substr(0, 100), "UNABLE TO LOCATE "},
-      {"cut just before its length byte", kConfig.substr(0, 163), "UNABLE TO LOCATE "},
+      {"cut just before its length byte", kConfig.substr(0, testing::kDataDirectoryField.at),
+       "UNABLE TO LOCATE "},
       {"cut inside the data directory", kConfig.substr(0, 171),
        "UNABLE TO LOCATE C:\\WC30      ALLUSERS.DAT"},
       // Both lengths too long: the path is the bare name, in the current directory C:\WC30.
@@ -195,6 +200,103 @@ TEST(HostileConfigTest, DamagedConfigurationsFindNoUserFileAndWriteNothing) {
     EXPECT_EQ(run.status, kExitNothingDone);
     EXPECT_TRUE(Inside(run.last, 12).starts_with(c.message)) << Inside(run.last, 12);
     EXPECT_EQ(testing::FirstDifference(run.users, users.Bytes()), "");
+  }
+}
+
+}  // namespace
+}  // namespace zonefix
+
+namespace zonefix {
+namespace {
+
+// A run on the standard board on disk after `arrange` has set its files up; answers "Y".
+struct HostRun {
+  int status = 0;
+  CellGrid last{};
+  std::vector<std::string> notes;
+  int reads = 0;  // host reads of the run
+};
+
+HostRun RunArranged(const std::function<void(BoardFixture&)>& arrange) {
+  BoardFixture board(testing::Storage::kDisk);  // links, pipes and sparse files
+  board.WriteConfig();
+  arrange(board);
+  board.console.keyboard.Type('Y');
+  HostRun run;
+  board.dos.fs.ClearCalls();
+  run.status = board.Run();
+  run.last = board.screen().Cells();
+  run.notes = board.dos.machine().notes();
+  run.reads = board.dos.fs.Count(testing::HostCall::kRead);
+  return run;
+}
+
+TEST(HostNamesRunTest, LinksToNothingAreNotThere) {
+  const HostRun users = RunArranged([](BoardFixture& board) {
+    std::filesystem::create_symlink(board.dos.temp.Path("NOWHERE"),
+                                    board.dos.temp.Path(BoardFixture::kUserFile));
+  });
+  EXPECT_EQ(users.status, kExitNothingDone);
+  EXPECT_EQ(Inside(users.last, 12), "UNABLE TO LOCATE C:\\WC30\\DATA\\ALLUSERS.DAT");
+
+  const HostRun config = RunArranged([](BoardFixture& board) {
+    std::filesystem::remove(board.dos.temp.Path(BoardFixture::kConfigFile));
+    std::filesystem::create_symlink(board.dos.temp.Path("NOWHERE"),
+                                    board.dos.temp.Path(BoardFixture::kConfigFile));
+  });
+  EXPECT_EQ(config.status, kExitNothingDone);
+  EXPECT_EQ(Inside(config.last, 13), "Unable to locate RODEDEZU.DAT -- nothing done.");
+}
+
+TEST(HostNamesRunTest, AStaleNameDifferingOnlyInCaseStopsTheRunAndIsNamed) {
+  UserFileBuilder users(128);
+  users.Add({.name = "ANN LEE", .voice = "714-242-1234"});
+  const HostRun run = RunArranged([&](BoardFixture& board) {
+    board.dos.temp.WriteFile(BoardFixture::kUserFile, users.Bytes());
+    board.dos.temp.WriteFile("WC30/DATA/allusers.dat", users.Bytes());
+  });
+  EXPECT_EQ(run.status, kExitNothingDone);
+  EXPECT_EQ(Inside(run.last, 12), "UNABLE TO LOCATE C:\\WC30\\DATA\\ALLUSERS.DAT");
+  ASSERT_EQ(run.notes.size(), 1u);
+  EXPECT_NE(run.notes[0].find("/WC30/DATA/ALLUSERS.DAT, "), std::string::npos) << run.notes[0];
+  EXPECT_NE(run.notes[0].find("/WC30/DATA/allusers.dat"), std::string::npos) << run.notes[0];
+}
+
+// Files the update cannot handle are refused before any record is read, like a file with
+// too many records.
+TEST(UnusableUserFileTest, DevicesPipesAndFilesOf4GiBAreRefused) {
+  struct Case {
+    const char* name;
+    std::function<void(BoardFixture&)> arrange;
+    const char* reason;
+  };
+  UserFileBuilder users(128);
+  users.Add({.name = "ANN LEE", .voice = "714-242-1234"});
+  const Case cases[] = {
+      {"FIFO",
+       [](BoardFixture& board) {
+         ASSERT_EQ(::mkfifo(board.dos.temp.Path(BoardFixture::kUserFile).c_str(), 0600), 0);
+       },
+       "ALLUSERS.DAT is not a disk file"},
+      {"character device",
+       [](BoardFixture& board) {
+         std::filesystem::create_symlink("/dev/zero", board.dos.temp.Path(BoardFixture::kUserFile));
+       },
+       "ALLUSERS.DAT is not a disk file"},
+      {"4 GiB",
+       [&](BoardFixture& board) {
+         board.dos.temp.WriteFile(BoardFixture::kUserFile, users.Bytes());
+         std::filesystem::resize_file(board.dos.temp.Path(BoardFixture::kUserFile),
+                                      uint64_t{1} << 32);
+       },
+       "ALLUSERS.DAT holds more than 65535 records"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HostRun run = RunArranged(c.arrange);
+    EXPECT_EQ(run.status, kExitNothingDone);
+    EXPECT_EQ(Inside(run.last, 13), std::string(c.reason) + " -- nothing done.");
+    EXPECT_EQ(run.reads, 1);  // RODEDEZU.DAT only
   }
 }
 

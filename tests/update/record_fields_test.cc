@@ -69,5 +69,33 @@ TEST(BlankRecordBufferTest, SetsLengthAndBlanks) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(RecordBufferBytes(*state)), 8), "    EFGH");
 }
 
+TEST(FieldAtTest, GivesTheTextInPlace) {
+  auto state = BufferOf("xx\005ABCDEFG");
+  const FieldInPlace field = FieldAt(*state, 3, 25);
+  EXPECT_EQ(field.length, 5);
+  EXPECT_EQ(field.text, "ABCDE");
+  EXPECT_EQ(field.text.data(), reinterpret_cast<const char*>(RecordBufferBytes(*state)) + 3);
+  // Past the end of RecordBuffer there is no length byte at all.
+  EXPECT_EQ(FieldAt(*state, 11, 25).length, 0);
+  EXPECT_EQ(FieldAt(*state, 0, 25).length, 0);
+}
+
+TEST(PaddedTextTest, PadsWithBlanksOrCutsToTheWidth) {
+  const struct {
+    std::string text, shown;
+  } cases[] = {{"", "     "}, {"AB", "AB   "}, {"ABCDE", "ABCDE"}, {"ABCDEFG", "ABCDE"}};
+  PaddedText<5> padded;
+  for (const auto& c : cases) {
+    padded.Set(c.text);
+    EXPECT_EQ(padded.view(), c.shown) << c.text;
+  }
+}
+
+TEST(CounterDigitsTest, SameTextAsCounterText) {
+  for (const int32_t value : {0, 7, 10, 65535, 99999, -1, -450, INT32_MAX, INT32_MIN}) {
+    EXPECT_EQ(CounterDigits(value).view(), CounterText(value)) << value;
+  }
+}
+
 }  // namespace
 }  // namespace zonefix

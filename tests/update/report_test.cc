@@ -74,8 +74,8 @@ TEST(ReportLineTest, SevenFieldsInUtf8EndedByCrLf) {
 }
 
 TEST(UpdateReportTest, CreatesANewFileWithTheHeaderInOneWrite) {
-  TempDir dir;
-  FakeHostFileSystem files;
+  FakeHostFileSystem files(testing::Storage::kMemory);
+  const testing::ScratchFiles& dir = files.memory_scratch();
   std::string problem;
   auto report = UpdateReport::Create(files, dir.Path("r.csv"), problem);
   ASSERT_NE(report, nullptr) << problem;
@@ -121,8 +121,8 @@ TEST(UpdateReportTest, NeverWritesThroughANameThatIsTaken) {
 }
 
 TEST(UpdateReportTest, SaysWhyAFileCannotBeMade) {
-  TempDir dir;
-  FakeHostFileSystem files;
+  FakeHostFileSystem files(testing::Storage::kMemory);
+  const testing::ScratchFiles& dir = files.memory_scratch();
   std::string problem;
   EXPECT_EQ(UpdateReport::Create(files, dir.Path("none/r.csv"), problem), nullptr);
   EXPECT_EQ(
@@ -135,8 +135,8 @@ TEST(UpdateReportTest, SaysWhyAFileCannotBeMade) {
 }
 
 TEST(UpdateReportTest, AFileWhoseHeaderFailsIsRemovedSoTheNextRunCanMakeIt) {
-  TempDir dir;
-  FakeHostFileSystem files;
+  FakeHostFileSystem files(testing::Storage::kMemory);
+  const testing::ScratchFiles& dir = files.memory_scratch();
   std::string problem;
   files.FailCall(HostCall::kWrite, EIO, 1, 10);  // part of the header reaches the file
   EXPECT_EQ(UpdateReport::Create(files, dir.Path("r.csv"), problem), nullptr);
@@ -246,6 +246,28 @@ TEST(ReportedRunTest, AReportThatCannotBeWrittenStopsTheRun) {
   // Record 4 was written before its line failed; record 6 is not touched.
   EXPECT_EQ(RewrittenRecords(before, run.board.Users(), kLength), (std::vector<int>{1, 4}));
   EXPECT_EQ(run.ReportedRecords(), (std::vector<int>{1}));
+}
+
+TEST(ReportedRunTest, AReportLineCutShortIsTakenBackAndItsRecordNamed) {
+  UserFileBuilder users = MixedUsers();
+  const std::string before = users.Bytes();
+  for (const int error : {ENOSPC, EIO}) {
+    SCOPED_TRACE(error);
+    ReportFixture run(before);
+    run.reportFiles.FailCall(HostCall::kWrite, error, 2, 10);  // 10 bytes of record 4's line
+    EXPECT_EQ(run.board.Run(), kExitFault);
+    const std::string report = run.Report();
+    EXPECT_TRUE(report.ends_with("\r\n")) << report;
+    EXPECT_EQ(run.ReportedRecords(), (std::vector<int>{1}));
+    EXPECT_EQ(RewrittenRecords(before, run.board.Users(), kLength), (std::vector<int>{1, 4}));
+    EXPECT_NE(run.board.screen().TrimmedRow(18).find("Record 4 was rewritten but could not be"),
+              std::string::npos)
+        << run.board.screen().TrimmedRow(18);
+    const auto& notes = run.board.dos.machine().notes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].rfind("zonefix: Record 4 was rewritten but could not be listed", 0), 0u)
+        << notes[0];
+  }
 }
 
 }  // namespace

@@ -5,12 +5,14 @@
 #include <cerrno>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "platform/console/stop_signal.h"
 #include "platform/host.h"
 #include "state/text.h"
 #include "support/board_fixture.h"
 #include "support/user_file_builder.h"
+#include "update/split_plan.h"
 
 namespace zonefix {
 namespace {
@@ -100,6 +102,89 @@ TEST(RunZonefixTest, NormalEndUpdatesTheBoard) {
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(board.screen().TrimmedRow(row), "") << row;
   ExpectParked(board);
   EXPECT_EQ(board.state().FileHandle, 0);
+}
+
+// `text` with every "714" made `old_code` and every "909" made `new_code`.
+std::string WithCodes(std::string text, const std::string& old_code, const std::string& new_code) {
+  for (const auto& [from, to] : {std::pair{std::string("714"), old_code}, {"909", new_code}}) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + 3)) {
+      text.replace(at, 3, to);
+    }
+  }
+  return text;
+}
+
+// `cells` with the codes swapped as WithCodes does, attributes kept.
+platform::CellGrid WithCodes(platform::CellGrid cells, const std::string& old_code,
+                             const std::string& new_code) {
+  for (auto& row : cells) {
+    std::string text;
+    for (const platform::Cell& cell : row) text.push_back(static_cast<char>(cell.character));
+    text = WithCodes(text, old_code, new_code);
+    for (std::size_t i = 0; i < row.size(); ++i) row[i].character = static_cast<uint8_t>(text[i]);
+  }
+  return cells;
+}
+
+// A plan of the built-in exchanges under other codes gives the very run of the built-in
+// split with the codes swapped: every screen shown, cell by cell and colour by colour, and
+// every byte of the file.
+TEST(RunZonefixTest, PlanCodesStandWhereTheBuiltInCodesStood) {
+  BoardFixture built_in;
+  built_in.WriteBoard(FourUsers().Bytes());
+  built_in.console.keyboard.Type('Y');
+  ASSERT_EQ(built_in.Run(), 0);
+
+  SplitPlan plan = BuiltInPlan();
+  plan.old_area_code = "555";
+  plan.new_area_code = "556";
+  BoardFixture planned;
+  planned.state().options.plan = &plan;
+  planned.WriteBoard(WithCodes(FourUsers().Bytes(), "555", "556"));
+  planned.console.keyboard.Type('Y');
+  ASSERT_EQ(planned.Run(), 0);
+
+  EXPECT_EQ(testing::FirstDifference(planned.Users(), WithCodes(FourUsersUpdated(), "555", "556")),
+            "");
+  const auto& expected = built_in.screen().recorder.presented;
+  const auto& shown = planned.screen().recorder.presented;
+  ASSERT_EQ(shown.size(), expected.size());
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    EXPECT_EQ(shown[i].reason, expected[i].reason) << i;
+    EXPECT_TRUE(shown[i].cells == WithCodes(expected[i].cells, "555", "556")) << "screen " << i;
+  }
+  const platform::CellGrid prompt = planned.LastPresented(PresentReason::kBeforeKey);
+  EXPECT_EQ(Inside(prompt, 4), "Area code 555 becomes 556 for 210 exchanges");
+  EXPECT_EQ(Inside(prompt, 7), "Telephone Area Code Updater: 555 = 555/556");
+  EXPECT_EQ(Inside(prompt, 11), "Original Area Code: 555");
+  EXPECT_EQ(Inside(prompt, 13), "Creating Area Code: 556");
+}
+
+// A small plan moves its own exchanges only and counts them in the title.
+TEST(RunZonefixTest, SmallPlanMovesItsExchangesOnly) {
+  SplitPlan plan{"555", "556", {}};
+  for (const int e : {201, 202, 310, 311, 312, 313}) plan.moved.set(e);
+  UserFileBuilder users(128);
+  users.Add({.name = "ANN LEE", .voice = "555-201-1234", .data = "714-242-1234"})
+      .Add({.name = "BOB ROSS", .voice = "555-242-1234", .data = "556-201-0000"})
+      .Add({.name = "CAT DIAZ", .voice = "555-200-1234", .data = "5550313000"});
+  std::string expected = users.Bytes();
+  expected.replace(users.Offset(1, 78), 14, PadOrCut("556-201-1234", 14));
+  expected.replace(users.Offset(1, 94), 14, PadOrCut("714-242-1234", 14));
+  expected.replace(users.Offset(3, 78), 14, PadOrCut("555-200-1234", 14));
+  expected.replace(users.Offset(3, 94), 14, PadOrCut("5560313000", 14));
+
+  BoardFixture board;
+  board.state().options.plan = &plan;
+  board.WriteBoard(users.Bytes());
+  board.console.keyboard.Type('Y');
+  EXPECT_EQ(board.Run(), 0);
+  EXPECT_EQ(testing::FirstDifference(board.Users(), expected), "");
+  EXPECT_EQ(Inside(board.LastPresented(PresentReason::kBeforeKey), 4),
+            "Area code 555 becomes 556 for 6 exchanges");
+  const platform::CellGrid closing = board.LastPresented(PresentReason::kBeforePause);
+  EXPECT_EQ(Inside(closing, 19), "Records  Read: 3");
+  EXPECT_EQ(Inside(closing, 21), "Records Fixed: 2");
 }
 
 TEST(RunZonefixTest, AnswersAtThePrompt) {

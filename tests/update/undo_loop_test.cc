@@ -60,7 +60,8 @@ class GuardedRuns {
 
  private:
   int Run(const std::string& undo_path, const std::string& report = "") {
-    board_ = std::make_unique<BoardFixture>();
+    // The real guard works on real files.
+    board_ = std::make_unique<BoardFixture>(testing::Storage::kDisk);
     board_->WriteBoard(users_);
     ProgramState& state = board_->state();
     platform::PosixFileGuard guard;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "support/fake_screen.h"
 
 namespace zonefix::platform {
@@ -18,6 +20,30 @@ TEST(CellScreenTest, WritesInCurrentColoursAndAdvancesTheCursor) {
   EXPECT_EQ(screen.AttributeAt(7, 11), 0x1E);
   EXPECT_EQ(screen.AttributeAt(7, 13), 0x07);  // untouched cell keeps the start-up colours
   EXPECT_EQ(screen.CursorColumn(), 13);
+}
+
+TEST(CellScreenTest, RunsOfEveryLengthFillExactlyTheirCells) {
+  // Every length and start, high bytes included, over cells of another colour: each run
+  // sets its own cells, byte and attribute, and not one cell beyond.
+  for (int start = 1; start <= 8; ++start) {
+    for (int length = 1; length + start - 1 <= 80; length += 3) {
+      FakeScreen screen;
+      screen.SetColourPair(2, 4);
+      screen.ClearScreen();
+      std::string text(static_cast<std::size_t>(length), '\0');
+      for (int i = 0; i < length; ++i) text[i] = static_cast<char>(0x7B + i * 37);
+      screen.SetColourPair(30, 7);
+      screen.MoveCursor(3, start);
+      screen.WriteText(text);
+      for (int column = 1; column <= 80; ++column) {
+        const bool inside = column >= start && column < start + length;
+        const uint8_t character =
+            inside ? static_cast<uint8_t>(text[column - start]) : static_cast<uint8_t>(' ');
+        ASSERT_EQ(screen.CharacterAt(3, column), character) << start << "+" << length;
+        ASSERT_EQ(screen.AttributeAt(3, column), inside ? 0xFE : 0x42) << start << "+" << length;
+      }
+    }
+  }
 }
 
 TEST(TextAttributeTest, BlinkingForegroundsSetBitSeven) {

@@ -31,12 +31,13 @@ class TerminalRendererTest : public ::testing::Test {
   CellScreen screen;
 };
 
-// True when every byte below 0x20 (and 0x7F) is the ESC of a sequence "ESC [ ... final".
+// True when every byte below 0x20 (and 0x7F) is the ESC of a sequence "ESC [ ... final", or
+// a carriage return or line feed moving the cursor.
 bool OnlyOwnControlBytes(const std::string& bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const auto byte = static_cast<unsigned char>(bytes[i]);
     if (byte == 0x7F) return false;
-    if (byte >= 0x20) continue;
+    if (byte >= 0x20 || byte == '\r' || byte == '\n') continue;
     if (byte != 0x1B || i + 1 >= bytes.size() || bytes[i + 1] != '[') return false;
     std::size_t end = i + 2;
     while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
@@ -52,10 +53,10 @@ TEST_F(TerminalRendererTest, FirstFrameClearsTheMainScreenAndDrawsEveryCell) {
   const std::string frame = Frame();
   ASSERT_EQ(output.writes.size(), 1u);  // one write for the whole frame
   EXPECT_NE(frame.find("\x1b[H\x1b[2J"), std::string::npos);
-  EXPECT_EQ(frame.find("\x1b[?1049h"), std::string::npos);    // never the alternate screen
-  EXPECT_NE(frame.find("\x1b[0;96;44m"), std::string::npos);  // light cyan on blue
+  EXPECT_EQ(frame.find("\x1b[?1049h"), std::string::npos);  // never the alternate screen
+  EXPECT_NE(frame.find("\x1b[96;44m"), std::string::npos);  // light cyan on blue
   // One colour change for 2000 cells of the same colours.
-  EXPECT_EQ(frame.find("\x1b[0;"), frame.rfind("\x1b[0;"));
+  EXPECT_EQ(frame.find("44m"), frame.rfind("44m"));
 }
 
 TEST_F(TerminalRendererTest, LaterFramesSendOnlyChangedCells) {
@@ -66,7 +67,7 @@ TEST_F(TerminalRendererTest, LaterFramesSendOnlyChangedCells) {
   screen.WriteText("Z");
   screen.MoveCursor(23, 1);
   // Both runs placed with a cursor move, the rest untouched, the cursor parked after.
-  EXPECT_EQ(Frame(), "\x1b[?25l\x1b[5;10HAB\x1b[20;70HZ\x1b[23;1H\x1b[?25h");
+  EXPECT_EQ(Frame(), "\x1b[?25l\x1b[5;10H\x1b[37;40mAB\x1b[20;70HZ\x1b[23H\x1b[?25h");
   EXPECT_EQ(Frame(), "");  // nothing changed, nothing sent
 }
 
@@ -80,7 +81,8 @@ TEST_F(TerminalRendererTest, ColourCodesOnlyWhenTheAttributeChanges) {
   screen.SetColourPair(14, 1);
   screen.WriteText("d");
   screen.MoveCursor(3, 5);
-  EXPECT_EQ(Frame(), "\x1b[?25l\x1b[3;1H\x1b[0;93;44mab\x1b[0;5;93;44mc\x1b[0;93;44md\x1b[?25h");
+  // Only what changed: blink on, blink off.
+  EXPECT_EQ(Frame(), "\x1b[?25l\x1b[3H\x1b[93;44mab\x1b[5mc\x1b[25md\x1b[?25h");
 }
 
 TEST_F(TerminalRendererTest, ControlAndHighBytesShowAsTheirGlyphs) {
@@ -128,14 +130,24 @@ TEST_F(TerminalRendererTest, EndLeavesCursorAttributesAndVisibilityPlain) {
   screen.WriteText("x");
   screen.MoveCursor(23, 1);
   const std::string frame = Frame(PresentReason::kEnd);
-  EXPECT_NE(frame.find("x\x1b[23;1H"), std::string::npos);
-  const std::string tail = "\x1b[0m\x1b[?25h";
+  // The cursor, shown on the terminal already, is not hidden for the last cells; the
+  // rendition is reset before the cursor goes back to column 1 of the same row.
+  EXPECT_EQ(frame.find("\x1b[?25l"), std::string::npos);
+  const std::string tail = "x\x1b[0m\r";
   ASSERT_GE(frame.size(), tail.size());
   EXPECT_EQ(frame.substr(frame.size() - tail.size()), tail);
+  const std::size_t writes = output.writes.size();
   renderer.Finish();  // already plain: nothing more
-  EXPECT_EQ(output.All().rfind(tail) + tail.size(), output.All().size());
+  EXPECT_EQ(output.writes.size(), writes);
+
+  // A cursor hidden on the terminal is shown again, after the reset.
+  screen.MoveCursor(5, 5);
+  screen.Present(PresentReason::kBeforeKey);
+  screen.WriteText("y");
+  EXPECT_EQ(Frame(PresentReason::kEnd), "\x1b[93;44my\x1b[0m\x1b[?25h");
 }
 
+// Bright is bold, a light background reverse video, each sent as the shortest change.
 TEST(TerminalRendererPlainTest, MonochromeSendsNoColourCodes) {
   RecordingOutput output;
   TerminalRenderer renderer(output, false, [] { return 0.0; });
@@ -143,8 +155,7 @@ TEST(TerminalRendererPlainTest, MonochromeSendsNoColourCodes) {
   const struct {
     int fore, back;
     const char* code;
-  } cases[] = {
-      {7, 0, "\x1b[0m"}, {15, 0, "\x1b[0;1m"}, {31, 0, "\x1b[0;1;5m"}, {0, 7, "\x1b[0;7m"}};
+  } cases[] = {{7, 0, "x"}, {15, 0, "\x1b[1mx"}, {31, 0, "\x1b[5mx"}, {0, 7, "\x1b[0;7mx"}};
   int column = 1;
   for (const auto& c : cases) {
     screen.SetColourPair(c.fore, c.back);

@@ -138,18 +138,32 @@ TEST_F(PosixFileSystemTest, InterruptedAndPartialTransfersAreCompleted) {
   }
 }
 
-TEST_F(PosixFileSystemTest, AFullDiskGivesTheBytesWrittenWithTheError) {
-  temp.WriteFile("A.DAT", "");
-  const int fd = OpenScratch("A.DAT");
-  script.chunk = 3;
-  script.accept = 4;
-  script.error = ENOSPC;
-  const HostResult written =
-      scripted.WriteAt(fd, reinterpret_cast<const uint8_t*>("abcdefgh"), 8, 2);
-  EXPECT_EQ(written.error, ENOSPC);
-  EXPECT_EQ(written.value, 4);
-  ::close(fd);
-  EXPECT_EQ(temp.ReadFile("A.DAT"), std::string("\0\0abcd", 6));
+TEST_F(PosixFileSystemTest, AWriteCutShortGivesTheBytesWrittenWithTheError) {
+  const struct {
+    int error;
+    HostError value;
+  } cases[] = {
+      {ENOSPC, HostError::kNoSpace},
+      {EDQUOT, HostError::kNoSpace},
+      {EFBIG, HostError::kFileTooBig},  // past the file size limit, SIGXFSZ ignored
+      {EIO, HostError::kDeviceFault},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    temp.WriteFile("A.DAT", "");
+    const int fd = OpenScratch("A.DAT");
+    script = Script{};
+    script.chunk = 3;
+    script.accept = 4;
+    script.error = c.error;
+    const HostResult written =
+        scripted.WriteAt(fd, reinterpret_cast<const uint8_t*>("abcdefgh"), 8, 2);
+    EXPECT_EQ(written.native_error, c.error);
+    EXPECT_EQ(written.error, c.value);
+    EXPECT_EQ(written.value, 4);
+    ::close(fd);
+    EXPECT_EQ(temp.ReadFile("A.DAT"), std::string("\0\0abcd", 6));
+  }
 }
 
 TEST_F(PosixFileSystemTest, SizeOfAFileAndOfAPipe) {
@@ -161,7 +175,7 @@ TEST_F(PosixFileSystemTest, SizeOfAFileAndOfAPipe) {
   ::close(fd);
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);
-  EXPECT_EQ(real.Size(ends[0]).error, ESPIPE);  // a pipe has no end to find
+  EXPECT_EQ(real.Size(ends[0]).native_error, ESPIPE);  // a pipe has no end to find
   ::close(ends[0]);
   ::close(ends[1]);
 }
@@ -192,7 +206,7 @@ TEST_F(PosixFileSystemTest, DeviceFaultsAreToldToTheHookFirst) {
     const HostResult result = c.call == 'r'   ? scripted.ReadAt(fd, buffer, 4, 0)
                               : c.call == 'w' ? scripted.WriteAt(fd, buffer, 4, 0)
                                               : scripted.Size(fd);
-    EXPECT_EQ(result.error, c.error);
+    EXPECT_EQ(result.native_error, c.error);
     EXPECT_EQ(hook.heard, c.heard);
   }
   ::close(fd);
@@ -208,8 +222,8 @@ TEST_F(PosixFileSystemTest, CloseIsNeverRetried) {
 TEST_F(PosixFileSystemTest, OpenTakesOnlyFilesAndClosesOnExecAndTransfersWait) {
   temp.WriteFile("A.DAT", "abc");
   temp.MakeDirectory("DIR");
-  EXPECT_EQ(real.Open(temp.Path("DIR"), HostAccess::kRead).error, EISDIR);
-  EXPECT_EQ(real.Open(temp.Path("MISSING"), HostAccess::kRead).error, ENOENT);
+  EXPECT_EQ(real.Open(temp.Path("DIR"), HostAccess::kRead).native_error, EISDIR);
+  EXPECT_EQ(real.Open(temp.Path("MISSING"), HostAccess::kRead).native_error, ENOENT);
   const HostResult opened = real.Open(temp.Path("A.DAT"), HostAccess::kRead);
   ASSERT_TRUE(opened.ok());
   EXPECT_NE(::fcntl(static_cast<int>(opened.value), F_GETFD) & FD_CLOEXEC, 0);
@@ -222,7 +236,7 @@ TEST_F(PosixFileSystemTest, OpenTakesOnlyFilesAndClosesOnExecAndTransfersWait) {
   EXPECT_EQ(temp.ReadFile("A.DAT"), "");
 }
 
-TEST_F(PosixFileSystemTest, ListingGivesKindsAndLeavesOutTheDots) {
+TEST_F(PosixFileSystemTest, ListingGivesKindsAndLeavesOutTheDotsAndLinksToNothing) {
   temp.WriteFile("FILE", "x");
   temp.MakeDirectory("DIR");
   std::filesystem::create_directory_symlink(temp.Path("DIR"), temp.Path("LINK"));
@@ -231,14 +245,13 @@ TEST_F(PosixFileSystemTest, ListingGivesKindsAndLeavesOutTheDots) {
   ASSERT_TRUE(real.ListDirectory(temp.path(), entries).ok());
   std::sort(entries.begin(), entries.end(),
             [](const HostDirEntry& a, const HostDirEntry& b) { return a.name < b.name; });
-  ASSERT_EQ(entries.size(), 4u);
-  EXPECT_EQ(entries[0].name, "DANGLING");
-  EXPECT_EQ(entries[0].kind, HostFileKind::kOther);
-  EXPECT_EQ(entries[1].kind, HostFileKind::kDirectory);
-  EXPECT_EQ(entries[2].kind, HostFileKind::kRegular);
-  EXPECT_EQ(entries[3].name, "LINK");
-  EXPECT_EQ(entries[3].kind, HostFileKind::kDirectory);
-  EXPECT_EQ(real.ListDirectory(temp.Path("FILE"), entries).error, ENOTDIR);
+  ASSERT_EQ(entries.size(), 3u);  // DANGLING names nothing
+  EXPECT_EQ(entries[0].name, "DIR");
+  EXPECT_EQ(entries[0].kind, HostFileKind::kDirectory);
+  EXPECT_EQ(entries[1].kind, HostFileKind::kRegular);
+  EXPECT_EQ(entries[2].name, "LINK");
+  EXPECT_EQ(entries[2].kind, HostFileKind::kDirectory);
+  EXPECT_EQ(real.ListDirectory(temp.Path("FILE"), entries).native_error, ENOTDIR);
 }
 
 TEST_F(PosixFileSystemTest, RealPathResolvesLinksAndDots) {
@@ -247,7 +260,7 @@ TEST_F(PosixFileSystemTest, RealPathResolvesLinksAndDots) {
   std::string resolved;
   ASSERT_TRUE(real.RealPath(temp.Path("b/WC30/../WC30/."), resolved).ok());
   EXPECT_EQ(resolved, temp.Path("boards/b/WC30"));
-  EXPECT_EQ(real.RealPath(temp.Path("b/MISSING"), resolved).error, ENOENT);
+  EXPECT_EQ(real.RealPath(temp.Path("b/MISSING"), resolved).native_error, ENOENT);
   EXPECT_EQ(resolved, temp.Path("boards/b/WC30"));  // untouched on failure
 }
 

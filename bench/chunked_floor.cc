@@ -1,0 +1,53 @@
+// The chunked I/O floor of the update: reads a user data file in pieces of about 1 MiB
+// (whole records), and writes back each record whose phone moves with one pwrite as soon as
+// it is found, with no screen at all.
+// Usage: chunked_floor ALLUSERS.DAT moved_exchanges.txt; prints the records read and rewritten.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "floor_record.h"
+
+namespace {
+
+constexpr long kChunkBytes = 1 << 20;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: chunked_floor ALLUSERS.DAT moved_exchanges.txt\n");
+    return 2;
+  }
+  const floor_record::MovedTable moved = floor_record::ReadMoved(argv[2]);
+  const int fd = open(argv[1], O_RDWR | O_CLOEXEC);
+  if (fd < 0) return std::perror(argv[1]), 1;
+  uint8_t header[zonefix::testing::kHeaderSize] = {};
+  if (pread(fd, header, sizeof header, 0) < 0) return std::perror("read"), 1;
+  const long length = floor_record::RecordLength(header);
+  if (length == 0) return std::fprintf(stderr, "bad record length\n"), 1;
+
+  const long perChunk = kChunkBytes / length;
+  std::vector<uint8_t> chunk(static_cast<std::size_t>(perChunk * length));
+  long read = 0, fixed = 0, number = 1;
+  for (bool more = true; more && number <= 65535;) {
+    const ssize_t got = pread(fd, chunk.data(), chunk.size(), number * length);
+    if (got < 0) return std::perror("read"), 1;
+    more = got == static_cast<ssize_t>(chunk.size());
+    for (long i = 0; i < got / length && number <= 65535; ++i, ++number) {
+      uint8_t* record = chunk.data() + i * length;
+      if (!floor_record::IsLive(record)) continue;
+      ++read;
+      if (!floor_record::MovePhones(record, moved)) continue;
+      if (pwrite(fd, record, length, number * length) != length) return std::perror("write"), 1;
+      ++fixed;
+    }
+    if (got % length != 0) break;
+  }
+  close(fd);
+  std::printf("%ld %ld\n", read, fixed);
+  return 0;
+}

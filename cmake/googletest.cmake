@@ -1,0 +1,23 @@
+# GoogleTest for the tests: the installed one on the build machine; for a cross build, the
+# sources of Debian's googletest package built with the same toolchain.
+if(CMAKE_CROSSCOMPILING)
+  set(ZONEFIX_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "googletest sources to build")
+  if(NOT EXISTS "${ZONEFIX_GOOGLETEST_SOURCE}/CMakeLists.txt")
+    message(FATAL_ERROR "no googletest sources in ${ZONEFIX_GOOGLETEST_SOURCE}: apt-get install googletest")
+  endif()
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  # Built for the target with the program's own flags, minus what googletest does not meet.
+  add_subdirectory("${ZONEFIX_GOOGLETEST_SOURCE}" "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL SYSTEM)
+  foreach(target gtest gtest_main gmock gmock_main)
+    if(TARGET ${target})
+      target_compile_options(${target} PRIVATE -w)
+      if(NOT TARGET GTest::${target})
+        add_library(GTest::${target} ALIAS ${target})
+      endif()
+    endif()
+  endforeach()
+else()
+  find_package(GTest REQUIRED)
+endif()
+include(GoogleTest)

@@ -1,0 +1,43 @@
+# Install rules and the zip of the Windows build (cross-built with MinGW-w64):
+#
+#   cmake --build BUILD && cpack --config BUILD/CPackConfig.cmake   (or cpack in BUILD)
+#
+# make zonefix-VERSION-win64.zip, one folder of that name holding zonefix.exe (statically
+# linked: no DLL beside it), the manual as plain text (zonefix.txt) and the README
+# (README.txt), both with Windows line ends. The manual is set by groff on the build machine.
+
+find_program(ZONEFIX_GROFF groff)
+if(NOT ZONEFIX_GROFF)
+  message(FATAL_ERROR "the Windows package needs groff for its text manual: apt-get install groff-base")
+endif()
+
+# The manual page gets the project version in its header and in its --version text.
+configure_file(${CMAKE_SOURCE_DIR}/doc/zonefix.1 ${CMAKE_BINARY_DIR}/doc/zonefix.1 @ONLY)
+set(ZONEFIX_MANUAL_TEXT ${CMAKE_BINARY_DIR}/doc/zonefix.txt)
+set(ZONEFIX_README_TEXT ${CMAKE_BINARY_DIR}/doc/README.txt)
+# grotty -cbou: no escape sequences, no overstriking; sed: CR LF line ends.
+add_custom_command(OUTPUT ${ZONEFIX_MANUAL_TEXT}
+  COMMAND sh -c "'${ZONEFIX_GROFF}' -man -Tutf8 -P-cbou '${CMAKE_BINARY_DIR}/doc/zonefix.1' | sed 's/\$/\\r/' > '${ZONEFIX_MANUAL_TEXT}'"
+  DEPENDS ${CMAKE_BINARY_DIR}/doc/zonefix.1
+  COMMENT "Setting the manual as text for Windows"
+  VERBATIM)
+add_custom_command(OUTPUT ${ZONEFIX_README_TEXT}
+  COMMAND sh -c "sed 's/\$/\\r/' '${CMAKE_SOURCE_DIR}/README.md' > '${ZONEFIX_README_TEXT}'"
+  DEPENDS ${CMAKE_SOURCE_DIR}/README.md
+  VERBATIM)
+add_custom_target(zonefix_windows_documents ALL DEPENDS ${ZONEFIX_MANUAL_TEXT} ${ZONEFIX_README_TEXT})
+
+install(TARGETS zonefix RUNTIME DESTINATION .)
+install(FILES ${ZONEFIX_MANUAL_TEXT} ${ZONEFIX_README_TEXT} DESTINATION .)
+
+set(CPACK_PACKAGE_NAME zonefix)
+set(CPACK_PACKAGE_VENDOR "zonefix developers")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "moves bulletin-board users' phone numbers from area code 714 to 909")
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_FILE_NAME "zonefix-${PROJECT_VERSION}-win64")
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_STRIP_FILES ON)
+
+include(CPack)

@@ -1,0 +1,82 @@
+// The keyboard on Windows: key records from the console input (ReadConsoleInputW), or the
+// bytes of a redirected standard input, as PC keystrokes.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "platform/console/keyboard.h"
+#include "platform/console/stop_signal.h"
+
+namespace zonefix::platform {
+
+// A console key record as it matters here.
+struct ConsoleKeyRecord {
+  bool down = true;            // a press (releases give no keystroke)
+  uint16_t virtual_key = 0;    // the Windows virtual-key code
+  uint16_t character = 0;      // the UTF-16 character it types, 0 for none
+  uint32_t control_state = 0;  // the Shift, Ctrl and Alt state
+  uint16_t repeat = 1;         // presses the record stands for
+};
+
+// The keystroke a console key record gives, with the codes the terminal key decoder gives:
+// Enter, Escape, Backspace and Tab and the cursor, editing and function keys by their
+// virtual key (Wine gives Escape no character), other keys by their ASCII character with
+// scan code 0. Releases, lone Shift/Ctrl/Alt, Alt with a key and characters outside ASCII
+// give nothing.
+std::optional<KeyStroke> KeyOfConsoleRecord(const ConsoleKeyRecord& record);
+
+// Keys from the console input `input`, waiting on it and on `stopEvent`; a pending stop
+// ends a wait with StopSignalled.
+class WindowsConsoleKeyboard : public Keyboard {
+ public:
+  WindowsConsoleKeyboard(void* input, StopSignal* stop, void* stopEvent)
+      : input_(input), stop_(stop), stop_event_(stopEvent) {}
+
+  std::optional<KeyStroke> ReadKey() override;
+  std::optional<KeyStroke> PollKey() override;
+  bool WaitForKey(double seconds) override;
+
+ private:
+  // Takes every record waiting in the console input, keeping the keystrokes; false when
+  // the console cannot be read (it has gone), after which the input counts as ended.
+  bool Drain();
+
+  void* input_;
+  StopSignal* stop_;            // may be null
+  void* stop_event_;            // may be null
+  std::deque<KeyStroke> keys_;  // decoded and not yet taken
+  bool ended_ = false;          // the console input has gone
+};
+
+// Keys from a redirected standard input (a pipe or a file): every byte one keystroke with
+// scan code 0, as on POSIX. A pipe is watched with PeekNamedPipe, since Windows cannot wait
+// on one; a file always has its bytes at hand.
+class WindowsStreamKeyboard : public Keyboard {
+ public:
+  WindowsStreamKeyboard(void* input, StopSignal* stop, void* stopEvent);
+
+  std::optional<KeyStroke> ReadKey() override;
+  std::optional<KeyStroke> PollKey() override;
+  // At the end of the input no key can come: it sleeps out the time and answers false.
+  bool WaitForKey(double seconds) override;
+
+ private:
+  // True when bytes wait or the input has ended (a read will not block); never waits.
+  bool Ready();
+  // Reads what waits (or blocks for a file); marks the input ended when nothing comes.
+  void Read();
+  // Waits up to `seconds` (below 0: without limit) until Ready.
+  bool WaitReady(double seconds);
+
+  void* input_;
+  StopSignal* stop_;    // may be null
+  void* stop_event_;    // may be null
+  bool pipe_ = false;   // a pipe; else a file or device, which never makes a read wait
+  std::string bytes_;   // read and not yet taken
+  bool ended_ = false;  // the input has ended
+};
+
+}  // namespace zonefix::platform

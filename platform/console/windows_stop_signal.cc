@@ -1,0 +1,99 @@
+#include "platform/console/windows_stop_signal.h"
+
+#include <atomic>
+#include <csignal>
+
+#include "platform/console/windows_console_mode.h"
+#include "platform/files/windows_api.h"
+
+namespace zonefix::platform {
+
+namespace {
+
+#ifndef SIGBREAK
+#define SIGBREAK 21  // the C runtime's number for Ctrl+Break
+#endif
+constexpr int kSignalHangUp = 1;  // SIGHUP, which Windows' C runtime does not define
+
+// Reached from the handler's own thread; set and cleared by the one WindowsStopSignal.
+std::atomic<int> pending_stop{0};
+std::atomic<HANDLE> stop_event{nullptr};
+std::atomic<HANDLE> unwound_event{nullptr};
+
+// How long a closing console may wait for the run to end in order; Windows allows 5 s.
+constexpr DWORD kCloseGraceMs = 4000;
+
+BOOL WINAPI OnControl(DWORD controlType) {
+  return WindowsStopSignal::OnControlEvent(controlType) ? TRUE : FALSE;
+}
+
+LONG WINAPI OnCrash(EXCEPTION_POINTERS*) {
+  RescueWindowsConsole();
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+}  // namespace
+
+int SignalOfControlEvent(uint32_t controlType) {
+  switch (controlType) {
+    case CTRL_C_EVENT:
+      return SIGINT;
+    case CTRL_BREAK_EVENT:
+      return SIGBREAK;
+    case CTRL_CLOSE_EVENT:
+      return kSignalHangUp;
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      return SIGTERM;
+    default:
+      return 0;
+  }
+}
+
+bool WindowsStopSignal::OnControlEvent(uint32_t controlType) {
+  const int signal = SignalOfControlEvent(controlType);
+  if (signal == 0) return false;
+  int expected = 0;
+  if (!pending_stop.compare_exchange_strong(expected, signal)) {
+    // A second request while the program unwinds: end now, the console put back.
+    RescueWindowsConsole();
+    ::ExitProcess(static_cast<UINT>(128 + signal));
+  }
+  if (HANDLE event = stop_event.load(); event != nullptr) ::SetEvent(event);
+  const bool ending = controlType == CTRL_CLOSE_EVENT || controlType == CTRL_LOGOFF_EVENT ||
+                      controlType == CTRL_SHUTDOWN_EVENT;
+  if (ending) {
+    // Windows ends the process when this returns: give the run its time to end in order.
+    if (HANDLE unwound = unwound_event.load(); unwound != nullptr) {
+      ::WaitForSingleObject(unwound, kCloseGraceMs);
+    }
+    RescueWindowsConsole();
+  }
+  return true;
+}
+
+WindowsStopSignal::WindowsStopSignal() {
+  pending_stop = 0;
+  event_ = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  unwound_ = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  stop_event = event_;
+  unwound_event = unwound_;
+  ::SetConsoleCtrlHandler(OnControl, TRUE);
+  previous_filter_ = reinterpret_cast<void*>(::SetUnhandledExceptionFilter(OnCrash));
+}
+
+WindowsStopSignal::~WindowsStopSignal() {
+  ::SetUnhandledExceptionFilter(reinterpret_cast<LPTOP_LEVEL_EXCEPTION_FILTER>(previous_filter_));
+  ::SetEvent(unwound_);  // a closing console's handler may let Windows end the process now
+  ::SetConsoleCtrlHandler(OnControl, FALSE);
+  stop_event = nullptr;
+  unwound_event = nullptr;
+  ::CloseHandle(event_);
+  // The unwound event stays open: a handler still waiting on it must not see it vanish.
+}
+
+int WindowsStopSignal::Pending() {
+  return pending_stop.load();
+}
+
+}  // namespace zonefix::platform

@@ -1,0 +1,64 @@
+#include "platform/console/windows_wait.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "platform/console/interruptible_wait.h"
+#include "platform/files/windows_api.h"
+
+namespace zonefix::platform {
+
+namespace {
+
+// Without a stop event, a wait goes in slices so that a stop is still seen soon.
+constexpr DWORD kSliceMs = 200;
+
+void ThrowIfStopped(StopSignal* stop) {
+  if (stop == nullptr) return;
+  if (const int signal = stop->Pending(); signal != 0) throw StopSignalled{signal};
+}
+
+// Milliseconds left until `deadline`, rounded up; INFINITE for a wait without limit.
+DWORD MillisecondsUntil(double deadline, bool limited) {
+  if (!limited) return INFINITE;
+  const double left = deadline - SteadySeconds();
+  return left > 0 ? static_cast<DWORD>(std::ceil(left * 1000)) : 0;
+}
+
+}  // namespace
+
+// The steady clock the renderers and keyboards space their work by, as on POSIX.
+double SteadySeconds() {
+  using std::chrono::duration;
+  using std::chrono::steady_clock;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool WaitForHandleOrStop(void* handle, double seconds, StopSignal* stop, void* stopEvent) {
+  const bool limited = seconds >= 0;
+  const double deadline = SteadySeconds() + seconds;
+  for (;;) {
+    ThrowIfStopped(stop);
+    HANDLE handles[2];
+    DWORD count = 0;
+    if (handle != nullptr) handles[count++] = handle;
+    if (stopEvent != nullptr) handles[count++] = stopEvent;
+    DWORD timeout = MillisecondsUntil(deadline, limited);
+    if (stopEvent == nullptr && timeout > kSliceMs) timeout = kSliceMs;
+    const DWORD result = count == 0 ? (::Sleep(timeout), WAIT_TIMEOUT)
+                                    : ::WaitForMultipleObjects(count, handles, FALSE, timeout);
+    if (handle != nullptr && result == WAIT_OBJECT_0) return true;
+    if (result == WAIT_FAILED) return true;  // let the read report the fault
+    ThrowIfStopped(stop);
+    // The event set with nothing pending to throw: watch the clock alone from here on.
+    if (result == WAIT_OBJECT_0 + count - 1 && stopEvent != nullptr) stopEvent = nullptr;
+    if (result == WAIT_TIMEOUT && limited && SteadySeconds() >= deadline) return false;
+  }
+}
+
+void SleepOrStop(double seconds, StopSignal* stop, void* stopEvent) {
+  if (seconds <= 0) return;
+  WaitForHandleOrStop(nullptr, seconds, stop, stopEvent);
+}
+
+}  // namespace zonefix::platform

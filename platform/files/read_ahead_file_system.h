@@ -1,0 +1,69 @@
+// A host file system that serves sequential reads of a file from a read-ahead window over
+// another host file system. Every other call, and every read that is not sequential, goes
+// straight through; results are passed on as the wrapped file system gives them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "platform/files/host_file_system.h"
+
+namespace zonefix::platform {
+
+// A read at the position where the previous read of the same descriptor ended, of the same
+// size, starts a window: one host read of as many whole requests of that size as fit in
+// kReadAheadBytes. Later reads inside the window are copied from it; a write through the
+// descriptor reaches the host first and then updates the window, so nothing is held back.
+// A window read that fails or comes back short keeps the bytes it did get, and a request
+// reaching beyond them is made exactly as asked, so that an error or the end of the file is
+// met by the same request, with the same result, as without the window. The window read
+// itself tells the critical-error hook nothing; only the exact read does. Writes through any
+// other descriptor of the same file are not seen: the window belongs to one descriptor.
+class ReadAheadFileSystem : public HostFileSystem {
+ public:
+  static constexpr std::size_t kReadAheadBytes = 256 * 1024;  // most bytes one window holds
+
+  // Over `inner`, which must outlive this.
+  explicit ReadAheadFileSystem(HostFileSystem& inner);
+  // Over `inner`, which this owns.
+  explicit ReadAheadFileSystem(std::unique_ptr<HostFileSystem> inner);
+  ~ReadAheadFileSystem() override;
+
+  HostResult Open(const std::string& path, HostAccess access) override;
+  HostResult Create(const std::string& path, bool readOnly) override;
+  HostResult CreateNew(const std::string& path) override;
+  HostResult ReadAt(int fd, uint8_t* buffer, std::size_t count, int64_t position) override;
+  HostResult WriteAt(int fd, const uint8_t* buffer, std::size_t count, int64_t position) override;
+  HostResult Write(int fd, const uint8_t* buffer, std::size_t count) override;
+  HostResult Size(int fd) override;
+  HostResult Truncate(int fd, int64_t size) override;
+  HostResult Close(int fd) override;
+  HostResult Stat(const std::string& path, HostFileInfo& info) override;
+  HostResult ListDirectory(const std::string& path, std::vector<HostDirEntry>& entries) override;
+  HostResult CurrentDirectory(std::string& path) override;
+  HostResult RealPath(const std::string& path, std::string& resolved) override;
+  HostResult MakeDirectory(const std::string& path) override;
+  HostResult RemoveDirectory(const std::string& path) override;
+  HostResult Remove(const std::string& path) override;
+
+ private:
+  // The wrapped file system with this one's critical-error hook in force.
+  HostFileSystem& Inner();
+  // Forgets the window and the sequence of `fd`, if they are its.
+  void Forget(int fd);
+  // Fills the window from `position` with as many whole `count`-byte pieces as fit.
+  void Fill(int fd, std::size_t count, int64_t position);
+
+  std::unique_ptr<HostFileSystem> owned_;  // the wrapped file system when this owns it
+  HostFileSystem& inner_;                  // the wrapped file system
+  std::unique_ptr<uint8_t[]> window_;      // kReadAheadBytes, made at the first window
+  int window_fd_ = -1;                     // descriptor the window holds bytes of; -1: none
+  int64_t window_start_ = 0;               // file position of the window's first byte
+  std::size_t window_size_ = 0;            // bytes the window holds
+  int last_fd_ = -1;                       // descriptor of the last read; -1: none
+  int64_t last_end_ = -1;                  // where the last read of last_fd_ ended
+  std::size_t last_count_ = 0;             // bytes the last read asked for
+};
+
+}  // namespace zonefix::platform

@@ -1,0 +1,270 @@
+// The terminal renderer's byte stream replayed on a model terminal: whatever the encoder
+// chooses, the terminal must end up showing exactly the cells, frame after frame.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/console/cp437.h"
+#include "platform/console/terminal_renderer.h"
+#include "support/recording_output.h"
+
+namespace zonefix::platform {
+namespace {
+
+using testing::RecordingOutput;
+
+// A graphic rendition as SGR parameters set it; 0 colours are the terminal's own.
+struct Sgr {
+  int foreground = 0;
+  int background = 0;
+  bool bold = false;
+  bool blink = false;
+  bool reverse = false;
+  bool operator==(const Sgr&) const = default;
+};
+
+struct TerminalCell {
+  std::string glyph = " ";
+  Sgr sgr;
+};
+
+// The part of a VT terminal the renderer may rely on: cursor positioning, steps, carriage
+// return and line feed without scrolling, the deferred wrap after the last column, SGR, and
+// erases, which the model only accepts with the rendition reset (the one erase whose result
+// tmux, xterm and the Linux console agree on).
+class ModelTerminal {
+ public:
+  // Plays `bytes`; a step the renderer must never take fails the test.
+  void Play(const std::string& bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+      const auto byte = static_cast<unsigned char>(bytes[i]);
+      if (byte == 0x1B) {
+        ASSERT_LT(i + 1, bytes.size());
+        ASSERT_EQ(bytes[i + 1], '[');
+        std::size_t end = i + 2;
+        while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
+        ASSERT_LT(end, bytes.size());
+        Control(bytes.substr(i + 2, end - i - 2), bytes[end]);
+        i = end + 1;
+      } else if (byte == '\r') {
+        column_ = 1;
+        pending_ = false;
+        ++i;
+      } else if (byte == '\n') {
+        ASSERT_LT(row_, kScreenRows) << "a line feed on the last row scrolls";
+        ++row_;
+        pending_ = false;
+        ++i;
+      } else {
+        ASSERT_GE(byte, 0x20) << "raw control byte " << int{byte};
+        std::size_t length = byte < 0x80 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+        Put(bytes.substr(i, length));
+        i += length;
+      }
+    }
+  }
+
+  const TerminalCell& at(int row, int column) const {
+    return cells_[(row - 1) * kScreenColumns + column - 1];
+  }
+  int row() const { return row_; }
+  int column() const { return column_; }
+  bool cursor_visible() const { return cursor_visible_; }
+  const Sgr& sgr() const { return sgr_; }
+
+ private:
+  void Put(const std::string& glyph) {
+    if (pending_) {
+      ASSERT_LT(row_, kScreenRows) << "a wrap on the last row scrolls";
+      ++row_;
+      column_ = 1;
+      pending_ = false;
+    }
+    cells_[(row_ - 1) * kScreenColumns + column_ - 1] = TerminalCell{glyph, sgr_};
+    if (column_ == kScreenColumns) {
+      pending_ = true;
+    } else {
+      ++column_;
+    }
+  }
+
+  void Control(const std::string& text, char final) {
+    if (text == "?25" && (final == 'l' || final == 'h')) {
+      cursor_visible_ = final == 'h';
+      return;
+    }
+    std::vector<int> params;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+      const std::size_t end = std::min(text.find(';', start), text.size());
+      params.push_back(end == start ? -1 : std::stoi(text.substr(start, end - start)));
+      start = end + 1;
+    }
+    const auto param = [&](std::size_t i, int fallback) {
+      return i < params.size() && params[i] > 0 ? params[i] : fallback;
+    };
+    pending_ = final == 'm' && pending_;
+    switch (final) {
+      case 'H':
+        row_ = param(0, 1);
+        column_ = param(1, 1);
+        break;
+      case 'C':
+        column_ = std::min(kScreenColumns, column_ + param(0, 1));
+        break;
+      case 'D':
+        column_ = std::max(1, column_ - param(0, 1));
+        break;
+      case 'J':
+        ASSERT_EQ(param(0, 0), 2);
+        ASSERT_EQ(sgr_, Sgr{}) << "an erase in colours";
+        std::fill(cells_.begin(), cells_.end(), TerminalCell{});
+        break;
+      case 'K':
+        ASSERT_EQ(param(0, 0), 0);
+        ASSERT_EQ(sgr_, Sgr{}) << "an erase in colours";
+        for (int column = column_; column <= kScreenColumns; ++column) {
+          cells_[(row_ - 1) * kScreenColumns + column - 1] = TerminalCell{};
+        }
+        break;
+      case 'm':
+        for (const int p : params) Rendition(p < 0 ? 0 : p);
+        break;
+      default:
+        FAIL() << "unexpected sequence ESC [ " << text << final;
+    }
+  }
+
+  void Rendition(int p) {
+    if (p == 0) sgr_ = Sgr{};
+    if (p == 1) sgr_.bold = true;
+    if (p == 22) sgr_.bold = false;
+    if (p == 5) sgr_.blink = true;
+    if (p == 25) sgr_.blink = false;
+    if (p == 7) sgr_.reverse = true;
+    if (p == 27) sgr_.reverse = false;
+    if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97)) sgr_.foreground = p;
+    if (p == 39) sgr_.foreground = 0;
+    if (p >= 40 && p <= 47) sgr_.background = p;
+    if (p == 49) sgr_.background = 0;
+  }
+
+  std::vector<TerminalCell> cells_ = std::vector<TerminalCell>(kScreenRows * kScreenColumns);
+  int row_ = 1;
+  int column_ = 1;
+  bool pending_ = false;
+  bool cursor_visible_ = true;
+  Sgr sgr_;
+};
+
+// The rendition a cell's attribute asks for: colours (blue and red, cyan and brown swap), or
+// bold, blink and reverse only.
+Sgr Expected(uint8_t attribute, bool colour) {
+  static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  const int foreground = attribute & 0x0F;
+  const int background = (attribute >> 4) & 0x07;
+  const bool blink = (attribute & 0x80) != 0;
+  if (!colour) return Sgr{0, 0, (foreground & 8) != 0, blink, background != 0};
+  return Sgr{(foreground < 8 ? 30 : 90) + kAnsi[foreground & 7], 40 + kAnsi[background], false,
+             blink, false};
+}
+
+// Fails unless the model shows every cell of `screen` and its cursor.
+void ExpectShows(const ModelTerminal& terminal, const CellScreen& screen, bool colour) {
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const Cell& cell = screen.Cells()[row - 1][column - 1];
+      const TerminalCell& shown = terminal.at(row, column);
+      ASSERT_EQ(shown.glyph, Cp437Glyph(cell.character)) << row << "," << column;
+      // A white-on-black blank is also shown right by the terminal's own colours.
+      const bool plainBlank = cell.character == ' ' && cell.attribute == 0x07 && shown.sgr == Sgr{};
+      if (!plainBlank) {
+        ASSERT_EQ(shown.sgr, Expected(cell.attribute, colour)) << row << "," << column;
+      }
+    }
+  }
+  EXPECT_EQ(terminal.row(), screen.CursorRow());
+  EXPECT_EQ(terminal.column(), screen.CursorColumn());
+  EXPECT_EQ(terminal.cursor_visible(), screen.CursorVisible());
+}
+
+// Random screens of the shapes the program draws: coloured clears, runs of text with
+// gaps, single changed digits, control and high bytes, a plain clear at the end.
+void PlayRandomFrames(bool colour, unsigned seed) {
+  RecordingOutput output;
+  TerminalRenderer renderer(output, colour, [] { return 0.0; });
+  CellScreen screen(renderer);
+  ModelTerminal terminal;
+  std::mt19937 random(seed);
+  const auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  for (int frame = 0; frame < 120; ++frame) {
+    const int kind = pick(0, 9);
+    if (kind == 0) {
+      screen.SetColourPair(pick(0, 31), pick(0, 7));
+      screen.ClearScreen();
+    } else if (kind == 1) {
+      screen.SetColourPair(7, 0);
+      screen.ClearScreen();
+    }
+    for (int run = pick(0, 6); run > 0; --run) {
+      if (pick(0, 2) == 0) screen.SetColourPair(pick(0, 31), pick(0, 7));
+      screen.MoveCursor(pick(1, 25), pick(1, 80));
+      std::string text(static_cast<std::size_t>(pick(1, 40)), ' ');
+      for (char& c : text) c = pick(0, 3) == 0 ? ' ' : static_cast<char>(pick(0, 255));
+      if (pick(0, 3) == 0) text = std::to_string(pick(0, 70000));
+      screen.WriteText(text);
+    }
+    screen.MoveCursor(pick(1, 25), pick(1, 80));
+    screen.SetCursorVisible(pick(0, 1) == 1 || frame == 119);  // the end shows the cursor
+    const std::size_t before = output.writes.size();
+    screen.Present(frame == 119 ? PresentReason::kEnd : PresentReason::kBeforeKey);
+    for (std::size_t i = before; i < output.writes.size(); ++i) terminal.Play(output.writes[i]);
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    ExpectShows(terminal, screen, colour);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+  EXPECT_EQ(terminal.sgr(), Sgr{});  // the end leaves the rendition reset
+}
+
+TEST(TerminalStreamTest, EveryFrameLeavesTheTerminalShowingTheCells) {
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    PlayRandomFrames(true, seed);
+    PlayRandomFrames(false, seed);
+  }
+}
+
+TEST(TerminalStreamTest, ShortGapsAreWrittenAndClearsAreErased) {
+  RecordingOutput output;
+  TerminalRenderer renderer(output, true, [] { return 0.0; });
+  CellScreen screen(renderer);
+  screen.SetColourPair(14, 1);
+  screen.ClearScreen();
+  screen.MoveCursor(23, 26);
+  screen.WriteText("Telephone Area Codes Updated");
+  screen.Present(PresentReason::kBeforeKey);
+  // A word at a time is written where blanks fall on blanks: one move for the whole line.
+  screen.MoveCursor(23, 26);
+  screen.WriteText("Telephone-Area-Codes-Updated");
+  screen.MoveCursor(23, 54);
+  output.writes.clear();
+  screen.Present(PresentReason::kBeforeKey);
+  EXPECT_NE(output.All().find("-Area-"), std::string::npos);
+  EXPECT_LE(output.All().size(), 32u);
+
+  // A screen cleared white on black: the reset and one erase, not 2,000 blanks.
+  screen.SetColourPair(7, 0);
+  screen.ClearScreen();
+  output.writes.clear();
+  screen.Present(PresentReason::kEnd);
+  EXPECT_EQ(output.All(), "\x1b[0m\x1b[2J\x1b[H");
+}
+
+}  // namespace
+}  // namespace zonefix::platform

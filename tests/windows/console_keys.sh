@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The console twins under Wine in a tmux pane: keys sent by tmux arrive as the PC keystrokes
+# of the terminal key decoder, colours and box characters are drawn, Ctrl+C stops with 130,
+# and the terminal's mode is back as it was afterwards.
+set -uo pipefail
+wine_run=$1
+probe=$2
+command -v tmux >/dev/null || { echo "no tmux: skipped"; exit 77; }
+work=$(mktemp -d)
+socket="zonefix-wine-$$"
+cleanup() {
+  tmux -L "$socket" kill-server 2>/dev/null && sleep 0.5
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() {
+  echo "FAIL $*" >&2
+  failures=$((failures + 1))
+}
+
+# Waits up to 60 s for `text` in the pane.
+wait_for() {
+  for _ in $(seq 600); do
+    tmux -L "$socket" capture-pane -p -t probe 2>/dev/null | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "no '$1' in the pane:"
+  tmux -L "$socket" capture-pane -p -t probe >&2
+  return 1
+}
+
+# One run of the probe in a fresh 100 x 30 pane; the pane's shell notes the terminal mode
+# before and after, and the exit status.
+run_probe() {
+  tmux -L "$socket" kill-server 2>/dev/null && sleep 0.5
+  tmux -L "$socket" new-session -d -s probe -x 100 -y 30 \
+    "stty -g >'$work/before'; '$wine_run' '$probe'; echo \$? >'$work/status'; stty -g >'$work/after'; sleep 60"
+  wait_for "ready"
+}
+
+run_probe || exit 1
+# One key at a time, as typed: a terminal cannot tell Escape from the start of the next key
+# when both come at once.
+for key in y Escape Up F1 F12 Enter q; do
+  tmux -L "$socket" send-keys -t probe "$key"
+  sleep 0.2
+done
+for _ in $(seq 300); do [[ -s $work/after ]] && break; sleep 0.1; done
+screen=$(tmux -L "$socket" capture-pane -p -t probe)
+expected="key 121/0
+key 27/1
+key 0/72
+key 0/59
+key 0/134
+key 13/28
+key 113/0"
+keys=$(grep '^key ' <<<"$screen")
+[[ $keys == "$expected" ]] || fail "keys: $keys"
+grep -q "mode input 1 output 1 size 100x30" <<<"$screen" || fail "console modes: $(head -1 <<<"$screen")"
+grep -qF "╔═╗ ready" <<<"$screen" || fail "box characters"
+tmux -L "$socket" capture-pane -p -e -t probe | grep -qF $'\e[1m\e[33m\e[44m' ||
+  tmux -L "$socket" capture-pane -p -e -t probe | grep -q $'\e\[[0-9;]*33;44m\|\e\[[0-9;]*44;[0-9;]*33m\|\e\[1;33;44m' ||
+  fail "colours: $(tmux -L "$socket" capture-pane -p -e -t probe | grep ready | cat -v)"
+[[ $(cat "$work/status") == 0 ]] || fail "status after q: $(cat "$work/status")"
+cmp -s "$work/before" "$work/after" || fail "terminal mode not restored after q"
+
+rm -f "$work/status" "$work/after"
+run_probe || exit 1
+tmux -L "$socket" send-keys -t probe C-c
+for _ in $(seq 300); do [[ -s $work/after ]] && break; sleep 0.1; done
+grep -q "stopped 2" <(tmux -L "$socket" capture-pane -p -t probe) || fail "no stop seen"
+[[ $(cat "$work/status" 2>/dev/null) == 130 ]] || fail "status after Ctrl+C: $(cat "$work/status" 2>/dev/null)"
+cmp -s "$work/before" "$work/after" || fail "terminal mode not restored after Ctrl+C"
+
+((failures == 0)) || exit 1
+echo "console keys: all checks passed"
