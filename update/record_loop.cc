@@ -4,16 +4,17 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <span>
 
 #include "dos/dos_machine.h"
 #include "dos/error_codes.h"
 #include "dos/services.h"
-#include "screen/message_rows.h"
 #include "errors/program_end.h"
 #include "errors/shutdown.h"
 #include "platform/console/screen.h"
 #include "platform/console/stop_signal.h"
 #include "platform/host.h"
+#include "screen/message_rows.h"
 #include "update/board_file.h"
 #include "update/file_safety.h"
 #include "update/record_fields.h"
@@ -139,16 +140,18 @@ int16_t TryWriteRecordBuffer(ProgramState& state, uint32_t& written) {
 }
 
 // Writes the whole of RecordBuffer back at its record's place. A write that comes back short
-// may have stopped inside a phone area, whatever error follows: the record as read is
-// written back over what reached the file, and the run ends with the write's error. When
-// that cannot be done the record is damaged: the screen and standard error name it.
-void WriteRecordBack(ProgramState& state, const PhoneAreas& original) {
+// may have stopped inside a phone area, whatever error follows: `restore` puts the record as
+// read back into RecordBuffer, which is written over what reached the file, and the run ends
+// with the write's error. When that cannot be done the record is damaged: the screen and
+// standard error name it.
+template <typename Restore>
+void WriteRecordMending(ProgramState& state, Restore restore) {
   uint32_t changed = 0;
   const int16_t error = TryWriteRecordBuffer(state, changed);
   if (error == 0) return;
   // A record that reached the file whole, or not at all, is whole: only a torn one is mended.
   if (changed > 0 && changed < static_cast<uint32_t>(state.RecordLength)) {
-    RestorePhoneAreas(state, original);
+    restore();
     uint32_t restored = 0;
     TryWriteRecordBuffer(state, restored);
     if (restored < changed) {
@@ -161,6 +164,11 @@ void WriteRecordBack(ProgramState& state, const PhoneAreas& original) {
   }
   state.ServiceError = error;
   ReportServiceError(state);
+}
+
+// WriteRecordMending for a record whose phone areas `original` held as read.
+void WriteRecordBack(ProgramState& state, const PhoneAreas& original) {
+  WriteRecordMending(state, [&] { RestorePhoneAreas(state, original); });
 }
 
 // The text of `field` as stored in RecordBuffer; empty when its length byte is 0 or too large.
@@ -259,6 +267,11 @@ void RewriteRecord(ProgramState& state) {
   ++state.RecordsFixed;
   ShowValue(state, kRecordsFixedRow, CounterDigits(state.RecordsFixed).view());
   if (entry) ListRecord(state, *entry);
+}
+
+void WriteRecordOver(ProgramState& state, std::span<const uint8_t> as_read) {
+  WriteRecordMending(
+      state, [&] { std::memcpy(RecordBufferBytes(state), as_read.data(), as_read.size()); });
 }
 
 }  // namespace zonefix

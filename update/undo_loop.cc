@@ -4,9 +4,7 @@
 #include <span>
 #include <utility>
 
-#include "dos/error_codes.h"
 #include "errors/program_end.h"
-#include "errors/shutdown.h"
 #include "platform/console/screen.h"
 #include "platform/console/stop_signal.h"
 #include "platform/host.h"
@@ -14,6 +12,7 @@
 #include "update/board_file.h"
 #include "update/file_safety.h"
 #include "update/record_fields.h"
+#include "update/record_loop.h"
 #include "update/report.h"
 #include "update/undo_rule.h"
 #include "update/user_file.h"
@@ -76,24 +75,6 @@ void ShowRecord(ProgramState& state) {
   ShowCounter(state, kRecordsReadRow, ++state.RecordsRead);
 }
 
-// Writes RecordBuffer at its record's place. A write cut short is mended by writing `as_read`
-// (the record as it was) over it and fails like a full disk.
-void WriteRecordBack(ProgramState& state, const std::vector<uint8_t>& as_read) {
-  const auto write = [&state] {
-    SetRecordPosition(state);
-    state.ByteCount = state.RecordLength;
-    state.ServiceFunction = 1;
-    TransferRecordBuffer(state);
-  };
-  write();
-  if (state.ByteCount < state.RecordLength) {
-    std::memcpy(RecordBufferBytes(state), as_read.data(), as_read.size());
-    write();
-    state.ServiceError = dos::ServiceErrorFor(dos::kDiskFull);
-    ReportServiceError(state);
-  }
-}
-
 // The report entry of the record in RecordBuffer before anything is put back.
 ReportEntry EntryBefore(ProgramState& state) {
   ReportEntry entry;
@@ -132,7 +113,7 @@ void UndoRecord(ProgramState& state, const UndoRule& rule, UndoCounts& counts) {
     std::memcpy(RecordBufferBytes(state), decision.bytes.data(), decision.bytes.size());
     entry.voiceAfter = FieldOf(state, kShownVoice);
     entry.dataAfter = FieldOf(state, kShownData);
-    if (!state.options.dry_run) WriteRecordBack(state, as_read);
+    if (!state.options.dry_run) WriteRecordOver(state, as_read);
     ++counts.put_back;
     ShowCounter(state, kRecordsFixedRow, ++state.RecordsFixed);
   } else {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -57,6 +59,8 @@ class GuardedRuns {
   // The board of the last run.
   BoardFixture& board() { return *board_; }
   testing::TempDir& backups() { return backups_; }
+  // Called on the next run's board just before that run starts.
+  std::function<void(BoardFixture&)> before_run;
 
  private:
   int Run(const std::string& undo_path, const std::string& report = "") {
@@ -84,6 +88,7 @@ class GuardedRuns {
       state.Report = csv.get();
     }
     board_->console.keyboard.Type('Y');
+    if (before_run) std::exchange(before_run, nullptr)(*board_);
     const int status = board_->Run();
     users_ = board_->Users();
     errors_ = errors.All();
@@ -159,6 +164,21 @@ TEST(UndoLoopTest, LeavesRecordsTheBoardChangedAndListsThemInTheReport) {
     EXPECT_NE(csv.find(line), std::string::npos) << line << "\nin\n" << csv;
   }
   EXPECT_NE(runs.errors().find("record 5 (EV NEW): left alone: not in the backup"),
+            std::string::npos);
+}
+
+TEST(UndoLoopTest, TornWriteIsMendedAndEndsAsAServiceError) {
+  GuardedRuns runs(FourUsers().Bytes());
+  ASSERT_EQ(runs.Update(), 0);
+  const std::string updated = runs.Users();
+  // The first record put back reaches the file only in part before the disk fails.
+  runs.before_run = [](BoardFixture& board) {
+    board.state().options.no_backup = true;
+    board.dos.fs.FailCall(testing::HostCall::kWrite, EIO, 1, 80);
+  };
+  EXPECT_EQ(runs.Undo(runs.backup()), 2);
+  EXPECT_EQ(testing::FirstDifference(runs.Users(), updated), "");
+  EXPECT_NE(BoardFixture::RowOf(runs.board().screen().Cells(), 22).find("ECode error:"),
             std::string::npos);
 }
 
