@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,11 @@ struct InUseCase {
   bool refused;        // the run ends with status 1 and nothing written
   const char* advice;  // the end of the holder's line on standard error
 };
+
+// A case as a test's label shows it: its name, the same in every run.
+void PrintTo(const InUseCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class InUseTest : public ::testing::TestWithParam<InUseCase> {};
 
