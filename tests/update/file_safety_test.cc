@@ -71,14 +71,14 @@ class InUseTest : public ::testing::TestWithParam<InUseCase> {};
 TEST_P(InUseTest, RefusesOrGoesOnAsForceAllows) {
   const InUseCase& c = GetParam();
   GuardedBoard run;
-  run.guard.holders_answer.holders = {{4242, "dosbox", c.how}};
+  run.guard.holders_answer.holders = {{4242, "boardemu", c.how}};
   run.board.state().options.force = c.force;
   run.board.state().options.dry_run = c.dry_run;
   const int status = run.board.Run();
 
   const std::string held = c.how == HoldKind::kLock ? "locked by" : "open in";
   EXPECT_EQ(run.errors.writes.at(0),
-            "zonefix: ALLUSERS.DAT is " + held + " dosbox (pid 4242); " + c.advice + "\n");
+            "zonefix: ALLUSERS.DAT is " + held + " boardemu (pid 4242); " + c.advice + "\n");
   EXPECT_EQ(run.guard.holders_calls.size(), 1u);
   EXPECT_NE(run.guard.holders_calls[0].find("WC30/DATA/ALLUSERS.DAT"), std::string::npos);
   if (c.refused) {
