@@ -22,9 +22,11 @@
 #include "dos/drive_map.h"
 #include "errors/program_end.h"
 #include "platform/console/console.h"
+#include "platform/console/output_sink.h"
 #include "platform/console/posix_output.h"
 #include "platform/console/posix_signal_stop.h"
 #include "platform/files/posix_environment.h"
+#include "platform/files/posix_file_guard.h"
 #include "platform/files/posix_file_system.h"
 #include "platform/files/posix_standard_descriptors.h"
 #include "platform/files/read_ahead_file_system.h"
@@ -36,8 +38,39 @@
 #include "update/run_sequence.h"
 #include "update/run_summary.h"
 #include "update/split_plan.h"
+#include "update/undo_loop.h"
 
 namespace {
+
+// Standard error beside the screen. Lines to a terminal are kept while the screen is up and
+// written once the console has given the terminal back, so that they never land among the
+// screen's cells; lines to a file or pipe go at once.
+class HeldErrorLines : public zonefix::platform::OutputSink {
+ public:
+  // Most time the terminal may take to accept the kept lines before they are dropped, so
+  // that a stalled terminal cannot hold up the end.
+  static constexpr double kReleaseWaitSeconds = 0.25;
+
+  HeldErrorLines() : hold_(isatty(STDERR_FILENO) == 1) {}
+
+  void Write(std::string_view bytes) override {
+    if (hold_) {
+      held_ += bytes;
+    } else {
+      std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+      std::fflush(stderr);
+    }
+  }
+  // Writes the kept lines to standard error, as far as the terminal takes them in time.
+  void Release() {
+    zonefix::platform::WriteWithin(STDERR_FILENO, held_, kReleaseWaitSeconds);
+    held_.clear();
+  }
+
+ private:
+  bool hold_;         // standard error is a terminal, the screen's own
+  std::string held_;  // lines kept until the screen is gone
+};
 
 // The refusal of a run whose working directory lies on no mapped drive.
 std::string OffDrivesMessage(const std::string& working) {
@@ -98,10 +131,10 @@ std::optional<std::array<std::string, zonefix::dos::kDriveCount>> ReadDosboxDriv
 }
 
 // Answers --help, --version and wrong arguments; reads the plan file of --plan and answers
-// --list-exchanges; reads the drives of --dosbox-conf; anything else runs the update, after
-// checking that the working
-// directory is on a drive and creating the report file, if one is asked for, before the
-// screen is touched; a refused screen removes that file again.
+// --list-exchanges; reads the drives of --dosbox-conf; anything else runs the update (or
+// the undo), after checking that the working directory is on a drive, opening the backup
+// an undo reads and creating the report file, if one is asked for, before the screen is
+// touched; a refused screen removes that file again.
 int RunProcess(const std::vector<std::string>& arguments) {
   using namespace zonefix;
   auto state = std::make_unique<ProgramState>();
@@ -143,16 +176,29 @@ int RunProcess(const std::vector<std::string>& arguments) {
     mounted = *roots;
   }
   const dos::EnvironmentWithDrives environment(process_environment, mounted);
+  platform::PosixFileGuard guard;
   dos::DosMachine machine(files, environment, state->DataSegment);
+  machine.set_file_guard(&guard);
   if (!machine.WorkingDirectoryOnDrive()) {
     std::fprintf(stderr, "%s\n", OffDrivesMessage(machine.host_working_directory()).c_str());
     return kExitNothingDone;
   }
 
   std::string problem;
+  std::unique_ptr<UndoBackup> undo;
+  if (!state->options.undo_path.empty()) {
+    undo = UndoBackup::Open(files, state->options.undo_path, problem);
+    if (!undo) {
+      std::fprintf(stderr, "%s\n", problem.c_str());
+      return kExitNothingDone;
+    }
+    state->UndoSource = undo.get();
+  }
+
   std::unique_ptr<UpdateReport> report;
   if (!state->options.report_path.empty()) {
-    report = UpdateReport::Create(files, state->options.report_path, problem);
+    report = UpdateReport::Create(files, state->options.report_path, problem,
+                                  undo ? UpdateReport::kUndoHeader : UpdateReport::kHeader);
     if (!report) {
       std::fprintf(stderr, "%s\n", problem.c_str());
       return kExitNothingDone;
@@ -173,23 +219,30 @@ int RunProcess(const std::vector<std::string>& arguments) {
     std::fprintf(stderr, "%s\n", problem.c_str());
     return kExitNothingDone;
   }
+  HeldErrorLines errors;
   Host host;
   console->Attach(host);
   host.dos = &machine;
+  host.guard = &guard;
+  host.errors = &errors;
   state->host = &host;
   const int status = RunZonefix(*state);
 
   // Once the screen has ended, what happened stays: on standard output after a terminal's
   // screen, on standard error after snapshots, which keep standard output to themselves.
-  // After a terminal's screen, which leaves the cursor at the start of row 24, the line goes
-  // below the screen's last row. The DOS layer's notes and the hint follow on standard error.
+  // After a terminal's screen, which leaves the cursor at the start of its last row, the
+  // lines go below it. The run's held lines, the DOS layer's notes and the hint go to
+  // standard error.
   const bool terminal = console->Traits().terminalOutput;
   console.reset();
   state->host = nullptr;
   const std::string summary = RunSummary(*state) + "\n";
   if (terminal) {
-    platform::WriteWithin(STDOUT_FILENO, "\n\n" + summary, kEndWriteSeconds);
+    platform::WriteWithin(STDOUT_FILENO, "\n\n", kEndWriteSeconds);
+    errors.Release();
+    platform::WriteWithin(STDOUT_FILENO, summary, kEndWriteSeconds);
   } else {
+    errors.Release();
     platform::WriteWithin(STDERR_FILENO, summary, kEndWriteSeconds);
   }
   for (const std::string& note : machine.notes()) std::fprintf(stderr, "%s\n", note.c_str());

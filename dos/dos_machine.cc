@@ -141,9 +141,32 @@ DosReply DosMachine::OpenFile(std::string_view name, uint8_t mode) {
   if (!resolved.exists) return DosReply{kFileNotFound, 0};
   const platform::HostResult opened = fs_.Open(HostPathOf(drives_, resolved), hostAccess);
   if (!opened.ok()) return HostFailure(opened);
-  const uint16_t handle = *handles_.Add(static_cast<int>(opened.value));
+  const int fd = static_cast<int>(opened.value);
+  // A file opened for writing is held against every other writer until it is closed.
+  if (guard_ != nullptr && access != 0 && !guard_->LockWhole(fd).ok()) {
+    fs_.Close(fd);
+    return DosReply{kLockViolation, 0};
+  }
+  const uint16_t handle = *handles_.Add(fd);
   handles_.Find(handle)->device = resolved.kind == platform::HostFileKind::kOther;
   return DosReply{kDosOk, handle};
+}
+
+DosReply DosMachine::CommitFile(uint16_t handle) {
+  const OpenHandle* open = handles_.Find(handle);
+  if (open == nullptr) return DosReply{kInvalidHandle, 0};
+  if (guard_ == nullptr) return DosReply{};
+  const platform::GuardResult synced = guard_->Sync(open->fd);
+  if (synced.ok()) return DosReply{};
+  // DOS has no finer word for a flush that failed; the host's own reason goes to the notes.
+  AddNote("zonefix: the file could not be flushed to disk: " + synced.message);
+  return DosReply{kGeneralFailure, 0};
+}
+
+std::optional<std::string> DosMachine::HostPath(std::string_view name) {
+  ResolvedName resolved;
+  if (Resolve(name, resolved) != kDosOk) return std::nullopt;
+  return HostPathOf(drives_, resolved);
 }
 
 DosReply DosMachine::CloseFile(uint16_t handle) {

@@ -17,6 +17,7 @@
 #include "dos/name_resolver.h"
 #include "dos/service_frame.h"
 #include "platform/files/environment.h"
+#include "platform/files/file_guard.h"
 #include "platform/files/host_file_system.h"
 
 namespace zonefix::dos {
@@ -95,6 +96,8 @@ class DosMachine {
   DosReply OpenFile(std::string_view name, uint8_t mode);
   // 3Eh: closes a handle.
   DosReply CloseFile(uint16_t handle);
+  // 68h: flushes the handle's file to disk (commit file).
+  DosReply CommitFile(uint16_t handle);
   // 3Fh: reads up to `count` bytes at the handle's position and moves it past them; the
   // value is the count read.
   DosReply ReadFile(uint16_t handle, uint8_t* buffer, uint16_t count);
@@ -124,6 +127,13 @@ class DosMachine {
   platform::CriticalErrorHook* GetCriticalErrorVector() const;
   // 25h for interrupt 24h: puts a critical-error handler in force.
   void SetCriticalErrorVector(platform::CriticalErrorHook* handler);
+
+  // Makes every open for writing take a whole-file write lock through `guard`, held until
+  // the handle is closed; a lock refused fails the open with 33 (lock violation). Commit
+  // flushes through it. nullptr: no locks, and a commit has nothing to flush through.
+  void set_file_guard(platform::FileGuard* guard) { guard_ = guard; }
+  // The host path DOS name `name` stands for; nothing when it does not resolve.
+  std::optional<std::string> HostPath(std::string_view name);
 
   // The variable named exactly `name` in the program's environment.
   std::optional<std::string> EnvironmentVariable(const std::string& name) const;
@@ -165,6 +175,7 @@ class DosMachine {
   void NoteClash(std::string_view name, const std::string& clash);
 
   platform::HostFileSystem& fs_;              // the host's files
+  platform::FileGuard* guard_ = nullptr;      // locks and flushes; may be null
   const platform::Environment& environment_;  // the host's variables
   std::span<uint8_t> memory_;                 // the program's data segment
   std::string working_directory_;             // the host's, at start

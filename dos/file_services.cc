@@ -1,4 +1,4 @@
-// DosOpen, DosFileSize, DosReadWrite, DosClose and DosCountFiles.
+// DosOpen, DosFileSize, DosReadWrite, DosCommit, DosClose and DosCountFiles.
 #include <array>
 
 #include "dos/dos_machine.h"
@@ -112,6 +112,11 @@ void DosReadWrite(DosMachine& dos, int16_t& handle, int16_t& function, int32_t& 
   }
   error = Transfer(dos, static_cast<uint16_t>(handle), code, static_cast<uint32_t>(position),
                    segment, offset, count);
+}
+
+void DosCommit(DosMachine& dos, int16_t& handle, int16_t& error) {
+  FramedService frame(dos);
+  error = DosCallResult(dos, dos.CommitFile(static_cast<uint16_t>(handle)));
 }
 
 // Outside the frame a device fault meets whatever critical-error handler is in force; with

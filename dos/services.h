@@ -23,6 +23,9 @@ void DosFileSize(DosMachine& dos, int16_t& handle, uint32_t& size, int16_t& erro
 void DosReadWrite(DosMachine& dos, int16_t& handle, int16_t& function, int32_t& position,
                   uint16_t segment, uint16_t offset, int16_t& count, int16_t& error);
 
+// Flushes the handle's file to disk (DOS commit file).
+void DosCommit(DosMachine& dos, int16_t& handle, int16_t& error);
+
 // Closes a handle without the service frame; `result` is 0 or the plain DOS error number.
 void DosClose(DosMachine& dos, int16_t& handle, int16_t& result);
 

@@ -9,12 +9,20 @@
 //     refused (before --list-exchanges answers), a
 //     --dosbox-conf file that cannot be read or maps no drive
 //   working directory on no drive, report file there or  1                    main
-//     not creatable, terminal smaller than 80 x 24
+//     not creatable, terminal smaller than 80 x 24, the
+//     backup named by --undo unreadable or no user file
 //   the host cannot be set up (an exception in main)     3                    main
-//   the update, or the dry run, ran to its end           0 kExitUpdated       EndRun
+//   the update, the undo or the dry run ran to its end   0 kExitUpdated       EndRun
 //   cancel or end of input at the prompt, no             1 kExitNothingDone   EndRun
 //     RODEDEZU.DAT, no ALLUSERS.DAT, the file refused
-//   a DOS service failed ("ECode error:")                2 kExitServiceError  EndRun
+//   ALLUSERS.DAT in use: open or locked by another       1 kExitNothingDone   EndRun
+//     process (before the prompt), or its lock refused
+//     at the open
+//   the backup before the first write failed             1 kExitNothingDone   EndRun
+//   --undo: the file's record length is not the          1 kExitNothingDone   EndRun
+//     backup's
+//   a DOS service failed ("ECode error:"), the commit    2 kExitServiceError  EndRun
+//     (flush to disk) before the closing message too
 //   any other exception from the run: ErrorTrap reports  3 kExitFault         RunToEnd
 //     it; a further fault while it reports ends at once
 //   a stop signal, during the run or the report          128 + signal         RunToEnd

@@ -11,6 +11,8 @@ class Keyboard;
 class Clock;
 class Tone;
 class StopSignal;
+class FileGuard;
+class OutputSink;
 }  // namespace platform
 
 namespace dos {
@@ -24,6 +26,8 @@ struct Host {
   platform::Tone* tone = nullptr;          // tone generator
   platform::StopSignal* stop = nullptr;    // operator stop requests
   dos::DosMachine* dos = nullptr;          // DOS over the host file system
+  platform::FileGuard* guard = nullptr;    // user file's holders, lock, backup; may be null
+  platform::OutputSink* errors = nullptr;  // standard error, for messages beside the screen
 };
 
 }  // namespace zonefix

@@ -14,6 +14,7 @@ namespace zonefix {
 
 struct Host;  // the devices of the run: platform/host.h
 class UpdateReport;
+class UndoBackup;
 struct SplitPlan;  // a split read from a plan file: update/split_plan.h
 
 // Size of the program's data segment, into which DOS transfers blocks.
@@ -29,6 +30,10 @@ struct RunOptions {
   bool list_exchanges = false;      // print the plan in force instead of running
   const SplitPlan* plan = nullptr;  // the split read from plan_path; nullptr for the built-in
   std::string dosbox_config_path;   // emulator config whose mounts map drives; empty for none
+  bool force = false;               // go on although another process holds ALLUSERS.DAT
+  bool no_backup = false;           // make no backup before the first write
+  std::string backup_dir;           // directory of the backup; empty: beside ALLUSERS.DAT
+  std::string undo_path;            // put the phones back from this backup; empty: update
 };
 
 struct ProgramState {
@@ -40,6 +45,8 @@ struct ProgramState {
   int ExitStatus = 0;              // status the outermost run function returns
   UpdateReport* Report = nullptr;  // CSV report of rewritten records; nullptr for none
   int16_t ConfigFound = FALSE;     // RODEDEZU.DAT was found (the run summary tells the ends apart)
+  Text BackupPath;                 // host path of the backup this run made; empty for none
+  UndoBackup* UndoSource = nullptr;  // the backup an undo reads; nullptr for an update
 
   // --- Exchange table (update/) ---
   Text OldAreaCode;                           // "714", or the plan's old code

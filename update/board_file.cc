@@ -1,9 +1,11 @@
 #include "update/board_file.h"
 
 #include "dos/dos_machine.h"
+#include "dos/error_codes.h"
 #include "dos/services.h"
 #include "errors/shutdown.h"
 #include "platform/host.h"
+#include "update/file_safety.h"
 #include "update/record_fields.h"
 
 namespace zonefix {
@@ -16,6 +18,7 @@ void OpenBoardFile(ProgramState& state, const Text& path, int16_t mode) {
   state.ServiceError = 0;
   dos::DosOpen(*state.host->dos, state.ServiceFunction, WithNul(path), state.AccessMode,
                state.FileAttribute, state.FileHandle, state.ServiceError);
+  if (state.ServiceError == dos::ServiceErrorFor(dos::kLockViolation)) RefuseUserFileInUse(state);
   if (state.ServiceError > 0) ReportServiceError(state);
 }
 
@@ -37,6 +40,11 @@ void RewindBoardFile(ProgramState& state) {
 void TransferRecordBuffer(ProgramState& state) {
   dos::DosReadWrite(*state.host->dos, state.FileHandle, state.ServiceFunction, state.FilePosition,
                     dos::kOwnDataSegment, kRecordBufferOffset, state.ByteCount, state.ServiceError);
+  if (state.ServiceError > 0) ReportServiceError(state);
+}
+
+void CommitBoardFile(ProgramState& state) {
+  dos::DosCommit(*state.host->dos, state.FileHandle, state.ServiceError);
   if (state.ServiceError > 0) ReportServiceError(state);
 }
 

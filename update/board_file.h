@@ -7,7 +7,8 @@
 namespace zonefix {
 
 // Opens the existing file `path` with `mode` as both function code and access mode (no
-// sharing flags); FileHandle gets its handle.
+// sharing flags); FileHandle gets its handle. A file another process holds locked is refused
+// as in use, nothing written.
 void OpenBoardFile(ProgramState& state, const Text& path, int16_t mode);
 
 // Opens `path` as OpenBoardFile does and reads its first `bytes` bytes into RecordBuffer,
@@ -20,6 +21,9 @@ void RewindBoardFile(ProgramState& state);
 // Transfers ByteCount bytes between the file at FilePosition and RecordBuffer, by
 // ServiceFunction (0 read, 1 write); ByteCount then gives the bytes moved.
 void TransferRecordBuffer(ProgramState& state);
+
+// Flushes the open file to disk with DosCommit.
+void CommitBoardFile(ProgramState& state);
 
 // Closes the open file, if any, with the close form of DosOpen and sets FileHandle to 0.
 void CloseBoardFile(ProgramState& state);

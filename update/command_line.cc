@@ -65,6 +65,26 @@ std::optional<CommandLine> DosboxConf(std::string_view value, RunOptions& option
   return std::nullopt;
 }
 
+std::optional<CommandLine> Force(std::string_view, RunOptions& options) {
+  options.force = true;
+  return std::nullopt;
+}
+
+std::optional<CommandLine> BackupDir(std::string_view value, RunOptions& options) {
+  options.backup_dir = value;
+  return std::nullopt;
+}
+
+std::optional<CommandLine> NoBackup(std::string_view, RunOptions& options) {
+  options.no_backup = true;
+  return std::nullopt;
+}
+
+std::optional<CommandLine> Undo(std::string_view value, RunOptions& options) {
+  options.undo_path = value;
+  return std::nullopt;
+}
+
 std::optional<CommandLine> Help(std::string_view, RunOptions&) {
   return CommandLine{CommandLineAction::kHelp, HelpText()};
 }
@@ -97,6 +117,17 @@ constexpr OptionSpec kOptions[] = {
      "map the drives as the mount lines in the [autoexec] section of FILE, a DOSBox-style "
      "config, say; relative paths count from the directory of FILE",
      DosboxConf},
+    {"force", "",
+     "go on although another program has ALLUSERS.DAT open (a program holding a lock on it "
+     "still stops a run that writes)",
+     Force},
+    {"backup-dir", "DIR",
+     "put the backup made before the first write in DIR instead of beside ALLUSERS.DAT", BackupDir},
+    {"no-backup", "", "make no backup before the first write", NoBackup},
+    {"undo", "BACKUP",
+     "put back the phones of every record that still holds what the update made of its "
+     "record in BACKUP, a backup of ALLUSERS.DAT; every other record is left alone and listed",
+     Undo},
     {"help", "", "show this text", Help},
     {"version", "", "show the version", Version},
 };

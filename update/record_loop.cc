@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <span>
 
 #include "dos/dos_machine.h"
 #include "dos/error_codes.h"
@@ -15,6 +16,7 @@
 #include "platform/host.h"
 #include "screen/message_rows.h"
 #include "update/board_file.h"
+#include "update/file_safety.h"
 #include "update/record_fields.h"
 #include "update/report.h"
 #include "update/shown_record.h"
@@ -138,16 +140,18 @@ int16_t TryWriteRecordBuffer(ProgramState& state, uint32_t& written) {
 }
 
 // Writes the whole of RecordBuffer back at its record's place. A write that comes back short
-// may have stopped inside a phone area, whatever error follows: the record as read is
-// written back over what reached the file, and the run ends with the write's error. When
-// that cannot be done the record is damaged: the screen and standard error name it.
-void WriteRecordBack(ProgramState& state, const PhoneAreas& original) {
+// may have stopped inside a phone area, whatever error follows: `restore` puts the record as
+// read back into RecordBuffer, which is written over what reached the file, and the run ends
+// with the write's error. When that cannot be done the record is damaged: the screen and
+// standard error name it.
+template <typename Restore>
+void WriteRecordMending(ProgramState& state, Restore restore) {
   uint32_t changed = 0;
   const int16_t error = TryWriteRecordBuffer(state, changed);
   if (error == 0) return;
   // A record that reached the file whole, or not at all, is whole: only a torn one is mended.
   if (changed > 0 && changed < static_cast<uint32_t>(state.RecordLength)) {
-    RestorePhoneAreas(state, original);
+    restore();
     uint32_t restored = 0;
     TryWriteRecordBuffer(state, restored);
     if (restored < changed) {
@@ -160,6 +164,11 @@ void WriteRecordBack(ProgramState& state, const PhoneAreas& original) {
   }
   state.ServiceError = error;
   ReportServiceError(state);
+}
+
+// WriteRecordMending for a record whose phone areas `original` held as read.
+void WriteRecordBack(ProgramState& state, const PhoneAreas& original) {
+  WriteRecordMending(state, [&] { RestorePhoneAreas(state, original); });
 }
 
 // The text of `field` as stored in RecordBuffer; empty when its length byte is 0 or too large.
@@ -246,6 +255,7 @@ void RewriteShownRecord(ProgramState& state, ShownRecord& shown) {
 
 void UpdateAllRecords(ProgramState& state) {
   OpenUserFile(state);
+  BackUpUserFile(state);
   state.RecordNumber = 0;
   {
     // The newest record's values reach the cells when the screen is next used or shown: on
@@ -264,6 +274,7 @@ void UpdateAllRecords(ProgramState& state) {
       state.host->screen->Present(platform::PresentReason::kProgress);
     }
   }
+  if (!state.options.dry_run) CommitBoardFile(state);
   CloseBoardFile(state);
 }
 
@@ -271,6 +282,11 @@ void RewriteRecord(ProgramState& state) {
   ShownRecord shown(state);
   const DeferredWritesScope deferred(*state.host->screen, shown);
   RewriteShownRecord(state, shown);
+}
+
+void WriteRecordOver(ProgramState& state, std::span<const uint8_t> as_read) {
+  WriteRecordMending(
+      state, [&] { std::memcpy(RecordBufferBytes(state), as_read.data(), as_read.size()); });
 }
 
 }  // namespace zonefix

@@ -2,6 +2,9 @@
 // phone belongs to a moved exchange, patched and written back in place.
 #pragma once
 
+#include <cstdint>
+#include <span>
+
 #include "state/program_state.h"
 #include "update/record_fields.h"
 
@@ -18,6 +21,11 @@ void UpdateAllRecords(ProgramState& state);
 // and writes the whole record back at its place (a dry run only counts it), then adds it to
 // the report, if there is one.
 void RewriteRecord(ProgramState& state);
+
+// Writes the whole of RecordBuffer at record RecordNumber's place. A write that comes back
+// torn is mended by writing `as_read` (the record as it was, RecordLength bytes) over it; the
+// run then ends with the write's error, naming the record as damaged when it cannot be mended.
+void WriteRecordOver(ProgramState& state, std::span<const uint8_t> as_read);
 
 // Replaces the area code of `phone` (14 characters) when it is OldAreaCode followed by a
 // moved exchange, leaving that exchange in Exchange; the result is TRUE when it did.

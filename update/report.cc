@@ -22,19 +22,21 @@ std::string CsvField(std::string_view field) {
   return quoted;
 }
 
-std::string ReportLine(const ReportEntry& entry) {
+std::string ReportLine(const ReportEntry& entry, std::string_view outcome) {
   std::string line = std::to_string(entry.recordNumber);
   for (const Text* text : {&entry.name, &entry.city, &entry.voiceBefore, &entry.voiceAfter,
                            &entry.dataBefore, &entry.dataAfter}) {
     line += ',';
     line += CsvField(Utf8FromCp437(*text));
   }
+  if (!outcome.empty()) line += ',' + CsvField(Utf8FromCp437(outcome));
   line += "\r\n";
   return line;
 }
 
 std::unique_ptr<UpdateReport> UpdateReport::Create(platform::HostFileSystem& files,
-                                                   const std::string& path, std::string& problem) {
+                                                   const std::string& path, std::string& problem,
+                                                   std::string_view header) {
   const platform::HostResult created = files.CreateNew(path);
   if (!created.ok()) {
     problem = created.error == platform::HostError::kExists
@@ -44,7 +46,7 @@ std::unique_ptr<UpdateReport> UpdateReport::Create(platform::HostFileSystem& fil
   }
   std::unique_ptr<UpdateReport> report(
       new UpdateReport(files, path, static_cast<int>(created.value)));
-  if (const platform::HostResult written = report->WriteLine(kHeader); !written.ok()) {
+  if (const platform::HostResult written = report->WriteLine(header); !written.ok()) {
     problem = "zonefix: cannot write report file '" + path + "': " + written.ErrorText();
     report->Discard();  // the file is this run's own and holds no report
     return nullptr;
@@ -64,8 +66,8 @@ void UpdateReport::Discard() {
   files_.Remove(path_);
 }
 
-void UpdateReport::Add(const ReportEntry& entry) {
-  const platform::HostResult written = WriteLine(ReportLine(entry));
+void UpdateReport::Add(const ReportEntry& entry, std::string_view outcome) {
+  const platform::HostResult written = WriteLine(ReportLine(entry, outcome));
   if (written.ok()) return;
   // Part of the line may have reached the file: the report is cut back to its last whole
   // line, so that every line in it is a record really rewritten.

@@ -32,8 +32,9 @@ std::string Utf8FromCp437(std::string_view text);
 // a double quote, CR or LF; as it is otherwise.
 std::string CsvField(std::string_view field);
 
-// The CSV line of `entry`, texts in UTF-8, ended by CR LF.
-std::string ReportLine(const ReportEntry& entry);
+// The CSV line of `entry`, texts in UTF-8, ended by CR LF; `outcome`, what an undo did with
+// the record, is the last field when it is not empty.
+std::string ReportLine(const ReportEntry& entry, std::string_view outcome = {});
 
 // The report file while the program runs; closed when destroyed.
 class UpdateReport {
@@ -41,20 +42,25 @@ class UpdateReport {
   // The header row every report begins with.
   static constexpr std::string_view kHeader =
       "Record,Name,City,Voice before,Voice after,Data before,Data after\r\n";
+  // The header row of an undo's report, whose lines end with the outcome.
+  static constexpr std::string_view kUndoHeader =
+      "Record,Name,City,Voice before,Voice after,Data before,Data after,Outcome\r\n";
 
-  // Creates `path`, which must not exist yet, and writes the header row. nullptr when that
+  // Creates `path`, which must not exist yet, and writes `header`. nullptr when that
   // fails, with `problem` saying why; an existing file is left untouched, a file made here
   // whose header could not be written is removed again.
   static std::unique_ptr<UpdateReport> Create(platform::HostFileSystem& files,
-                                              const std::string& path, std::string& problem);
+                                              const std::string& path, std::string& problem,
+                                              std::string_view header = kHeader);
   ~UpdateReport();
   UpdateReport(const UpdateReport&) = delete;
   UpdateReport& operator=(const UpdateReport&) = delete;
 
-  // Writes the line of `entry` with one write. On a host failure, or a line the host takes
-  // only in part, the file is cut back to its last whole line and platform::HostFault is
-  // thrown, naming the record that was rewritten but not listed.
-  void Add(const ReportEntry& entry);
+  // Writes the line of `entry`, ended by `outcome` when not empty (what an undo did with the
+  // record), with one write. On a host failure, or a line the host takes only in part, the
+  // file is cut back to its last whole line and platform::HostFault is thrown, naming the
+  // record that was rewritten but not listed.
+  void Add(const ReportEntry& entry, std::string_view outcome = {});
 
   // Closes and removes the file, for a run that ends before the update could start; the
   // report is unusable afterwards.

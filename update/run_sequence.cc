@@ -11,7 +11,9 @@
 #include "update/command_line.h"
 #include "update/config_lookup.h"
 #include "update/exchange_table.h"
+#include "update/file_safety.h"
 #include "update/record_loop.h"
+#include "update/undo_loop.h"
 
 namespace zonefix {
 
@@ -79,11 +81,14 @@ void ShowTitle(ProgramState& state) {
 }
 
 // Asks "OK to proceed [Y/n]: "; true when the operator goes on. "N", Escape and the end of
-// the input all cancel.
+// the input all cancel. An undo turns the two area codes round.
 bool OperatorConfirms(ProgramState& state) {
+  const bool undo = state.UndoSource != nullptr;
   ClearBand(state, 11, 23);
-  WriteAt(state, 11, kLabelColumn, " Original Area Code: " + state.OldAreaCode);
-  WriteAt(state, 13, kLabelColumn, " Creating Area Code: " + state.NewAreaCode);
+  WriteAt(state, 11, kLabelColumn,
+          " Original Area Code: " + (undo ? state.NewAreaCode : state.OldAreaCode));
+  WriteAt(state, 13, kLabelColumn,
+          " Creating Area Code: " + (undo ? state.OldAreaCode : state.NewAreaCode));
   WriteAt(state, 15, kLabelColumn, "OK to proceed [Y/n]: ");
   state.AllowedKeys = Text("YN") + kCarriageReturn;
   PromptKey(state);
@@ -117,6 +122,7 @@ void RunSequence(ProgramState& state) {
   ReadBoardConfig(state);
   dos::DosCountFiles(*state.host->dos, WithNul(state.UserFilePath), state.FileCount);
   if (state.FileCount == 0) EndWithNothingDone(state, 12, "UNABLE TO LOCATE " + state.UserFilePath);
+  RefuseIfUserFileInUse(state);
 
   if (!OperatorConfirms(state)) {
     ShowMessageOnRow(state, 18, "CANCELLED AT OPERATOR'S REQUEST");
@@ -125,10 +131,15 @@ void RunSequence(ProgramState& state) {
   }
 
   ShowWorkingScreen(state);
-  UpdateAllRecords(state);
+  if (state.UndoSource != nullptr) {
+    UndoAllRecords(state);
+  } else {
+    UpdateAllRecords(state);
+  }
   ShowMessageOnRow(state, 23,
-                   state.options.dry_run ? "Dry run -- no records were written"
-                                         : "Telephone Area Codes Updated");
+                   state.options.dry_run         ? "Dry run -- no records were written"
+                   : state.UndoSource != nullptr ? "Telephone Area Codes Restored"
+                                                 : "Telephone Area Codes Updated");
   PauseSeconds(state, 3);
   state.host->screen->SetColourPair(7, 0);
   state.host->screen->ClearScreen();

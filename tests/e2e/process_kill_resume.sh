@@ -23,6 +23,12 @@ start() {
   pid=$!
   exec 3>"$work/keys"
   printf Y >&3
+  # The file may be opened for comparing only once the run has passed its in-use check.
+  local polls
+  for ((polls = 0; polls < 1000; ++polls)); do
+    grep -qF "OK to proceed" "$work/$1.out" 2>/dev/null && break
+    sleep 0.005
+  done
 }
 # Waits for the run started last; its exit status is in $status.
 finish_run() {

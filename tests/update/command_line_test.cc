@@ -9,6 +9,7 @@
 #include <span>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zonefix {
@@ -241,6 +242,30 @@ TEST(ParseCommandLineTest, SharedBeginningsAndRefusingHandlers) {
   ExpectCases(crowded, cases);
 }
 
+TEST(ParseCommandLineTest, GuardOptionsFillTheirFields) {
+  RunOptions options;
+  const CommandLine line = ParseCommandLine(
+      {"--force", "--backup-dir", "/srv/keep", "--no-backup", "--undo=ALLUSERS.DAT.bak"}, options);
+  EXPECT_EQ(line.action, kRun) << line.message;
+  EXPECT_TRUE(options.force);
+  EXPECT_TRUE(options.no_backup);
+  EXPECT_EQ(options.backup_dir, "/srv/keep");
+  EXPECT_EQ(options.undo_path, "ALLUSERS.DAT.bak");
+
+  const std::pair<std::vector<std::string>, std::string> misuses[] = {
+      {{"--undo"}, "zonefix: --undo needs a BACKUP\n"},
+      {{"--backup-dir", "--force"}, "zonefix: --backup-dir needs a DIR\n"},
+      {{"--no"}, "zonefix: '--no' is short for --no-backup; options are given in full\n"},
+      {{"--force=yes"}, "zonefix: --force takes no value\n"},
+  };
+  for (const auto& [arguments, first_line] : misuses) {
+    RunOptions ignored;
+    const CommandLine refused = ParseCommandLine(arguments, ignored);
+    EXPECT_EQ(refused.action, kMisuse) << arguments[0];
+    EXPECT_TRUE(refused.message.starts_with(first_line)) << refused.message;
+  }
+}
+
 TEST(ParseCommandLineTest, EveryReadingStartsAfresh) {
   RunOptions options;
   // Stops inside a group of short options, which getopt would otherwise resume.
@@ -265,7 +290,8 @@ std::vector<std::string> Lines(const std::string& text) {
 TEST(HelpTextTest, UsageListsTheTableInOrder) {
   EXPECT_EQ(UsageText(OptionTable()),
             "usage: zonefix [--dry-run] [--report FILE] [--plan FILE] [--list-exchanges]\n"
-            "               [--dosbox-conf FILE] [--help] [--version]\n");
+            "               [--dosbox-conf FILE] [--force] [--backup-dir DIR] [--no-backup]\n"
+            "               [--undo BACKUP] [--help] [--version]\n");
 
   // A long table wraps under the first option, never inside one.
   std::vector<OptionSpec> crowded;

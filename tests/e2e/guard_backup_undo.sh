@@ -1,0 +1,199 @@
+#!/usr/bin/env bash
+# Backups and undo with real files: the backup equals the file before the run and never takes
+# a name that exists; a backup that cannot be written leaves the file untouched; --undo gives
+# back the original byte for byte after a full run and after a run killed with SIGKILL at a
+# random record, and after changes by the board puts back exactly the untouched records.
+set -uo pipefail
+zonefix=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(cd "$here/../.." && pwd)
+command -v python3 >/dev/null || { echo "python3 is not installed: skipped"; exit 77; }
+
+work=$(mktemp -d)
+mounted=
+cleanup() {
+  [[ -n $mounted ]] && umount "$mounted" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+sample="$source_dir/samples/board/c"
+original="$sample/WC30/DATA/ALLUSERS.DAT"
+expected="$source_dir/samples/expected/ALLUSERS.DAT"
+
+fresh() { rm -rf "${work:?}/$1" && cp -R "$sample" "$work/$1"; }
+# Runs zonefix on sample board $1 with keys Y and x and the remaining arguments; status in
+# $status, standard error in $work/$1.err.
+run() {
+  local board=$1
+  shift
+  status=0
+  (cd "$work/$board/WC30" && printf 'Yx' |
+    ZONEFIX_DRIVE_C="$work/$board" "$zonefix" "$@" >"$work/$board.out" 2>"$work/$board.err") ||
+    status=$?
+}
+# The backups in directory $1, oldest name first.
+backups() { find "$1" -maxdepth 1 -name 'ALLUSERS.DAT.*.bak' | sort; }
+
+# The backup beside the file holds the file as it was before the run.
+fresh plain
+run plain
+[[ $status == 0 ]] || fail "backup: status $status"
+cmp -s "$work/plain/WC30/DATA/ALLUSERS.DAT" "$expected" || fail "backup: the file is not updated"
+mapfile -t made < <(backups "$work/plain/WC30/DATA")
+[[ ${#made[@]} == 1 ]] || fail "backup: ${#made[@]} backups made, want 1"
+cmp -s "${made[0]}" "$original" || fail "backup: the backup differs from the file before the run"
+[[ ${made[0]} =~ /ALLUSERS\.DAT\.[0-9]{8}-[0-9]{6}\.bak$ ]] || fail "backup: named ${made[0]}"
+
+# Taken names are passed over: every name of the next seconds exists already in --backup-dir.
+fresh taken
+mkdir "$work/keep"
+now=$(date +%s)
+for ((s = 0; s < 5; ++s)); do
+  echo "taken $s" >"$work/keep/ALLUSERS.DAT.$(date -d "@$((now + s))" +%Y%m%d-%H%M%S).bak"
+done
+run taken --backup-dir "$work/keep"
+[[ $status == 0 ]] || fail "taken names: status $status"
+for ((s = 0; s < 5; ++s)); do
+  name="$work/keep/ALLUSERS.DAT.$(date -d "@$((now + s))" +%Y%m%d-%H%M%S).bak"
+  [[ $(cat "$name") == "taken $s" ]] || fail "taken names: $name was overwritten"
+done
+mapfile -t made < <(find "$work/keep" -name '*-2.bak')
+[[ ${#made[@]} == 1 ]] && cmp -s "${made[0]}" "$original" ||
+  fail "taken names: no backup with a counter equal to the file before the run"
+ls "$work/taken/WC30/DATA" | grep -q '\.bak$' && fail "--backup-dir: a backup was made beside the file"
+
+# A backup that cannot be written: a missing directory, and a full file system where one can
+# be mounted. Nothing is written, the screen and standard error say so, status 1.
+fresh missing
+run missing --backup-dir "$work/no/such/dir"
+[[ $status == 1 ]] || fail "missing directory: status $status, want 1"
+cmp -s "$work/missing/WC30/DATA/ALLUSERS.DAT" "$original" || fail "missing directory: the file changed"
+grep -qF "BACKUP OF ALLUSERS.DAT FAILED -- nothing done." "$work/missing.out" ||
+  fail "missing directory: no message on the screen"
+grep -qF "zonefix: cannot back up ALLUSERS.DAT: " "$work/missing.err" ||
+  fail "missing directory: stderr: $(cat "$work/missing.err")"
+mkdir "$work/small"
+if mount -t tmpfs -o size=16k tmpfs "$work/small" 2>/dev/null; then
+  mounted="$work/small"
+  fresh full
+  run full --backup-dir "$work/small"
+  [[ $status == 1 ]] || fail "full disk: status $status, want 1"
+  cmp -s "$work/full/WC30/DATA/ALLUSERS.DAT" "$original" || fail "full disk: the file changed"
+  grep -qiF "no space left on device" "$work/full.err" || fail "full disk: stderr: $(cat "$work/full.err")"
+  [[ -z $(ls -A "$work/small") ]] || fail "full disk: a partial backup was left: $(ls -A "$work/small")"
+  umount "$work/small" && mounted=
+else
+  echo "a small tmpfs cannot be mounted here: the full-disk check is skipped"
+fi
+
+# --no-backup says so; a dry run makes none.
+fresh none
+run none --no-backup
+grep -qxF "zonefix: --no-backup given: no backup of ALLUSERS.DAT is made" "$work/none.err" ||
+  fail "--no-backup: stderr: $(cat "$work/none.err")"
+fresh dry
+run dry --dry-run
+[[ -z $(backups "$work/none/WC30/DATA")$(backups "$work/dry/WC30/DATA") ]] ||
+  fail "--no-backup or --dry-run made a backup"
+
+# Undo after a full run gives the original back; a second undo changes nothing.
+backup=$(backups "$work/plain/WC30/DATA")
+run plain --undo "$backup" --backup-dir "$work/plain-undo-keep"
+[[ $status == 1 ]] || fail "undo into a missing backup directory: status $status, want 1"
+cmp -s "$work/plain/WC30/DATA/ALLUSERS.DAT" "$expected" || fail "undo with a failed backup wrote"
+run plain --undo "$backup"
+[[ $status == 0 ]] || fail "undo: status $status"
+cmp -s "$work/plain/WC30/DATA/ALLUSERS.DAT" "$original" || fail "undo: the original is not back"
+grep -qF "Telephone Area Codes Restored" "$work/plain.out" || fail "undo: no closing message"
+grep -qE "undo: 21 records put back, 0 left alone" "$work/plain.err" || fail "undo: $(tail -1 "$work/plain.err")"
+[[ $(backups "$work/plain/WC30/DATA" | wc -l) == 2 ]] || fail "undo: made no backup of its own"
+run plain --undo "$backup" --no-backup
+cmp -s "$work/plain/WC30/DATA/ALLUSERS.DAT" "$original" || fail "second undo changed the file"
+grep -qE "undo: 0 records put back, 21 left alone" "$work/plain.err" ||
+  fail "second undo: $(tail -1 "$work/plain.err")"
+
+# Undo after the board changed some records: a phone edited, a name changed, a user appended.
+fresh changed
+run changed
+backup=$(backups "$work/changed/WC30/DATA")
+python3 - "$work/changed/WC30/DATA/ALLUSERS.DAT" "$work/changed.want" "$original" <<'PY'
+import sys
+path, want_path, original_path = sys.argv[1:]
+data = bytearray(open(path, "rb").read())
+original = open(original_path, "rb").read()
+length = data[12] | data[13] << 8
+def record(n):
+    return slice(n * length, (n + 1) * length)
+def moved(n):
+    return data[record(n)] != original[record(n)]
+moved_records = [n for n in range(1, len(data) // length) if moved(n)]
+edited, renamed = moved_records[0], moved_records[1]
+data[edited * length + 77 : edited * length + 91] = b"909-555-0000  "
+data[renamed * length + 5] ^= 0x20  # one letter of the name in the other case
+appended = bytearray(data[record(edited)])
+appended[5:5 + 6] = b"NEWBIE"
+data += appended
+open(path, "wb").write(data)
+# Every record but the edited, the renamed and the appended one goes back to the original.
+want = bytearray(original) + appended
+want[record(edited)] = data[record(edited)]
+want[record(renamed)] = data[record(renamed)]
+open(want_path, "wb").write(want)
+
+PY
+run changed --undo "$backup" --report "$work/undo.csv"
+[[ $status == 0 ]] || fail "undo after changes: status $status"
+cmp -s "$work/changed/WC30/DATA/ALLUSERS.DAT" "$work/changed.want" ||
+  fail "undo after changes: not exactly the untouched records put back"
+for reason in "phone changed since the update" "name changed since the update" "not in the backup"; do
+  grep -qF "left alone: $reason" "$work/changed.err" || fail "undo after changes: stderr lacks '$reason'"
+  grep -qF ",left alone: $reason" "$work/undo.csv" || fail "undo after changes: report lacks '$reason'"
+done
+grep -qE "undo: 19 records put back, 3 left alone" "$work/changed.err" ||
+  fail "undo after changes: $(tail -1 "$work/changed.err")"
+
+# A run killed with SIGKILL at a random record: undo with its backup restores the original.
+python3 "$source_dir/bench/make_board.py" "$work/big" --records 20000 --length 1024 >/dev/null
+mkfifo "$work/keys"
+killed_ok=
+for attempt in 1 2 3 4 5; do
+  rm -rf "$work/killed" && cp -R "$work/big" "$work/killed"
+  (cd "$work/killed" && exec env --default-signal ZONEFIX_DRIVE_C="$work/killed" "$zonefix" \
+    <"$work/keys" >"$work/killed.out" 2>&1) &
+  pid=$!
+  exec 3>"$work/keys"
+  printf Y >&3
+  # Only once the in-use check is behind it may this script open the file to compare it:
+  # the check would see cmp holding it and refuse the run.
+  for _ in $(seq 1000); do
+    grep -qF "OK to proceed" "$work/killed.out" && break
+    sleep 0.005
+  done
+  # Waits for the first rewritten record, then a random while more.
+  for _ in $(seq 5000); do
+    cmp -s "$work/killed/DATA/ALLUSERS.DAT" "$work/big/DATA/ALLUSERS.DAT" || break
+    sleep 0.002
+  done
+  sleep "0.0$((RANDOM % 10))"
+  kill -KILL "$pid" 2>/dev/null
+  exec 3>&-
+  wait "$pid" 2>/dev/null
+  users="$work/killed/DATA/ALLUSERS.DAT"
+  cmp -s "$users" "$work/big/DATA/ALLUSERS.DAT" && continue  # killed before the first write
+  backup=$(backups "$work/killed/DATA")
+  [[ -n $backup ]] || { fail "SIGKILL: no backup left"; break; }
+  cmp -s "$backup" "$work/big/DATA/ALLUSERS.DAT" || fail "SIGKILL: the backup differs from the file before the run"
+  (cd "$work/killed" && printf 'Yx' | ZONEFIX_DRIVE_C="$work/killed" "$zonefix" --undo "$backup" \
+    --no-backup >/dev/null 2>"$work/killed.err") || fail "SIGKILL: the undo failed"
+  cmp -s "$users" "$work/big/DATA/ALLUSERS.DAT" || fail "SIGKILL: undo did not give back the original"
+  echo "SIGKILL on attempt $attempt: $(tail -1 "$work/killed.err")"
+  killed_ok=1
+  break
+done
+[[ -n $killed_ok ]] || fail "SIGKILL never landed after the first write"
+
+((failures == 0)) && echo "all checks passed"
+exit $((failures > 0))

@@ -1,0 +1,33 @@
+// The guard around ALLUSERS.DAT during a run: no other process may hold it, a verified
+// backup comes before the first write, and messages beside the screen go to standard error.
+// A host without a guard runs unguarded.
+#pragma once
+
+#include <string>
+
+#include "state/program_state.h"
+
+namespace zonefix {
+
+// Writes "zonefix: `line`" and a line end on the host's standard error, if it has one.
+void SayOnErrorStream(ProgramState& state, const std::string& line);
+
+// The last part of UserFilePath, "ALLUSERS.DAT", as messages name the file.
+std::string UserFileName(const ProgramState& state);
+
+// Refuses the run, nothing written, when another process has UserFilePath open or locked:
+// the refusal on the screen and each holder on standard error. --force goes on past a
+// process that has the file open (saying so), never past a lock unless the run writes
+// nothing. Where the host cannot tell, says so once and goes on.
+void RefuseIfUserFileInUse(ProgramState& state);
+
+// Ends the run with nothing written because UserFilePath is in use, naming on standard error
+// whoever the guard finds holding it. Does not return.
+[[noreturn]] void RefuseUserFileInUse(ProgramState& state);
+
+// Copies the open user file to a new backup before anything is written, showing progress
+// for a large file, and keeps its host path in BackupPath. A dry run makes none; --no-backup
+// makes none and says so. A backup that fails ends the run with nothing written.
+void BackUpUserFile(ProgramState& state);
+
+}  // namespace zonefix

@@ -1,0 +1,50 @@
+// The undo of an update: records are put back from a backup of the user file where the undo
+// rule allows it, and every record put back or left alone is listed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/files/host_file_system.h"
+#include "state/program_state.h"
+
+namespace zonefix {
+
+// The backup an undo reads: a host file named on the command line, opened before the screen
+// is up and read one record at a time.
+class UndoBackup {
+ public:
+  // Opens `path` and takes the record length from its header; nullptr when it cannot be read
+  // or holds no usable record length, with `problem` saying why.
+  static std::unique_ptr<UndoBackup> Open(platform::HostFileSystem& files, const std::string& path,
+                                          std::string& problem);
+  ~UndoBackup();
+  UndoBackup(const UndoBackup&) = delete;
+  UndoBackup& operator=(const UndoBackup&) = delete;
+
+  const std::string& path() const { return path_; }
+  // The record length its header gives.
+  int32_t record_length() const { return record_length_; }
+  // The bytes of record `number`: shorter, or none, where the backup ends. A host failure
+  // throws platform::HostFault.
+  std::vector<uint8_t> Record(uint16_t number) const;
+
+ private:
+  UndoBackup(platform::HostFileSystem& files, std::string path, int fd)
+      : files_(files), path_(std::move(path)), fd_(fd) {}
+
+  platform::HostFileSystem& files_;  // where the backup lives
+  std::string path_;                 // its host path, as given
+  int fd_;                           // its descriptor
+  int32_t record_length_ = 0;        // bytes per record, from the header
+};
+
+// Opens UserFilePath, refuses it when its record length differs from the backup's
+// (UndoSource), backs it up, then for every record puts back the phones the undo rule allows,
+// showing and counting as the update does ("Records Fixed": records put back), and lists
+// each record put back or left alone on standard error and in the report.
+void UndoAllRecords(ProgramState& state);
+
+}  // namespace zonefix
