@@ -10,11 +10,8 @@
 
 #include "dos/dos_machine.h"
 #include "errors/program_end.h"
+#include "host_objects.h"
 #include "platform/console/console.h"
-#include "platform/console/posix_signal_stop.h"
-#include "platform/files/posix_environment.h"
-#include "platform/files/posix_file_system.h"
-#include "platform/files/posix_standard_descriptors.h"
 #include "platform/files/read_ahead_file_system.h"
 #include "platform/host.h"
 #include "state/program_state.h"
@@ -54,7 +51,8 @@ int RunProcess(const std::vector<std::string>& arguments) {
   }
 
   // The plan file is read before anything else is looked at: a refused plan touches nothing.
-  platform::ReadAheadFileSystem files(std::make_unique<platform::PosixFileSystem>());
+  HostObjects objects = MakeHostObjects();
+  platform::ReadAheadFileSystem files(std::move(objects.files));
   std::optional<SplitPlan> plan;
   if (!state->options.plan_path.empty()) {
     PlanOrError read = ReadPlanFile(files, state->options.plan_path);
@@ -70,7 +68,7 @@ int RunProcess(const std::vector<std::string>& arguments) {
     return std::fflush(stdout) == 0 ? 0 : kExitNothingDone;
   }
 
-  platform::PosixEnvironment environment;
+  const platform::Environment& environment = *objects.environment;
   dos::DosMachine machine(files, environment, state->DataSegment);
   if (!machine.WorkingDirectoryOnDrive()) {
     std::fprintf(stderr, "%s\n", OffDrivesMessage(machine.host_working_directory()).c_str());
@@ -116,10 +114,9 @@ int RunProcess(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  zonefix::platform::FillStandardDescriptors();
-  zonefix::platform::IgnoreWriteSignals();
+  zonefix::PrepareHostProcess();
   try {
-    return RunProcess(std::vector<std::string>(argv + 1, argv + argc));
+    return RunProcess(zonefix::HostArguments(argc, argv));
   } catch (const std::exception& failure) {
     // Only the host's own set-up can fail here; the run reports its faults on the screen.
     std::fprintf(stderr, "zonefix: %s\n", failure.what());

@@ -1,0 +1,31 @@
+// The host objects of this process, each built once by main: one implementation per host
+// (posix_host_objects.cc, windows_host_objects.cc), chosen by the CMake file.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/files/environment.h"
+#include "platform/files/file_guard.h"
+#include "platform/files/host_file_system.h"
+
+namespace zonefix {
+
+struct HostObjects {
+  std::unique_ptr<platform::HostFileSystem> files;     // the host's own file system
+  std::unique_ptr<platform::Environment> environment;  // the process environment
+  std::unique_ptr<platform::FileGuard> guard;          // over the descriptors of `files`
+};
+
+// Makes the process safe to run before anything is opened: standard streams that cannot be
+// taken by a later file, writes that fail instead of ending the process.
+void PrepareHostProcess();
+
+// The program's arguments, without its own name, in UTF-8.
+std::vector<std::string> HostArguments(int argc, char** argv);
+
+// Builds the host's file system, environment and file guard.
+HostObjects MakeHostObjects();
+
+}  // namespace zonefix

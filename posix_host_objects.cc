@@ -1,0 +1,28 @@
+// The host objects of a POSIX process.
+#include "host_objects.h"
+#include "platform/console/posix_signal_stop.h"
+#include "platform/files/posix_environment.h"
+#include "platform/files/posix_file_guard.h"
+#include "platform/files/posix_file_system.h"
+#include "platform/files/posix_standard_descriptors.h"
+
+namespace zonefix {
+
+void PrepareHostProcess() {
+  platform::FillStandardDescriptors();
+  platform::IgnoreWriteSignals();
+}
+
+std::vector<std::string> HostArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+HostObjects MakeHostObjects() {
+  HostObjects objects;
+  objects.files = std::make_unique<platform::PosixFileSystem>();
+  objects.environment = std::make_unique<platform::PosixEnvironment>();
+  objects.guard = std::make_unique<platform::PosixFileGuard>();
+  return objects;
+}
+
+}  // namespace zonefix
