@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# zonefix.exe under Wine in a real console (a tmux pane) on the sample board: the prompt
+# screen's texts and colours, Y proceeds to the update, Escape cancels, Ctrl+C stops with
+# 130; after each, the terminal's mode is as it was before.
+set -uo pipefail
+wine_run=$1
+zonefix=$2
+source_dir=$3
+expected=$source_dir/samples/expected/ALLUSERS.DAT
+command -v tmux >/dev/null || { echo "no tmux" >&2; exit 1; }
+work=$(mktemp -d)
+socket="zonefix-wine-board-$$"
+cleanup() {
+  tmux -L "$socket" kill-server 2>/dev/null && sleep 0.5
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() {
+  echo "FAIL $*" >&2
+  failures=$((failures + 1))
+}
+pane() { tmux -L "$socket" capture-pane -p "$@" -t board; }
+
+# Waits up to 60 s for `text` in the pane.
+wait_for() {
+  for _ in $(seq 600); do
+    pane 2>/dev/null | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "no '$1' in the pane:"
+  pane >&2
+  return 1
+}
+
+# Waits for the run to end; gives its exit status.
+run_status() {
+  for _ in $(seq 600); do [[ -s $work/after ]] && break; sleep 0.1; done
+  cat "$work/status" 2>/dev/null
+}
+
+# A fresh board and one run of zonefix.exe on it in a fresh 100 x 30 pane, up to its prompt.
+run_board() {
+  tmux -L "$socket" kill-server 2>/dev/null && sleep 0.5
+  rm -rf "$work/c" "$work/status" "$work/before" "$work/after"
+  cp -R "$source_dir/samples/board/c" "$work/c"
+  tmux -L "$socket" new-session -d -s board -x 100 -y 30 \
+    "cd '$work/c/WC30'; stty -g >'$work/before'; ZONEFIX_DRIVE_C='Z:$work/c' '$wine_run' '$zonefix'; echo \$? >'$work/status'; stty -g >'$work/after'; sleep 60"
+  wait_for "OK to proceed"
+}
+users=WC30/DATA/ALLUSERS.DAT
+
+run_board || exit 1
+screen=$(pane)
+grep -qF "╔" <<<"$screen" || fail "prompt screen: no frame"
+grep -q "OK to proceed \[Y/n\]:" <<<"$screen" || fail "prompt screen: no prompt row"
+# Colours are drawn (the rows' cells are not compared: Wine's console, drawing into the pane,
+# places each row of the 80-column screen further right than the last).
+grep -q $'\e\\[[0-9;]*m' <(pane -e) || fail "prompt screen: no colours"
+tmux -L "$socket" send-keys -t board Y
+wait_for "Telephone Area Codes Updated" && tmux -L "$socket" send-keys -t board x
+[[ $(run_status) == 0 ]] || fail "Y: exit status $(cat "$work/status" 2>/dev/null)"
+cmp -s "$work/c/$users" "$expected" || fail "Y: ALLUSERS.DAT differs from the expected one"
+cmp -s "$work/before" "$work/after" || fail "Y: terminal mode not restored"
+
+run_board || exit 1
+tmux -L "$socket" send-keys -t board Escape
+[[ $(run_status) == 1 ]] || fail "Escape: exit status $(cat "$work/status" 2>/dev/null)"
+cmp -s "$work/c/$users" "$source_dir/samples/board/c/$users" || fail "Escape: ALLUSERS.DAT changed"
+cmp -s "$work/before" "$work/after" || fail "Escape: terminal mode not restored"
+
+run_board || exit 1
+tmux -L "$socket" send-keys -t board C-c
+[[ $(run_status) == 130 ]] || fail "Ctrl+C: exit status $(cat "$work/status" 2>/dev/null)"
+cmp -s "$work/c/$users" "$source_dir/samples/board/c/$users" || fail "Ctrl+C: ALLUSERS.DAT changed"
+cmp -s "$work/before" "$work/after" || fail "Ctrl+C: terminal mode not restored"
+
+((failures == 0)) || exit 1
+echo "console board under Wine: ok"
