@@ -260,7 +260,6 @@ void TerminalRenderer::DrawRow(const ScreenImage& image, int row, int last, std:
       // shown right, and writing them again may be shorter than moving over them.
       int next = 0;
       if (terminalRow_ == row && terminalColumn_ > 0) next = terminalColumn_;
-      if (terminalRow_ == row - 1 && terminalRow_ > 0 && terminalColumn_ == 0) next = 1;
       std::size_t gapBytes = SIZE_MAX;
       if (next > 0 && next < column && column - next <= kLongestGap) {
         gapBytes = 0;

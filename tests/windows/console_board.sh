@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # zonefix.exe under Wine in a real console (a tmux pane) on the sample board: the prompt
-# screen's texts and colours, Y proceeds to the update, Escape cancels, Ctrl+C stops with
+# screen's cells and colours, Y proceeds to the update, Escape cancels, Ctrl+C stops with
 # 130; after each, the terminal's mode is as it was before.
 set -uo pipefail
 wine_run=$1
@@ -39,12 +39,13 @@ run_status() {
   cat "$work/status" 2>/dev/null
 }
 
-# A fresh board and one run of zonefix.exe on it in a fresh 100 x 30 pane, up to its prompt.
+# A fresh board and one run of zonefix.exe on it in a fresh 120 x 40 pane, up to its prompt.
+# (Wine's console, drawing into a pane of 100 columns or fewer, breaks some rows early.)
 run_board() {
   tmux -L "$socket" kill-server 2>/dev/null && sleep 0.5
   rm -rf "$work/c" "$work/status" "$work/before" "$work/after"
   cp -R "$source_dir/samples/board/c" "$work/c"
-  tmux -L "$socket" new-session -d -s board -x 100 -y 30 \
+  tmux -L "$socket" new-session -d -s board -x 120 -y 40 \
     "cd '$work/c/WC30'; stty -g >'$work/before'; ZONEFIX_DRIVE_C='Z:$work/c' '$wine_run' '$zonefix'; echo \$? >'$work/status'; stty -g >'$work/after'; sleep 60"
   wait_for "OK to proceed"
 }
@@ -54,9 +55,16 @@ run_board || exit 1
 screen=$(pane)
 grep -qF "╔" <<<"$screen" || fail "prompt screen: no frame"
 grep -q "OK to proceed \[Y/n\]:" <<<"$screen" || fail "prompt screen: no prompt row"
-# Colours are drawn (the rows' cells are not compared: Wine's console, drawing into the pane,
-# places each row of the 80-column screen further right than the last).
-grep -q $'\e\\[[0-9;]*m' <(pane -e) || fail "prompt screen: no colours"
+row15=$(sed -n 15p <<<"$screen")
+[[ $row15 == "║$(printf '%18s' '')OK to proceed [Y/n]: $(printf '%38s' '')║" ]] ||
+  fail "prompt row: '$row15'"
+[[ $(sed -n 25p <<<"$screen") == "╚$(printf '═%.0s' $(seq 77))╝" ]] || fail "bottom row"
+# Colours cell by cell, as on a POSIX terminal: the frame light cyan on blue, the prompt
+# yellow on blue.
+pane -e >"$work/capture"
+cell() { python3 "$source_dir/tests/e2e/tty_tool.py" cell "$work/capture" "$1" "$2"; }
+[[ $(cell 1 1) == "light cyan/blue" ]] || fail "frame cell: $(cell 1 1)"
+[[ $(cell 15 20) == "yellow/blue" ]] || fail "prompt cell: $(cell 15 20)"
 tmux -L "$socket" send-keys -t board Y
 wait_for "Telephone Area Codes Updated" && tmux -L "$socket" send-keys -t board x
 [[ $(run_status) == 0 ]] || fail "Y: exit status $(cat "$work/status" 2>/dev/null)"
