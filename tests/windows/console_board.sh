@@ -39,15 +39,16 @@ run_status() {
   cat "$work/status" 2>/dev/null
 }
 
-# A fresh board and one run of zonefix.exe on it in a fresh 120 x 40 pane, up to its prompt.
-# (Wine's console, drawing into a pane of 100 columns or fewer, breaks some rows early.)
+# A fresh board and one run of zonefix.exe on it in a fresh pane of $1 x $2 (default
+# 120 x 40: Wine's console, drawing into a pane of 100 columns or fewer, breaks some rows
+# early), up to its prompt unless $3 is "no-prompt".
 run_board() {
   tmux -L "$socket" kill-server 2>/dev/null && sleep 0.5
   rm -rf "$work/c" "$work/status" "$work/before" "$work/after"
   cp -R "$source_dir/samples/board/c" "$work/c"
-  tmux -L "$socket" new-session -d -s board -x 120 -y 40 \
+  tmux -L "$socket" new-session -d -s board -x "${1:-120}" -y "${2:-40}" \
     "cd '$work/c/WC30'; stty -g >'$work/before'; ZONEFIX_DRIVE_C='Z:$work/c' '$wine_run' '$zonefix'; echo \$? >'$work/status'; stty -g >'$work/after'; sleep 60"
-  wait_for "OK to proceed"
+  [[ ${3:-} == no-prompt ]] || wait_for "OK to proceed"
 }
 users=WC30/DATA/ALLUSERS.DAT
 
@@ -82,6 +83,13 @@ tmux -L "$socket" send-keys -t board C-c
 [[ $(run_status) == 130 ]] || fail "Ctrl+C: exit status $(cat "$work/status" 2>/dev/null)"
 cmp -s "$work/c/$users" "$source_dir/samples/board/c/$users" || fail "Ctrl+C: ALLUSERS.DAT changed"
 cmp -s "$work/before" "$work/after" || fail "Ctrl+C: terminal mode not restored"
+
+# A console below 80 x 25 is refused with a message, before anything is drawn.
+run_board 70 20 no-prompt
+[[ $(run_status) == 1 ]] || fail "small console: exit status $(cat "$work/status" 2>/dev/null)"
+pane | tr -d '\n' | grep -q "the terminal is 70 columns by 20 rows" ||
+  fail "small console: no refusal: $(pane)"
+cmp -s "$work/before" "$work/after" || fail "small console: terminal mode not restored"
 
 ((failures == 0)) || exit 1
 echo "console board under Wine: ok"
