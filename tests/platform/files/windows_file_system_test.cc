@@ -98,12 +98,15 @@ TEST_F(WindowsFileSystemTest, FailuresGiveTheErrorNumbersOfTheInterface) {
     HostError error;
   };
   const Case cases[] = {
-      {"open a missing file", files_.Open(Path("NONE.DAT"), HostAccess::kRead), HostError::kNotFound},
-      {"open in a missing folder", files_.Open(Path("NONE/X.DAT"), HostAccess::kRead), HostError::kNotFound},
+      {"open a missing file", files_.Open(Path("NONE.DAT"), HostAccess::kRead),
+       HostError::kNotFound},
+      {"open in a missing folder", files_.Open(Path("NONE/X.DAT"), HostAccess::kRead),
+       HostError::kNotFound},
       {"open a directory", files_.Open(Path("SUB"), HostAccess::kRead), HostError::kIsDirectory},
       {"create over a directory", files_.Create(Path("SUB"), false), HostError::kIsDirectory},
       {"create a new file on a directory", files_.CreateNew(Path("SUB")), HostError::kExists},
-      {"create a new file on a taken name", files_.CreateNew(Path("SUB/F.TXT")), HostError::kExists},
+      {"create a new file on a taken name", files_.CreateNew(Path("SUB/F.TXT")),
+       HostError::kExists},
       {"stat a missing name", files_.Stat(Path("NONE"), info), HostError::kNotFound},
       {"list a file", files_.ListDirectory(Path("SUB/F.TXT"), entries), HostError::kNotDirectory},
       {"list a missing folder", files_.ListDirectory(Path("NONE"), entries), HostError::kNotFound},
@@ -201,6 +204,18 @@ TEST_F(WindowsFileSystemTest, DescriptorsAreReusedAndDevicesHaveNoSize) {
   const HostResult again = files_.Open("NUL", HostAccess::kRead);
   EXPECT_EQ(again.value, first.value);
   files_.Close(static_cast<int>(again.value));
+}
+
+// A failure carries Windows' own text, without its closing full stop and line end; a failure
+// without a Windows code has a text of ours.
+TEST_F(WindowsFileSystemTest, FailuresGiveTheTextWindowsHasForThem) {
+  const HostResult missing = files_.Open(Path("NONE.DAT"), HostAccess::kRead);
+  ASSERT_EQ(missing.native_error, ERROR_FILE_NOT_FOUND);
+  const std::string text = missing.ErrorText();
+  EXPECT_FALSE(text.empty());
+  EXPECT_NE(text.back(), '.');
+  EXPECT_EQ(text.find('\n'), std::string::npos);
+  EXPECT_EQ(HostFailure(HostError::kNoSpace).ErrorText(), "No space left on device");
 }
 
 TEST(WindowsErrorMapTest, MapsEachCodeOnceWithItsDeviceFault) {
