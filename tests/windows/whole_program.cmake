@@ -28,3 +28,19 @@ foreach(script headless_board console_board)
     ENVIRONMENT "WINEPREFIX=${ZONEFIX_WINE_PREFIX}"
     TIMEOUT 300)
 endforeach()
+
+# The chain itself (a program built here, run under Wine, seen through a pipe) and the
+# console twins on their own in a tmux pane, as tests/windows builds them.
+add_executable(wine_probe ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine_probe.cc)
+add_executable(console_probe ${CMAKE_CURRENT_SOURCE_DIR}/windows/console_probe.cc)
+target_link_libraries(console_probe PRIVATE zonefix_platform_console)
+add_test(NAME windows.wine_chain
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine_chain.sh ${ZONEFIX_WINE_RUN}
+          $<TARGET_FILE:wine_probe>)
+add_test(NAME windows.console_keys
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/console_keys.sh ${ZONEFIX_WINE_RUN}
+          $<TARGET_FILE:console_probe>)
+set_tests_properties(windows.wine_chain windows.console_keys PROPERTIES
+  FIXTURES_REQUIRED wine
+  ENVIRONMENT "WINEPREFIX=${ZONEFIX_WINE_PREFIX}"
+  TIMEOUT 120)
