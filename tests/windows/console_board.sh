@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # zonefix.exe under Wine in a real console (a tmux pane) on the sample board: the prompt
 # screen's cells and colours, Y proceeds to the update, Escape cancels, Ctrl+C stops with
-# 130; after each, the terminal's mode is as it was before.
+# 130, NO_COLOR (and not TERM) takes the colours away, a small console is refused; after
+# each, the terminal's mode is as it was before.
 set -uo pipefail
 wine_run=$1
 zonefix=$2
@@ -41,13 +42,13 @@ run_status() {
 
 # A fresh board and one run of zonefix.exe on it in a fresh pane of $1 x $2 (default
 # 120 x 40: Wine's console, drawing into a pane of 100 columns or fewer, breaks some rows
-# early), up to its prompt unless $3 is "no-prompt".
+# early), up to its prompt unless $3 is "no-prompt"; $4 sets more of its environment.
 run_board() {
   tmux -L "$socket" kill-server 2>/dev/null && sleep 0.5
   rm -rf "$work/c" "$work/status" "$work/before" "$work/after"
   cp -R "$source_dir/samples/board/c" "$work/c"
   tmux -L "$socket" new-session -d -s board -x "${1:-120}" -y "${2:-40}" \
-    "cd '$work/c/WC30'; stty -g >'$work/before'; ZONEFIX_DRIVE_C='Z:$work/c' '$wine_run' '$zonefix'; echo \$? >'$work/status'; stty -g >'$work/after'; sleep 60"
+    "cd '$work/c/WC30'; stty -g >'$work/before'; ${4:-} ZONEFIX_DRIVE_C='Z:$work/c' '$wine_run' '$zonefix'; echo \$? >'$work/status'; stty -g >'$work/after'; sleep 60"
   [[ ${3:-} == no-prompt ]] || wait_for "OK to proceed"
 }
 users=WC30/DATA/ALLUSERS.DAT
@@ -83,6 +84,15 @@ tmux -L "$socket" send-keys -t board C-c
 [[ $(run_status) == 130 ]] || fail "Ctrl+C: exit status $(cat "$work/status" 2>/dev/null)"
 cmp -s "$work/c/$users" "$source_dir/samples/board/c/$users" || fail "Ctrl+C: ALLUSERS.DAT changed"
 cmp -s "$work/before" "$work/after" || fail "Ctrl+C: terminal mode not restored"
+
+# NO_COLOR turns the colours off; TERM means nothing on Windows (even "dumb" gets the screen).
+run_board 120 40 prompt "env NO_COLOR=1 TERM=dumb"
+grep -qF "╔═" <(pane) || fail "NO_COLOR: no frame"
+colour_codes=$(pane -e | python3 "$source_dir/tests/e2e/tty_tool.py" sgr /dev/stdin | tr ';' '\n' |
+  grep -E '^(3[0-8]|4[0-8]|9[0-7]|10[0-7])$' | sort -u | tr '\n' ' ')
+[[ -z $colour_codes ]] || fail "NO_COLOR: colour codes $colour_codes"
+tmux -L "$socket" send-keys -t board Escape
+[[ $(run_status) == 1 ]] || fail "NO_COLOR: exit status $(cat "$work/status" 2>/dev/null)"
 
 # A console below 80 x 25 is refused with a message, before anything is drawn.
 run_board 70 20 no-prompt
