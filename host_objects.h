@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/files/environment.h"
@@ -24,6 +25,13 @@ void PrepareHostProcess();
 
 // The program's arguments, without its own name, in UTF-8.
 std::vector<std::string> HostArguments(int argc, char** argv);
+
+enum class StandardStream { kOutput, kError };
+
+// Writes `bytes` to standard output or error without a console around it (the lines after
+// the screen), dropping what the stream has not taken within `seconds`, so that an output
+// that takes nothing never holds up the end of the process.
+void WriteStandard(StandardStream stream, std::string_view bytes, double seconds);
 
 // Builds the host's file system, environment and file guard.
 HostObjects MakeHostObjects();

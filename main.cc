@@ -1,14 +1,23 @@
 // zonefix entry point and composition root: reads the command line, builds every host
 // object of this process once (file system, environment, DOS machine, console), wires
 // them into one Host and runs the program on it. Nothing below main builds a host object.
+#include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dos/dos_machine.h"
+#include "dos/dosbox_config.h"
+#include "dos/drive_map.h"
 #include "errors/program_end.h"
 #include "host_objects.h"
 #include "platform/console/console.h"
@@ -19,6 +28,7 @@
 #include "update/plan_file.h"
 #include "update/report.h"
 #include "update/run_sequence.h"
+#include "update/run_summary.h"
 #include "update/split_plan.h"
 
 namespace {
@@ -30,8 +40,60 @@ std::string OffDrivesMessage(const std::string& working) {
          "ZONEFIX_DRIVE_C (or another ZONEFIX_DRIVE_ letter)";
 }
 
+// How long the lines after the screen may wait for a terminal that takes no output.
+constexpr double kEndWriteSeconds = 0.3;
+
+// The drive roots that the mount lines of the emulator config `path` make, its notes shown
+// on standard error; nothing, with the refusal shown there, when the file cannot be read,
+// a mount line is malformed or no mount line gives a usable directory.
+std::optional<std::array<std::string, zonefix::dos::kDriveCount>> ReadDosboxDrives(
+    const std::string& path, const zonefix::platform::Environment& environment) {
+  using namespace zonefix::dos;
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  if (file) text << file.rdbuf();
+  if (!file || file.bad()) {
+    std::fprintf(stderr, "zonefix: cannot read the DOSBox config %s: %s\n", path.c_str(),
+                 std::strerror(errno));
+    return std::nullopt;
+  }
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  const DosboxMounts found =
+      ParseDosboxMounts(text.str(), absolute.parent_path().lexically_normal().string(),
+                        environment.Get("HOME").value_or(""));
+  for (const ConfigRemark& note : found.notes) {
+    std::fprintf(stderr, "%s\n", RemarkLine(path, note).c_str());
+  }
+  if (found.failed) {
+    std::fprintf(stderr, "%s\n", RemarkLine(path, found.error).c_str());
+    return std::nullopt;
+  }
+  std::array<std::string, kDriveCount> roots;
+  bool any = false;
+  for (const DosboxMount& mount : found.mounts) {
+    if (mount.path.empty() || mount.path.front() != '/') {
+      // A Windows path names nothing on this host.
+      const ConfigRemark skipped{mount.line, std::string("drive ") + mount.letter + ": " +
+                                                 mount.path + " is no path on this host; skipped"};
+      std::fprintf(stderr, "%s\n", RemarkLine(path, skipped).c_str());
+      continue;
+    }
+    roots[mount.letter - 'A'] = mount.path;
+    any = true;
+  }
+  if (!any) {
+    std::fprintf(stderr,
+                 "zonefix: %s: no mount line of a host directory in its [autoexec] section\n",
+                 path.c_str());
+    return std::nullopt;
+  }
+  return roots;
+}
+
 // Answers --help, --version and wrong arguments; reads the plan file of --plan and answers
-// --list-exchanges; anything else runs the update, after checking that the working
+// --list-exchanges; reads the drives of --dosbox-conf; anything else runs the update, after
+// checking that the working
 // directory is on a drive and creating the report file, if one is asked for, before the
 // screen is touched; a refused screen removes that file again.
 int RunProcess(const std::vector<std::string>& arguments) {
@@ -68,7 +130,14 @@ int RunProcess(const std::vector<std::string>& arguments) {
     return std::fflush(stdout) == 0 ? 0 : kExitNothingDone;
   }
 
-  const platform::Environment& environment = *objects.environment;
+  const platform::Environment& process_environment = *objects.environment;
+  std::array<std::string, dos::kDriveCount> mounted;
+  if (!state->options.dosbox_config_path.empty()) {
+    auto roots = ReadDosboxDrives(state->options.dosbox_config_path, process_environment);
+    if (!roots) return 2;
+    mounted = *roots;
+  }
+  const dos::EnvironmentWithDrives environment(process_environment, mounted);
   dos::DosMachine machine(files, environment, state->DataSegment);
   if (!machine.WorkingDirectoryOnDrive()) {
     std::fprintf(stderr, "%s\n", OffDrivesMessage(machine.host_working_directory()).c_str());
@@ -104,10 +173,24 @@ int RunProcess(const std::vector<std::string>& arguments) {
   host.dos = &machine;
   state->host = &host;
   const int status = RunZonefix(*state);
-  // The screen has ended before the DOS layer's notes go to standard error.
+
+  // Once the screen has ended, what happened stays: on standard output after a terminal's
+  // screen, on standard error after snapshots, which keep standard output to themselves.
+  // After a terminal's screen, which leaves the cursor at the start of row 24, the line goes
+  // below the screen's last row. The DOS layer's notes and the hint follow on standard error.
+  const bool terminal = console->Traits().terminalOutput;
   console.reset();
   state->host = nullptr;
+  const std::string summary = RunSummary(*state) + "\n";
+  if (terminal) {
+    WriteStandard(StandardStream::kOutput, "\n\n" + summary, kEndWriteSeconds);
+  } else {
+    WriteStandard(StandardStream::kError, summary, kEndWriteSeconds);
+  }
   for (const std::string& note : machine.notes()) std::fprintf(stderr, "%s\n", note.c_str());
+  const std::string hint =
+      BoardNotFoundHint(*state, !environment.Get("ZONEFIX_DRIVE_C").value_or("").empty());
+  if (!hint.empty()) WriteStandard(StandardStream::kError, hint + "\n", kEndWriteSeconds);
   return status;
 }
 

@@ -1,5 +1,8 @@
 // The host objects of a POSIX process.
+#include <unistd.h>
+
 #include "host_objects.h"
+#include "platform/console/posix_output.h"
 #include "platform/console/posix_signal_stop.h"
 #include "platform/files/posix_environment.h"
 #include "platform/files/posix_file_guard.h"
@@ -15,6 +18,11 @@ void PrepareHostProcess() {
 
 std::vector<std::string> HostArguments(int argc, char** argv) {
   return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+void WriteStandard(StandardStream stream, std::string_view bytes, double seconds) {
+  platform::WriteWithin(stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO, bytes,
+                        seconds);
 }
 
 HostObjects MakeHostObjects() {

@@ -1,5 +1,6 @@
 // The host objects of a Windows process.
 #include "host_objects.h"
+#include "platform/console/windows_output.h"
 #include "platform/files/windows_api.h"
 #include "platform/files/windows_environment.h"
 #include "platform/files/windows_file_guard.h"
@@ -24,6 +25,15 @@ std::vector<std::string> HostArguments(int argc, char** argv) {
   for (int i = 1; i < count; ++i) arguments.push_back(platform::Utf8FromWide(wide[i]));
   ::LocalFree(wide);
   return arguments;
+}
+
+// A console takes what it is given at once; a pipe without a reader fails the write at once.
+// Only a pipe whose reader has stopped reading can hold the write up: Windows has no
+// timed write on an anonymous pipe, so `seconds` is not kept there.
+void WriteStandard(StandardStream stream, std::string_view bytes, double) {
+  platform::WindowsOutput output(
+      ::GetStdHandle(stream == StandardStream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE));
+  output.Write(bytes);
 }
 
 HostObjects MakeHostObjects() {

@@ -4,72 +4,33 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <vector>
 
-#include "../tests/support/user_file_layout.h"
-
-namespace {
-
-using zonefix::testing::kDataField;
-using zonefix::testing::kVoiceField;
-constexpr int kPhoneArea = kVoiceField.area;  // bytes in a phone's text area
-
-// True when the phone at `lengthAt` starts with 714 and names a moved exchange; patches it.
-bool MovePhone(uint8_t* record, std::size_t lengthAt, const std::array<bool, 1000>& moved) {
-  if (record[lengthAt] > kPhoneArea) return false;
-  uint8_t text[kPhoneArea];
-  std::memset(text, ' ', sizeof text);
-  std::memcpy(text, record + lengthAt + 1, record[lengthAt]);
-  if (std::memcmp(text, "714", 3) != 0) return false;
-  int exchange = 0;
-  for (int i = 4; i < 7; ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    exchange = exchange * 10 + (text[i] - '0');
-  }
-  if (!moved[exchange]) return false;
-  std::memcpy(record + lengthAt + 1, "909", 3);
-  return true;
-}
-
-}  // namespace
+#include "floor_record.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: io_floor ALLUSERS.DAT moved_exchanges.txt\n");
     return 2;
   }
-  std::array<bool, 1000> moved{};
-  std::ifstream list(argv[2]);
-  for (int exchange; list >> exchange;) moved.at(exchange) = true;
-
+  const floor_record::MovedTable moved = floor_record::ReadMoved(argv[2]);
   const int fd = open(argv[1], O_RDWR | O_CLOEXEC);
   if (fd < 0) return std::perror(argv[1]), 1;
   uint8_t header[zonefix::testing::kHeaderSize] = {};
   if (pread(fd, header, sizeof header, 0) < 0) return std::perror("read"), 1;
-  constexpr std::size_t kLengthAt = zonefix::testing::kRecordLengthAt;
-  const long length = header[kLengthAt] | header[kLengthAt + 1] << 8;
-  if (length < long{zonefix::testing::kShortestRecord} || length > 32767)
-    return std::fprintf(stderr, "bad record length\n"), 1;
+  const long length = floor_record::RecordLength(header);
+  if (length == 0) return std::fprintf(stderr, "bad record length\n"), 1;
 
   std::vector<uint8_t> record(length);
   long read = 0, fixed = 0;
   for (long number = 1; number <= 65535; ++number) {
     const off_t at = number * length;
     if (pread(fd, record.data(), length, at) != length) break;
-    const uint8_t* leading = record.data() + zonefix::testing::kLeadingAt;
-    if (std::memcmp(leading, "\0\0\0\0", 4) != 0 || record[zonefix::testing::kNameField.at] == 0) {
-      continue;
-    }
+    if (!floor_record::IsLive(record.data())) continue;
     ++read;
-    const bool voice = MovePhone(record.data(), kVoiceField.at, moved);
-    const bool data = MovePhone(record.data(), kDataField.at, moved);
-    if (!voice && !data) continue;
+    if (!floor_record::MovePhones(record.data(), moved)) continue;
     if (pwrite(fd, record.data(), length, at) != length) return std::perror("write"), 1;
     ++fixed;
   }

@@ -280,11 +280,4 @@ std::optional<std::string> DosMachine::EnvironmentVariable(const std::string& na
   return environment_.Get(name);
 }
 
-std::optional<std::span<uint8_t>> DosMachine::Memory(uint16_t segment, uint16_t offset,
-                                                     uint16_t count) {
-  if (segment != kOwnDataSegment && segment != kDataSegmentNumber) return std::nullopt;
-  if (static_cast<std::size_t>(offset) + count > memory_.size()) return std::nullopt;
-  return memory_.subspan(offset, count);
-}
-
 }  // namespace zonefix::dos

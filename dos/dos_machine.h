@@ -129,7 +129,11 @@ class DosMachine {
   std::optional<std::string> EnvironmentVariable(const std::string& name) const;
   // The `count` bytes at segment:offset, or nothing unless they lie wholly in the data
   // segment (FFFFh or kDataSegmentNumber).
-  std::optional<std::span<uint8_t>> Memory(uint16_t segment, uint16_t offset, uint16_t count);
+  std::optional<std::span<uint8_t>> Memory(uint16_t segment, uint16_t offset, uint16_t count) {
+    if (segment != kOwnDataSegment && segment != kDataSegmentNumber) return std::nullopt;
+    if (static_cast<std::size_t>(offset) + count > memory_.size()) return std::nullopt;
+    return memory_.subspan(offset, count);
+  }
 
   // The frame state of the services.
   ServiceFrameState& frame() { return frame_; }

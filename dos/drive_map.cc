@@ -83,6 +83,17 @@ std::string HostPathBelow(const std::string& root, const std::vector<std::string
   return path;
 }
 
+std::optional<std::string> EnvironmentWithDrives::Get(const std::string& name) const {
+  std::optional<std::string> value = environment_.Get(name);
+  constexpr std::string_view kPrefix = "ZONEFIX_DRIVE_";
+  if (value.value_or("").empty() && name.size() == kPrefix.size() + 1 &&
+      name.starts_with(kPrefix) && name.back() >= 'A' && name.back() <= 'Z') {
+    const std::string& root = roots_[name.back() - 'A'];
+    if (!root.empty()) return root;
+  }
+  return value;
+}
+
 Drives MapDrives(const platform::Environment& environment, const std::string& workingDirectory,
                  const CanonicalPath& canonical) {
   Drives drives;

@@ -43,6 +43,22 @@ using CanonicalPath = std::function<std::optional<std::string>(const std::string
 Drives MapDrives(const platform::Environment& environment, const std::string& workingDirectory,
                  const CanonicalPath& canonical);
 
+// `environment` with drive roots as a second source, as from an emulator's config file:
+// ZONEFIX_DRIVE_x, when unset or empty, reads as `roots` of its letter (empty: unset), so
+// that a variable always wins over the config for its letter. Every other name reads as set.
+class EnvironmentWithDrives : public platform::Environment {
+ public:
+  EnvironmentWithDrives(const platform::Environment& environment,
+                        std::array<std::string, kDriveCount> roots)
+      : environment_(environment), roots_(std::move(roots)) {}
+
+  std::optional<std::string> Get(const std::string& name) const override;
+
+ private:
+  const platform::Environment& environment_;
+  std::array<std::string, kDriveCount> roots_;  // A to Z; empty for none
+};
+
 // The components of a host path, with empty and "." components dropped and ".." taking away
 // the component before it (never more than there are). A Windows path ("C:\x", "\\server\share\x")
 // splits at both separators and keeps its volume ("C:") as the first component.

@@ -6,8 +6,8 @@ namespace {
 using platform::HostError;
 
 struct HostErrorRow {
-  HostError hostError;  // what the host reported
-  uint8_t dosError;     // DOS error number n
+  HostError host_error;  // what the host reported
+  uint8_t dos_error;     // DOS error number n
 };
 
 // Every host error with the DOS error a DOS program expects for it; a device fault is told
@@ -42,7 +42,7 @@ uint8_t DosErrorForHost(const platform::HostResult& result) {
     return result.device_code == platform::kDeviceNotReady ? kDriveNotReady : kGeneralFailure;
   }
   for (const HostErrorRow& row : kHostErrors) {
-    if (row.hostError == result.error) return row.dosError;
+    if (row.host_error == result.error) return row.dos_error;
   }
   return kGeneralFailure;
 }

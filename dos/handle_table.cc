@@ -19,11 +19,6 @@ std::optional<uint16_t> HandleTable::Add(int fd) {
   return std::nullopt;
 }
 
-OpenHandle* HandleTable::Find(uint16_t handle) {
-  if (handle < kFirstHandle || handle >= kHandleLimit || handles_[handle].fd < 0) return nullptr;
-  return &handles_[handle];
-}
-
 void HandleTable::Remove(uint16_t handle) {
   if (handle < kHandleLimit) handles_[handle] = OpenHandle{};
 }

@@ -27,7 +27,10 @@ class HandleTable {
   // Gives the lowest free handle to `fd`, its pointer at 0; nothing when none is free.
   std::optional<uint16_t> Add(int fd);
   // The open handle `handle`, or nullptr when it is not open.
-  OpenHandle* Find(uint16_t handle);
+  OpenHandle* Find(uint16_t handle) {
+    if (handle < kFirstHandle || handle >= kHandleLimit || handles_[handle].fd < 0) return nullptr;
+    return &handles_[handle];
+  }
   // Frees `handle`.
   void Remove(uint16_t handle);
   // Every descriptor still open.

@@ -6,9 +6,10 @@
 //   way out                                             status               who ends it
 //   --help, --version, --list-exchanges                  0 (1: stdout fails)  main
 //   a wrong command line, a plan file unreadable or      2                    main
-//     refused (before --list-exchanges answers)
+//     refused (before --list-exchanges answers), a
+//     --dosbox-conf file that cannot be read or maps no drive
 //   working directory on no drive, report file there or  1                    main
-//     not creatable, terminal smaller than 80 x 25
+//     not creatable, terminal smaller than 80 x 24
 //   the host cannot be set up (an exception in main)     3                    main
 //   the update, or the dry run, ran to its end           0 kExitUpdated       EndRun
 //   cancel or end of input at the prompt, no             1 kExitNothingDone   EndRun
@@ -19,7 +20,9 @@
 //   a stop signal, during the run or the report          128 + signal         RunToEnd
 //
 // Everything after main's checks ends through Shutdown, which throws ProgramEnded; only
-// RunToEnd catches it and returns ProgramState::ExitStatus.
+// RunToEnd catches it and returns ProgramState::ExitStatus. Once the screen has ended, main
+// writes the run's summary line (update/run_summary.h) for each of the run's ways out, and
+// the hint when the board was not found on an unmapped drive C.
 #pragma once
 
 #include <functional>

@@ -50,19 +50,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Require(state.FileHandle == 0, "the configuration file was left open");
   Require(board.Read(zonefix::fuzzing::kConfigFile) == config, "the configuration changed");
 
-  const uint8_t nameLength = ByteAt(config, kNameLength);
-  const uint8_t directoryLength = ByteAt(config, kDirectoryLength);
+  const uint8_t name_length = ByteAt(config, kNameLength);
+  const uint8_t directory_length = ByteAt(config, kDirectoryLength);
   zonefix::Text name;
-  if (nameLength <= 30) name = TextAt(config, kNameLength, nameLength);
+  if (name_length <= 30) name = TextAt(config, kNameLength, name_length);
   zonefix::Text path = defaultPath;
-  if (nameLength >= 1 && directoryLength >= 1) {
-    path = (directoryLength <= 60 ? TextAt(config, kDirectoryLength, directoryLength) : "") +
+  if (name_length >= 1 && directory_length >= 1) {
+    path = (directory_length <= 60 ? TextAt(config, kDirectoryLength, directory_length) : "") +
            "ALLUSERS.DAT";
   }
   Require(state.SystemName == name, "SystemName is not the configuration's system name");
   Require(state.UserFilePath == path, "UserFilePath does not follow from the data directory");
   Require((board.screen().TrimmedRow(9).find("Updating user record data from:") !=
-           std::string::npos) == (nameLength >= 1),
+           std::string::npos) == (name_length >= 1),
           "the row-9 message does not follow the system name's length byte");
   return 0;
 }

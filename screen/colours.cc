@@ -45,18 +45,18 @@ DisplayProbe ProbeDisplay(ProgramState& state) {
   // The host display stands in for the PC adapter: a colour terminal counts as a colour
   // adapter found; a monochrome or headless output counts as none.
   DisplayProbe probe;
-  probe.videoMode = 3;
+  probe.video_mode = 3;
   probe.columns = platform::kScreenColumns;
   probe.rows = platform::kScreenRows;
   probe.memoryKb = 256;
   const platform::Screen* screen = state.host->screen;
-  probe.adapterFlags = screen != nullptr && screen->ColourDisplay() ? kColourAdapterFound : 0;
+  probe.adapter_flags = screen != nullptr && screen->ColourDisplay() ? kColourAdapterFound : 0;
   return probe;
 }
 
 void SetColours(ProgramState& state) {
   const DisplayProbe probe = ProbeDisplay(state);
-  if (probe.adapterFlags == 0) {
+  if (probe.adapter_flags == 0) {
     AdaptForMonochrome(state.ForeColour, state.BackColour);
   } else {
     AdaptForColour(state.ForeColour, state.BackColour);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "state/flags.h"
+#include "state/padded_text.h"
 #include "state/text.h"
 
 namespace zonefix {
@@ -27,6 +28,7 @@ struct RunOptions {
   std::string plan_path;            // plan file of another split; empty for the built-in one
   bool list_exchanges = false;      // print the plan in force instead of running
   const SplitPlan* plan = nullptr;  // the split read from plan_path; nullptr for the built-in
+  std::string dosbox_config_path;   // emulator config whose mounts map drives; empty for none
 };
 
 struct ProgramState {
@@ -37,6 +39,7 @@ struct ProgramState {
   Text UserFilePath;               // path of ALLUSERS.DAT
   int ExitStatus = 0;              // status the outermost run function returns
   UpdateReport* Report = nullptr;  // CSV report of rewritten records; nullptr for none
+  int16_t ConfigFound = FALSE;     // RODEDEZU.DAT was found (the run summary tells the ends apart)
 
   // --- Exchange table (update/) ---
   Text OldAreaCode;                           // "714", or the plan's old code
@@ -66,10 +69,10 @@ struct ProgramState {
   std::array<uint8_t, kDataSegmentSize> DataSegment{};
 
   // --- Record rewrite and progress display (update/) ---
-  Text ShownName;              // name followed by blanks, 35 characters
-  Text ShownCity;              // city followed by blanks, 35 characters
-  Text VoicePhone;             // voice phone followed by blanks, 14 characters
-  Text DataPhone;              // data phone followed by blanks, 14 characters
+  PaddedText<35> ShownName;    // name followed by blanks
+  PaddedText<35> ShownCity;    // city followed by blanks
+  PaddedText<14> VoicePhone;   // voice phone followed by blanks
+  PaddedText<14> DataPhone;    // data phone followed by blanks
   int16_t VoiceMoved = FALSE;  // TRUE when the voice phone's area code was replaced
   int16_t DataMoved = FALSE;   // TRUE when the data phone's area code was replaced
   int16_t Exchange = 0;        // numeric value of a phone's characters 5 to 7

@@ -28,8 +28,13 @@ std::string ProgramText() {
          "split: its codes and exchanges take the place of these.";
 }
 constexpr std::string_view kDrivesText =
-    "Drive letters map to host directories through ZONEFIX_DRIVE_A .. ZONEFIX_DRIVE_Z; drive C "
-    "is / unless ZONEFIX_DRIVE_C is set.";
+    "Drive letters map to host directories through ZONEFIX_DRIVE_A .. ZONEFIX_DRIVE_Z or the "
+    "mount lines of --dosbox-conf FILE (a variable wins for its letter); drive C is / unless "
+    "mapped. NO_COLOR set and not empty turns the colours off.";
+constexpr std::string_view kEndText =
+    "Exit status: 0 done, 1 nothing written, 2 a DOS service failed, a wrong command line or "
+    "an unusable --plan or --dosbox-conf FILE, 3 a run-time fault, 128+N stopped by signal N. "
+    "Full reference: man zonefix (doc/zonefix.1).";
 constexpr std::string_view kFormText =
     "Options are given in full; abbreviations are refused. A value follows its option as "
     "--report FILE or as --report=FILE (the form for a FILE that begins with \"-\"), and -- "
@@ -52,6 +57,11 @@ std::optional<CommandLine> Plan(std::string_view value, RunOptions& options) {
 
 std::optional<CommandLine> ListExchanges(std::string_view, RunOptions& options) {
   options.list_exchanges = true;
+  return std::nullopt;
+}
+
+std::optional<CommandLine> DosboxConf(std::string_view value, RunOptions& options) {
+  options.dosbox_config_path = value;
   return std::nullopt;
 }
 
@@ -83,6 +93,10 @@ constexpr OptionSpec kOptions[] = {
      "print the split plan in force, the built-in one or that of --plan, in the form of a "
      "plan file, and exit",
      ListExchanges},
+    {"dosbox-conf", "FILE",
+     "map the drives as the mount lines in the [autoexec] section of FILE, a DOSBox-style "
+     "config, say; relative paths count from the directory of FILE",
+     DosboxConf},
     {"help", "", "show this text", Help},
     {"version", "", "show the version", Version},
 };
@@ -211,6 +225,8 @@ std::string HelpText() {
   }
   text += "\n";
   AppendWrapped(text, Words(kFormText), 0, 0);
+  text += "\n";
+  AppendWrapped(text, Words(kEndText), 0, 0);
   return text;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "state/padded_text.h"
 #include "state/program_state.h"
 
 namespace zonefix {
@@ -39,24 +40,6 @@ inline FieldInPlace FieldAt(const ProgramState& state, int position, int maximum
   field.text = {bytes + position, static_cast<std::size_t>(end - position)};
   return field;
 }
-
-// A text of exactly `Width` characters in a fixed array: set to a text followed by blanks,
-// cut at the width (PadOrCut without an allocation).
-template <std::size_t Width>
-class PaddedText {
- public:
-  // Sets the characters to `text`, padded or cut.
-  void Set(std::string_view text) {
-    const std::size_t kept = text.size() < Width ? text.size() : Width;
-    if (kept != 0) std::memcpy(bytes_.data(), text.data(), kept);
-    std::memset(bytes_.data() + kept, ' ', Width - kept);
-  }
-  std::string_view view() const { return {bytes_.data(), Width}; }
-  char* data() { return bytes_.data(); }
-
- private:
-  std::array<char, Width> bytes_{};
-};
 
 // The decimal digits of a counter, as CounterText gives them, in a fixed array.
 class CounterDigits {

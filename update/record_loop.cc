@@ -8,15 +8,16 @@
 #include "dos/dos_machine.h"
 #include "dos/error_codes.h"
 #include "dos/services.h"
-#include "screen/message_rows.h"
 #include "errors/program_end.h"
 #include "errors/shutdown.h"
 #include "platform/console/screen.h"
 #include "platform/console/stop_signal.h"
 #include "platform/host.h"
+#include "screen/message_rows.h"
 #include "update/board_file.h"
 #include "update/record_fields.h"
 #include "update/report.h"
+#include "update/shown_record.h"
 #include "update/user_file.h"
 
 namespace zonefix {
@@ -27,18 +28,13 @@ namespace {
 struct UserField {
   int16_t position;  // 1-based position of the length byte
   int16_t maximum;   // longest text taken
-  int row;           // screen row of its value, at column 35
 };
 
-constexpr UserField kName{5, 25, 11};
-constexpr UserField kCity{31, 30, 13};
-constexpr UserField kVoicePhone{77, 14, 15};
-constexpr UserField kDataPhone{93, 14, 17};
+constexpr UserField kName{5, 25};
+constexpr UserField kCity{31, 30};
+constexpr UserField kVoicePhone{77, 14};
+constexpr UserField kDataPhone{93, 14};
 
-constexpr int kValueColumn = 35;
-constexpr int kRecordsReadRow = 19;
-constexpr int kRecordsFixedRow = 21;
-constexpr std::size_t kShownWidth = 35;
 constexpr std::size_t kPhoneWidth = 14;
 constexpr int kNoticeRow = 18;           // free on the working screen, kept by the reports
 constexpr uint8_t kSeekFromCurrent = 1;  // DOS move-pointer method
@@ -50,20 +46,18 @@ void TakeField(ProgramState& state, const UserField& field) {
   ExtractField(state);
 }
 
-// Writes `value` at column 35 of `row`.
-void ShowValue(ProgramState& state, int row, std::string_view value) {
-  state.host->screen->MoveCursor(row, kValueColumn);
-  state.host->screen->WriteText(value);
-}
-
-// Sets `shown` to `field`'s text from RecordBuffer, padded or cut, and writes it at column 35
-// of the field's row; the field's length byte goes to FieldLength.
+// Sets `shown` to `field`'s text from RecordBuffer, padded or cut; the field's length byte
+// goes to FieldLength.
 template <std::size_t Width>
-void ShowField(ProgramState& state, const UserField& field, PaddedText<Width>& shown) {
+inline void SetShown(ProgramState& state, const UserField& field, PaddedText<Width>& shown) {
+  // The text starts after the length byte; the fields lie so near the start of the data
+  // segment that the blocks read from there are always inside it.
+  static_assert(kRecordBufferOffset + kDataPhone.position + PaddedText<35>::kBlockWidth <=
+                kDataSegmentSize);
   const FieldInPlace taken = FieldAt(state, field.position, field.maximum);
   state.FieldLength = taken.length;
-  shown.Set(taken.text);
-  ShowValue(state, field.row, shown.view());
+  shown.SetFromReadable(reinterpret_cast<const char*>(RecordBufferBytes(state)) + field.position,
+                        taken.text.size());
 }
 
 // The value of a phone's characters 5 to 7 when they are three digits; -1 otherwise.
@@ -80,11 +74,17 @@ int16_t ExchangeOf(std::string_view phone) {
 }  // namespace
 
 int16_t MovePhone(ProgramState& state, PhoneText& phone) {
-  if (phone.view().compare(0, 3, state.OldAreaCode) != 0) return FALSE;
+  // The first three characters equal OldAreaCode: it is three characters long and they match.
+  const Text& old = state.OldAreaCode;
+  if (old.size() != 3 || std::memcmp(phone.data(), old.data(), 3) != 0) return FALSE;
   state.Exchange = ExchangeOf(phone.view());
   if (state.Exchange < 0 || state.MovedExchange[state.Exchange] != TRUE) return FALSE;
-  std::memcpy(phone.data(), state.NewAreaCode.data(),
-              std::min<std::size_t>(3, state.NewAreaCode.size()));
+  const Text& code = state.NewAreaCode;
+  if (code.size() >= 3) {
+    std::memcpy(phone.data(), code.data(), 3);
+  } else {
+    std::memcpy(phone.data(), code.data(), code.size());
+  }
   return TRUE;
 }
 
@@ -203,43 +203,27 @@ void ListRecord(ProgramState& state, const ReportEntry& entry) {
 
 }  // namespace
 
-void UpdateAllRecords(ProgramState& state) {
-  OpenUserFile(state);
-  state.RecordNumber = 0;
-  for (;;) {
-    platform::ThrowIfStopRequested(state.host->stop);
-    // After the last record number the 16-bit number would wrap round to the header.
-    if (state.RecordNumber == kMostUserFileRecords) break;
-    ++state.RecordNumber;
-    ReadRecord(state);
-    if (state.EndOfFile == TRUE) break;
-    if (state.SkipRecord == TRUE) continue;
-    RewriteRecord(state);
-    state.host->screen->Present(platform::PresentReason::kProgress);
-  }
-  CloseBoardFile(state);
-}
+namespace {
 
-void RewriteRecord(ProgramState& state) {
+// RewriteRecord, with the shown values of the record left to `shown` to write.
+void RewriteShownRecord(ProgramState& state, ShownRecord& shown) {
   // The shown values are fixed arrays set from RecordBuffer in place: a record costs no
-  // allocation and no copy of its fields beyond the cells.
+  // allocation and no copy of its fields beyond them.
   // A record without a name is skipped before anything of it is shown.
   if (FieldAt(state, kName.position, kName.maximum).length < 1) {
     state.FieldLength = 0;
     return;
   }
-  PaddedText<kShownWidth> name;
-  ShowField(state, kName, name);
+  SetShown(state, kName, state.ShownName);
   ++state.RecordsRead;
-  ShowValue(state, kRecordsReadRow, CounterDigits(state.RecordsRead).view());
+  SetShown(state, kCity, state.ShownCity);
+  SetShown(state, kVoicePhone, state.VoicePhone);
+  SetShown(state, kDataPhone, state.DataPhone);
+  shown.MarkShown();
 
-  PaddedText<kShownWidth> city;
-  ShowField(state, kCity, city);
-  PhoneText voice;
-  ShowField(state, kVoicePhone, voice);
-  PhoneText data;
-  ShowField(state, kDataPhone, data);
-
+  // The phones move in copies: the shown ones stay as read.
+  PhoneText voice = state.VoicePhone;
+  PhoneText data = state.DataPhone;
   state.VoiceMoved = MovePhone(state, voice);
   state.DataMoved = MovePhone(state, data);
   if (state.VoiceMoved != TRUE && state.DataMoved != TRUE) return;
@@ -254,8 +238,39 @@ void RewriteRecord(ProgramState& state) {
     WriteRecordBack(state, original);
   }
   ++state.RecordsFixed;
-  ShowValue(state, kRecordsFixedRow, CounterDigits(state.RecordsFixed).view());
+  shown.MarkFixed();
   if (entry) ListRecord(state, *entry);
+}
+
+}  // namespace
+
+void UpdateAllRecords(ProgramState& state) {
+  OpenUserFile(state);
+  state.RecordNumber = 0;
+  {
+    // The newest record's values reach the cells when the screen is next used or shown: on
+    // a frame that is due, on any way out of the loop, and before anything else draws.
+    ShownRecord shown(state);
+    const DeferredWritesScope deferred(*state.host->screen, shown);
+    for (;;) {
+      platform::ThrowIfStopRequested(state.host->stop);
+      // After the last record number the 16-bit number would wrap round to the header.
+      if (state.RecordNumber == kMostUserFileRecords) break;
+      ++state.RecordNumber;
+      ReadRecord(state);
+      if (state.EndOfFile == TRUE) break;
+      if (state.SkipRecord == TRUE) continue;
+      RewriteShownRecord(state, shown);
+      state.host->screen->Present(platform::PresentReason::kProgress);
+    }
+  }
+  CloseBoardFile(state);
+}
+
+void RewriteRecord(ProgramState& state) {
+  ShownRecord shown(state);
+  const DeferredWritesScope deferred(*state.host->screen, shown);
+  RewriteShownRecord(state, shown);
 }
 
 }  // namespace zonefix

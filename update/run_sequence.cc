@@ -113,6 +113,7 @@ void RunSequence(ProgramState& state) {
     ClearBand(state, 6, 23);
     EndWithNothingDone(state, 13, "Unable to locate RODEDEZU.DAT -- nothing done.");
   }
+  state.ConfigFound = TRUE;
   ReadBoardConfig(state);
   dos::DosCountFiles(*state.host->dos, WithNul(state.UserFilePath), state.FileCount);
   if (state.FileCount == 0) EndWithNothingDone(state, 12, "UNABLE TO LOCATE " + state.UserFilePath);

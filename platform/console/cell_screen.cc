@@ -61,19 +61,23 @@ void FillRun(Cell* cells, const char* bytes, std::size_t count, uint8_t attribut
 }  // namespace
 
 void CellScreen::MoveCursor(int row, int column) {
+  Settle();
   row_ = ClampRow(row);
   column_ = ClampColumn(column);
 }
 
 void CellScreen::MoveToColumn(int column) {
+  Settle();
   column_ = ClampColumn(column);
 }
 
 void CellScreen::MoveToRow(int row) {
+  Settle();
   row_ = ClampRow(row);
 }
 
 void CellScreen::WriteText(std::string_view bytes) {
+  Settle();
   // Like the BIOS teletype output: each byte fills one cell, wrapping after column 80 and
   // scrolling after row 25. Control bytes are cells too; they show as their glyphs. The
   // bytes go in runs, one for each row they reach.
@@ -89,6 +93,7 @@ void CellScreen::WriteText(std::string_view bytes) {
 }
 
 void CellScreen::WriteLineEnd() {
+  Settle();
   column_ = 1;
   if (row_ == kScreenRows) {
     ScrollUp();
@@ -98,6 +103,7 @@ void CellScreen::WriteLineEnd() {
 }
 
 void CellScreen::ClearScreen() {
+  Settle();
   for (auto& row : cells_) row.fill(Cell{' ', attribute_});
   row_ = 1;
   column_ = 1;
@@ -110,20 +116,40 @@ uint8_t TextAttribute(int foreground, int background) {
 }
 
 void CellScreen::SetColourPair(int foreground, int background) {
+  Settle();
   attribute_ = TextAttribute(foreground, background);
 }
 
 uint8_t CellScreen::CharacterAt(int row, int column) const {
+  Settle();
   return cells_[ClampRow(row) - 1][ClampColumn(column) - 1].character;
 }
 
 uint8_t CellScreen::AttributeAt(int row, int column) const {
+  Settle();
   return cells_[ClampRow(row) - 1][ClampColumn(column) - 1].attribute;
 }
 
 void CellScreen::Present(PresentReason reason) {
-  renderer_.Present(ScreenImage{cells_, row_, std::min(column_, kScreenColumns), cursorVisible_},
+  if (reason == PresentReason::kProgress && deferred_ != nullptr && deferred_->Pending() &&
+      !renderer_.FrameDue()) {
+    // Not drawn now: the writes stay held, and a frame drawn later reads the cells after they
+    // are made, with the cursor they leave.
+    if (!renderer_.HoldsFrames()) return;
+    int row = row_;
+    int column = column_;
+    deferred_->CursorAfter(row, column);
+    renderer_.Hold(ScreenImage{cells_, row, std::min(column, kScreenColumns), cursor_visible_});
+    return;
+  }
+  Settle();
+  renderer_.Present(ScreenImage{cells_, row_, std::min(column_, kScreenColumns), cursor_visible_},
                     reason);
+}
+
+void CellScreen::SetDeferredWrites(DeferredWrites* writes) {
+  Settle();
+  deferred_ = writes;
 }
 
 void CellScreen::ScrollUp() {

@@ -20,12 +20,13 @@ struct ConsoleTraits {
   bool colour = false;          // the terminal shows colours
 };
 
-// A terminal counts for the screen only with TERM set and not "dumb"; NO_COLOR, set to
-// anything, turns the colours off.
+// A terminal counts for the screen only with TERM set and not "dumb"; NO_COLOR, when set and
+// not empty, turns the colours off (an empty NO_COLOR leaves them on, as its convention says).
 ConsoleTraits DecideConsole(bool stdinIsTerminal, bool stdoutIsTerminal,
-                            const std::optional<std::string>& term, bool noColour);
+                            const std::optional<std::string>& term,
+                            const std::optional<std::string>& no_colour);
 
-// The message refusing a terminal smaller than 80 x 25, or empty when it is large enough
+// The message refusing a terminal smaller than 80 x 24, or empty when it is large enough
 // (or its size is not known).
 std::string TerminalSizeProblem(int columns, int rows);
 

@@ -31,9 +31,9 @@ void HeadlessRenderer::Present(const ScreenImage& image, PresentReason reason) {
     ended_ = true;
   }
   std::string snapshot = Snapshot(image.cells);
-  if (snapshot == std::string(kScreenRows, '\n') || snapshot == lastSnapshot_) return;
-  output_.Write(lastSnapshot_.empty() ? snapshot : "\f\n" + snapshot);
-  lastSnapshot_ = std::move(snapshot);
+  if (snapshot == std::string(kScreenRows, '\n') || snapshot == last_snapshot_) return;
+  output_.Write(last_snapshot_.empty() ? snapshot : "\f\n" + snapshot);
+  last_snapshot_ = std::move(snapshot);
 }
 
 }  // namespace zonefix::platform

@@ -17,14 +17,16 @@ class HeadlessRenderer : public Renderer {
 
   void Present(const ScreenImage& image, PresentReason reason) override;
   bool ColourDisplay() const override { return false; }
+  // Progress frames are never drawn: only the waits and the end are.
+  bool FrameDue() override { return false; }
 
   // The 25 lines of text for a grid of cells.
   static std::string Snapshot(const CellGrid& cells);
 
  private:
   OutputSink& output_;
-  std::string lastSnapshot_;  // the snapshot printed last; empty before the first
-  bool ended_ = false;        // the end screen has been printed
+  std::string last_snapshot_;  // the snapshot printed last; empty before the first
+  bool ended_ = false;         // the end screen has been printed
 };
 
 }  // namespace zonefix::platform

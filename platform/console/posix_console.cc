@@ -40,12 +40,25 @@ struct Console::Parts {
       tone = std::make_unique<SilentTone>();
     }
     screen = std::make_unique<CellScreen>(*renderer);
-    // Back from a job stop the terminal shows what others left: repaint every cell.
+    // Back from a job stop the terminal shows what others left, and after a resize the
+    // screen must fit anew: repaint every cell.
     if (terminalRenderer != nullptr) {
+      FitTerminal();
       stop.set_on_resume([this] {
-        terminalRenderer->Invalidate();
+        FitTerminal();
         screen->Present(PresentReason::kBeforeKey);
       });
+    }
+  }
+
+  // Gives the terminal renderer the terminal's size, which makes it repaint every cell.
+  void FitTerminal() {
+    winsize size{};
+    if (RealPosixConsoleSyscalls().window_size(kOutputFd, &size) == 0 && size.ws_col > 0 &&
+        size.ws_row > 0) {
+      terminalRenderer->set_terminal_size(size.ws_col, size.ws_row);
+    } else {
+      terminalRenderer->Invalidate();
     }
   }
 
@@ -62,9 +75,8 @@ struct Console::Parts {
 
 std::unique_ptr<Console> Console::Open(const Environment& environment, std::string& error) {
   const PosixConsoleSyscalls& sys = RealPosixConsoleSyscalls();
-  const ConsoleTraits traits =
-      DecideConsole(sys.isatty(kInputFd) == 1, sys.isatty(kOutputFd) == 1, environment.Get("TERM"),
-                    environment.Get("NO_COLOR").has_value());
+  const ConsoleTraits traits = DecideConsole(sys.isatty(kInputFd) == 1, sys.isatty(kOutputFd) == 1,
+                                             environment.Get("TERM"), environment.Get("NO_COLOR"));
   if (traits.terminalOutput) {
     winsize size{};
     if (sys.window_size(kOutputFd, &size) == 0) {

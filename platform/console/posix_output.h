@@ -35,4 +35,10 @@ class PosixOutput : public OutputSink {
   bool failed_ = false;        // a write failed; output is dropped
 };
 
+// Writes `bytes` to `fd` without a console around it, as the lines after the screen are,
+// dropping what the descriptor has not taken within `seconds`, so that a terminal that takes
+// no output never holds up the end of the process.
+void WriteWithin(int fd, std::string_view bytes, double seconds,
+                 const PosixConsoleSyscalls& sys = RealPosixConsoleSyscalls());
+
 }  // namespace zonefix::platform

@@ -12,7 +12,7 @@ namespace zonefix::platform {
 namespace {
 
 volatile sig_atomic_t pendingStop = 0;   // the first stop signal received, 0 for none
-volatile sig_atomic_t resumed = 0;       // continued after a stop; the screen needs a redraw
+volatile sig_atomic_t resumed = 0;       // continued after a stop or resized: redraw the screen
 volatile sig_atomic_t wakeWriteFd = -1;  // write end of the wake pipe, -1 for none
 
 constexpr int kStopSignals[] = {
@@ -86,6 +86,14 @@ void OnTerminalStop(int signal) {
   errno = saved;
 }
 
+// The terminal changed its size: the next wait or write redraws the screen to fit.
+void OnResize(int) {
+  const int saved = errno;
+  resumed = 1;
+  Wake();
+  errno = saved;
+}
+
 void OnContinue(int) {
   const int saved = errno;
   Resume();
@@ -111,6 +119,7 @@ PosixSignalStop::PosixSignalStop(const PosixConsoleSyscalls& sys) : sys_(sys) {
   for (int signal : kIgnoredSignals) Install(signal, SIG_IGN);
   Install(SIGTSTP, OnTerminalStop);
   Install(SIGCONT, OnContinue);
+  Install(SIGWINCH, OnResize);
 }
 
 PosixSignalStop::~PosixSignalStop() {

@@ -21,6 +21,7 @@ namespace zonefix::platform {
 // - SIGPIPE and SIGXFSZ are ignored: the write that met them fails and is handled.
 // - SIGTSTP gives the terminal back in its own mode, then the process stops; SIGCONT puts
 //   it in raw mode again and the next wait runs the resume hook, which redraws the screen.
+// - SIGWINCH (a resize) runs the resume hook too, at the next wait or write.
 // Handlers only set flags, write one byte to a non-blocking wake pipe and make calls that
 // cannot block; one instance at a time.
 class PosixSignalStop : public StopSignal {

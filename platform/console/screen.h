@@ -7,6 +7,8 @@
 namespace zonefix::platform {
 
 inline constexpr int kScreenRows = 25;
+// The fewest terminal rows that show the screen: row 25 holds only the frame's bottom line.
+inline constexpr int kLeastTerminalRows = 24;
 inline constexpr int kScreenColumns = 80;
 
 // Why the screen is being shown now; renderers decide what each reason costs.
@@ -15,6 +17,23 @@ enum class PresentReason {
   kBeforeKey,    // the program is about to wait for a keystroke
   kBeforePause,  // the program is about to wait out a timed pause
   kEnd,          // the program is ending; this is the last screen
+};
+
+class Screen;
+
+// Writes to the screen that their owner holds back, for work that changes a few cells many
+// times between two frames: the screen makes them before any other operation on it, and
+// before any frame that shows the cells.
+class DeferredWrites {
+ public:
+  virtual ~DeferredWrites() = default;
+
+  // True when writes are held back.
+  virtual bool Pending() const = 0;
+  // Makes the held-back writes on `screen` (clearing Pending first, as they use the screen).
+  virtual void Make(Screen& screen) = 0;
+  // Where the cursor stands once they are made: row and column, as CursorRow and CursorColumn.
+  virtual void CursorAfter(int& row, int& column) const = 0;
 };
 
 // The text-screen operations the program uses, with rows 1-25 and columns 1-80.
@@ -51,6 +70,9 @@ class Screen {
   virtual bool ColourDisplay() const = 0;
   // Brings what the operator sees up to date with the cells.
   virtual void Present(PresentReason reason) = 0;
+  // Sets the writes held back for this screen, or none (nullptr); a progress frame that is not
+  // drawn at once leaves them held. Setting other writes, or none, first makes the pending ones.
+  virtual void SetDeferredWrites(DeferredWrites* writes) = 0;
 };
 
 }  // namespace zonefix::platform

@@ -20,9 +20,10 @@ constexpr char kShowCursor[] = "\x1b[?25h";
 constexpr char kResetAttributes[] = "\x1b[0m";
 constexpr char kEraseScreen[] = "\x1b[2J";
 constexpr char kEraseLineEnd[] = "\x1b[K";
+constexpr char kEnlargeRequest[] = "zonefix: please enlarge the terminal to 80x24 or more";
 
-constexpr int kUnknownAttribute = -1;  // terminalAttribute_: nothing known
-constexpr int kResetAttribute = -2;    // terminalAttribute_: reset, the terminal's own colours
+constexpr int kUnknownAttribute = -1;  // terminal_attribute_: nothing known
+constexpr int kResetAttribute = -2;    // terminal_attribute_: reset, the terminal's own colours
 
 // What the terminal shows after an erase with the rendition reset: white on black, the
 // colours a PC screen and a terminal both start with.
@@ -116,14 +117,22 @@ void AppendCursorPosition(int row, int column, std::string& out) {
 TerminalRenderer::TerminalRenderer(OutputSink& output, bool colour, std::function<double()> now)
     : output_(output), colour_(colour), now_(std::move(now)) {}
 
+bool TerminalRenderer::FrameDue() {
+  return now_() - last_frame_time_ >= kProgressFrameSeconds;
+}
+
+void TerminalRenderer::Hold(const ScreenImage& image) {
+  held_ = Held{&image.cells, image.cursor_row, image.cursor_column, image.cursor_visible};
+}
+
 void TerminalRenderer::Present(const ScreenImage& image, PresentReason reason) {
   if (reason == PresentReason::kProgress) {
     const double now = now_();
-    if (now - lastFrameTime_ < kProgressFrameSeconds) {
-      held_ = Held{&image.cells, image.cursorRow, image.cursorColumn, image.cursorVisible};
+    if (now - last_frame_time_ < kProgressFrameSeconds) {
+      Hold(image);
       return;
     }
-    lastFrameTime_ = now;
+    last_frame_time_ = now;
   }
   held_ = Held{};
   finished_ = false;
@@ -144,15 +153,33 @@ void TerminalRenderer::Finish() {
   if (finished_) return;
   std::string tail;
   AppendReset(tail);
-  if (terminalCursorVisible_ != 1) tail += kShowCursor;
-  terminalCursorVisible_ = 1;
+  if (terminal_cursor_visible_ != 1) tail += kShowCursor;
+  terminal_cursor_visible_ = 1;
   finished_ = true;
   if (!tail.empty()) output_.Write(tail);
 }
 
 void TerminalRenderer::Invalidate() {
-  shownKnown_ = false;
-  terminalCursorVisible_ = -1;
+  shown_known_ = false;
+  terminal_cursor_visible_ = -1;
+}
+
+void TerminalRenderer::set_terminal_size(int columns, int rows) {
+  columns_ = columns;
+  too_small_ = columns < kScreenColumns || rows < kLeastTerminalRows;
+  rows_ = std::clamp(rows, kLeastTerminalRows, kScreenRows);
+  Invalidate();
+}
+
+void TerminalRenderer::DrawEnlargeRequest(std::string& frame) {
+  if (shown_known_) return;
+  frame += kResetAttributes;
+  frame += "\x1b[H";
+  frame += kEraseScreen;
+  frame += std::string_view(kEnlargeRequest).substr(0, static_cast<std::size_t>(columns_));
+  terminal_attribute_ = kResetAttribute;
+  terminal_row_ = terminal_column_ = 0;
+  shown_known_ = true;  // until the next size change, which repaints every cell
 }
 
 void TerminalRenderer::FlushHeld() {
@@ -160,7 +187,7 @@ void TerminalRenderer::FlushHeld() {
   const Held held = held_;
   held_ = Held{};
   std::string frame;
-  Draw(ScreenImage{*held.cells, held.cursorRow, held.cursorColumn, held.cursorVisible}, false,
+  Draw(ScreenImage{*held.cells, held.cursor_row, held.cursor_column, held.cursor_visible}, false,
        frame);
   if (!frame.empty()) output_.Write(frame);
 }
@@ -171,6 +198,15 @@ bool TerminalRenderer::Erasable(const Cell& cell) const {
 }
 
 void TerminalRenderer::Draw(const ScreenImage& image, bool last, std::string& frame) {
+  if (too_small_) {
+    DrawEnlargeRequest(frame);
+    if (last) AppendReset(frame);
+    if (last && terminal_cursor_visible_ != 1) {
+      frame += kShowCursor;
+      terminal_cursor_visible_ = 1;
+    }
+    return;
+  }
   // Cells that look alike on the terminal need not be sent again.
   const auto same = [this](const Cell& a, const Cell& b) {
     return a == b || (Erasable(a) && Erasable(b));
@@ -178,12 +214,12 @@ void TerminalRenderer::Draw(const ScreenImage& image, bool last, std::string& fr
   int changed = 0;  // cells to bring up to date
   int saved = 0;    // of those, cells an erase of the screen would bring up to date
   int kept = 0;     // cells shown right that an erase would take away
-  for (int row = 0; row < kScreenRows; ++row) {
+  for (int row = 0; row < rows_; ++row) {
     for (int column = 0; column < kScreenColumns; ++column) {
       const Cell& cell = image.cells[row][column];
       const Cell& shown = shown_[row][column];
       const bool erasable = Erasable(cell);
-      if (!shownKnown_ || !same(shown, cell)) {
+      if (!shown_known_ || !same(shown, cell)) {
         ++changed;
         if (erasable) ++saved;
       } else if (!erasable) {
@@ -191,25 +227,25 @@ void TerminalRenderer::Draw(const ScreenImage& image, bool last, std::string& fr
       }
     }
   }
-  if (changed > 0 && !last && terminalCursorVisible_ != 0) {
+  if (changed > 0 && !last && terminal_cursor_visible_ != 0) {
     // Hidden while cells change, so that it does not flicker across them.
     frame += kHideCursor;
-    terminalCursorVisible_ = 0;
+    terminal_cursor_visible_ = 0;
   }
-  if (!shownKnown_) {
+  if (!shown_known_) {
     // The first frame starts from a cleared main screen with the cursor at its top left.
     frame += kResetAttributes;
     frame += "\x1b[H";
-    terminalAttribute_ = kResetAttribute;
-    terminalRow_ = 1;
-    terminalColumn_ = 1;
+    terminal_attribute_ = kResetAttribute;
+    terminal_row_ = 1;
+    terminal_column_ = 1;
     AppendClear(frame);
-    shownKnown_ = true;
+    shown_known_ = true;
   } else if (saved > kept + 8) {
     AppendClear(frame);
   }
   if (changed > 0) {
-    for (int row = 1; row <= kScreenRows; ++row) {
+    for (int row = 1; row <= rows_; ++row) {
       // The erasable cells that end the row, and how many of them an erase would change.
       int tail = kScreenColumns + 1;
       while (tail > 1 && Erasable(image.cells[row - 1][tail - 2])) --tail;
@@ -229,14 +265,15 @@ void TerminalRenderer::Draw(const ScreenImage& image, bool last, std::string& fr
     }
   }
   if (last) AppendReset(frame);
-  if (terminalRow_ != image.cursorRow || terminalColumn_ != image.cursorColumn) {
-    AppendMove(image.cursorRow, image.cursorColumn, frame);
+  const int cursor_row = std::min(image.cursor_row, rows_);
+  if (terminal_row_ != cursor_row || terminal_column_ != image.cursor_column) {
+    AppendMove(cursor_row, image.cursor_column, frame);
   }
   // The last screen leaves the cursor shown, whatever the cells say.
-  const int visible = image.cursorVisible || last ? 1 : 0;
-  if (terminalCursorVisible_ != visible) {
+  const int visible = image.cursor_visible || last ? 1 : 0;
+  if (terminal_cursor_visible_ != visible) {
     frame += visible ? kShowCursor : kHideCursor;
-    terminalCursorVisible_ = visible;
+    terminal_cursor_visible_ = visible;
   }
 }
 
@@ -248,22 +285,22 @@ void TerminalRenderer::DrawRow(const ScreenImage& image, int row, int last, std:
     AppendAttribute(cell.attribute, frame);
     frame += Cp437Glyph(cell.character);
     shown[column - 1] = cell;
-    terminalRow_ = row;
+    terminal_row_ = row;
     // After the last column the terminal waits to wrap; its column is then not known.
-    terminalColumn_ = column < kScreenColumns ? column + 1 : 0;
+    terminal_column_ = column < kScreenColumns ? column + 1 : 0;
   };
   for (int column = 1; column <= last; ++column) {
     const Cell& cell = cells[column - 1];
     if (shown[column - 1] == cell || (Erasable(shown[column - 1]) && Erasable(cell))) continue;
-    if (terminalRow_ != row || terminalColumn_ != column) {
+    if (terminal_row_ != row || terminal_column_ != column) {
       // Where the next glyph would land without a move: the cells from there to here are
       // shown right, and writing them again may be shorter than moving over them.
       int next = 0;
-      if (terminalRow_ == row && terminalColumn_ > 0) next = terminalColumn_;
+      if (terminal_row_ == row && terminal_column_ > 0) next = terminal_column_;
       std::size_t gapBytes = SIZE_MAX;
       if (next > 0 && next < column && column - next <= kLongestGap) {
         gapBytes = 0;
-        int attribute = terminalAttribute_;
+        int attribute = terminal_attribute_;
         for (int gap = next; gap < column; ++gap) {
           gapBytes += Sgr(attribute, cells[gap - 1].attribute, colour_).size() +
                       Cp437Glyph(cells[gap - 1].character).size();
@@ -274,12 +311,12 @@ void TerminalRenderer::DrawRow(const ScreenImage& image, int row, int last, std:
         gapBytes = 0;  // the pending wrap lands on it
       }
       std::string move;
-      const int fromRow = terminalRow_;
-      const int fromColumn = terminalColumn_;
+      const int fromRow = terminal_row_;
+      const int fromColumn = terminal_column_;
       AppendMove(row, column, move);
-      if (gapBytes <= move.size() + Sgr(terminalAttribute_, cell.attribute, colour_).size()) {
-        terminalRow_ = fromRow;
-        terminalColumn_ = fromColumn;
+      if (gapBytes <= move.size() + Sgr(terminal_attribute_, cell.attribute, colour_).size()) {
+        terminal_row_ = fromRow;
+        terminal_column_ = fromColumn;
         for (int gap = next; gap < column; ++gap) put(gap);
       } else {
         frame += move;
@@ -295,38 +332,38 @@ void TerminalRenderer::AppendMove(int row, int column, std::string& frame) {
   const auto consider = [&best](std::string candidate) {
     if (candidate.size() < best.size()) best = std::move(candidate);
   };
-  if (terminalRow_ == row && column == 1) consider("\r");
-  if (terminalRow_ == row && terminalColumn_ > 0 && column != terminalColumn_) {
+  if (terminal_row_ == row && column == 1) consider("\r");
+  if (terminal_row_ == row && terminal_column_ > 0 && column != terminal_column_) {
     std::string step;
-    if (column > terminalColumn_) {
-      AppendStep(column - terminalColumn_, 'C', step);
+    if (column > terminal_column_) {
+      AppendStep(column - terminal_column_, 'C', step);
     } else {
-      AppendStep(terminalColumn_ - column, 'D', step);
+      AppendStep(terminal_column_ - column, 'D', step);
     }
     consider(std::move(step));
   }
-  if (terminalRow_ > 0 && row == terminalRow_ + 1) {
+  if (terminal_row_ > 0 && row == terminal_row_ + 1) {
     std::string down = "\r\n";
     if (column > 1) AppendStep(column - 1, 'C', down);
     consider(std::move(down));
   }
   frame += best;
-  terminalRow_ = row;
-  terminalColumn_ = column;
+  terminal_row_ = row;
+  terminal_column_ = column;
 }
 
 void TerminalRenderer::AppendAttribute(uint8_t attribute, std::string& frame) {
-  if (terminalAttribute_ == attribute) return;
-  frame += Sgr(terminalAttribute_, attribute, colour_);
-  terminalAttribute_ = attribute;
+  if (terminal_attribute_ == attribute) return;
+  frame += Sgr(terminal_attribute_, attribute, colour_);
+  terminal_attribute_ = attribute;
 }
 
 void TerminalRenderer::AppendReset(std::string& frame) {
-  if (terminalAttribute_ == kUnknownAttribute ||
-      RenditionOf(terminalAttribute_, colour_) != Rendition{}) {
+  if (terminal_attribute_ == kUnknownAttribute ||
+      RenditionOf(terminal_attribute_, colour_) != Rendition{}) {
     frame += kResetAttributes;
   }
-  terminalAttribute_ = kResetAttribute;
+  terminal_attribute_ = kResetAttribute;
 }
 
 void TerminalRenderer::AppendClear(std::string& frame) {

@@ -41,6 +41,12 @@ struct Console::Parts {
     // snapshots, not escape sequences shown as text.
     if (traits.terminalOutput && mode.output_active()) {
       auto terminal = std::make_unique<TerminalRenderer>(output, traits.colour);
+      // The console's size as it starts; Windows tells of a resize only through input
+      // records, which the keyboard does not ask for.
+      int columns = 0;
+      int rows = 0;
+      if (ConsoleWindowSize(output_handle, columns, rows))
+        terminal->set_terminal_size(columns, rows);
       terminal_renderer = terminal.get();
       tone = std::make_unique<BellTone>(*terminal);
       renderer = std::move(terminal);
@@ -69,9 +75,8 @@ std::unique_ptr<Console> Console::Open(const Environment& environment, std::stri
   HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
   HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
   const bool output_console = IsConsoleHandle(output);
-  const ConsoleTraits traits =
-      DecideConsole(IsConsoleHandle(input), output_console, kConsoleTerminal,
-                    environment.Get("NO_COLOR").has_value());
+  const ConsoleTraits traits = DecideConsole(IsConsoleHandle(input), output_console,
+                                             kConsoleTerminal, environment.Get("NO_COLOR"));
   if (traits.terminalOutput) {
     int columns = 0;
     int rows = 0;

@@ -37,6 +37,7 @@ void ReadAheadFileSystem::Fill(int fd, std::size_t count, int64_t position) {
   if (read.value <= 0) return;
   window_fd_ = fd;
   window_start_ = position;
+  window_base_ = 0;
   window_size_ = static_cast<std::size_t>(read.value);
 }
 
@@ -59,7 +60,7 @@ HostResult ReadAheadFileSystem::ReadAt(int fd, uint8_t* buffer, std::size_t coun
     last_end_ = position + read.value;
     return read;
   }
-  std::memcpy(buffer, window_.get() + (position - window_start_), count);
+  std::memcpy(buffer, window_.get() + window_base_ + (position - window_start_), count);
   HostResult served;  // success, with the bytes asked for
   served.value = static_cast<int64_t>(count);
   return served;
@@ -73,10 +74,18 @@ HostResult ReadAheadFileSystem::WriteAt(int fd, const uint8_t* buffer, std::size
   const int64_t windowEnd = window_start_ + static_cast<int64_t>(window_size_);
   const int64_t from = std::max(position, window_start_);
   const int64_t to = std::min(position + written.value, windowEnd);
-  if (from < to) {
-    std::memcpy(window_.get() + (from - window_start_), buffer + (from - position),
-                static_cast<std::size_t>(to - from));
+  if (from >= to) return written;
+  if (fd == last_fd_ && to <= last_end_) {
+    // Bytes the reads have passed, as when a record just read is written back: the window
+    // lets go of everything up to them, so a later read of them goes to the host, and the
+    // reads ahead are still served without a copy.
+    window_base_ += to - window_start_;
+    window_size_ -= static_cast<std::size_t>(to - window_start_);
+    window_start_ = to;
+    return written;
   }
+  std::memcpy(window_.get() + window_base_ + (from - window_start_), buffer + (from - position),
+              static_cast<std::size_t>(to - from));
   return written;
 }
 

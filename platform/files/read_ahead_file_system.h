@@ -14,7 +14,8 @@ namespace zonefix::platform {
 // A read at the position where the previous read of the same descriptor ended, of the same
 // size, starts a window: one host read of as many whole requests of that size as fit in
 // kReadAheadBytes. Later reads inside the window are copied from it; a write through the
-// descriptor reaches the host first and then updates the window, so nothing is held back.
+// descriptor reaches the host first and then updates the window (or, for bytes the reads have
+// passed, lets go of the window up to them), so nothing is held back.
 // A window read that fails or comes back short keeps the bytes it did get, and a request
 // reaching beyond them is made exactly as asked, so that an error or the end of the file is
 // met by the same request, with the same result, as without the window. The window read
@@ -61,6 +62,7 @@ class ReadAheadFileSystem : public HostFileSystem {
   int window_fd_ = -1;                     // descriptor the window holds bytes of; -1: none
   int64_t window_start_ = 0;               // file position of the window's first byte
   std::size_t window_size_ = 0;            // bytes the window holds
+  int64_t window_base_ = 0;                // index in window_ of the byte at window_start_
   int last_fd_ = -1;                       // descriptor of the last read; -1: none
   int64_t last_end_ = -1;                  // where the last read of last_fd_ ended
   std::size_t last_count_ = 0;             // bytes the last read asked for

@@ -123,6 +123,28 @@ TEST(DriveMapTest, WindowsPathsMapDrivesByTheirVolume) {
   EXPECT_EQ(HostComponents("//srv/bbs"), (Components{"srv", "bbs"}));
 }
 
+TEST(DriveMapTest, ConfigRootsFillInForUnsetVariables) {
+  FakeEnvironment env;
+  env.Set("ZONEFIX_DRIVE_D", "/from/env");
+  env.Set("ZONEFIX_DRIVE_E", "");  // empty counts as unset
+  env.Set("PATH", "C:\\WC30");
+  std::array<std::string, kDriveCount> roots;
+  roots[kDriveC] = "/conf/c";
+  roots[3] = "/conf/d";
+  roots[4] = "/conf/e";
+  const EnvironmentWithDrives both(env, roots);
+  const Drives drives = MapDrives(both, "/conf/c/WC30", ThroughLinks);
+  EXPECT_EQ(drives.drive[kDriveC].root, "/conf/c");  // in place of the host root
+  EXPECT_EQ(drives.drive[3].root, "/from/env");      // the variable wins
+  EXPECT_EQ(drives.drive[4].root, "/conf/e");
+  EXPECT_FALSE(drives.drive[5].mapped());
+  EXPECT_EQ(drives.current, kDriveC);
+  EXPECT_EQ(drives.drive[kDriveC].directory, std::vector<std::string>{"WC30"});
+  EXPECT_EQ(both.Get("PATH"), "C:\\WC30");
+  EXPECT_EQ(both.Get("ZONEFIX_DRIVE_"), std::nullopt);
+  EXPECT_EQ(both.Get("ZONEFIX_DRIVE_CC"), std::nullopt);
+}
+
 TEST(DriveMapTest, TheMachineFindsTheWorkingDirectoryBelowALinkedRoot) {
   TempDir temp;
   temp.WriteFile("boards/b/WC30/RODEDEZU.DAT", "b");

@@ -15,8 +15,8 @@ using platform::PosixTransfer;
 // Each POSIX error, as the POSIX file system reports it, reaches its DOS error number.
 TEST(ErrorCodesTest, HostErrorsBecomeDosErrorNumbers) {
   struct Case {
-    int hostError;
-    uint8_t dosError;
+    int host_error;
+    uint8_t dos_error;
   };
   const Case cases[] = {
       {ENOENT, 2}, {ENOTDIR, 3}, {ELOOP, 3},   {EMFILE, 4},  {ENFILE, 4},  {EACCES, 5},
@@ -26,7 +26,8 @@ TEST(ErrorCodesTest, HostErrorsBecomeDosErrorNumbers) {
   };
   for (const Case& c : cases) {
     for (PosixTransfer transfer : {PosixTransfer::kRead, PosixTransfer::kWrite}) {
-      EXPECT_EQ(DosErrorForHost(PosixFailure(c.hostError, 0, transfer)), c.dosError) << c.hostError;
+      EXPECT_EQ(DosErrorForHost(PosixFailure(c.host_error, 0, transfer)), c.dos_error)
+          << c.host_error;
     }
   }
   // One the table does not list.

@@ -318,7 +318,7 @@ TEST_F(FileServicesTest, BlockHeaderCodesWriteAndSkipSevenBytes) {
 
 TEST_F(FileServicesTest, WriteFailuresAndFullDisks) {
   struct Case {
-    int hostError;
+    int host_error;
     std::size_t stored;  // bytes the host takes before the error
     int16_t error;
     int16_t count;  // ByteCount afterwards
@@ -331,10 +331,10 @@ TEST_F(FileServicesTest, WriteFailuresAndFullDisks) {
       {EBADF, 0, ServiceErrorFor(kInvalidHandle), 10},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.hostError);
+    SCOPED_TRACE(c.host_error);
     CallOpen(s, 1, "OUT.DAT");
     FillBuffer(s, "abcdefghij");
-    f.fs.FailCall(HostCall::kWrite, c.hostError, 1, c.stored);
+    f.fs.FailCall(HostCall::kWrite, c.host_error, 1, c.stored);
     CallReadWrite(s, 1, 0, 10);
     EXPECT_EQ(s.ServiceError, c.error);
     EXPECT_EQ(s.ByteCount, c.count);

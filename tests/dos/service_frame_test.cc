@@ -58,7 +58,7 @@ TEST_F(ServiceFrameTest, TheFrameSwapsTheHandlerInAndOut) {
 TEST_F(ServiceFrameTest, DeviceFaultsDecideTheServiceError) {
   struct Case {
     uint8_t deviceCode;
-    int hostError;  // 0: the host recovers and serves the call
+    int host_error;  // 0: the host recovers and serves the call
     int16_t error;
   };
   const Case cases[] = {
@@ -69,7 +69,7 @@ TEST_F(ServiceFrameTest, DeviceFaultsDecideTheServiceError) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
-    f.fs.FaultCall(HostCall::kSize, c.deviceCode, c.hostError);
+    f.fs.FaultCall(HostCall::kSize, c.deviceCode, c.host_error);
     s.FileSize = 777;
     CallFileSize(s);
     EXPECT_EQ(s.ServiceError, c.error);

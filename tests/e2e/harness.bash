@@ -201,10 +201,11 @@ expect_cooked_terminal() {
   [[ $(tm display -p -t zf '#{cursor_flag}') == 1 ]] || fail "$what: cursor left hidden"
 }
 
-# As expect_cooked_terminal, with the cursor parked at the start of row 24.
+# As expect_cooked_terminal, with the cursor at the start of row 25 below zonefix's summary
+# line, which followed the screen (moved up two rows).
 expect_terminal_restored() {
   expect_cooked_terminal "$1"
-  [[ $(cursor_at) == "24 1" ]] || fail "$1: cursor left at $(cursor_at)"
+  [[ $(cursor_at) == "25 1" ]] || fail "$1: cursor left at $(cursor_at)"
 }
 
 # The pid of the program in the pane (the pane runs timeout, which runs the pane's bash).

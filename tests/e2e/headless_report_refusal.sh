@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A run refused because its terminal is smaller than 80x25 leaves no report file behind, so
+# A run refused because its terminal is smaller than 80x24 leaves no report file behind, so
 # the next run can make it; a report file that already existed is left exactly as it was.
 source "$(dirname "$0")/harness.bash"
 use_sample_board

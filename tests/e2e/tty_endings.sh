@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Every way zonefix ends in a real terminal leaves it in cooked mode with the cursor visible
-# and the last screen still there: the normal end, a cancel, a missing user file, an error
+# and the last screen still there, moved up two rows by the summary line below it: the normal end, a cancel, a missing user file, an error
 # report, the stop signals SIGINT (Ctrl+C at the prompt) and SIGTERM (during the closing
 # pause), a fatal signal (SIGQUIT), and a terminal too small to start on.
 source "$(dirname "$0")/harness.bash"
@@ -20,21 +20,23 @@ answer() {
   if (($#)); then keys "$@"; fi
 }
 
-# The normal end clears the screen in plain colours and parks the cursor on row 24.
+# The normal end clears the screen in plain colours; only the summary stays, on row 24.
 answer normal y
 wait_for "Telephone Area Codes Updated"
 keys x
 [[ $(exit_status) == 0 ]] || fail "normal end: status $(exit_status)"
 expect_terminal_restored "normal end"
-[[ -z $(screen_text | tr -d ' \n') ]] || fail "normal end: the screen was not left cleared"
+expect_row 24 "zonefix: 3 records read, 2 rewritten in C:\WC30\DATA\ALLUSERS.DAT"
+[[ -z $(screen_text | sed 24d | tr -d ' \n') ]] || fail "normal end: the screen was not left cleared"
 
 # A cancel leaves its message and the frame on the screen.
 answer cancel n
 wait_for "CANCELLED AT OPERATOR'S REQUEST"
 [[ $(exit_status) == 1 ]] || fail "cancel: status $(exit_status)"
 expect_terminal_restored "cancel"
-expect_row 18 "$(centred_row "CANCELLED AT OPERATOR'S REQUEST")"
-expect_row 25 "$bottom"
+expect_row 16 "$(centred_row "CANCELLED AT OPERATOR'S REQUEST")"
+expect_row 23 "$bottom"
+expect_row 24 "zonefix: cancelled at the prompt; nothing written"
 
 # A board without its user file: the full path is named, nothing is asked.
 standard_board missing
@@ -44,6 +46,7 @@ wait_for 'UNABLE TO LOCATE C:\WC30\DATA\ALLUSERS.DAT'
 [[ $(exit_status) == 1 ]] || fail "missing user file: status $(exit_status)"
 expect_terminal_restored "missing user file"
 screen_text | grep -qF "OK to proceed" && fail "missing user file: the prompt was shown"
+expect_row 24 "zonefix: C:\WC30\DATA\ALLUSERS.DAT not found; nothing written"
 
 # A user data file that cannot be opened (a directory by that name) is reported by code.
 standard_board error
@@ -52,14 +55,17 @@ answer error y
 wait_for "ECode error:"
 [[ $(exit_status) == 2 ]] || fail "error report: status $(exit_status)"
 expect_terminal_restored "error report"
-row 22 | grep -qE '^║ +ECode error: [0-9]+, Element: 0 +║$' || fail "error row: $(row 22)"
-expect_row 25 "$bottom"
+row 20 | grep -qE '^║ +ECode error: [0-9]+, Element: 0 +║$' || fail "error row: $(row 20)"
+expect_row 23 "$bottom"
+row 24 | grep -qE '^zonefix: DOS service error [0-9]+ after 0 records read, 0 rewritten$' ||
+  fail "error summary: $(row 24)"
 
 # Ctrl+C at the prompt: SIGINT, status 130, the prompt screen stays.
 answer interrupt C-c
 [[ $(exit_status) == 130 ]] || fail "SIGINT: status $(exit_status)"
 expect_terminal_restored "SIGINT"
 screen_text | grep -qF "OK to proceed [Y/n]: " || fail "SIGINT: the prompt screen is gone"
+expect_row 24 "zonefix: stopped by signal 2 after 0 records read, 0 rewritten"
 cmp -s "$work/interrupt/WC30/DATA/ALLUSERS.DAT" "$pristine" || fail "SIGINT: the user file changed"
 
 # SIGTERM during the closing pause: status 143, the working screen stays.
@@ -69,6 +75,7 @@ kill -TERM "$(zonefix_pid)"
 [[ $(exit_status) == 143 ]] || fail "SIGTERM: status $(exit_status)"
 expect_terminal_restored "SIGTERM"
 screen_text | grep -qF "Records Fixed: 2" || fail "SIGTERM: the working screen is gone"
+expect_row 24 "zonefix: stopped by signal 15 after 3 records read, 2 rewritten"
 
 # SIGQUIT at the prompt: the process dies by it (131), the terminal is given back.
 answer quit
@@ -77,7 +84,7 @@ kill -QUIT "$(zonefix_pid)"
 expect_cooked_terminal "SIGQUIT"
 cmp -s "$work/quit/WC30/DATA/ALLUSERS.DAT" "$pristine" || fail "SIGQUIT: the user file changed"
 
-# A terminal smaller than 80x25 is refused on standard error before anything is drawn.
+# A terminal smaller than 80x24 is refused on standard error before anything is drawn.
 standard_board small
 start_on_board 70 20 small "'$zonefix' 2>'$work/stderr'"
 [[ $(exit_status) == 1 ]] || fail "small terminal: status $(exit_status)"

@@ -57,11 +57,11 @@ TEST(ProbeDisplayTest, AdapterFlagsFollowTheDisplay) {
   ProgramState state;
   console.Attach(state);
   const DisplayProbe colour = ProbeDisplay(state);
-  EXPECT_NE(colour.adapterFlags, 0);
+  EXPECT_NE(colour.adapter_flags, 0);
   EXPECT_EQ(colour.columns, 80);
   EXPECT_EQ(colour.rows, 25);
   console.screen.recorder.colour = false;
-  EXPECT_EQ(ProbeDisplay(state).adapterFlags, 0);
+  EXPECT_EQ(ProbeDisplay(state).adapter_flags, 0);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST_F(PromptTest, CursorKeysAreIgnoredWithTheCursorShown) {
   ASSERT_EQ(presented.size(), 2u);  // once before each wait
   for (const auto& p : presented) {
     EXPECT_EQ(p.reason, PresentReason::kBeforeKey);
-    EXPECT_TRUE(p.cursorVisible);
+    EXPECT_TRUE(p.cursor_visible);
   }
 }
 
@@ -216,7 +216,7 @@ TEST_F(PromptTest, KeyTypedDuringThePauseEndsItWithinATenth) {
 }
 
 TEST_F(PromptTest, PauseEndsOnAStopSignal) {
-  console.stop.raiseAfterChecks = 5;
+  console.stop.raise_after_checks = 5;
   console.stop.signal = 1;
   state.PauseSeconds = 3;
   EXPECT_THROW(Pause(state), platform::StopSignalled);

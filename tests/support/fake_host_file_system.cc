@@ -293,10 +293,10 @@ FakeHostFileSystem::FakeHostFileSystem(Storage storage) {
 
 FakeHostFileSystem::~FakeHostFileSystem() = default;
 
-void FakeHostFileSystem::FailCall(HostCall call, int error, int nth, std::size_t bytesFirst) {
+void FakeHostFileSystem::FailCall(HostCall call, int error, int nth, std::size_t bytes_first) {
   injections_.push_back({call, nth,
                          platform::PosixFailure(error, 0, platform::PosixTransfer::kOther),
-                         std::nullopt, bytesFirst});
+                         std::nullopt, bytes_first});
 }
 
 void FakeHostFileSystem::FaultCall(HostCall call, uint8_t deviceCode, int error, int nth) {
@@ -314,7 +314,7 @@ std::optional<FakeHostFileSystem::Injection> FakeHostFileSystem::Strike(HostCall
   std::optional<Injection> struck;
   for (auto it = injections_.begin(); it != injections_.end();) {
     if (it->call == call && --it->remaining == 0) {
-      if (it->deviceCode) ReportDeviceFault(*it->deviceCode);
+      if (it->device_code) ReportDeviceFault(*it->device_code);
       if (!it->failure.ok() && !struck) struck = *it;
       it = injections_.erase(it);
     } else {

@@ -82,8 +82,8 @@ class FakeHostFileSystem : public platform::HostFileSystem {
 
   // The `nth` call of kind `call` from now (1 = the next one) fails with the POSIX error
   // `error`, as the POSIX file system maps it, without reaching the host; a write stores its
-  // first `bytesFirst` bytes before failing.
-  void FailCall(HostCall call, int error, int nth = 1, std::size_t bytesFirst = 0);
+  // first `bytes_first` bytes before failing.
+  void FailCall(HostCall call, int error, int nth = 1, std::size_t bytes_first = 0);
   // The `nth` call of kind `call` from now meets a device fault: the critical-error hook in
   // force hears `deviceCode`, then the call fails with `error`, or is served when it is 0.
   void FaultCall(HostCall call, uint8_t deviceCode, int error = EIO, int nth = 1);
@@ -120,11 +120,11 @@ class FakeHostFileSystem : public platform::HostFileSystem {
 
  private:
   struct Injection {
-    HostCall call;                      // the kind of call it strikes
-    int remaining;                      // calls of that kind until it strikes
-    platform::HostResult failure;       // what the call fails with; ok(): served
-    std::optional<uint8_t> deviceCode;  // told to the hook first, for a device fault
-    std::size_t bytesFirst;             // bytes a failing write stores first
+    HostCall call;                       // the kind of call it strikes
+    int remaining;                       // calls of that kind until it strikes
+    platform::HostResult failure;        // what the call fails with; ok(): served
+    std::optional<uint8_t> device_code;  // told to the hook first, for a device fault
+    std::size_t bytes_first;             // bytes a failing write stores first
   };
 
   // The injection that strikes this call, if any, after telling the hook of a device fault.
@@ -136,7 +136,7 @@ class FakeHostFileSystem : public platform::HostFileSystem {
   template <typename Store>
   platform::HostResult AnswerWrite(HostCallRecord record, std::size_t count, Store write) {
     if (auto hit = Strike(HostCall::kWrite)) {
-      const platform::HostResult stored = write(std::min(count, hit->bytesFirst));
+      const platform::HostResult stored = write(std::min(count, hit->bytes_first));
       platform::HostResult failure = hit->failure;
       failure.value = stored.value;
       return Served(std::move(record), failure);

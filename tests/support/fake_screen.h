@@ -14,18 +14,20 @@ class RecordingRenderer : public platform::Renderer {
   struct Presented {
     platform::PresentReason reason;
     platform::CellGrid cells;
-    int cursorRow;
-    int cursorColumn;
-    bool cursorVisible;
+    int cursor_row;
+    int cursor_column;
+    bool cursor_visible;
   };
 
   void Present(const platform::ScreenImage& image, platform::PresentReason reason) override {
     presented.push_back(
-        {reason, image.cells, image.cursorRow, image.cursorColumn, image.cursorVisible});
+        {reason, image.cells, image.cursor_row, image.cursor_column, image.cursor_visible});
   }
   bool ColourDisplay() const override { return colour; }
+  bool FrameDue() override { return frames_due; }
 
   bool colour = true;                // what ColourDisplay answers
+  bool frames_due = true;            // what FrameDue answers: false holds progress frames back
   std::vector<Presented> presented;  // every presentation, oldest first
 };
 

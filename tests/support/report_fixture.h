@@ -30,7 +30,7 @@ class ReportFixture {
     board.WriteBoard(users);
     board.console.keyboard.Type('Y');
     std::string problem;
-    report = UpdateReport::Create(reportFiles, ReportPath(), problem);
+    report = UpdateReport::Create(report_files, ReportPath(), problem);
     EXPECT_NE(report, nullptr) << problem;
     board.state().Report = report.get();
   }
@@ -51,10 +51,10 @@ class ReportFixture {
     return numbers;
   }
 
-  BoardFixture board;                                      // the board and its doubles
-  FakeHostFileSystem reportFiles{Storage::kMemory};        // the report's host file system
-  ScratchFiles& reportDir = reportFiles.memory_scratch();  // where the report file is
-  std::unique_ptr<UpdateReport> report;                    // attached to the board's state
+  BoardFixture board;                                       // the board and its doubles
+  FakeHostFileSystem report_files{Storage::kMemory};        // the report's host file system
+  ScratchFiles& reportDir = report_files.memory_scratch();  // where the report file is
+  std::unique_ptr<UpdateReport> report;                     // attached to the board's state
 };
 
 // The numbers of the records (header excluded) in which two user files of records of
@@ -81,7 +81,7 @@ inline UserFileBuilder MixedUsers() {
             .city = "Ontario",
             .voice = "714-241-1234",
             .data = "714-989-0000"})
-      .Add({.name = "X", .voice = "714-242-5555", .nameLength = 0});
+      .Add({.name = "X", .voice = "714-242-5555", .name_length = 0});
   return users;
 }
 

@@ -54,7 +54,8 @@ def user_record(length: int, leading: int, name: bytes, city: bytes, voice: byte
                 background: bytes = b"\0") -> bytes:
     """One user record; the bytes no field sets are `background` (one byte, repeated, or
     `length` bytes)."""
-    record = bytearray((background * length)[:length])
+    record = bytearray(background[:length] if len(background) >= length else
+                       (background * length)[:length])
     struct.pack_into("<i", record, LEADING_AT, leading)
     for where, text in ((NAME, name), (CITY, city), (VOICE, voice), (DATA, data)):
         put_field(record, where, text)

@@ -55,10 +55,10 @@ std::string UserFileBuilder::Bytes() const {
   for (const UserRecord& r : records_) {
     std::string bytes = Pattern(file.size(), length_);
     PutLittleEndian(bytes, kLeadingAt, static_cast<uint32_t>(r.leading), 4);
-    PutField(bytes, kNameField.at, r.name, r.nameLength);
+    PutField(bytes, kNameField.at, r.name, r.name_length);
     PutField(bytes, kCityField.at, r.city, std::nullopt);
-    PutField(bytes, kVoiceField.at, r.voice, r.voiceLength);
-    PutField(bytes, kDataField.at, r.data, r.dataLength);
+    PutField(bytes, kVoiceField.at, r.voice, r.voice_length);
+    PutField(bytes, kDataField.at, r.data, r.data_length);
     file += bytes;
   }
   file += Pattern(file.size(), trailing_);
@@ -66,10 +66,11 @@ std::string UserFileBuilder::Bytes() const {
 }
 
 std::string ConfigBytes(const std::string& systemName, const std::string& dataDirectory,
-                        std::optional<uint8_t> nameLength, std::optional<uint8_t> directoryLength) {
+                        std::optional<uint8_t> name_length,
+                        std::optional<uint8_t> directory_length) {
   std::string bytes = Pattern(0, kConfigSize);
-  PutField(bytes, kSystemNameField.at, systemName, nameLength);
-  PutField(bytes, kDataDirectoryField.at, dataDirectory, directoryLength);
+  PutField(bytes, kSystemNameField.at, systemName, name_length);
+  PutField(bytes, kDataDirectoryField.at, dataDirectory, directory_length);
   return bytes;
 }
 

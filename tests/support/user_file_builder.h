@@ -20,14 +20,14 @@ namespace zonefix::testing {
 
 // One user record; unset length bytes are the length of their text.
 struct UserRecord {
-  int32_t leading = 0;                   // 0: a live record; anything else: passed over
-  std::string name{};                    // up to 25 characters
-  std::string city{};                    // up to 30 characters
-  std::string voice{};                   // up to 14 characters
-  std::string data{};                    // up to 14 characters
-  std::optional<uint8_t> nameLength{};   // length byte stored in place of the name's
-  std::optional<uint8_t> voiceLength{};  // length byte stored in place of the voice phone's
-  std::optional<uint8_t> dataLength{};   // length byte stored in place of the data phone's
+  int32_t leading = 0;                    // 0: a live record; anything else: passed over
+  std::string name{};                     // up to 25 characters
+  std::string city{};                     // up to 30 characters
+  std::string voice{};                    // up to 14 characters
+  std::string data{};                     // up to 14 characters
+  std::optional<uint8_t> name_length{};   // length byte stored in place of the name's
+  std::optional<uint8_t> voice_length{};  // length byte stored in place of the voice phone's
+  std::optional<uint8_t> data_length{};   // length byte stored in place of the data phone's
 };
 
 // An ALLUSERS.DAT: a header giving the record length, then the records. Every byte that no
@@ -55,11 +55,11 @@ class UserFileBuilder {
 };
 
 // The first 256 bytes of a RODEDEZU.DAT: the system name's length byte at offset 64 and text
-// after it, the data directory's at offset 163; the rest pattern bytes. `nameLength` and
-// `directoryLength` replace the stored length bytes when given.
+// after it, the data directory's at offset 163; the rest pattern bytes. `name_length` and
+// `directory_length` replace the stored length bytes when given.
 std::string ConfigBytes(const std::string& systemName, const std::string& dataDirectory,
-                        std::optional<uint8_t> nameLength = std::nullopt,
-                        std::optional<uint8_t> directoryLength = std::nullopt);
+                        std::optional<uint8_t> name_length = std::nullopt,
+                        std::optional<uint8_t> directory_length = std::nullopt);
 
 // Where two files first differ ("offset 130: 0x39 != 0x37", or a length difference); empty
 // when they are equal. Keeps failures of byte-exact checks short.

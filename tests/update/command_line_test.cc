@@ -74,6 +74,11 @@ TEST(ParseCommandLineTest, ValuesInBothFormsAndTheEndOfOptions) {
       {{"--report", "m.csv", "--"}, kRun, false, "m.csv", ""},
   };
   ExpectCases(OptionTable(), cases);
+
+  RunOptions options;
+  EXPECT_EQ(ParseCommandLine({"--dosbox-conf", "dosbox.conf", "--dry-run"}, options).action, kRun);
+  EXPECT_EQ(options.dosbox_config_path, "dosbox.conf");
+  EXPECT_TRUE(options.dry_run);
 }
 
 // --plan and --list-exchanges only record what main is to do, in either order.
@@ -143,7 +148,12 @@ TEST(ParseCommandLineTest, EachMisuseHasItsOwnMessage) {
       {{"--dry-run", "--verbose"}, kMisuse, true, "", "unknown option '--verbose'"},
       // Abbreviations are refused, and name the option meant.
       {{"--dry"}, kMisuse, false, "", "'--dry' is short for --dry-run; options are given in full"},
-      {{"--d"}, kMisuse, false, "", "'--d' is short for --dry-run; options are given in full"},
+      {{"--dr"}, kMisuse, false, "", "'--dr' is short for --dry-run; options are given in full"},
+      {{"--d"},
+       kMisuse,
+       false,
+       "",
+       "'--d' is ambiguous (--dry-run, --dosbox-conf); options are given in full"},
       {{"--rep=a.csv"},
        kMisuse,
        false,
@@ -255,7 +265,7 @@ std::vector<std::string> Lines(const std::string& text) {
 TEST(HelpTextTest, UsageListsTheTableInOrder) {
   EXPECT_EQ(UsageText(OptionTable()),
             "usage: zonefix [--dry-run] [--report FILE] [--plan FILE] [--list-exchanges]\n"
-            "               [--help] [--version]\n");
+            "               [--dosbox-conf FILE] [--help] [--version]\n");
 
   // A long table wraps under the first option, never inside one.
   std::vector<OptionSpec> crowded;
@@ -305,6 +315,17 @@ TEST(HelpTextTest, EveryRowInOneColumnWithItsWholeText) {
     EXPECT_EQ(text, row.help) << synopsis;
   }
   EXPECT_NE(HelpText().find("abbreviations are refused"), std::string::npos);
+}
+
+TEST(HelpTextTest, NamesTheDrivesColoursExitStatusesAndManual) {
+  // The help's own paragraphs, unwrapped, hold each of these.
+  std::string text;
+  for (const std::string& line : Lines(HelpText())) text += line + " ";
+  for (const char* named :
+       {"ZONEFIX_DRIVE_A", "--dosbox-conf FILE", "NO_COLOR set and not empty",
+        "0 done, 1 nothing written", "128+N stopped by signal N", "man zonefix (doc/zonefix.1)"}) {
+    EXPECT_NE(text.find(named), std::string::npos) << named;
+  }
 }
 
 // The options the manual page's OPTIONS section describes, as "--name" or "--name value":

@@ -167,12 +167,12 @@ enum class Moment {
 struct FaultCase {
   const char* name;
   Moment moment;
-  int record;              // the record the fault strikes (for record moments)
-  int error;               // host error of the failing call
-  std::size_t bytesFirst;  // bytes a failing write stores before failing
-  int16_t serviceError;    // the code shown after "ECode error:"
-  int lastRewritten;       // records 1..this are rewritten afterwards
-  int device = -1;         // device code of a fault the call meets first; -1: none
+  int record;               // the record the fault strikes (for record moments)
+  int error;                // host error of the failing call
+  std::size_t bytes_first;  // bytes a failing write stores before failing
+  int16_t serviceError;     // the code shown after "ECode error:"
+  int lastRewritten;        // records 1..this are rewritten afterwards
+  int device = -1;          // device code of a fault the call meets first; -1: none
 };
 
 // Names the case in test output.
@@ -222,7 +222,7 @@ TEST_P(HostFaultTest, ReportsAndKeepsEveryRecordWhole) {
     if (c.device >= 0) {
       board.dos.fs.FaultCall(kind, static_cast<uint8_t>(c.device), c.error, ordinal);
     } else {
-      board.dos.fs.FailCall(kind, c.error, ordinal, c.bytesFirst);
+      board.dos.fs.FailCall(kind, c.error, ordinal, c.bytes_first);
     }
   });
 
@@ -345,6 +345,81 @@ TEST(FaultsTest, StopSignalBetweenRecordsEndsAfterAWholeRecord) {
     });
     EXPECT_EQ(outcome.status, kExitSignalBase + c.signal);
     ExpectRewrittenUpTo(outcome, c.after);
+  }
+}
+
+// The presentations other than progress frames, and the cells at the end.
+struct Shown {
+  std::vector<platform::CellGrid> waits;
+  platform::CellGrid last;
+};
+
+// With progress frames held back, the newest record's values reach the cells only when the
+// screen is next used: a fault, a service error or a stop in the middle of the loop must show
+// the same screens as a run that draws every record.
+TEST(FaultsTest, AnEndInTheLoopShowsTheNewestRecordAsADrawnRunDoes) {
+  const auto run = [](bool framesDue, const std::function<void(BoardFixture&)>& prepare) {
+    BoardFixture board;
+    board.WriteBoard(Users());
+    board.console.keyboard.Type('Y');
+    board.screen().recorder.frames_due = framesDue;
+    if (prepare) prepare(board);
+    board.Run();
+    Shown shown;
+    for (const auto& p : board.screen().recorder.presented) {
+      if (p.reason != platform::PresentReason::kProgress) shown.waits.push_back(p.cells);
+    }
+    shown.last = board.screen().Cells();
+    return shown;
+  };
+  const int readOfRecord6 = OrdinalAt(CleanRun().calls, HostCall::kRead, 6 * kLength);
+  const int writeOfRecord5 = OrdinalAt(CleanRun().calls, HostCall::kWrite, 5 * kLength);
+  std::unique_ptr<StopAfterRecord> stop;
+  const struct {
+    const char* name;
+    std::function<void(BoardFixture&)> prepare;
+    const char* newestName;  // row 11 at the first wait after the loop began
+  } cases[] = {
+      {"clean run", {}, "GUS SEVEN"},
+      {"read fault after record 5",
+       [&](BoardFixture& board) { board.dos.fs.FailCall(HostCall::kRead, EIO, readOfRecord6); },
+       "ED FIVE"},
+      {"device fault on the read after record 5",
+       [&](BoardFixture& board) {
+         board.dos.fs.FaultCall(HostCall::kRead, platform::kDeviceReadFault, EIO, readOfRecord6);
+       },
+       "ED FIVE"},
+      {"write fault at record 5",
+       [&](BoardFixture& board) { board.dos.fs.FailCall(HostCall::kWrite, EIO, writeOfRecord5); },
+       "ED FIVE"},
+      {"stop after record 5",
+       [&](BoardFixture& board) {
+         stop = std::make_unique<StopAfterRecord>(board.dos.fs, 5, SIGINT);
+         board.state().host->stop = stop.get();
+       },
+       "ED FIVE"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Shown drawn = run(true, c.prepare);
+    const Shown held = run(false, c.prepare);
+    ASSERT_EQ(held.waits.size(), drawn.waits.size());
+    for (std::size_t i = 0; i < drawn.waits.size(); ++i) {
+      EXPECT_EQ(held.waits[i], drawn.waits[i]) << "wait " << i;
+    }
+    EXPECT_EQ(held.last, drawn.last);
+    // The first wait that shows a record shows the newest one read.
+    const auto nameShown = [](const platform::CellGrid& cells) {
+      const std::string row = BoardFixture::RowOf(cells, 11);
+      if (row.find("User's Name: ") == std::string::npos) return std::string();
+      std::string name = row.substr(34, 35);
+      return name.erase(name.find_last_not_of(' ') + 1);
+    };
+    const auto first =
+        std::find_if(held.waits.begin(), held.waits.end(),
+                     [&](const platform::CellGrid& cells) { return !nameShown(cells).empty(); });
+    ASSERT_NE(first, held.waits.end());
+    EXPECT_EQ(nameShown(*first), c.newestName);
   }
 }
 

@@ -73,9 +73,9 @@ std::string LengthBytesOf255(int records, uint16_t length) {
                .city = "714-242-1234",
                .voice = "714-242-1234",
                .data = "714-242-1234",
-               .nameLength = 255,
-               .voiceLength = 255,
-               .dataLength = 255});
+               .name_length = 255,
+               .voice_length = 255,
+               .data_length = 255});
   }
   std::string bytes = users.Bytes();
   for (int i = 1; i <= records; ++i) bytes[users.Offset(i, 31)] = '\xFF';  // the city's

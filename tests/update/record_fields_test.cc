@@ -91,6 +91,24 @@ TEST(PaddedTextTest, PadsWithBlanksOrCutsToTheWidth) {
   }
 }
 
+// The word-wise set keeps exactly the first bytes asked for, at every width's odd tail.
+TEST(PaddedTextTest, SetFromReadableKeepsOnlyTheTextsBytes) {
+  // Readable well past the widest block read: 64 bytes.
+  const std::string source = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijklmnopqrstuvwxyz!?";
+  for (std::size_t kept = 0; kept <= 36; ++kept) {
+    PaddedText<35> wide;
+    wide.SetFromReadable(source.data(), kept);
+    PaddedText<35> expected;
+    expected.Set(std::string_view(source).substr(0, kept));
+    EXPECT_EQ(wide.view(), expected.view()) << kept;
+  }
+  for (std::size_t kept = 0; kept <= 14; ++kept) {
+    PaddedText<14> phone;
+    phone.SetFromReadable(source.data() + 3, kept);
+    EXPECT_EQ(phone.view(), (source.substr(3, kept) + std::string(14 - kept, ' '))) << kept;
+  }
+}
+
 TEST(CounterDigitsTest, SameTextAsCounterText) {
   for (const int32_t value : {0, 7, 10, 65535, 99999, -1, -450, INT32_MAX, INT32_MIN}) {
     EXPECT_EQ(CounterDigits(value).view(), CounterText(value)) << value;

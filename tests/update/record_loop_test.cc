@@ -62,11 +62,11 @@ TEST(RewriteRecordTest, WhichPhoneMovesAndWhichBytesChange) {
       {{.name = "A", .voice = "7142421234"}, "9092421234    ", blank14, 1, 1},
       {{.name = "A", .data = "714 989 0000x1"}, blank14, "909 989 0000x1", 1, 1},
       // Name length 0: not shown, not counted, not changed.
-      {{.name = "A", .voice = "714-242-1234", .nameLength = 0}, {}, {}, 0, 0},
+      {{.name = "A", .voice = "714-242-1234", .name_length = 0}, {}, {}, 0, 0},
       // Name length above 25: shown blank, handled like any other.
-      {{.name = "A", .voice = "714-242-1234", .nameLength = 26}, "909-242-1234  ", blank14, 1, 1},
+      {{.name = "A", .voice = "714-242-1234", .name_length = 26}, "909-242-1234  ", blank14, 1, 1},
       // A voice phone whose length byte is above 14 never moves and keeps its stored area.
-      {{.name = "A", .voice = "714-242-123456", .data = "714-242-0000", .voiceLength = 15},
+      {{.name = "A", .voice = "714-242-123456", .data = "714-242-0000", .voice_length = 15},
        {},
        "909-242-0000  ",
        1,
@@ -90,9 +90,9 @@ TEST(RewriteRecordTest, WhichPhoneMovesAndWhichBytesChange) {
     EXPECT_EQ(board.dos.fs.Count(HostCall::kWrite), c.fixed) << label;  // one write a record
     if (c.read == 1) {
       // The screen shows the phones as read; a length byte above its maximum shows blank.
-      const bool nameShown = c.record.nameLength.value_or(1) <= 25;
+      const bool nameShown = c.record.name_length.value_or(1) <= 25;
       EXPECT_EQ(ValueShown(board, 11, 35), PadOrCut(nameShown ? c.record.name : "", 35));
-      const bool voiceShown = c.record.voiceLength.value_or(0) <= 14;
+      const bool voiceShown = c.record.voice_length.value_or(0) <= 14;
       EXPECT_EQ(ValueShown(board, 15, 14), PadOrCut(voiceShown ? c.record.voice : "", 14));
       EXPECT_EQ(ValueShown(board, 17, 14), PadOrCut(c.record.data, 14)) << label;
       EXPECT_EQ(board.screen().RowText(19, 35, 36), "1 ");

@@ -240,7 +240,7 @@ TEST(ReportedRunTest, AReportThatCannotBeWrittenStopsTheRun) {
   users.Add({.name = "LAST", .voice = "714-242-9999"});
   const std::string before = users.Bytes();
   ReportFixture run(before);
-  run.reportFiles.FailCall(HostCall::kWrite, ENOSPC, 2);  // the line of record 4
+  run.report_files.FailCall(HostCall::kWrite, ENOSPC, 2);  // the line of record 4
   EXPECT_EQ(run.board.Run(), kExitFault);
   EXPECT_EQ(run.board.state().FaultNumber, kFaultDiskFull);
   // Record 4 was written before its line failed; record 6 is not touched.
@@ -254,7 +254,7 @@ TEST(ReportedRunTest, AReportLineCutShortIsTakenBackAndItsRecordNamed) {
   for (const int error : {ENOSPC, EIO}) {
     SCOPED_TRACE(error);
     ReportFixture run(before);
-    run.reportFiles.FailCall(HostCall::kWrite, error, 2, 10);  // 10 bytes of record 4's line
+    run.report_files.FailCall(HostCall::kWrite, error, 2, 10);  // 10 bytes of record 4's line
     EXPECT_EQ(run.board.Run(), kExitFault);
     const std::string report = run.Report();
     EXPECT_TRUE(report.ends_with("\r\n")) << report;

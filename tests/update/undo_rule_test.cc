@@ -68,8 +68,9 @@ TEST(UndoRuleTest, PutsBackExactlyTheRecordsTheUpdateLeftAsItWroteThem) {
       .Add({.name = "DEE FOX", .voice = "714-243-0001"})
       .Add({.name = "ED GUY", .voice = "714-244-0002", .data = "714-245-0003"})
       .Add({.leading = 7, .name = "FAY HILL", .voice = "714-242-0004"})
-      .Add({.name = "GIL IVES", .voice = "714-246-0005", .nameLength = 0})
-      .Add({.name = "HAL JAY", .voice = "714-242-0006", .data = "714-247-0007", .voiceLength = 20});
+      .Add({.name = "GIL IVES", .voice = "714-246-0005", .name_length = 0})
+      .Add(
+          {.name = "HAL JAY", .voice = "714-242-0006", .data = "714-247-0007", .voice_length = 20});
   const std::string backup = users.Bytes();
   std::string current = Updated(backup);
   ASSERT_NE(current, backup);

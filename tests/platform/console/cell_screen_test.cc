@@ -121,7 +121,7 @@ TEST(CellScreenTest, PresentHandsTheCellsToTheRenderer) {
   const auto& shown = screen.recorder.presented[0];
   EXPECT_EQ(shown.reason, PresentReason::kBeforeKey);
   EXPECT_EQ(shown.cells[0][1].character, 'i');
-  EXPECT_FALSE(shown.cursorVisible);
+  EXPECT_FALSE(shown.cursor_visible);
 }
 
 }  // namespace

@@ -9,17 +9,19 @@ TEST(ConsoleTest, DecidesScreenAndKeyboardApart) {
   struct Case {
     bool stdinTty, stdoutTty;
     std::optional<std::string> term;
-    bool noColour;
+    std::optional<std::string> noColour;
     bool terminalInput, terminalOutput, colour;
   };
   const Case cases[] = {
-      {true, true, "xterm-256color", false, true, true, true},
-      {true, true, "xterm", true, true, true, false},   // NO_COLOR: plain drawing
-      {true, true, "dumb", false, true, false, false},  // a dumb terminal gets plain text
-      {true, true, std::nullopt, false, true, false, false},
-      {false, true, "screen", false, false, true, true},  // keys from a pipe, drawn on the terminal
-      {true, false, "xterm", false, true, false, false},  // drawn as text, keys from the terminal
-      {false, false, "xterm", false, false, false, false},
+      {true, true, "xterm-256color", std::nullopt, true, true, true},
+      {true, true, "xterm", "1", true, true, false},  // NO_COLOR: plain drawing
+      {true, true, "xterm", "", true, true, true},    // an empty NO_COLOR leaves colours on
+      {true, true, "dumb", std::nullopt, true, false, false},  // a dumb terminal: plain text
+      {true, true, "", std::nullopt, true, false, false},
+      {true, true, std::nullopt, std::nullopt, true, false, false},
+      {false, true, "screen", std::nullopt, false, true, true},  // keys from a pipe
+      {true, false, "xterm", std::nullopt, true, false, false},  // drawn as text
+      {false, false, "xterm", std::nullopt, false, false, false},
   };
   for (const Case& c : cases) {
     const ConsoleTraits traits = DecideConsole(c.stdinTty, c.stdoutTty, c.term, c.noColour);
@@ -32,12 +34,13 @@ TEST(ConsoleTest, DecidesScreenAndKeyboardApart) {
 
 TEST(ConsoleTest, RefusesATerminalSmallerThanTheScreen) {
   EXPECT_EQ(TerminalSizeProblem(80, 25), "");
+  EXPECT_EQ(TerminalSizeProblem(80, 24), "");  // the bottom frame row is left off
   EXPECT_EQ(TerminalSizeProblem(200, 60), "");
   EXPECT_EQ(TerminalSizeProblem(0, 0), "");  // size unknown
   EXPECT_EQ(TerminalSizeProblem(79, 25),
-            "zonefix: the terminal is 79 columns by 25 rows; it needs at least 80 columns and 25 "
+            "zonefix: the terminal is 79 columns by 25 rows; it needs at least 80 columns and 24 "
             "rows");
-  EXPECT_NE(TerminalSizeProblem(80, 24), "");
+  EXPECT_NE(TerminalSizeProblem(80, 23), "");
 }
 
 }  // namespace

@@ -97,6 +97,22 @@ TEST(PosixOutputTest, AStopEndsAWriteToAReaderThatTakesNothing) {
   EXPECT_LT(SteadySeconds() - again, 0.1);
 }
 
+TEST(PosixOutputTest, ALineAfterTheScreenIsWrittenWholeOrGivenUpInTime) {
+  Pipe pipe;
+  WriteWithin(pipe.write_end(), "zonefix: summary\n", 0.3);
+  EXPECT_EQ(pipe.Drain(), "zonefix: summary\n");
+  // A pipe that takes nothing more: the line is dropped once the time is up.
+  ::fcntl(pipe.write_end(), F_SETFL, O_NONBLOCK);
+  while (::write(pipe.write_end(), "x", 1) == 1) {
+  }
+  ::fcntl(pipe.write_end(), F_SETFL, 0);
+  const double start = SteadySeconds();
+  WriteWithin(pipe.write_end(), "zonefix: summary\n", 0.3);
+  const double took = SteadySeconds() - start;
+  EXPECT_GE(took, 0.25);
+  EXPECT_LT(took, 1.0);
+}
+
 TEST(PosixOutputTest, AfterAStopOutputThatIsTakenStillArrives) {
   PosixSignalStop stop;
   Pipe pipe;

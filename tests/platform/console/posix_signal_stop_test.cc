@@ -71,7 +71,7 @@ TEST(PosixSignalStopTest, ASecondStopEndsTheProcessByIt) {
       ::testing::KilledBySignal(SIGUSR2), "");
 }
 
-TEST(PosixSignalStopTest, AContinueRunsTheResumeHookOnce) {
+TEST(PosixSignalStopTest, AContinueOrAResizeRunsTheResumeHookOnce) {
   PosixSignalStop stop;
   int runs = 0;
   stop.set_on_resume([&] { ++runs; });
@@ -82,6 +82,11 @@ TEST(PosixSignalStopTest, AContinueRunsTheResumeHookOnce) {
   EXPECT_TRUE(stop.RunResumeHook());
   EXPECT_FALSE(stop.RunResumeHook());
   EXPECT_EQ(runs, 1);
+  // A resize asks for the same redraw, and stops nothing.
+  ::raise(SIGWINCH);
+  EXPECT_EQ(stop.Pending(), 0);
+  EXPECT_TRUE(stop.RunResumeHook());
+  EXPECT_EQ(runs, 2);
 }
 
 }  // namespace

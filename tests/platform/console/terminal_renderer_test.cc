@@ -90,6 +90,50 @@ TEST_F(TerminalRendererTest, LaterFramesSendOnlyChangedCells) {
   EXPECT_EQ(Frame(), "");  // nothing changed, nothing sent
 }
 
+TEST_F(TerminalRendererTest, A24RowTerminalGetsEveryRowButTheLast) {
+  renderer.set_terminal_size(80, 24);
+  screen.MoveCursor(24, 1);
+  screen.WriteText("ROW24TEXT");
+  screen.MoveCursor(25, 1);
+  screen.WriteText("ROW25TEXT");
+  screen.MoveCursor(25, 40);  // a cursor on row 25 is shown on row 24
+  std::string frame = Frame();
+  EXPECT_NE(frame.find("ROW24TEXT"), std::string::npos);
+  EXPECT_EQ(frame.find("ROW25TEXT"), std::string::npos);
+  EXPECT_EQ(frame.find("\x1b[25"), std::string::npos);  // never a move to row 25
+  // Nor a line feed below row 24, which would scroll the screen.
+  EXPECT_EQ(frame.find('\n', frame.find("ROW24TEXT")), std::string::npos);
+  screen.MoveCursor(25, 1);
+  screen.WriteText("CHANGED");
+  frame = Frame();
+  EXPECT_EQ(frame.find("CHANGED"), std::string::npos);
+}
+
+TEST_F(TerminalRendererTest, ATooSmallTerminalShowsARequestAndKeepsTheCells) {
+  screen.MoveCursor(5, 10);
+  screen.WriteText("BEFORE");
+  Frame();
+  renderer.set_terminal_size(60, 20);
+  screen.MoveCursor(6, 10);
+  screen.WriteText("WHILE SMALL");
+  std::string frame = Frame();
+  EXPECT_NE(frame.find("\x1b[H\x1b[2J"), std::string::npos);
+  EXPECT_NE(frame.find("zonefix: please enlarge the terminal to 80x24 or more"), std::string::npos);
+  EXPECT_EQ(frame.find("WHILE SMALL"), std::string::npos);
+  EXPECT_EQ(Frame(), "");              // the request stands; later frames send nothing
+  renderer.set_terminal_size(40, 30);  // too narrow: the request, cut to the width
+  frame = Frame();
+  EXPECT_NE(frame.find("zonefix: please enlarge the terminal to "), std::string::npos);
+  EXPECT_EQ(frame.find("80x24"), std::string::npos);
+  // Large enough again: the whole screen, with what changed while it was small.
+  renderer.set_terminal_size(80, 25);
+  frame = Frame();
+  EXPECT_NE(frame.find("\x1b[H\x1b[2J"), std::string::npos);
+  EXPECT_NE(frame.find("BEFORE"), std::string::npos);
+  EXPECT_NE(frame.find("WHILE SMALL"), std::string::npos);
+  EXPECT_EQ(frame.find("enlarge"), std::string::npos);
+}
+
 TEST_F(TerminalRendererTest, ColourCodesOnlyWhenTheAttributeChanges) {
   Frame();
   screen.MoveCursor(3, 1);

@@ -203,10 +203,21 @@ struct Script {
   int fsync_error = 0;           // fsync's failure; 0: the real one
   std::size_t through = 0;       // bytes copied so far
   int clones = 0;                // clones that succeeded
+  bool emulate_clone = false;    // the clone shares nothing but copies, as a clone would look
 };
 Script script;
 
 int ScriptedClone(int destination, int source) {
+  if (script.emulate_clone) {
+    // What a reflink leaves behind: the destination holds the source's bytes, whole.
+    char chunk[65536];
+    off_t at = 0;
+    for (ssize_t got; (got = pread(source, chunk, sizeof chunk, at)) > 0; at += got) {
+      if (pwrite(destination, chunk, static_cast<size_t>(got), at) != got) return -1;
+    }
+    ++script.clones;
+    return 0;
+  }
   if (script.clone_error == 0) {
     const int rc = RealPosixGuardSyscalls().clone(destination, source);
     if (rc == 0) ++script.clones;
@@ -385,17 +396,22 @@ TEST_F(PosixFileGuardBackupTest, ADirectoryWithoutRoomForANameGivesTheReason) {
   EXPECT_NE(result.message.find("No such file or directory"), std::string::npos) << result.message;
 }
 
-// Opt-in: ZONEFIX_CLONE_DIR names a directory on a file system with reflink (XFS, btrfs).
+// A clone that succeeds is the whole copy: nothing is copied after it, and the check still
+// reads the copy back. ZONEFIX_CLONE_DIR may name a directory on a file system with reflink
+// (XFS, btrfs) to use the real clone; elsewhere the clone call is played by the test.
 TEST(PosixFileGuardCloneTest, ClonesWhereTheFileSystemOffersIt) {
   const char* where = std::getenv("ZONEFIX_CLONE_DIR");
-  if (where == nullptr) GTEST_SKIP() << "ZONEFIX_CLONE_DIR names no clone-capable directory";
-  const std::string path = std::string(where) + "/" + kFile;
+  TempDir dir;
+  const std::string path = (where != nullptr ? std::string(where) : dir.path()) + "/" + kFile;
   const std::string original = PatternBytes(300000);
   {
     std::ofstream out(path, std::ios::binary);
     out << original;
   }
-  script = Script{.clone_error = 0};
+  script = Script{.clone_error = 0,
+                  .copy_range_error = EIO,
+                  .write_error = EIO,
+                  .emulate_clone = where == nullptr};
   PosixFileGuard guard(ScriptedSyscalls(), "/proc");
   const BackupResult result = guard.MakeBackup(path, "", kNow, nullptr);
   ASSERT_TRUE(result.ok()) << result.message;

@@ -136,34 +136,72 @@ TEST(ReadAheadFileSystemTest, MeetsEveryFaultAndEndAtTheSameReadAsWithout) {
   }
 }
 
-TEST(ReadAheadFileSystemTest, WriteReachesTheHostAtOnceAndIsReadBackFromTheWindow) {
+// A file of 100 records of 1 KiB in Pattern(), open for reading and writing through a
+// read-ahead window over the counting disk.
+struct WindowedFile {
+  WindowedFile() {
+    dir.WriteFile("USERS.DAT", pattern);
+    disk = Disk{};
+    fd = static_cast<int>(fs.Open(dir.Path("USERS.DAT"), HostAccess::kReadWrite).value);
+  }
+  ~WindowedFile() { fs.Close(fd); }
+  // Reads record `number` into `record`; the bytes read.
+  int64_t Read(int64_t number) { return fs.ReadAt(fd, bytes(), 1024, number * 1024).value; }
+  // Writes `bytes` at file position `at`; the bytes written.
+  int64_t Write(const std::string& bytes, int64_t at) {
+    return fs.WriteAt(fd, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), at).value;
+  }
+  uint8_t* bytes() { return reinterpret_cast<uint8_t*>(record.data()); }
+
+  const std::string pattern = Pattern(1024 * 100);
   TempDir dir;
-  dir.WriteFile("USERS.DAT", Pattern(1024 * 100));
-  disk = Disk{};
-  PosixFileSystem host(DiskSyscalls());
-  ReadAheadFileSystem fs(host);
-  const int fd = static_cast<int>(fs.Open(dir.Path("USERS.DAT"), HostAccess::kReadWrite).value);
-  std::string record(1024, '\0');
-  auto* bytes = reinterpret_cast<uint8_t*>(record.data());
-  ASSERT_EQ(fs.ReadAt(fd, bytes, 1024, 1024).value, 1024);
-  ASSERT_EQ(fs.ReadAt(fd, bytes, 1024, 2048).value, 1024);  // fills the window
+  PosixFileSystem host{DiskSyscalls()};
+  ReadAheadFileSystem fs{host};
+  int fd = -1;
+  std::string record = std::string(1024, '\0');
+};
+
+TEST(ReadAheadFileSystemTest, WriteReachesTheHostAtOnceAndIsReadBackFromTheWindow) {
+  WindowedFile file;
+  ASSERT_EQ(file.Read(1), 1024);
+  ASSERT_EQ(file.Read(2), 1024);  // fills the window
   const int windowReads = disk.preads;
 
   // Record 5 as written, across its whole length and past the next record's first byte.
   const std::string written(1025, 'W');
-  ASSERT_EQ(fs.WriteAt(fd, reinterpret_cast<const uint8_t*>(written.data()), 1025, 5 * 1024).value,
-            1025);
-  EXPECT_EQ(dir.ReadFile("USERS.DAT").substr(5 * 1024, 1025), written);
+  ASSERT_EQ(file.Write(written, 5 * 1024), 1025);
+  EXPECT_EQ(file.dir.ReadFile("USERS.DAT").substr(5 * 1024, 1025), written);
 
   for (int64_t number = 3; number <= 6; ++number) {
-    ASSERT_EQ(fs.ReadAt(fd, bytes, 1024, number * 1024).value, 1024);
-    std::string expected = Pattern(1024 * 100).substr(number * 1024, 1024);
+    ASSERT_EQ(file.Read(number), 1024);
+    std::string expected = file.pattern.substr(number * 1024, 1024);
     if (number == 5) expected = std::string(1024, 'W');
     if (number == 6) expected[0] = 'W';
-    EXPECT_EQ(record, expected) << "record " << number;
+    EXPECT_EQ(file.record, expected) << "record " << number;
   }
   EXPECT_EQ(disk.preads, windowReads);
-  fs.Close(fd);
+}
+
+// Writing back a record the reads have passed, as the update does, costs the window no copy:
+// the reads ahead are still served from it, and a read of the written record sees the write.
+TEST(ReadAheadFileSystemTest, ARecordWrittenBehindTheReadsIsReadBackFromTheHost) {
+  WindowedFile file;
+  for (int64_t number = 1; number <= 4; ++number) ASSERT_EQ(file.Read(number), 1024);
+  const int windowReads = disk.preads;
+  const std::string written(1024, 'W');
+  ASSERT_EQ(file.Write(written, 3 * 1024), 1024);
+  EXPECT_EQ(file.dir.ReadFile("USERS.DAT").substr(3 * 1024, 1024), written);
+
+  for (int64_t number = 5; number <= 7; ++number) {
+    ASSERT_EQ(file.Read(number), 1024);
+    EXPECT_EQ(file.record, file.pattern.substr(number * 1024, 1024)) << "record " << number;
+  }
+  EXPECT_EQ(disk.preads, windowReads);
+  ASSERT_EQ(file.Read(3), 1024);
+  EXPECT_EQ(file.record, written);
+  ASSERT_EQ(file.Read(4), 1024);  // still in the window
+  EXPECT_EQ(file.record, file.pattern.substr(4 * 1024, 1024));
+  EXPECT_EQ(disk.preads, windowReads + 1);
 }
 
 TEST(ReadAheadFileSystemTest, RandomAndOtherReadsGoStraightToTheHost) {

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Drives from an emulator config alone (--dosbox-conf), a variable winning over it, the
+# refusals of unusable configs before the screen, the summary line on standard error, and
+# the hint for a board not found while drive C is the host root.
+source "$(dirname "$0")/headless_common.bash"
+
+# Runs zonefix in directory `$1` with keys `$2`, no ZONEFIX_DRIVE_ variable unless one is
+# given as VAR=value in `$3`, and the remaining arguments.
+run_conf() {
+  local directory=$1 keys=$2 variable=$3
+  shift 3
+  status=0
+  (cd "$directory" && printf '%b' "$keys" |
+    env -u NO_COLOR -u ZONEFIX_DRIVE_C HOME="$scratch/home" PATH=/usr/bin:/bin ${variable:+"$variable"} \
+      "$zonefix" "$@" >"$scratch/out.txt" 2>"$scratch/err.txt") || status=$?
+}
+
+summary="zonefix: 37 records read, 21 rewritten in C:\\WC30\\DATA\\ALLUSERS.DAT"
+
+# A config as a sysop keeps it: other sections, comments, mixed case, a relative path
+# with blanks in quotes, options, an image mount and a mount below ~.
+mkdir -p "$scratch/conf" "$scratch/home/floppy" "$scratch/dos boards"
+mv "$board" "$scratch/dos boards/c"
+board="$scratch/dos boards/c"
+users="$board/WC30/DATA/ALLUSERS.DAT"
+cat >"$scratch/conf/board.conf" <<'CONF'
+[sdl]
+fullscreen=false
+# mount c /nowhere is only a comment here
+[AutoExec]
+@ECHO OFF
+REM the board's drives
+Mount C "../dos boards/c" -freesize 1024
+imgmount d cd.iso -t iso
+mount a ~/floppy -t floppy
+CONF
+run_conf "$board/WC30" 'Yx' "" --dosbox-conf "$scratch/conf/board.conf"
+[[ $status -eq 0 ]] || fail "config drives: exit status $status, expected 0: $(cat "$scratch/err.txt")"
+cmp -s "$users" "$expected" || fail "config drives: ALLUSERS.DAT not updated"
+grep -q 'board.conf:8: .*imgmount' "$scratch/err.txt" ||
+  fail "config drives: no note on the image mount: $(cat "$scratch/err.txt")"
+[[ $(tail -n 1 "$scratch/err.txt") == "$summary" ]] ||
+  fail "config drives: summary '$(tail -n 1 "$scratch/err.txt")'"
+grep -q 'zonefix:' "$scratch/out.txt" && fail "config drives: the summary went to standard output"
+[[ $(tail -n 1 "$scratch/out.txt") == ╚* ]] || fail "config drives: output does not end with a screen"
+
+# ZONEFIX_DRIVE_C wins over the config: board B is updated, the config's board A is not.
+cp "$original" "$users"
+cp -R "$source_dir/samples/board/c" "$scratch/b"
+run_conf "$scratch/b/WC30" 'Yx' "ZONEFIX_DRIVE_C=$scratch/b" --dosbox-conf "$scratch/conf/board.conf"
+[[ $status -eq 0 ]] || fail "variable wins: exit status $status: $(cat "$scratch/err.txt")"
+cmp -s "$scratch/b/WC30/DATA/ALLUSERS.DAT" "$expected" || fail "variable wins: board B not updated"
+cmp -s "$users" "$original" || fail "variable wins: the config's board changed"
+
+# Unusable configs are refused with status 2 before the screen, touching nothing.
+printf '[autoexec]\nmount c\n' >"$scratch/conf/bad.conf"
+printf '[autoexec]\nimgmount c disk.img\n[sdl]\nmount d /srv\n' >"$scratch/conf/none.conf"
+printf '[autoexec]\nmount c D:\\dosbox\\c\n' >"$scratch/conf/windows.conf"
+for refused in missing.conf bad.conf none.conf windows.conf; do
+  run_conf "$board/WC30" 'Yx' "" --dosbox-conf "$scratch/conf/$refused"
+  [[ $status -eq 2 ]] || fail "$refused: exit status $status, expected 2"
+  [[ ! -s $scratch/out.txt ]] || fail "$refused: the screen was drawn"
+  grep -qF "$refused" "$scratch/err.txt" || fail "$refused: no refusal: $(cat "$scratch/err.txt")"
+  cmp -s "$users" "$original" || fail "$refused: ALLUSERS.DAT changed"
+done
+grep -qF "no mount line" "$scratch/err.txt" || fail "windows.conf: $(cat "$scratch/err.txt")"
+
+# Drive C left unmapped is the host root: the board's own RODEDEZU.DAT is found in the
+# working directory, C:\WC30\DATA\ALLUSERS.DAT is not, and the hint says why.
+run_conf "$board/WC30" 'Yx' ""
+[[ $status -eq 1 ]] || fail "unmapped C: exit status $status, expected 1"
+grep -qF "UNABLE TO LOCATE C:\\WC30\\DATA\\ALLUSERS.DAT" "$scratch/out.txt" ||
+  fail "unmapped C: not the missing-file screen"
+[[ $(sed -n 1p "$scratch/err.txt") == "zonefix: C:\\WC30\\DATA\\ALLUSERS.DAT not found; nothing written" ]] ||
+  fail "unmapped C: summary $(sed -n 1p "$scratch/err.txt")"
+hint=$(sed -n 2p "$scratch/err.txt")
+[[ $hint == *"drive C is the host root"*"ZONEFIX_DRIVE_C="*"--dosbox-conf"* ]] ||
+  fail "unmapped C: hint '$hint'"
+[[ $(wc -l <"$scratch/err.txt") -eq 2 ]] || fail "unmapped C: $(cat "$scratch/err.txt")"
+
+# No hint when drive C is mapped, even though the board then lacks its user file.
+mv "$users" "$scratch/aside.dat"
+run_conf "$board/WC30" 'Yx' "ZONEFIX_DRIVE_C=$board"
+[[ $status -eq 1 ]] || fail "mapped C: exit status $status, expected 1"
+[[ $(cat "$scratch/err.txt") == "zonefix: C:\\WC30\\DATA\\ALLUSERS.DAT not found; nothing written" ]] ||
+  fail "mapped C: standard error: $(cat "$scratch/err.txt")"
+mv "$scratch/aside.dat" "$users"
+echo "headless dosbox config: ok"

@@ -1,0 +1,79 @@
+// The newest record's values held back from the cells: a terminal sees the same bytes, frame
+// for frame and around a bell, as when every record is written into the cells at once.
+#include "update/shown_record.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/console/cell_screen.h"
+#include "platform/console/terminal_renderer.h"
+#include "support/recording_output.h"
+
+namespace zonefix {
+namespace {
+
+using platform::PresentReason;
+
+// Shows `records` records on a terminal whose clock moves `step` seconds a record, the values
+// written into the cells at once (`held` false) or held back; a bell rings after record
+// `bellAfter`, following a screen write as the fault report does. Every write to the terminal.
+std::vector<std::string> ShowRecords(bool held, int records, double step, int bellAfter) {
+  testing::RecordingOutput output;
+  double now = 0;
+  platform::TerminalRenderer renderer(output, true, [&now] { return now; });
+  platform::CellScreen screen(renderer);
+  screen.SetColourPair(14, 1);
+  screen.ClearScreen();
+  ProgramState state;
+  ShownRecord shown(state);
+  std::optional<DeferredWritesScope> scope;
+  if (held) scope.emplace(screen, shown);
+  for (int i = 1; i <= records; ++i) {
+    const std::string text = "RECORD " + std::to_string(i * 7919 % 1000);
+    state.ShownName.Set(text);
+    state.ShownCity.Set(i % 2 == 0 ? "" : text + " CITY");
+    state.VoicePhone.Set("714-242-" + std::to_string(1000 + i));
+    state.DataPhone.Set(i % 3 == 0 ? "" : "213-555-0101");
+    ++state.RecordsRead;
+    shown.MarkShown();
+    if (i % 3 != 1) {
+      ++state.RecordsFixed;
+      shown.MarkFixed();
+    }
+    if (!held) shown.Make(screen);
+    screen.Present(PresentReason::kProgress);
+    now += step;
+    if (i == bellAfter) {
+      screen.MoveCursor(23, 2);
+      screen.WriteText("FAULT");
+      renderer.Bell();
+    }
+  }
+  screen.MoveCursor(23, 26);
+  screen.WriteText("DONE");
+  screen.Present(PresentReason::kBeforeKey);
+  scope.reset();
+  return output.writes;
+}
+
+TEST(ShownRecordTest, ATerminalSeesTheSameFramesAsWhenEveryRecordIsWritten) {
+  const struct {
+    int records;
+    double step;  // seconds a record
+    int bellAfter;
+  } cases[] = {{40, 0.01, 20}, {40, 0.01, 21}, {200, 0.001, 100}, {12, 0.05, 6}, {3, 0.0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.records);
+    const std::vector<std::string> written = ShowRecords(false, c.records, c.step, c.bellAfter);
+    const std::vector<std::string> held = ShowRecords(true, c.records, c.step, c.bellAfter);
+    EXPECT_GE(written.size(), 2u);
+    ASSERT_EQ(held.size(), written.size());
+    for (std::size_t i = 0; i < written.size(); ++i) EXPECT_EQ(held[i], written[i]) << i;
+  }
+}
+
+}  // namespace
+}  // namespace zonefix

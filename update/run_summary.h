@@ -1,0 +1,21 @@
+// What a run did, in one line for the operator once the screen is gone, and the hint for a
+// board that was not found.
+#pragma once
+
+#include <string>
+
+#include "state/program_state.h"
+
+namespace zonefix {
+
+// The one line that says how the run ended, from its counters, the file it worked on and
+// ExitStatus, as in "zonefix: 37 records read, 21 rewritten in C:\WC30\DATA\ALLUSERS.DAT"; a
+// cancel or a missing or refused file says so instead, and a service error, a fault or a
+// stop says so with the counts. Within 80 columns for the default file. Without a line end.
+std::string RunSummary(const ProgramState& state);
+
+// The hint for a run that ended because RODEDEZU.DAT or ALLUSERS.DAT was not found while
+// drive C was not mapped (and so was the host root); empty for any other run.
+std::string BoardNotFoundHint(const ProgramState& state, bool drive_c_mapped);
+
+}  // namespace zonefix

@@ -1,0 +1,66 @@
+#include "update/shown_record.h"
+
+#include "update/record_fields.h"
+
+namespace zonefix {
+
+namespace {
+
+constexpr int kValueColumn = 35;
+constexpr int kNameRow = 11;
+constexpr int kCityRow = 13;
+constexpr int kVoicePhoneRow = 15;
+constexpr int kDataPhoneRow = 17;
+constexpr int kRecordsReadRow = 19;
+constexpr int kRecordsFixedRow = 21;
+
+// The number of digits CounterDigits gives for a count of 0 or more.
+int DigitCount(int32_t value) {
+  int digits = 1;
+  for (; value >= 10; value /= 10) ++digits;
+  return digits;
+}
+
+void WriteAt(platform::Screen& screen, int row, std::string_view value) {
+  screen.MoveCursor(row, kValueColumn);
+  screen.WriteText(value);
+}
+
+}  // namespace
+
+void ShownRecord::Make(platform::Screen& screen) {
+  const bool shown = shown_;
+  const bool fixed = fixed_;
+  shown_ = false;
+  fixed_ = false;
+  // A count of fixed records older than the values shown goes first, so that the cursor is
+  // left where the last of today's writes leaves it.
+  if (fixed && !fixed_last_) {
+    WriteAt(screen, kRecordsFixedRow, CounterDigits(state_.RecordsFixed).view());
+  }
+  if (shown) {
+    WriteAt(screen, kNameRow, state_.ShownName.view());
+    WriteAt(screen, kRecordsReadRow, CounterDigits(state_.RecordsRead).view());
+    WriteAt(screen, kCityRow, state_.ShownCity.view());
+    WriteAt(screen, kVoicePhoneRow, state_.VoicePhone.view());
+    WriteAt(screen, kDataPhoneRow, state_.DataPhone.view());
+  }
+  if (fixed && fixed_last_) {
+    WriteAt(screen, kRecordsFixedRow, CounterDigits(state_.RecordsFixed).view());
+  }
+}
+
+void ShownRecord::CursorAfter(int& row, int& column) const {
+  if (fixed_ && fixed_last_) {
+    row = kRecordsFixedRow;
+    column = kValueColumn + DigitCount(state_.RecordsFixed);
+  } else if (shown_) {
+    row = kDataPhoneRow;
+    column = kValueColumn + static_cast<int>(state_.DataPhone.view().size());
+  } else if (fixed_) {
+    row = kRecordsFixedRow;
+    column = kValueColumn + DigitCount(state_.RecordsFixed);
+  }
+}
+
+}  // namespace zonefix
