@@ -2,7 +2,8 @@
 # Drives from an emulator config alone (--dosbox-conf), a variable winning over it, the
 # refusals of unusable configs before the screen, the summary line on standard error, and
 # the hint for a board not found while drive C is the host root.
-source "$(dirname "$0")/headless_common.bash"
+source "$(dirname "$0")/harness.bash"
+use_sample_board
 
 # Runs zonefix in directory `$1` with keys `$2`, no ZONEFIX_DRIVE_ variable unless one is
 # given as VAR=value in `$3`, and the remaining arguments.

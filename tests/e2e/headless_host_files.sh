@@ -3,7 +3,8 @@
 # descriptors are filled before anything is opened, so the report receives no screen; a link
 # to nothing is not there; a stale name differing only in case stops the run and is named on
 # standard error after the screens; a pipe in place of ALLUSERS.DAT is refused unread.
-source "$(dirname "$0")/headless_common.bash"
+source "$(dirname "$0")/harness.bash"
+use_sample_board
 
 # Standard output closed, a report asked for.
 status=0

@@ -2,19 +2,9 @@
 # Split plans from the outside: --list-exchanges against the list of the built-in split and
 # the manual page, the round trip --list-exchanges -> --plan on the sample board, a made-up
 # split run against an expected file computed here, and refused plans that touch nothing.
-source "$(dirname "$0")/headless_common.bash"
+source "$(dirname "$0")/harness.bash"
+use_sample_board
 
-# Runs zonefix with the arguments after `$1` in the board directory, `$1` as its input;
-# like run_board, with the screens in $scratch/out.txt and the status in $status.
-run_with() {
-  local keys=$1
-  shift
-  status=0
-  (cd "$board/WC30" && printf '%b' "$keys" |
-    env -u NO_COLOR ZONEFIX_DRIVE_C="$board" PATH=/usr/bin:/bin "$zonefix" "$@" \
-      >"$scratch/out.txt" 2>"$scratch/err.txt") ||
-    status=$?
-}
 
 # The plan lines of a plan text on standard input: comments and blank lines left out.
 plan_lines() {
@@ -36,7 +26,7 @@ print("old 714\nnew 909")
 for i in range(0, len(moved), 10):
     print("exchanges " + " ".join("%03d" % e for e in moved[i:i + 10]))
 PY
-run_with '' --list-exchanges
+run_board '' --list-exchanges
 [[ $status -eq 0 ]] || fail "--list-exchanges: exit status $status"
 [[ -s $scratch/err.txt ]] && fail "--list-exchanges wrote to standard error: $(cat "$scratch/err.txt")"
 cp "$scratch/out.txt" "$scratch/split.plan"
@@ -56,7 +46,7 @@ run_board 'Yx'
 [[ $status -eq 0 ]] || fail "run without a plan: exit status $status"
 cp "$scratch/out.txt" "$scratch/screens-without-plan.txt"
 cp "$original" "$users"
-run_with 'Yx' --plan "$scratch/split.plan"
+run_board 'Yx' --plan "$scratch/split.plan"
 [[ $status -eq 0 ]] || fail "run with the listed plan: exit status $status ($(cat "$scratch/err.txt"))"
 cmp -s "$users" "$expected" || fail "the listed plan gives another ALLUSERS.DAT"
 cmp -s "$scratch/out.txt" "$scratch/screens-without-plan.txt" ||
@@ -111,7 +101,7 @@ for number in range(1, len(data) // length):
 open(expected, "wb").write(data)
 PY
 cmp -s "$users" "$scratch/made-up.expected" && fail "the made-up board needs no change; the test proves nothing"
-run_with 'Yx' --plan "$scratch/made-up.plan"
+run_board 'Yx' --plan "$scratch/made-up.plan"
 [[ $status -eq 0 ]] || fail "made-up plan: exit status $status ($(cat "$scratch/err.txt"))"
 cmp "$users" "$scratch/made-up.expected" >&2 || fail "made-up plan: ALLUSERS.DAT differs from the expected file"
 prompt=$(snapshot_with 'OK to proceed')
@@ -120,7 +110,7 @@ for line in 'Area code 555 becomes 556 for 25 exchanges' 'Telephone Area Code Up
   grep -qF "$line" <<<"$prompt" || fail "the prompt screen lacks '$line'"
 done
 grep -q '714' <<<"$prompt" && fail "the prompt screen still names 714"
-run_with '' --plan "$scratch/made-up.plan" --list-exchanges
+run_board '' --plan "$scratch/made-up.plan" --list-exchanges
 [[ $status -eq 0 ]] || fail "--list-exchanges with a plan: exit status $status"
 diff <(plan_lines <"$scratch/out.txt") - >&2 <<'LIST' || fail "--list-exchanges does not print the plan in force"
 old 555
@@ -134,7 +124,7 @@ LIST
 cp "$original" "$users"
 printf 'old 555\nnew 556\nexchanges 201 201\n' >"$scratch/twice.plan"
 while IFS='|' read -r plan message; do
-  run_with 'Yx' --report "$scratch/report.csv" --plan "$plan"
+  run_board 'Yx' --report "$scratch/report.csv" --plan "$plan"
   [[ $status -eq 2 ]] || fail "plan $plan: exit status $status, expected 2"
   [[ -s $scratch/out.txt ]] && fail "plan $plan: something was drawn"
   [[ $(wc -l <"$scratch/err.txt") -eq 1 ]] || fail "plan $plan: not one line on standard error"

@@ -7,34 +7,16 @@
 
 #include "platform/console/clock.h"
 #include "support/fake_stop_signal.h"
+#include "support/test_pipe.h"
 
 namespace zonefix::platform {
 namespace {
 
-// A pipe whose write end the test feeds as a typist would.
-class Pipe {
- public:
-  Pipe() { EXPECT_EQ(::pipe(fds_), 0); }
-  ~Pipe() {
-    ::close(fds_[0]);
-    CloseWriteEnd();
-  }
-  int ReadEnd() const { return fds_[0]; }
-  void Send(const std::string& bytes) {
-    EXPECT_EQ(::write(fds_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  void CloseWriteEnd() {
-    if (fds_[1] >= 0) ::close(fds_[1]);
-    fds_[1] = -1;
-  }
-
- private:
-  int fds_[2] = {-1, -1};
-};
+using Pipe = testing::TestPipe;
 
 TEST(PosixKeyboardTest, BytesAreKeysUntilTheInputEnds) {
   Pipe pipe;
-  PosixKeyboard keyboard(pipe.ReadEnd(), KeyInput::kBytes, nullptr);
+  PosixKeyboard keyboard(pipe.read_end(), KeyInput::kBytes, nullptr);
   pipe.Send(std::string("y\x1b[A", 4));
   pipe.CloseWriteEnd();
   std::string keys;
@@ -52,7 +34,7 @@ TEST(PosixKeyboardTest, BytesAreKeysUntilTheInputEnds) {
 
 TEST(PosixKeyboardTest, WaitForKeyLeavesTheKeyWaiting) {
   Pipe pipe;
-  PosixKeyboard keyboard(pipe.ReadEnd(), KeyInput::kBytes, nullptr);
+  PosixKeyboard keyboard(pipe.read_end(), KeyInput::kBytes, nullptr);
   EXPECT_FALSE(keyboard.WaitForKey(0.02));
   EXPECT_FALSE(keyboard.PollKey());
   pipe.Send("k");
@@ -65,7 +47,7 @@ TEST(PosixKeyboardTest, WaitForKeyLeavesTheKeyWaiting) {
 
 TEST(PosixKeyboardTest, TerminalInputTellsEscapeFromASequence) {
   Pipe pipe;
-  PosixKeyboard keyboard(pipe.ReadEnd(), KeyInput::kTerminal, nullptr);
+  PosixKeyboard keyboard(pipe.read_end(), KeyInput::kTerminal, nullptr);
   pipe.Send("\x1b[B");
   auto key = keyboard.ReadKey();
   ASSERT_TRUE(key);
@@ -81,7 +63,7 @@ TEST(PosixKeyboardTest, TerminalInputTellsEscapeFromASequence) {
 
 TEST(PosixKeyboardTest, UnknownSequencesAreSwallowed) {
   Pipe pipe;
-  PosixKeyboard keyboard(pipe.ReadEnd(), KeyInput::kTerminal, nullptr);
+  PosixKeyboard keyboard(pipe.read_end(), KeyInput::kTerminal, nullptr);
   pipe.Send("\x1b[200~n");
   const auto key = keyboard.PollKey();
   ASSERT_TRUE(key);

@@ -12,36 +12,12 @@
 #include <thread>
 
 #include "platform/console/clock.h"
+#include "support/test_pipe.h"
 
 namespace zonefix::platform {
 namespace {
 
-class Pipe {
- public:
-  Pipe() { EXPECT_EQ(::pipe(fds_), 0); }
-  ~Pipe() {
-    for (int fd : fds_) {
-      if (fd >= 0) ::close(fd);
-    }
-  }
-  int read_end() const { return fds_[0]; }
-  int write_end() const { return fds_[1]; }
-  void CloseReadEnd() {
-    ::close(fds_[0]);
-    fds_[0] = -1;
-  }
-  // Everything waiting in the pipe.
-  std::string Drain() {
-    std::string all;
-    char bytes[4096];
-    ::fcntl(fds_[0], F_SETFL, O_NONBLOCK);
-    for (ssize_t got; (got = ::read(fds_[0], bytes, sizeof bytes)) > 0;) all.append(bytes, got);
-    return all;
-  }
-
- private:
-  int fds_[2] = {-1, -1};
-};
+using Pipe = testing::TestPipe;
 
 // A write that takes at most 3 bytes and is interrupted every other call.
 int writeCalls = 0;
