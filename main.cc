@@ -1,8 +1,6 @@
 // zonefix entry point and composition root: reads the command line, builds every host
 // object of this process once (file system, environment, DOS machine, console), wires
 // them into one Host and runs the program on it. Nothing below main builds a host object.
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -21,14 +19,9 @@
 #include "dos/dosbox_config.h"
 #include "dos/drive_map.h"
 #include "errors/program_end.h"
+#include "host_objects.h"
 #include "platform/console/console.h"
 #include "platform/console/output_sink.h"
-#include "platform/console/posix_output.h"
-#include "platform/console/posix_signal_stop.h"
-#include "platform/files/posix_environment.h"
-#include "platform/files/posix_file_guard.h"
-#include "platform/files/posix_file_system.h"
-#include "platform/files/posix_standard_descriptors.h"
 #include "platform/files/read_ahead_file_system.h"
 #include "platform/host.h"
 #include "state/program_state.h"
@@ -51,7 +44,7 @@ class HeldErrorLines : public zonefix::platform::OutputSink {
   // that a stalled terminal cannot hold up the end.
   static constexpr double kReleaseWaitSeconds = 0.25;
 
-  HeldErrorLines() : hold_(isatty(STDERR_FILENO) == 1) {}
+  HeldErrorLines() : hold_(zonefix::StandardIsTerminal(zonefix::StandardStream::kError)) {}
 
   void Write(std::string_view bytes) override {
     if (hold_) {
@@ -63,7 +56,7 @@ class HeldErrorLines : public zonefix::platform::OutputSink {
   }
   // Writes the kept lines to standard error, as far as the terminal takes them in time.
   void Release() {
-    zonefix::platform::WriteWithin(STDERR_FILENO, held_, kReleaseWaitSeconds);
+    zonefix::WriteStandard(zonefix::StandardStream::kError, held_, kReleaseWaitSeconds);
     held_.clear();
   }
 
@@ -111,8 +104,9 @@ std::optional<std::array<std::string, zonefix::dos::kDriveCount>> ReadDosboxDriv
   std::array<std::string, kDriveCount> roots;
   bool any = false;
   for (const DosboxMount& mount : found.mounts) {
-    if (mount.path.empty() || mount.path.front() != '/') {
-      // A Windows path names nothing on this host.
+    if (!std::filesystem::path(mount.path).is_absolute()) {
+      // A path of the other host's form (D:\dosbox\c on POSIX, /srv/c on Windows) names
+      // nothing here.
       const ConfigRemark skipped{mount.line, std::string("drive ") + mount.letter + ": " +
                                                  mount.path + " is no path on this host; skipped"};
       std::fprintf(stderr, "%s\n", RemarkLine(path, skipped).c_str());
@@ -152,7 +146,8 @@ int RunProcess(const std::vector<std::string>& arguments) {
   }
 
   // The plan file is read before anything else is looked at: a refused plan touches nothing.
-  platform::ReadAheadFileSystem files(std::make_unique<platform::PosixFileSystem>());
+  HostObjects objects = MakeHostObjects();
+  platform::ReadAheadFileSystem files(std::move(objects.files));
   std::optional<SplitPlan> plan;
   if (!state->options.plan_path.empty()) {
     PlanOrError read = ReadPlanFile(files, state->options.plan_path);
@@ -168,7 +163,7 @@ int RunProcess(const std::vector<std::string>& arguments) {
     return std::fflush(stdout) == 0 ? 0 : kExitNothingDone;
   }
 
-  platform::PosixEnvironment process_environment;
+  const platform::Environment& process_environment = *objects.environment;
   std::array<std::string, dos::kDriveCount> mounted;
   if (!state->options.dosbox_config_path.empty()) {
     auto roots = ReadDosboxDrives(state->options.dosbox_config_path, process_environment);
@@ -176,9 +171,8 @@ int RunProcess(const std::vector<std::string>& arguments) {
     mounted = *roots;
   }
   const dos::EnvironmentWithDrives environment(process_environment, mounted);
-  platform::PosixFileGuard guard;
   dos::DosMachine machine(files, environment, state->DataSegment);
-  machine.set_file_guard(&guard);
+  machine.set_file_guard(objects.guard.get());
   if (!machine.WorkingDirectoryOnDrive()) {
     std::fprintf(stderr, "%s\n", OffDrivesMessage(machine.host_working_directory()).c_str());
     return kExitNothingDone;
@@ -223,7 +217,7 @@ int RunProcess(const std::vector<std::string>& arguments) {
   Host host;
   console->Attach(host);
   host.dos = &machine;
-  host.guard = &guard;
+  host.guard = objects.guard.get();
   host.errors = &errors;
   state->host = &host;
   const int status = RunZonefix(*state);
@@ -238,27 +232,26 @@ int RunProcess(const std::vector<std::string>& arguments) {
   state->host = nullptr;
   const std::string summary = RunSummary(*state) + "\n";
   if (terminal) {
-    platform::WriteWithin(STDOUT_FILENO, "\n\n", kEndWriteSeconds);
+    WriteStandard(StandardStream::kOutput, "\n\n", kEndWriteSeconds);
     errors.Release();
-    platform::WriteWithin(STDOUT_FILENO, summary, kEndWriteSeconds);
+    WriteStandard(StandardStream::kOutput, summary, kEndWriteSeconds);
   } else {
     errors.Release();
-    platform::WriteWithin(STDERR_FILENO, summary, kEndWriteSeconds);
+    WriteStandard(StandardStream::kError, summary, kEndWriteSeconds);
   }
   for (const std::string& note : machine.notes()) std::fprintf(stderr, "%s\n", note.c_str());
   const std::string hint =
       BoardNotFoundHint(*state, !environment.Get("ZONEFIX_DRIVE_C").value_or("").empty());
-  if (!hint.empty()) platform::WriteWithin(STDERR_FILENO, hint + "\n", kEndWriteSeconds);
+  if (!hint.empty()) WriteStandard(StandardStream::kError, hint + "\n", kEndWriteSeconds);
   return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  zonefix::platform::FillStandardDescriptors();
-  zonefix::platform::IgnoreWriteSignals();
+  zonefix::PrepareHostProcess();
   try {
-    return RunProcess(std::vector<std::string>(argv + 1, argv + argc));
+    return RunProcess(zonefix::HostArguments(argc, argv));
   } catch (const std::exception& failure) {
     // Only the host's own set-up can fail here; the run reports its faults on the screen.
     std::fprintf(stderr, "zonefix: %s\n", failure.what());

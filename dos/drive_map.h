@@ -33,7 +33,8 @@ struct Drives {
 // The host path of an existing `path` with its links resolved; nothing when there is none.
 using CanonicalPath = std::function<std::optional<std::string>(const std::string& path)>;
 
-// Drives from ZONEFIX_DRIVE_A .. ZONEFIX_DRIVE_Z (drive C is "/" when its variable is unset);
+// Drives from ZONEFIX_DRIVE_A .. ZONEFIX_DRIVE_Z (drive C is "/" when its variable is unset,
+// "C:\" when `workingDirectory` is a Windows path, whose names compare without case);
 // relative roots are taken below `workingDirectory`, and each root is taken in its
 // `canonical` form when it has one, since `workingDirectory` comes without links. The
 // default drive is the mapped drive whose root holds `workingDirectory`, the deepest root
@@ -59,10 +60,11 @@ class EnvironmentWithDrives : public platform::Environment {
 };
 
 // The components of a host path, with empty and "." components dropped and ".." taking away
-// the component before it (never more than there are).
+// the component before it (never more than there are). A Windows path ("C:\x", "\\server\share\x")
+// splits at both separators and keeps its volume ("C:") as the first component.
 std::vector<std::string> HostComponents(std::string_view path);
 
-// The host path of `components` below `root`.
+// The host path of `components` below `root`, joined with "\\" in a Windows path.
 std::string HostPathBelow(const std::string& root, const std::vector<std::string>& components);
 
 }  // namespace zonefix::dos

@@ -297,7 +297,6 @@ void TerminalRenderer::DrawRow(const ScreenImage& image, int row, int last, std:
       // shown right, and writing them again may be shorter than moving over them.
       int next = 0;
       if (terminal_row_ == row && terminal_column_ > 0) next = terminal_column_;
-      if (terminal_row_ == row - 1 && terminal_row_ > 0 && terminal_column_ == 0) next = 1;
       std::size_t gapBytes = SIZE_MAX;
       if (next > 0 && next < column && column - next <= kLongestGap) {
         gapBytes = 0;

@@ -1,6 +1,6 @@
 #include "platform/console/windows_keyboard.h"
 
-#include "platform/console/interruptible_wait.h"
+#include "platform/console/clock.h"
 #include "platform/console/windows_wait.h"
 #include "platform/files/windows_api.h"
 

@@ -1,9 +1,8 @@
 #include "platform/console/windows_wait.h"
 
-#include <chrono>
 #include <cmath>
 
-#include "platform/console/interruptible_wait.h"
+#include "platform/console/clock.h"
 #include "platform/files/windows_api.h"
 
 namespace zonefix::platform {
@@ -12,11 +11,6 @@ namespace {
 
 // Without a stop event, a wait goes in slices so that a stop is still seen soon.
 constexpr DWORD kSliceMs = 200;
-
-void ThrowIfStopped(StopSignal* stop) {
-  if (stop == nullptr) return;
-  if (const int signal = stop->Pending(); signal != 0) throw StopSignalled{signal};
-}
 
 // Milliseconds left until `deadline`, rounded up; INFINITE for a wait without limit.
 DWORD MillisecondsUntil(double deadline, bool limited) {
@@ -27,18 +21,11 @@ DWORD MillisecondsUntil(double deadline, bool limited) {
 
 }  // namespace
 
-// The steady clock the renderers and keyboards space their work by, as on POSIX.
-double SteadySeconds() {
-  using std::chrono::duration;
-  using std::chrono::steady_clock;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
 bool WaitForHandleOrStop(void* handle, double seconds, StopSignal* stop, void* stopEvent) {
   const bool limited = seconds >= 0;
   const double deadline = SteadySeconds() + seconds;
   for (;;) {
-    ThrowIfStopped(stop);
+    ThrowIfStopRequested(stop);
     HANDLE handles[2];
     DWORD count = 0;
     if (handle != nullptr) handles[count++] = handle;
@@ -49,7 +36,7 @@ bool WaitForHandleOrStop(void* handle, double seconds, StopSignal* stop, void* s
                                     : ::WaitForMultipleObjects(count, handles, FALSE, timeout);
     if (handle != nullptr && result == WAIT_OBJECT_0) return true;
     if (result == WAIT_FAILED) return true;  // let the read report the fault
-    ThrowIfStopped(stop);
+    ThrowIfStopRequested(stop);
     // The event set with nothing pending to throw: watch the clock alone from here on.
     if (result == WAIT_OBJECT_0 + count - 1 && stopEvent != nullptr) stopEvent = nullptr;
     if (result == WAIT_TIMEOUT && limited && SteadySeconds() >= deadline) return false;

@@ -59,6 +59,9 @@ struct HostResult {
   std::string ErrorText() const;
 };
 
+// Our own text for `error`, for failures that came without a host number.
+const char* HostErrorText(HostError error);
+
 // A failure of `error` after `done` bytes, as a test double or a host without numbers of its
 // own gives it.
 inline HostResult HostFailure(HostError error, int64_t done = 0, uint8_t device_code = 0) {

@@ -46,24 +46,6 @@ uint8_t DeviceCodeOf(int error, PosixTransfer transfer) {
   return kDeviceGeneralFailure;
 }
 
-// Our own texts, for errors that did not come with a host number.
-const char* OwnText(HostError error) {
-  switch (error) {
-    case HostError::kNone:
-      return "Success";
-    case HostError::kNotFound:
-      return "No such file or directory";
-    case HostError::kExists:
-      return "File exists";
-    case HostError::kNoSpace:
-      return "No space left on device";
-    case HostError::kDeviceFault:
-      return "Input/output error";
-    default:
-      return "Host error";
-  }
-}
-
 }  // namespace
 
 HostError HostErrorOfErrno(int error) {
@@ -90,7 +72,7 @@ HostResult HostResultOf(const std::error_code& code) {
 
 std::string HostResult::ErrorText() const {
   if (native_error != 0) return std::strerror(native_error);
-  return OwnText(error);
+  return HostErrorText(error);
 }
 
 }  // namespace zonefix::platform

@@ -1,20 +1,22 @@
 #include "platform/files/windows_error_map.h"
 
-#include <cerrno>
+#include <string>
+#include <system_error>
 
 #include "platform/files/host_file_system.h"
 #include "platform/files/windows_api.h"
+#include "platform/files/windows_text.h"
 
 namespace zonefix::platform {
 
 MappedWindowsError MapWindowsError(uint32_t code) {
-  auto plain = [](int error) { return MappedWindowsError{error, false, 0, false}; };
-  auto fault = [](int error, uint8_t device) {
+  auto plain = [](HostError error) { return MappedWindowsError{error, false, 0, false}; };
+  auto fault = [](HostError error, uint8_t device) {
     return MappedWindowsError{error, true, device, false};
   };
   switch (code) {
     case ERROR_SUCCESS:
-      return plain(0);
+      return plain(HostError::kNone);
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME:
@@ -23,60 +25,96 @@ MappedWindowsError MapWindowsError(uint32_t code) {
     case ERROR_BAD_NETPATH:
     case ERROR_BAD_NET_NAME:
     case ERROR_NO_UNICODE_TRANSLATION:  // a name that is not UTF-8 cannot exist here
-      return plain(ENOENT);
+      return plain(HostError::kNotFound);
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
-      return plain(EEXIST);
+      return plain(HostError::kExists);
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
     case ERROR_PRIVILEGE_NOT_HELD:
     case ERROR_CANNOT_MAKE:
-      return plain(EACCES);
+      return plain(HostError::kAccessDenied);
     case ERROR_DIRECTORY:
-      return plain(ENOTDIR);
+      return plain(HostError::kNotDirectory);
     case ERROR_DIR_NOT_EMPTY:
-      return plain(ENOTEMPTY);
+      return plain(HostError::kNotEmpty);
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-      return plain(ENOSPC);
+      return plain(HostError::kNoSpace);
     case ERROR_TOO_MANY_OPEN_FILES:
-      return plain(EMFILE);
+      return plain(HostError::kTooManyOpenFiles);
     case ERROR_FILENAME_EXCED_RANGE:
-      return plain(ENAMETOOLONG);
+      return plain(HostError::kNameTooLong);
     case ERROR_INVALID_HANDLE:
-      return plain(EBADF);
+      return plain(HostError::kBadHandle);
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY:
-      return plain(ENOMEM);
+      return plain(HostError::kNoMemory);
     case ERROR_BROKEN_PIPE:
     case ERROR_NO_DATA:
-      return plain(EPIPE);
+      return plain(HostError::kBrokenPipe);
     case ERROR_OPERATION_ABORTED:
-      return plain(EINTR);
+      return plain(HostError::kInterrupted);
     case ERROR_NOT_SAME_DEVICE:
-      return plain(EXDEV);
+      return plain(HostError::kCrossDevice);
     case ERROR_NEGATIVE_SEEK:
     case ERROR_SEEK_ON_DEVICE:
-      return plain(ESPIPE);
+      return plain(HostError::kNotSeekable);
     case ERROR_WRITE_PROTECT:
-      return fault(EROFS, kDeviceWriteProtect);
+      return fault(HostError::kReadOnly, kDeviceWriteProtect);
     case ERROR_NOT_READY:
     case ERROR_DEV_NOT_EXIST:
-      return fault(ENXIO, kDeviceNotReady);
+      return fault(HostError::kDeviceFault, kDeviceNotReady);
     case ERROR_CRC:
     case ERROR_READ_FAULT:
     case ERROR_SECTOR_NOT_FOUND:
-      return fault(EIO, kDeviceReadFault);
+      return fault(HostError::kDeviceFault, kDeviceReadFault);
     case ERROR_WRITE_FAULT:
-      return fault(EIO, kDeviceWriteFault);
+      return fault(HostError::kDeviceFault, kDeviceWriteFault);
     case ERROR_GEN_FAILURE:
-      return fault(EIO, kDeviceGeneralFailure);
+      return fault(HostError::kDeviceFault, kDeviceGeneralFailure);
     case ERROR_IO_DEVICE:
-      return MappedWindowsError{EIO, true, kDeviceGeneralFailure, true};
+      return MappedWindowsError{HostError::kDeviceFault, true, kDeviceGeneralFailure, true};
     default:
-      return plain(EINVAL);
+      return plain(HostError::kInvalidArgument);
   }
+}
+
+}  // namespace zonefix::platform
+
+namespace zonefix::platform {
+
+HostResult HostResultOf(const std::error_code& code) {
+  if (code.category() == std::system_category()) {
+    const MappedWindowsError mapped = MapWindowsError(static_cast<uint32_t>(code.value()));
+    return HostResult{0, mapped.error, mapped.device_code, code.value()};
+  }
+  // The C runtime's numbers (std::errc) for the few failures the program tells apart.
+  const std::error_condition condition = code.default_error_condition();
+  HostError error = HostError::kOther;
+  if (condition == std::errc::no_such_file_or_directory) error = HostError::kNotFound;
+  if (condition == std::errc::file_exists) error = HostError::kExists;
+  if (condition == std::errc::permission_denied) error = HostError::kAccessDenied;
+  if (condition == std::errc::no_space_on_device) error = HostError::kNoSpace;
+  return HostResult{0, error, 0, 0};
+}
+
+std::string HostResult::ErrorText() const {
+  if (native_error == 0) return HostErrorText(error);
+  wchar_t* text = nullptr;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(native_error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  if (length == 0 || text == nullptr) return HostErrorText(error);
+  std::wstring message(text, length);
+  ::LocalFree(text);
+  // Windows ends its texts with a full stop and a line end; the program adds its own.
+  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
+                              message.back() == L' ' || message.back() == L'.')) {
+    message.pop_back();
+  }
+  return message.empty() ? HostErrorText(error) : Utf8FromWide(message);
 }
 
 }  // namespace zonefix::platform

@@ -100,14 +100,15 @@ WindowsFileSystem::~WindowsFileSystem() {
 
 HostResult WindowsFileSystem::Failure(uint32_t code, int64_t done, Transfer transfer) {
   const MappedWindowsError mapped = MapWindowsError(code);
+  uint8_t device = 0;
   if (mapped.device_fault) {
-    uint8_t device = mapped.device_code;
+    device = mapped.device_code;
     if (mapped.by_transfer && transfer != Transfer::kOther) {
       device = transfer == Transfer::kRead ? kDeviceReadFault : kDeviceWriteFault;
     }
     ReportDeviceFault(device);
   }
-  return HostResult{done, mapped.error};
+  return HostResult{done, mapped.error, device, static_cast<int>(code)};
 }
 
 HostResult WindowsFileSystem::LastFailure(int64_t done, Transfer transfer) {
@@ -119,6 +120,11 @@ WindowsFileSystem::Slot* WindowsFileSystem::Find(int fd) {
   if (index < 0 || static_cast<std::size_t>(index) >= slots_.size()) return nullptr;
   Slot& slot = slots_[static_cast<std::size_t>(index)];
   return slot.handle != nullptr ? &slot : nullptr;
+}
+
+void* WindowsFileSystem::HandleOf(int fd) {
+  const Slot* slot = Find(fd);
+  return slot != nullptr ? slot->handle : nullptr;
 }
 
 HostResult WindowsFileSystem::OpenHandle(const std::string& path, uint32_t access,
@@ -138,7 +144,7 @@ HostResult WindowsFileSystem::OpenHandle(const std::string& path, uint32_t acces
     const DWORD found = ::GetFileAttributesW(name.c_str());
     if (disposition != CREATE_NEW && found != INVALID_FILE_ATTRIBUTES &&
         (found & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      return HostResult{0, EISDIR};
+      return HostFailure(HostError::kIsDirectory);
     }
     return Failure(code, 0, Transfer::kOther);
   }
@@ -150,14 +156,14 @@ HostResult WindowsFileSystem::OpenHandle(const std::string& path, uint32_t acces
   }
   if (refuseDirectory && info.kind == HostFileKind::kDirectory) {
     ::CloseHandle(handle);
-    return HostResult{0, EISDIR};
+    return HostFailure(HostError::kIsDirectory);
   }
   const Slot opened{handle, 0, ::GetFileType(handle) == FILE_TYPE_DISK};
   auto free = std::find_if(slots_.begin(), slots_.end(),
                            [](const Slot& slot) { return slot.handle == nullptr; });
   if (free == slots_.end()) free = slots_.insert(slots_.end(), Slot{});
   *free = opened;
-  return HostResult{static_cast<int64_t>(free - slots_.begin()) + kFirstDescriptor, 0};
+  return HostResult{static_cast<int64_t>(free - slots_.begin()) + kFirstDescriptor};
 }
 
 HostResult WindowsFileSystem::Open(const std::string& path, HostAccess access) {
@@ -205,17 +211,17 @@ HostResult WindowsFileSystem::Move(int fd, uint8_t* data, std::size_t count, int
     if (moved == 0) break;  // the end of the file, or the host accepts no more
     done += moved;
   }
-  return HostResult{static_cast<int64_t>(done), 0};
+  return HostResult{static_cast<int64_t>(done)};
 }
 
 HostResult WindowsFileSystem::ReadAt(int fd, uint8_t* buffer, std::size_t count, int64_t position) {
-  if (position < 0) return HostResult{0, EINVAL};
+  if (position < 0) return HostFailure(HostError::kInvalidArgument);
   return Move(fd, buffer, count, position, false);
 }
 
 HostResult WindowsFileSystem::WriteAt(int fd, const uint8_t* buffer, std::size_t count,
                                       int64_t position) {
-  if (position < 0) return HostResult{0, EINVAL};
+  if (position < 0) return HostFailure(HostError::kInvalidArgument);
   return Move(fd, const_cast<uint8_t*>(buffer), count, position, true);
 }
 
@@ -236,13 +242,25 @@ HostResult WindowsFileSystem::Size(int fd) {
     case FILE_TYPE_DISK: {
       LARGE_INTEGER size{};
       if (!::GetFileSizeEx(slot->handle, &size)) return LastFailure(0, Transfer::kOther);
-      return HostResult{static_cast<int64_t>(size.QuadPart), 0};
+      return HostResult{static_cast<int64_t>(size.QuadPart)};
     }
     case FILE_TYPE_CHAR:
-      return HostResult{0, 0};  // a device (NUL, CON) ends where it starts
+      return HostResult{};  // a device (NUL, CON) ends where it starts
     default:
-      return HostResult{0, ESPIPE};  // a pipe has no end to find
+      return HostFailure(HostError::kNotSeekable);  // a pipe has no end to find
   }
+}
+
+HostResult WindowsFileSystem::Truncate(int fd, int64_t size) {
+  Slot* slot = Find(fd);
+  if (slot == nullptr) return Failure(ERROR_INVALID_HANDLE, 0, Transfer::kOther);
+  if (size < 0) return HostFailure(HostError::kInvalidArgument);
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = size;
+  if (!::SetFileInformationByHandle(slot->handle, FileEndOfFileInfo, &end, sizeof end)) {
+    return LastFailure(0, Transfer::kWrite);
+  }
+  return HostResult{};
 }
 
 HostResult WindowsFileSystem::Close(int fd) {
@@ -270,7 +288,7 @@ HostResult WindowsFileSystem::ListDirectory(const std::string& path,
                                             std::vector<HostDirEntry>& entries) {
   HostFileInfo info;
   if (const HostResult found = Stat(path, info); !found.ok()) return found;
-  if (info.kind != HostFileKind::kDirectory) return HostResult{0, ENOTDIR};
+  if (info.kind != HostFileKind::kDirectory) return HostFailure(HostError::kNotDirectory);
   uint32_t error = 0;
   const std::wstring directory = WindowsLongPath(path, error);
   if (directory.empty()) return Failure(error, 0, Transfer::kOther);

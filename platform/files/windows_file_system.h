@@ -28,6 +28,9 @@ class WindowsFileSystem : public HostFileSystem {
   HostResult WriteAt(int fd, const uint8_t* buffer, std::size_t count, int64_t position) override;
   HostResult Write(int fd, const uint8_t* buffer, std::size_t count) override;
   HostResult Size(int fd) override;
+  HostResult Truncate(int fd, int64_t size) override;
+  // The Win32 handle behind descriptor `fd`, or null when it is none of this file system's.
+  void* HandleOf(int fd);
   HostResult Close(int fd) override;
   HostResult Stat(const std::string& path, HostFileInfo& info) override;
   HostResult ListDirectory(const std::string& path, std::vector<HostDirEntry>& entries) override;

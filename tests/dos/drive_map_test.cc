@@ -74,6 +74,55 @@ TEST(DriveMapTest, RootsAreCleanAndUnsetLettersUnmapped) {
   EXPECT_EQ(HostPathBelow("/srv", {}), "/srv");
 }
 
+std::optional<std::string> NoLinks(const std::string&) {
+  return std::nullopt;
+}
+
+// A Windows host: its working directory names a volume; C: is C:\ unless mapped, roots are
+// Windows folders (also "/" separated, a share, or "\dir" on the working volume) and their
+// names match the working directory's without case.
+TEST(DriveMapTest, WindowsPathsMapDrivesByTheirVolume) {
+  using Components = std::vector<std::string>;
+  struct Case {
+    std::vector<std::pair<char, std::string>> drives;  // ZONEFIX_DRIVE_x values
+    std::string working;
+    int current;           // 0 = A
+    std::string root;      // the current drive's root
+    Components directory;  // its current directory
+    bool holdsWorking = true;
+  };
+  const Case cases[] = {
+      {{}, "C:\\bbs\\WC30", kDriveC, "C:\\", {"bbs", "WC30"}},
+      {{}, "D:\\dosbox\\c\\WC30", kDriveC, "C:\\", {}, false},  // C: is C:\ only
+      {{{'C', "D:\\dosbox\\c"}}, "D:\\dosbox\\c\\WC30", kDriveC, "D:\\dosbox\\c", {"WC30"}},
+      {{{'C', "d:/DOSBOX/C/"}}, "D:\\dosbox\\c\\WC30", kDriveC, "d:\\DOSBOX\\C", {"WC30"}},
+      {{{'C', "D:\\dosbox\\cc"}}, "D:\\dosbox\\c\\WC30", kDriveC, "D:\\dosbox\\cc", {}, false},
+      {{{'E', "\\\\host\\share\\bbs"}},
+       "\\\\host\\share\\bbs\\WC30",
+       4,
+       "\\\\host\\share\\bbs",
+       {"WC30"}},
+      {{{'D', "\\boards"}}, "E:\\boards\\b", 3, "E:\\boards", {"b"}},        // the working volume
+      {{{'D', ".."}}, "E:\\boards\\b\\WC30", 3, "E:\\boards\\b", {"WC30"}},  // relative
+      {{{'D', "E:\\..\\x\\..\\boards"}}, "E:\\boards\\b", 3, "E:\\boards", {"b"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.working);
+    FakeEnvironment env;
+    for (const auto& [letter, root] : c.drives)
+      env.Set(std::string("ZONEFIX_DRIVE_") + letter, root);
+    const Drives drives = MapDrives(env, c.working, NoLinks);
+    EXPECT_EQ(drives.current, c.current);
+    EXPECT_EQ(drives.drive[drives.current].root, c.root);
+    EXPECT_EQ(drives.drive[drives.current].directory, c.directory);
+    EXPECT_EQ(drives.holdsWorking, c.holdsWorking);
+  }
+  EXPECT_EQ(HostPathBelow("C:\\", {"a", "b"}), "C:\\a\\b");
+  EXPECT_EQ(HostPathBelow("", {"C:"}), "C:\\");
+  // A POSIX path that starts with "//" is no share.
+  EXPECT_EQ(HostComponents("//srv/bbs"), (Components{"srv", "bbs"}));
+}
+
 TEST(DriveMapTest, ConfigRootsFillInForUnsetVariables) {
   FakeEnvironment env;
   env.Set("ZONEFIX_DRIVE_D", "/from/env");

@@ -59,6 +59,25 @@ TEST_F(TerminalRendererTest, FirstFrameClearsTheMainScreenAndDrawsEveryCell) {
   EXPECT_EQ(frame.find("44m"), frame.rfind("44m"));
 }
 
+// A terminal wider than the screen does not wrap after column 80: each row's start is
+// placed by a move, never left to the wrap.
+TEST_F(TerminalRendererTest, RowsFullToTheLastColumnAreFollowedByAMove) {
+  screen.MoveCursor(1, 1);
+  screen.WriteText(std::string(80, 'A'));
+  screen.MoveCursor(2, 1);
+  screen.WriteText(std::string(80, 'B'));
+  const std::string frame = Frame();
+  const std::size_t row_end = frame.find(std::string(80, 'A'));
+  ASSERT_NE(row_end, std::string::npos);
+  const std::size_t next = frame.find('B', row_end);
+  ASSERT_NE(next, std::string::npos);
+  const std::string between = frame.substr(row_end + 80, next - row_end - 80);
+  EXPECT_TRUE(between.find("\r\n") != std::string::npos ||
+              between.find("\x1b[2H") != std::string::npos ||
+              between.find("\x1b[2;1H") != std::string::npos)
+      << "between the rows: '" << between << "'";
+}
+
 TEST_F(TerminalRendererTest, LaterFramesSendOnlyChangedCells) {
   Frame();
   screen.MoveCursor(5, 10);

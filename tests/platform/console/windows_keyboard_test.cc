@@ -6,7 +6,7 @@
 
 #include <thread>
 
-#include "platform/console/interruptible_wait.h"
+#include "platform/console/clock.h"
 #include "platform/console/key_decoder.h"
 #include "platform/console/windows_stop_signal.h"
 #include "platform/files/windows_api.h"

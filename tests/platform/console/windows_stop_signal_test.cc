@@ -8,7 +8,7 @@
 #include <ctime>
 #include <thread>
 
-#include "platform/console/interruptible_wait.h"
+#include "platform/console/clock.h"
 #include "platform/console/windows_clock.h"
 #include "platform/console/windows_wait.h"
 #include "platform/files/windows_api.h"

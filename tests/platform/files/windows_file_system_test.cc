@@ -51,7 +51,7 @@ class WindowsFileSystemTest : public ::testing::Test {
   std::string Path(const std::string& name) const { return Utf8(dir_ / PathOf(name)); }
   std::string ReadWhole(const std::string& path) {
     const HostResult opened = files_.Open(path, HostAccess::kRead);
-    EXPECT_TRUE(opened.ok()) << opened.error;
+    EXPECT_TRUE(opened.ok()) << opened.ErrorText();
     std::string data(4096, '\0');
     const HostResult got = files_.ReadAt(static_cast<int>(opened.value),
                                          reinterpret_cast<uint8_t*>(data.data()), data.size(), 0);
@@ -67,7 +67,7 @@ class WindowsFileSystemTest : public ::testing::Test {
 
 TEST_F(WindowsFileSystemTest, TransfersAtOffsetsLeaveTheWritePositionAlone) {
   const HostResult created = files_.Create(Path("DATA.DAT"), false);
-  ASSERT_TRUE(created.ok()) << created.error;
+  ASSERT_TRUE(created.ok()) << created.ErrorText();
   const int fd = static_cast<int>(created.value);
   ASSERT_TRUE(files_.WriteAt(fd, Bytes("0123456789"), 10, 0).ok());
   // Write goes on at its own position (0), whatever WriteAt and ReadAt did.
@@ -95,25 +95,28 @@ TEST_F(WindowsFileSystemTest, FailuresGiveTheErrorNumbersOfTheInterface) {
   struct Case {
     const char* what;
     HostResult result;
-    int error;
+    HostError error;
   };
   const Case cases[] = {
-      {"open a missing file", files_.Open(Path("NONE.DAT"), HostAccess::kRead), ENOENT},
-      {"open in a missing folder", files_.Open(Path("NONE/X.DAT"), HostAccess::kRead), ENOENT},
-      {"open a directory", files_.Open(Path("SUB"), HostAccess::kRead), EISDIR},
-      {"create over a directory", files_.Create(Path("SUB"), false), EISDIR},
-      {"create a new file on a directory", files_.CreateNew(Path("SUB")), EEXIST},
-      {"create a new file on a taken name", files_.CreateNew(Path("SUB/F.TXT")), EEXIST},
-      {"stat a missing name", files_.Stat(Path("NONE"), info), ENOENT},
-      {"list a file", files_.ListDirectory(Path("SUB/F.TXT"), entries), ENOTDIR},
-      {"list a missing folder", files_.ListDirectory(Path("NONE"), entries), ENOENT},
-      {"make an existing folder", files_.MakeDirectory(Path("SUB")), EEXIST},
-      {"remove a folder with files", files_.RemoveDirectory(Path("SUB")), ENOTEMPTY},
-      {"remove a missing file", files_.Remove(Path("NONE")), ENOENT},
+      {"open a missing file", files_.Open(Path("NONE.DAT"), HostAccess::kRead),
+       HostError::kNotFound},
+      {"open in a missing folder", files_.Open(Path("NONE/X.DAT"), HostAccess::kRead),
+       HostError::kNotFound},
+      {"open a directory", files_.Open(Path("SUB"), HostAccess::kRead), HostError::kIsDirectory},
+      {"create over a directory", files_.Create(Path("SUB"), false), HostError::kIsDirectory},
+      {"create a new file on a directory", files_.CreateNew(Path("SUB")), HostError::kExists},
+      {"create a new file on a taken name", files_.CreateNew(Path("SUB/F.TXT")),
+       HostError::kExists},
+      {"stat a missing name", files_.Stat(Path("NONE"), info), HostError::kNotFound},
+      {"list a file", files_.ListDirectory(Path("SUB/F.TXT"), entries), HostError::kNotDirectory},
+      {"list a missing folder", files_.ListDirectory(Path("NONE"), entries), HostError::kNotFound},
+      {"make an existing folder", files_.MakeDirectory(Path("SUB")), HostError::kExists},
+      {"remove a folder with files", files_.RemoveDirectory(Path("SUB")), HostError::kNotEmpty},
+      {"remove a missing file", files_.Remove(Path("NONE")), HostError::kNotFound},
       {"a name that is not UTF-8", files_.Open(Utf8(dir_) + "\\\xff\xfe", HostAccess::kRead),
-       ENOENT},
-      {"read on no descriptor", files_.ReadAt(99, nullptr, 0, 0), EBADF},
-      {"close no descriptor", files_.Close(3), EBADF},
+       HostError::kNotFound},
+      {"read on no descriptor", files_.ReadAt(99, nullptr, 0, 0), HostError::kBadHandle},
+      {"close no descriptor", files_.Close(3), HostError::kBadHandle},
   };
   for (const Case& c : cases) EXPECT_EQ(c.result.error, c.error) << c.what;
 }
@@ -121,7 +124,7 @@ TEST_F(WindowsFileSystemTest, FailuresGiveTheErrorNumbersOfTheInterface) {
 TEST_F(WindowsFileSystemTest, NamesAreUtf8AndListingsGiveKinds) {
   const std::string name = "Grüße ☺.txt";
   const HostResult created = files_.CreateNew(Path(name));
-  ASSERT_TRUE(created.ok()) << created.error;
+  ASSERT_TRUE(created.ok()) << created.ErrorText();
   ASSERT_EQ(files_.Write(static_cast<int>(created.value), Bytes("hello"), 5).value, 5);
   files_.Close(static_cast<int>(created.value));
   ASSERT_TRUE(files_.MakeDirectory(Path("Ordner")).ok());
@@ -157,13 +160,13 @@ TEST_F(WindowsFileSystemTest, PathsLongerThanTheOldLimitWork) {
   ASSERT_GT(path.size(), 300u);
   const std::string file = path + "\\USERS.DAT";
   const HostResult created = files_.Create(file, false);
-  ASSERT_TRUE(created.ok()) << created.error;
+  ASSERT_TRUE(created.ok()) << created.ErrorText();
   ASSERT_EQ(files_.Write(static_cast<int>(created.value), Bytes("deep"), 4).value, 4);
   files_.Close(static_cast<int>(created.value));
   EXPECT_EQ(ReadWhole(file), "deep");
   std::string resolved;
   const HostResult real = files_.RealPath(file, resolved);
-  ASSERT_TRUE(real.ok()) << real.error;
+  ASSERT_TRUE(real.ok()) << real.ErrorText();
   EXPECT_EQ(resolved.rfind("\\\\?\\", 0), std::string::npos) << resolved;
   EXPECT_EQ(resolved.size(), file.size());
   // The deep tree goes again through the same long names.
@@ -184,7 +187,7 @@ TEST_F(WindowsFileSystemTest, RealPathSettlesDotsAndSlashes) {
   ASSERT_TRUE(files_.RealPath(Utf8(dir_) + "/A/./../A/f.txt", resolved).ok());
   EXPECT_EQ(resolved, expected);
   EXPECT_EQ(resolved.substr(1, 2), ":\\") << resolved;
-  EXPECT_EQ(files_.RealPath(Path("A/NONE"), resolved).error, ENOENT);
+  EXPECT_EQ(files_.RealPath(Path("A/NONE"), resolved).error, HostError::kNotFound);
 
   std::string cwd;
   ASSERT_TRUE(files_.CurrentDirectory(cwd).ok());
@@ -193,7 +196,7 @@ TEST_F(WindowsFileSystemTest, RealPathSettlesDotsAndSlashes) {
 
 TEST_F(WindowsFileSystemTest, DescriptorsAreReusedAndDevicesHaveNoSize) {
   const HostResult first = files_.Open("NUL", HostAccess::kReadWrite);
-  ASSERT_TRUE(first.ok()) << first.error;
+  ASSERT_TRUE(first.ok()) << first.ErrorText();
   EXPECT_GE(first.value, 3);  // never a standard descriptor's number
   EXPECT_EQ(files_.Size(static_cast<int>(first.value)).value, 0);
   EXPECT_EQ(files_.Write(static_cast<int>(first.value), Bytes("gone"), 4).value, 4);
@@ -203,31 +206,43 @@ TEST_F(WindowsFileSystemTest, DescriptorsAreReusedAndDevicesHaveNoSize) {
   files_.Close(static_cast<int>(again.value));
 }
 
+// A failure carries Windows' own text, without its closing full stop and line end; a failure
+// without a Windows code has a text of ours.
+TEST_F(WindowsFileSystemTest, FailuresGiveTheTextWindowsHasForThem) {
+  const HostResult missing = files_.Open(Path("NONE.DAT"), HostAccess::kRead);
+  ASSERT_EQ(missing.native_error, ERROR_FILE_NOT_FOUND);
+  const std::string text = missing.ErrorText();
+  EXPECT_FALSE(text.empty());
+  EXPECT_NE(text.back(), '.');
+  EXPECT_EQ(text.find('\n'), std::string::npos);
+  EXPECT_EQ(HostFailure(HostError::kNoSpace).ErrorText(), "No space left on device");
+}
+
 TEST(WindowsErrorMapTest, MapsEachCodeOnceWithItsDeviceFault) {
   struct Case {
     uint32_t code;
-    int error;
+    HostError error;
     bool fault;
     uint8_t device;
   };
   const Case cases[] = {
-      {ERROR_FILE_NOT_FOUND, ENOENT, false, 0},
-      {ERROR_PATH_NOT_FOUND, ENOENT, false, 0},
-      {ERROR_ACCESS_DENIED, EACCES, false, 0},
-      {ERROR_SHARING_VIOLATION, EACCES, false, 0},
-      {ERROR_FILE_EXISTS, EEXIST, false, 0},
-      {ERROR_ALREADY_EXISTS, EEXIST, false, 0},
-      {ERROR_DISK_FULL, ENOSPC, false, 0},
-      {ERROR_HANDLE_DISK_FULL, ENOSPC, false, 0},
-      {ERROR_TOO_MANY_OPEN_FILES, EMFILE, false, 0},
-      {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG, false, 0},
-      {ERROR_DIR_NOT_EMPTY, ENOTEMPTY, false, 0},
-      {ERROR_WRITE_PROTECT, EROFS, true, kDeviceWriteProtect},
-      {ERROR_NOT_READY, ENXIO, true, kDeviceNotReady},
-      {ERROR_CRC, EIO, true, kDeviceReadFault},
-      {ERROR_WRITE_FAULT, EIO, true, kDeviceWriteFault},
-      {ERROR_GEN_FAILURE, EIO, true, kDeviceGeneralFailure},
-      {ERROR_INVALID_FUNCTION, EINVAL, false, 0},
+      {ERROR_FILE_NOT_FOUND, HostError::kNotFound, false, 0},
+      {ERROR_PATH_NOT_FOUND, HostError::kNotFound, false, 0},
+      {ERROR_ACCESS_DENIED, HostError::kAccessDenied, false, 0},
+      {ERROR_SHARING_VIOLATION, HostError::kAccessDenied, false, 0},
+      {ERROR_FILE_EXISTS, HostError::kExists, false, 0},
+      {ERROR_ALREADY_EXISTS, HostError::kExists, false, 0},
+      {ERROR_DISK_FULL, HostError::kNoSpace, false, 0},
+      {ERROR_HANDLE_DISK_FULL, HostError::kNoSpace, false, 0},
+      {ERROR_TOO_MANY_OPEN_FILES, HostError::kTooManyOpenFiles, false, 0},
+      {ERROR_FILENAME_EXCED_RANGE, HostError::kNameTooLong, false, 0},
+      {ERROR_DIR_NOT_EMPTY, HostError::kNotEmpty, false, 0},
+      {ERROR_WRITE_PROTECT, HostError::kReadOnly, true, kDeviceWriteProtect},
+      {ERROR_NOT_READY, HostError::kDeviceFault, true, kDeviceNotReady},
+      {ERROR_CRC, HostError::kDeviceFault, true, kDeviceReadFault},
+      {ERROR_WRITE_FAULT, HostError::kDeviceFault, true, kDeviceWriteFault},
+      {ERROR_GEN_FAILURE, HostError::kDeviceFault, true, kDeviceGeneralFailure},
+      {ERROR_INVALID_FUNCTION, HostError::kInvalidArgument, false, 0},
   };
   for (const Case& c : cases) {
     const MappedWindowsError mapped = MapWindowsError(c.code);

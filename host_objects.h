@@ -1,0 +1,42 @@
+// The host objects of this process, each built once by main: one implementation per host
+// (posix_host_objects.cc, windows_host_objects.cc), chosen by the CMake file.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files/environment.h"
+#include "platform/files/file_guard.h"
+#include "platform/files/host_file_system.h"
+
+namespace zonefix {
+
+struct HostObjects {
+  std::unique_ptr<platform::HostFileSystem> files;     // the host's own file system
+  std::unique_ptr<platform::Environment> environment;  // the process environment
+  std::unique_ptr<platform::FileGuard> guard;          // over the descriptors of `files`
+};
+
+// Makes the process safe to run before anything is opened: standard streams that cannot be
+// taken by a later file, writes that fail instead of ending the process.
+void PrepareHostProcess();
+
+// The program's arguments, without its own name, in UTF-8.
+std::vector<std::string> HostArguments(int argc, char** argv);
+
+enum class StandardStream { kOutput, kError };
+
+// True when the standard stream is the console's terminal.
+bool StandardIsTerminal(StandardStream stream);
+
+// Writes `bytes` to standard output or error without a console around it (the lines after
+// the screen), dropping what the stream has not taken within `seconds`, so that an output
+// that takes nothing never holds up the end of the process.
+void WriteStandard(StandardStream stream, std::string_view bytes, double seconds);
+
+// Builds the host's file system, environment and file guard.
+HostObjects MakeHostObjects();
+
+}  // namespace zonefix

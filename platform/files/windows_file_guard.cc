@@ -1,0 +1,221 @@
+#include "platform/files/windows_file_guard.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "platform/files/windows_api.h"
+#include "platform/files/windows_error_map.h"
+
+namespace zonefix::platform {
+namespace {
+
+constexpr DWORD kBufferSize = DWORD{1} << 20;
+constexpr int kMostNameCounters = 9999;
+
+// The host's text for Windows error `code`.
+std::string TextOf(DWORD code) {
+  return HostResult{0, MapWindowsError(code).error, 0, static_cast<int>(code)}.ErrorText();
+}
+
+GuardResult Failed(const std::string& what, DWORD code) {
+  return GuardResult{what + ": " + TextOf(code), static_cast<int>(code)};
+}
+
+// The directory part of `path` ("." when it has none) and its last name; both separators count.
+std::pair<std::string, std::string> SplitPath(const std::string& path) {
+  const std::size_t slash = path.find_last_of("\\/");
+  if (slash == std::string::npos) return {".", path};
+  const bool root = slash == 0 || (slash == 2 && path[1] == ':');
+  return {path.substr(0, root ? slash + 1 : slash), path.substr(slash + 1)};
+}
+
+// `directory` and `name` joined by one backslash.
+std::string Join(const std::string& directory, const std::string& name) {
+  if (!directory.empty() && (directory.back() == '\\' || directory.back() == '/')) {
+    return directory + name;
+  }
+  return directory + "\\" + name;
+}
+
+// "YYYYMMDD-HHMMSS" of `now` in local time.
+std::string Stamp(std::chrono::system_clock::time_point now) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_s(&local, &seconds);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
+}
+
+// Opens `path` for reading with every kind of sharing, so that the board may keep it open.
+HANDLE OpenToRead(const std::wstring& path) {
+  return ::CreateFileW(path.c_str(), GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+}
+
+// Reads up to `count` bytes at `at`; the bytes read, or -1 with GetLastError set.
+int64_t ReadAt(HANDLE file, uint8_t* data, DWORD count, uint64_t at) {
+  OVERLAPPED where{};
+  where.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
+  where.OffsetHigh = static_cast<DWORD>(at >> 32);
+  DWORD got = 0;
+  if (!::ReadFile(file, data, count, &got, &where)) {
+    return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+  }
+  return got;
+}
+
+struct CopyProgress {
+  const BackupProgress* progress;
+  uint64_t size;
+};
+
+DWORD CALLBACK OnCopied(LARGE_INTEGER, LARGE_INTEGER done, LARGE_INTEGER, LARGE_INTEGER, DWORD,
+                        DWORD, HANDLE, HANDLE, LPVOID data) {
+  const auto* copy = static_cast<const CopyProgress*>(data);
+  if (*copy->progress) (*copy->progress)(static_cast<uint64_t>(done.QuadPart), 2 * copy->size);
+  return PROGRESS_CONTINUE;
+}
+
+// Reads the file and its copy again and compares them byte for byte.
+GuardResult Check(HANDLE from, HANDLE to, uint64_t size, const BackupProgress& progress) {
+  LARGE_INTEGER copied{};
+  if (!::GetFileSizeEx(to, &copied))
+    return Failed("the backup cannot be examined", ::GetLastError());
+  if (static_cast<uint64_t>(copied.QuadPart) != size) {
+    return {"the backup has " + std::to_string(copied.QuadPart) + " bytes, the file " +
+                std::to_string(size),
+            ERROR_INVALID_DATA};
+  }
+  std::vector<uint8_t> original(kBufferSize);
+  std::vector<uint8_t> copy(kBufferSize);
+  for (uint64_t done = 0; done < size;) {
+    const DWORD want = static_cast<DWORD>(std::min<uint64_t>(kBufferSize, size - done));
+    const int64_t got = ReadAt(from, original.data(), want, done);
+    if (got < 0) return Failed("the file cannot be read", ::GetLastError());
+    const int64_t back = ReadAt(to, copy.data(), want, done);
+    if (back < 0) return Failed("the backup cannot be read back", ::GetLastError());
+    if (got != want || back != want) {
+      return {"the file or its backup changed size during the check", ERROR_INVALID_DATA};
+    }
+    if (std::memcmp(original.data(), copy.data(), want) != 0) {
+      return {"the backup read back differs from the file", ERROR_INVALID_DATA};
+    }
+    done += want;
+    if (progress) progress(size + done, 2 * size);
+  }
+  return {};
+}
+
+}  // namespace
+
+HoldersAnswer WindowsFileGuard::Holders(const std::string&) {
+  return {false,
+          "Windows does not list the processes that have a file open; a lock held by one is "
+          "still found when the file is locked",
+          {}};
+}
+
+GuardResult WindowsFileGuard::LockWhole(int fd) {
+  HANDLE handle = files_.HandleOf(fd);
+  if (handle == nullptr) return Failed("the file cannot be locked", ERROR_INVALID_HANDLE);
+  OVERLAPPED whole{};
+  if (::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                   MAXDWORD, &whole)) {
+    return {};
+  }
+  const DWORD code = ::GetLastError();
+  if (code != ERROR_LOCK_VIOLATION && code != ERROR_SHARING_VIOLATION) {
+    return Failed("the file cannot be locked", code);
+  }
+  // Windows does not say who holds a lock.
+  const FileHolder holder{-1, "another process or another open of it", HoldKind::kLock};
+  return GuardResult{"the file is locked by " + DescribeHolder(holder), static_cast<int>(code)};
+}
+
+GuardResult WindowsFileGuard::Sync(int fd) {
+  HANDLE handle = files_.HandleOf(fd);
+  if (handle == nullptr || !::FlushFileBuffers(handle)) {
+    return Failed("the file cannot be flushed to disk",
+                  handle == nullptr ? ERROR_INVALID_HANDLE : ::GetLastError());
+  }
+  return {};
+}
+
+BackupResult WindowsFileGuard::MakeBackup(const std::string& host_path,
+                                          const std::string& backup_dir,
+                                          std::chrono::system_clock::time_point now,
+                                          const BackupProgress& progress) {
+  uint32_t error = 0;
+  const std::wstring source = WindowsLongPath(host_path, error);
+  HANDLE from = source.empty() ? INVALID_HANDLE_VALUE : OpenToRead(source);
+  if (from == INVALID_HANDLE_VALUE) {
+    const DWORD code = source.empty() ? error : ::GetLastError();
+    return {"", host_path + " cannot be opened for the backup: " + TextOf(code),
+            static_cast<int>(code)};
+  }
+  LARGE_INTEGER size{};
+  if (::GetFileType(from) != FILE_TYPE_DISK || !::GetFileSizeEx(from, &size)) {
+    ::CloseHandle(from);
+    return {"", host_path + " is not an ordinary file that can be backed up",
+            ERROR_INVALID_FUNCTION};
+  }
+  const uint64_t bytes = static_cast<uint64_t>(size.QuadPart);
+  const auto [directory, name] = SplitPath(host_path);
+  const std::string stem =
+      Join(backup_dir.empty() ? directory : backup_dir, name + "." + Stamp(now));
+
+  // COPY_FILE_FAIL_IF_EXISTS refuses every name that is taken, so nothing is overwritten.
+  if (progress) progress(0, 2 * bytes);
+  CopyProgress told{&progress, bytes};
+  std::string path;
+  std::wstring target;
+  DWORD code = ERROR_FILE_EXISTS;
+  for (int counter = 1; counter <= kMostNameCounters && code == ERROR_FILE_EXISTS; ++counter) {
+    path = stem + (counter == 1 ? "" : "-" + std::to_string(counter)) + ".bak";
+    target = WindowsLongPath(path, error);
+    if (target.empty()) {
+      code = error;
+      break;
+    }
+    code = ::CopyFileExW(source.c_str(), target.c_str(), OnCopied, &told, nullptr,
+                         COPY_FILE_FAIL_IF_EXISTS)
+               ? ERROR_SUCCESS
+               : ::GetLastError();
+    if (code == ERROR_ALREADY_EXISTS) code = ERROR_FILE_EXISTS;
+  }
+  if (code != ERROR_SUCCESS) {
+    ::CloseHandle(from);
+    return {"", "the backup " + path + " cannot be created: " + TextOf(code),
+            static_cast<int>(code)};
+  }
+  if (progress) progress(bytes, 2 * bytes);
+
+  GuardResult result;
+  // The copy is opened for writing too, which FlushFileBuffers needs.
+  HANDLE to = ::CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (to == INVALID_HANDLE_VALUE) {
+    result = Failed("the backup cannot be opened again", ::GetLastError());
+  } else {
+    result = Check(from, to, bytes, progress);
+    if (result.ok() && !::FlushFileBuffers(to)) {
+      result = Failed("the backup cannot be flushed to disk", ::GetLastError());
+    }
+    if (!::CloseHandle(to) && result.ok()) {
+      result = Failed("the backup cannot be closed", ::GetLastError());
+    }
+  }
+  ::CloseHandle(from);
+  // NTFS journals the new name itself; a directory needs no flush of its own here.
+  if (!result.ok()) {
+    ::DeleteFileW(target.c_str());
+    return {"", "the backup " + path + " could not be made: " + result.message, result.error};
+  }
+  return {path, "", 0};
+}
+
+}  // namespace zonefix::platform

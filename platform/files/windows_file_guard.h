@@ -1,0 +1,29 @@
+// The file guard on Windows: whole-file locks with LockFileEx, backups by CopyFileExW checked
+// by reading both files back, flushes with FlushFileBuffers. Windows gives a program no plain
+// list of the processes that have a file open, so Holders answers "cannot tell".
+#pragma once
+
+#include <string>
+
+#include "platform/files/file_guard.h"
+#include "platform/files/windows_file_system.h"
+
+namespace zonefix::platform {
+
+class WindowsFileGuard : public FileGuard {
+ public:
+  // Over the descriptors of `files`.
+  explicit WindowsFileGuard(WindowsFileSystem& files) : files_(files) {}
+
+  HoldersAnswer Holders(const std::string& host_path) override;
+  GuardResult LockWhole(int fd) override;
+  BackupResult MakeBackup(const std::string& host_path, const std::string& backup_dir,
+                          std::chrono::system_clock::time_point now,
+                          const BackupProgress& progress) override;
+  GuardResult Sync(int fd) override;
+
+ private:
+  WindowsFileSystem& files_;
+};
+
+}  // namespace zonefix::platform

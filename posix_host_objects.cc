@@ -1,0 +1,40 @@
+// The host objects of a POSIX process.
+#include <unistd.h>
+
+#include "host_objects.h"
+#include "platform/console/posix_output.h"
+#include "platform/console/posix_signal_stop.h"
+#include "platform/files/posix_environment.h"
+#include "platform/files/posix_file_guard.h"
+#include "platform/files/posix_file_system.h"
+#include "platform/files/posix_standard_descriptors.h"
+
+namespace zonefix {
+
+void PrepareHostProcess() {
+  platform::FillStandardDescriptors();
+  platform::IgnoreWriteSignals();
+}
+
+std::vector<std::string> HostArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+bool StandardIsTerminal(StandardStream stream) {
+  return isatty(stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO) == 1;
+}
+
+void WriteStandard(StandardStream stream, std::string_view bytes, double seconds) {
+  platform::WriteWithin(stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO, bytes,
+                        seconds);
+}
+
+HostObjects MakeHostObjects() {
+  HostObjects objects;
+  objects.files = std::make_unique<platform::PosixFileSystem>();
+  objects.environment = std::make_unique<platform::PosixEnvironment>();
+  objects.guard = std::make_unique<platform::PosixFileGuard>();
+  return objects;
+}
+
+}  // namespace zonefix

@@ -1,0 +1,120 @@
+// The Windows file guard on a real (Wine) disk: a verified backup beside the file that never
+// overwrites, a whole-file lock another open of the file meets, a flush, and the honest
+// "cannot tell" for who has a file open.
+#include "platform/files/windows_file_guard.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/files/windows_api.h"
+#include "platform/files/windows_file_system.h"
+
+namespace zonefix::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class WindowsFileGuardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("zonefix-guard-" + std::to_string(::GetCurrentProcessId()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+    fs::create_directories(dir_);
+    std::ofstream(dir_ / "ALLUSERS.DAT", std::ios::binary) << std::string(3000, 'u') << "end";
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  fs::path dir_;
+  WindowsFileSystem files_;
+  WindowsFileGuard guard_{files_};
+};
+
+// 2026-03-04 05:06:07 local time.
+std::chrono::system_clock::time_point When() {
+  std::tm local{};
+  local.tm_year = 126;
+  local.tm_mon = 2;
+  local.tm_mday = 4;
+  local.tm_hour = 5;
+  local.tm_min = 6;
+  local.tm_sec = 7;
+  local.tm_isdst = -1;
+  return std::chrono::system_clock::from_time_t(std::mktime(&local));
+}
+
+TEST_F(WindowsFileGuardTest, BackupsAreVerifiedCopiesUnderFreshNames) {
+  std::vector<std::pair<uint64_t, uint64_t>> told;
+  const auto progress = [&told](uint64_t done, uint64_t total) { told.push_back({done, total}); };
+  const BackupResult first = guard_.MakeBackup(Path("ALLUSERS.DAT"), "", When(), progress);
+  ASSERT_TRUE(first.ok()) << first.message;
+  EXPECT_EQ(first.path, Path("ALLUSERS.DAT.20260304-050607.bak"));
+  EXPECT_EQ(ReadWhole(first.path), ReadWhole(dir_ / "ALLUSERS.DAT"));
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.back(), (std::pair<uint64_t, uint64_t>{6006, 6006}));  // copied, then checked
+
+  // The name is taken: the next copy gets "-2", the first stays as it was.
+  std::ofstream(first.path, std::ios::binary | std::ios::trunc) << "kept";
+  const BackupResult second = guard_.MakeBackup(Path("ALLUSERS.DAT"), "", When(), {});
+  ASSERT_TRUE(second.ok()) << second.message;
+  EXPECT_EQ(second.path, Path("ALLUSERS.DAT.20260304-050607-2.bak"));
+  EXPECT_EQ(ReadWhole(first.path), "kept");
+
+  // Into another folder; a missing file or folder fails and leaves nothing behind.
+  fs::create_directory(dir_ / "backups");
+  const BackupResult elsewhere =
+      guard_.MakeBackup(Path("ALLUSERS.DAT"), Path("backups"), When(), {});
+  ASSERT_TRUE(elsewhere.ok()) << elsewhere.message;
+  EXPECT_EQ(fs::path(elsewhere.path).parent_path(), dir_ / "backups");
+  EXPECT_FALSE(guard_.MakeBackup(Path("NONE.DAT"), "", When(), {}).ok());
+  const BackupResult nowhere = guard_.MakeBackup(Path("ALLUSERS.DAT"), Path("none"), When(), {});
+  EXPECT_FALSE(nowhere.ok());
+  EXPECT_NE(nowhere.message.find("cannot be created"), std::string::npos) << nowhere.message;
+}
+
+TEST_F(WindowsFileGuardTest, AWholeFileLockIsMetByAnotherOpen) {
+  const HostResult mine = files_.Open(Path("ALLUSERS.DAT"), HostAccess::kReadWrite);
+  ASSERT_TRUE(mine.ok());
+  ASSERT_TRUE(guard_.LockWhole(static_cast<int>(mine.value)).ok());
+  EXPECT_TRUE(guard_.Sync(static_cast<int>(mine.value)).ok());
+
+  WindowsFileSystem others;
+  WindowsFileGuard other_guard(others);
+  const HostResult theirs = others.Open(Path("ALLUSERS.DAT"), HostAccess::kReadWrite);
+  ASSERT_TRUE(theirs.ok());
+  const GuardResult refused = other_guard.LockWhole(static_cast<int>(theirs.value));
+  EXPECT_FALSE(refused.ok());
+  EXPECT_EQ(refused.message, "the file is locked by another process or another open of it");
+
+  files_.Close(static_cast<int>(mine.value));
+  EXPECT_TRUE(other_guard.LockWhole(static_cast<int>(theirs.value)).ok());  // released with it
+  EXPECT_FALSE(guard_.LockWhole(99).ok());
+  EXPECT_FALSE(guard_.Sync(99).ok());
+}
+
+TEST_F(WindowsFileGuardTest, WhoHoldsAFileIsNotKnown) {
+  const HoldersAnswer answer = guard_.Holders(Path("ALLUSERS.DAT"));
+  EXPECT_FALSE(answer.known);
+  EXPECT_FALSE(answer.reason.empty());
+  EXPECT_TRUE(answer.holders.empty());
+}
+
+}  // namespace
+}  // namespace zonefix::platform

@@ -1,0 +1,46 @@
+# The tests of the Windows build, under Wine: the unit tests of the Windows twins, found when ctest starts
+# (PRE_TEST, so that building needs no Wine), the headless checks on the sample board and
+# the console case in a tmux pane. One lasting wineserver, started and stopped by the `wine`
+# fixture, serves them all; the prefix is the build tree's wine-prefix.
+set(ZONEFIX_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+set(ZONEFIX_WINE_RUN ${CMAKE_SOURCE_DIR}/scripts/wine-run)
+add_test(NAME wine.start COMMAND ${ZONEFIX_WINE_RUN} --prefix ${ZONEFIX_WINE_PREFIX} --start)
+add_test(NAME wine.stop COMMAND ${ZONEFIX_WINE_RUN} --prefix ${ZONEFIX_WINE_PREFIX} --stop)
+set_tests_properties(wine.start PROPERTIES FIXTURES_SETUP wine)
+set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine)
+
+# The unit tests of the Windows twins, over the program's own libraries.
+file(GLOB_RECURSE ZONEFIX_WINDOWS_TESTS CONFIGURE_DEPENDS
+  ${CMAKE_CURRENT_SOURCE_DIR}/platform/windows_*_test.cc)
+add_executable(zonefix_windows_tests ${ZONEFIX_WINDOWS_TESTS})
+target_link_libraries(zonefix_windows_tests PRIVATE zonefix_core GTest::gtest GTest::gtest_main)
+gtest_discover_tests(zonefix_windows_tests
+  DISCOVERY_MODE PRE_TEST
+  DISCOVERY_TIMEOUT 120
+  PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "WINEPREFIX=${ZONEFIX_WINE_PREFIX}" TIMEOUT 120)
+
+foreach(script headless_board console_board)
+  add_test(NAME windows.${script}
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/${script}.sh ${ZONEFIX_WINE_RUN}
+            $<TARGET_FILE:zonefix> ${CMAKE_SOURCE_DIR})
+  set_tests_properties(windows.${script} PROPERTIES
+    FIXTURES_REQUIRED wine
+    ENVIRONMENT "WINEPREFIX=${ZONEFIX_WINE_PREFIX}"
+    TIMEOUT 300)
+endforeach()
+
+# The chain itself (a program built here, run under Wine, seen through a pipe) and the
+# console twins on their own in a tmux pane, as tests/windows builds them.
+add_executable(wine_probe ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine_probe.cc)
+add_executable(console_probe ${CMAKE_CURRENT_SOURCE_DIR}/windows/console_probe.cc)
+target_link_libraries(console_probe PRIVATE zonefix_platform_console)
+add_test(NAME windows.wine_chain
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine_chain.sh ${ZONEFIX_WINE_RUN}
+          $<TARGET_FILE:wine_probe>)
+add_test(NAME windows.console_keys
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/console_keys.sh ${ZONEFIX_WINE_RUN}
+          $<TARGET_FILE:console_probe>)
+set_tests_properties(windows.wine_chain windows.console_keys PROPERTIES
+  FIXTURES_REQUIRED wine
+  ENVIRONMENT "WINEPREFIX=${ZONEFIX_WINE_PREFIX}"
+  TIMEOUT 120)
