@@ -1,2 +1,0 @@
-# Kept for scripts written against the old name: the harness.
-source "$(dirname "${BASH_SOURCE[0]}")/harness.bash" "$@"
