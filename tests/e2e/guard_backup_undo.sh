@@ -3,21 +3,11 @@
 # a name that exists; a backup that cannot be written leaves the file untouched; --undo gives
 # back the original byte for byte after a full run and after a run killed with SIGKILL at a
 # random record, and after changes by the board puts back exactly the untouched records.
-set -uo pipefail
-zonefix=$(realpath "$1")
-here=$(cd "$(dirname "$0")" && pwd)
-source_dir=$(cd "$here/../.." && pwd)
-command -v python3 >/dev/null || { echo "python3 is not installed: skipped"; exit 77; }
+source "$(dirname "$0")/harness.bash"
+need python3
 
-work=$(mktemp -d)
 mounted=
-cleanup() {
-  [[ -n $mounted ]] && umount "$mounted" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+trap '[[ -n $mounted ]] && umount "$mounted" 2>/dev/null; end_pane; rm -rf "$scratch"' EXIT
 
 sample="$source_dir/samples/board/c"
 original="$sample/WC30/DATA/ALLUSERS.DAT"
@@ -195,5 +185,4 @@ for attempt in 1 2 3 4 5; do
 done
 [[ -n $killed_ok ]] || fail "SIGKILL never landed after the first write"
 
-((failures == 0)) && echo "all checks passed"
-exit $((failures > 0))
+finish

@@ -2,22 +2,12 @@
 # Real processes holding the user file: one that has it open, one that holds a lock on it,
 # --force past an open, and two zonefix runs on one file, both at the prompt together and one
 # started while the other works. A refused run leaves the file byte for byte as it was.
-set -uo pipefail
-zonefix=$(realpath "$1")
-here=$(cd "$(dirname "$0")" && pwd)
-source_dir=$(cd "$here/../.." && pwd)
-command -v python3 >/dev/null || { echo "python3 is not installed: skipped"; exit 77; }
-[[ -d /proc/self/fd ]] || { echo "no /proc: the host cannot tell who holds a file; skipped"; exit 77; }
+source "$(dirname "$0")/harness.bash"
+need python3
+[[ -d /proc/self/fd ]] || skip "no /proc: the host cannot tell who holds a file"
 
-work=$(mktemp -d)
 holder=
-cleanup() {
-  [[ -n $holder ]] && kill "$holder" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+trap '[[ -n $holder ]] && kill "$holder" 2>/dev/null; end_pane; rm -rf "$scratch"' EXIT
 
 sample="$source_dir/samples/board/c"
 original="$sample/WC30/DATA/ALLUSERS.DAT"
@@ -158,5 +148,4 @@ grep -qE "ALLUSERS.DAT is (open in|locked by) zonefix \(pid $pid_a\)" "$work/lat
 cmp -s "$work/pair/DATA/ALLUSERS.DAT" "$work/clean/DATA/ALLUSERS.DAT" ||
   fail "while working: the result differs from one clean run"
 
-((failures == 0)) && echo "all checks passed"
-exit $((failures > 0))
+finish
