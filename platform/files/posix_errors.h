@@ -2,6 +2,9 @@
 // HostResult, and the retry of calls a signal interrupted.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <type_traits>
@@ -9,6 +12,15 @@
 #include "platform/files/host_error.h"
 
 namespace zonefix::platform {
+
+// open(2) with its mode always given, and stat(2) by path, as plain functions for the
+// syscall tables (the library's own may be variadic or macros).
+inline int OpenWithMode(const char* path, int flags, mode_t mode) {
+  return ::open(path, flags, mode);
+}
+inline int StatPath(const char* path, struct stat* info) {
+  return ::stat(path, info);
+}
 
 // The kind of transfer a call made, which picks the device code of an I/O error.
 enum class PosixTransfer { kRead, kWrite, kOther };

@@ -10,15 +10,11 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/files/posix_errors.h"
+
 namespace zonefix::platform {
 namespace {
 
-int OpenWithMode(const char* path, int flags, mode_t mode) {
-  return ::open(path, flags, mode);
-}
-int StatPath(const char* path, struct stat* info) {
-  return ::stat(path, info);
-}
 int LockCall(int fd, int command, struct flock* lock) {
   return ::fcntl(fd, command, lock);
 }
@@ -35,16 +31,6 @@ const PosixGuardSyscalls kRealGuardSyscalls = {
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 // Most "-N" counters tried before a backup name is given up.
 constexpr int kMostNameCounters = 9999;
-
-// Runs `call` again for as long as it is interrupted by a signal before doing anything.
-template <typename Call>
-auto RetryInterrupted(Call call) {
-  decltype(call()) rc;
-  do {
-    rc = call();
-  } while (rc < 0 && errno == EINTR);
-  return rc;
-}
 
 // "`what`: <the host's text for `error`>", as a failed result.
 GuardResult Failed(const std::string& what, int error) {

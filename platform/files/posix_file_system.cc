@@ -9,12 +9,6 @@
 namespace zonefix::platform {
 namespace {
 
-int OpenWithMode(const char* path, int flags, mode_t mode) {
-  return ::open(path, flags, mode);
-}
-int StatPath(const char* path, struct stat* info) {
-  return ::stat(path, info);
-}
 int ControlWithInt(int fd, int command, int argument) {
   return ::fcntl(fd, command, argument);
 }
