@@ -3,9 +3,13 @@
 // header's record length.
 #pragma once
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -55,6 +59,24 @@ inline bool MovePhone(uint8_t* record, std::size_t lengthAt, const MovedTable& m
   }
   if (!moved[exchange]) return false;
   std::memcpy(record + lengthAt + 1, "909", 3);
+  return true;
+}
+
+// The user file and exchange list of a floor's command line (`name` FILE LIST), opened for
+// reading and writing: its descriptor and record length, or false after saying why.
+inline bool OpenBoard(int argc, char** argv, const char* name, MovedTable& moved, int& fd,
+                      long& length) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s ALLUSERS.DAT moved_exchanges.txt\n", name);
+    return false;
+  }
+  moved = ReadMoved(argv[2]);
+  fd = open(argv[1], O_RDWR | O_CLOEXEC);
+  if (fd < 0) return std::perror(argv[1]), false;
+  uint8_t header[zonefix::testing::kHeaderSize] = {};
+  if (pread(fd, header, sizeof header, 0) < 0) return std::perror("read"), false;
+  length = RecordLength(header);
+  if (length == 0) return std::fprintf(stderr, "bad record length\n"), false;
   return true;
 }
 

@@ -11,17 +11,10 @@
 #include "floor_record.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: io_floor ALLUSERS.DAT moved_exchanges.txt\n");
-    return 2;
-  }
-  const floor_record::MovedTable moved = floor_record::ReadMoved(argv[2]);
-  const int fd = open(argv[1], O_RDWR | O_CLOEXEC);
-  if (fd < 0) return std::perror(argv[1]), 1;
-  uint8_t header[zonefix::testing::kHeaderSize] = {};
-  if (pread(fd, header, sizeof header, 0) < 0) return std::perror("read"), 1;
-  const long length = floor_record::RecordLength(header);
-  if (length == 0) return std::fprintf(stderr, "bad record length\n"), 1;
+  floor_record::MovedTable moved;
+  int fd = -1;
+  long length = 0;
+  if (!floor_record::OpenBoard(argc, argv, "io_floor", moved, fd, length)) return 1;
 
   std::vector<uint8_t> record(length);
   long read = 0, fixed = 0;
