@@ -2,15 +2,11 @@
 // object of this process once (file system, environment, DOS machine, console), wires
 // them into one Host and runs the program on it. Nothing below main builds a host object.
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +19,7 @@
 #include "platform/console/console.h"
 #include "platform/console/output_sink.h"
 #include "platform/files/read_ahead_file_system.h"
+#include "platform/files/read_text_file.h"
 #include "platform/host.h"
 #include "state/program_state.h"
 #include "update/command_line.h"
@@ -79,20 +76,22 @@ constexpr double kEndWriteSeconds = 0.3;
 // on standard error; nothing, with the refusal shown there, when the file cannot be read,
 // a mount line is malformed or no mount line gives a usable directory.
 std::optional<std::array<std::string, zonefix::dos::kDriveCount>> ReadDosboxDrives(
-    const std::string& path, const zonefix::platform::Environment& environment) {
+    zonefix::platform::HostFileSystem& files, const std::string& path,
+    const zonefix::platform::Environment& environment) {
   using namespace zonefix::dos;
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  if (file) text << file.rdbuf();
-  if (!file || file.bad()) {
+  // A config with every mount of 26 drives and its comments stays far below this.
+  constexpr std::size_t kConfigLimit = 1 << 20;
+  const zonefix::platform::TextFileRead text =
+      zonefix::platform::ReadTextFile(files, path, kConfigLimit);
+  if (!text.text) {
     std::fprintf(stderr, "zonefix: cannot read the DOSBox config %s: %s\n", path.c_str(),
-                 std::strerror(errno));
+                 text.reason.c_str());
     return std::nullopt;
   }
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(path, error);
   const DosboxMounts found =
-      ParseDosboxMounts(text.str(), absolute.parent_path().lexically_normal().string(),
+      ParseDosboxMounts(*text.text, absolute.parent_path().lexically_normal().string(),
                         environment.Get("HOME").value_or(""));
   for (const ConfigRemark& note : found.notes) {
     std::fprintf(stderr, "%s\n", RemarkLine(path, note).c_str());
@@ -166,7 +165,7 @@ int RunProcess(const std::vector<std::string>& arguments) {
   const platform::Environment& process_environment = *objects.environment;
   std::array<std::string, dos::kDriveCount> mounted;
   if (!state->options.dosbox_config_path.empty()) {
-    auto roots = ReadDosboxDrives(state->options.dosbox_config_path, process_environment);
+    auto roots = ReadDosboxDrives(files, state->options.dosbox_config_path, process_environment);
     if (!roots) return 2;
     mounted = *roots;
   }
