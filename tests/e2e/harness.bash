@@ -2,7 +2,7 @@
 # arguments: the zonefix binary and the build directory. It gives a scratch directory, one
 # way to fail or skip, boards (the repository's sample, or one made from record lines), and
 # tmux panes: each pane runs in a tmux server of its own, on a socket of its own in the
-# scratch directory, and a pane's server has ended before the next pane starts.
+# scratch directory, and a pane's old server has ended before the pane starts again.
 
 set -uo pipefail
 export LC_ALL=C.UTF-8
@@ -14,9 +14,10 @@ source_dir=$(cd "$here/../.." && pwd)
 scratch=$(mktemp -d)
 work=$scratch
 
-pane_socket=""  # the socket of the live pane's server, empty when there is none
-panes=0         # panes started so far
-trap 'end_pane; rm -rf "$scratch"' EXIT
+declare -gA pane_sockets=()  # the socket of each live pane's server, by pane name
+panes=0                      # panes started so far
+pane_seconds=60              # the longest a pane lives; a script may raise it before starting one
+trap 'end_panes; rm -rf "$scratch"' EXIT
 
 # Ends the check as skipped (a tool it needs is missing).
 skip() {
@@ -30,13 +31,14 @@ need() {
   for tool in "$@"; do command -v "$tool" >/dev/null || skip "$tool is not installed"; done
 }
 
-# Ends the check as failed, showing the live pane if there is one.
+# Ends the check as failed, showing every live pane.
 fail() {
   echo "FAIL: $*" >&2
-  if [[ -n $pane_socket ]]; then
-    echo "--- screen ---" >&2
-    screen_text >&2 2>/dev/null
-  fi
+  local name
+  for name in "${!pane_sockets[@]}"; do
+    echo "--- screen of pane $name ---" >&2
+    screen_text "$name" >&2 2>/dev/null
+  done
   exit 1
 }
 
@@ -97,58 +99,87 @@ RECORDS
 }
 
 # --- Panes.
+#
+# A pane has a name, its tmux session's name; the pane functions take it as an optional
+# argument, "zf" by default. Each pane runs in a tmux server of its own, on a socket of its own
+# in the scratch directory; several panes may be live at once, and restarting a pane waits
+# until its old server has ended. The default pane keeps its files under plain names
+# ($work/status, $work/stty, $work/capture); pane P uses $work/P.status and so on.
 
-# tmux on the live pane's server.
-tm() { tmux -S "$pane_socket" -f /dev/null -u "$@"; }
+# The file of kind $2 (status, stty, capture, script) of pane $1.
+pane_file() {
+  if [[ $1 == zf ]]; then echo "$work/$2"; else echo "$work/$1.$2"; fi
+}
 
-# Ends the live pane's server and waits until its process is gone.
+# tmux on the server of pane $1 (the rest are tmux's arguments).
+tm_on() {
+  local name=$1
+  shift
+  tmux -S "${pane_sockets[$name]:-$scratch/tmux-none}" -f /dev/null -u "$@"
+}
+# tmux on the default pane's server.
+tm() { tm_on zf "$@"; }
+
+# Ends the server of pane $1 (default zf), if live, and waits until its process is gone.
 end_pane() {
-  [[ -n $pane_socket ]] || return 0
+  local name=${1:-zf}
+  [[ -n ${pane_sockets[$name]:-} ]] || return 0
   local pid
-  pid=$(tm display -p '#{pid}' 2>/dev/null)
-  tm kill-server 2>/dev/null
+  pid=$(tm_on "$name" display -p '#{pid}' 2>/dev/null)
+  tm_on "$name" kill-server 2>/dev/null
   if [[ -n $pid ]]; then
     local limit=$((SECONDS + 10))
     while kill -0 "$pid" 2>/dev/null && ((SECONDS < limit)); do sleep 0.05; done
   fi
-  rm -f "$pane_socket"
-  pane_socket=""
+  rm -f "${pane_sockets[$name]}"
+  unset "pane_sockets[$name]"
 }
 
-# Starts a pane of COLUMNS x ROWS whose bash runs the shell text `$3` with NO_COLOR unset;
-# afterwards the exit status goes to $work/status and `stty -a` to $work/stty, and the pane
-# stays so that its last screen can be read. The pane's bash outlives a Ctrl+C meant for the
-# command, however late the signal reaches it (a trapped signal is reset to its default in
-# the command). The pane ends within 60 s whatever happens, so that no server outlives a
-# check cut short; --foreground keeps Ctrl+C to one signal for the command.
+# Ends every live pane's server, waiting for each.
+end_panes() {
+  local name
+  for name in "${!pane_sockets[@]}"; do end_pane "$name"; done
+}
+
+# Starts pane $4 (default zf) of COLUMNS x ROWS whose bash runs the shell text `$3` with
+# NO_COLOR unset; afterwards the exit status goes to its status file and `stty -a` to its stty
+# file, and the pane stays so that its last screen can be read. The pane's bash outlives a
+# Ctrl+C meant for the command, however late the signal reaches it (a trapped signal is reset
+# to its default in the command). The pane ends within $pane_seconds whatever happens, so
+# that no server outlives a check cut short; --foreground keeps Ctrl+C to one signal for the
+# command.
 start_pane() {
-  local columns=$1 rows=$2 command=$3
+  local columns=$1 rows=$2 command=$3 name=${4:-zf}
+  local status stty script
+  status=$(pane_file "$name" status)
+  stty=$(pane_file "$name" stty)
+  script=$(pane_file "$name" pane.sh)
   need tmux
-  end_pane
-  rm -f "$work/status" "$work/stty"
+  end_pane "$name"
+  rm -f "$status" "$stty"
   panes=$((panes + 1))
-  cat >"$work/pane.sh" <<PANE
+  cat >"$script" <<PANE
 trap : INT
 unset NO_COLOR
 $command
-echo \$? >'$work/status.tmp'
-stty -a >'$work/stty' 2>&1
-mv '$work/status.tmp' '$work/status'
+echo \$? >'$status.tmp'
+stty -a >'$stty' 2>&1
+mv '$status.tmp' '$status'
 exec sleep 600
 PANE
-  pane_socket="$scratch/tmux-$panes"
-  tm new-session -d -x "$columns" -y "$rows" -s zf \
-    "timeout --foreground 60 bash --norc --noprofile '$work/pane.sh'" ||
-    fail "tmux could not start pane $panes"
+  pane_sockets[$name]="$scratch/tmux-$panes"
+  tm_on "$name" new-session -d -x "$columns" -y "$rows" -s "$name" \
+    "timeout --foreground $pane_seconds bash --norc --noprofile '$script'" ||
+    fail "tmux could not start pane $name"
 }
 
-# Starts a pane of COLUMNS x ROWS that runs the shell text `$4` in the WC30 directory of
-# board $work/$3, which is drive C.
+# Starts pane $5 (default zf) of COLUMNS x ROWS that runs the shell text `$4` in the WC30
+# directory of board $work/$3, which is drive C.
 start_on_board() {
   local columns=$1 rows=$2 board="$work/$3" command=$4
   start_pane "$columns" "$rows" "export ZONEFIX_DRIVE_C='$board'
 cd '$board/WC30' || exit
-$command"
+$command" "${5:-zf}"
 }
 
 # Starts zonefix in an 80x25 pane on board $work/$1; the rest are VAR=value for its
@@ -160,57 +191,71 @@ start_zonefix() {
   start_on_board 80 25 "$board" "$exports '$zonefix'"
 }
 
-# The pane as text, one line a row.
-screen_text() { tm capture-pane -p -t zf; }
-# The pane with its colours as SGR sequences, saved to $work/capture.
-capture_colours() { tm capture-pane -p -e -t zf >"$work/capture"; }
-# Row $1 of the pane (1-based).
-row() { screen_text | sed -n "${1}p"; }
-# "FG/BG" colour names of the cell at row $1, column $2 of the last capture_colours.
-cell_colours() { python3 "$here/tty_tool.py" cell "$work/capture" "$1" "$2"; }
-# Sends keys to the pane (tmux key names: y, Enter, Escape, C-c ...).
-keys() { tm send-keys -t zf "$@"; }
+# Pane $1 (default zf) as text, one line a row.
+screen_text() { tm_on "${1:-zf}" capture-pane -p -t "${1:-zf}"; }
+# Pane $1 (default zf) as text with its colours as SGR sequences.
+screen_colours() { tm_on "${1:-zf}" capture-pane -p -e -t "${1:-zf}"; }
+# Pane $1 (default zf) with its colours, saved to its capture file.
+capture_colours() { screen_colours "${1:-zf}" >"$(pane_file "${1:-zf}" capture)"; }
+# Row $1 (1-based) of pane $2 (default zf).
+row() { screen_text "${2:-zf}" | sed -n "${1}p"; }
+# "FG/BG" colour names of the cell at row $1, column $2 of pane $3's last capture_colours.
+cell_colours() { python3 "$here/tty_tool.py" cell "$(pane_file "${3:-zf}" capture)" "$1" "$2"; }
+# Sends keys to pane $1 (tmux key names: y, Enter, Escape, C-c ...).
+keys_on() {
+  local name=$1
+  shift
+  tm_on "$name" send-keys -t "$name" "$@"
+}
+# Sends keys to the default pane.
+keys() { keys_on zf "$@"; }
 
-# Waits up to $2 seconds (default 10) until the pane shows text $1.
+# Waits up to $2 seconds (default 10) until pane $3 (default zf) shows text $1.
 wait_for() {
   local limit=$((SECONDS + ${2:-10}))
-  until screen_text | grep -qF -- "$1"; do
-    ((SECONDS < limit)) || fail "never showed '$1'"
+  until screen_text "${3:-zf}" | grep -qF -- "$1"; do
+    ((SECONDS < limit)) || fail "${3:-zf} never showed '$1'"
     sleep 0.1
   done
 }
 
-# Waits until the pane's command has ended and prints its exit status.
+# Waits up to $2 seconds (default 20) until the command of pane $1 (default zf) has ended and
+# prints its exit status ("still running" if it has not).
 exit_status() {
-  local limit=$((SECONDS + 20))
-  until [[ -f $work/status ]]; do
+  local status limit=$((SECONDS + ${2:-20}))
+  status=$(pane_file "${1:-zf}" status)
+  until [[ -f $status ]]; do
     ((SECONDS < limit)) || { echo "still running"; return; }
     sleep 0.1
   done
-  cat "$work/status"
+  cat "$status"
 }
 
-# Cursor position "ROW COL", 1-based.
-cursor_at() { tm display -p -t zf '#{e|+:#{cursor_y},1} #{e|+:#{cursor_x},1}'; }
+# Cursor position "ROW COL", 1-based, in pane $1 (default zf).
+cursor_at() { tm_on "${1:-zf}" display -p -t "${1:-zf}" '#{e|+:#{cursor_y},1} #{e|+:#{cursor_x},1}'; }
 
-# The terminal came back in cooked mode with echo and the cursor visible.
+# Pane $2 (default zf) came back in cooked mode with echo and the cursor visible.
 expect_cooked_terminal() {
-  local what=$1
-  grep -qE '(^| )icanon( |$)' "$work/stty" || fail "$what: terminal left without icanon"
-  grep -qE '(^| )echo( |$)' "$work/stty" || fail "$what: terminal left without echo"
-  [[ $(tm display -p -t zf '#{cursor_flag}') == 1 ]] || fail "$what: cursor left hidden"
+  local what=$1 name=${2:-zf} stty
+  stty=$(pane_file "$name" stty)
+  grep -qE '(^| )icanon( |$)' "$stty" || fail "$what: terminal left without icanon"
+  grep -qE '(^| )echo( |$)' "$stty" || fail "$what: terminal left without echo"
+  [[ $(tm_on "$name" display -p -t "$name" '#{cursor_flag}') == 1 ]] || fail "$what: cursor left hidden"
 }
 
 # As expect_cooked_terminal, with the cursor at the start of row 25 below zonefix's summary
 # line, which followed the screen (moved up two rows).
 expect_terminal_restored() {
-  expect_cooked_terminal "$1"
-  [[ $(cursor_at) == "25 1" ]] || fail "$1: cursor left at $(cursor_at)"
+  expect_cooked_terminal "$1" "${2:-zf}"
+  [[ $(cursor_at "${2:-zf}") == "25 1" ]] || fail "$1: cursor left at $(cursor_at "${2:-zf}")"
 }
 
-# The pid of the program in the pane (the pane runs timeout, which runs the pane's bash).
+# The pid of the program in pane $1 (default zf; the pane runs timeout, which runs the pane's
+# bash).
 zonefix_pid() {
-  ps -o pid= --ppid "$(pgrep -P "$(tm display -p -t zf '#{pane_pid}')")" | tr -d ' ' | head -n1
+  local name=${1:-zf}
+  ps -o pid= --ppid "$(pgrep -P "$(tm_on "$name" display -p -t "$name" '#{pane_pid}')")" |
+    tr -d ' ' | head -n1
 }
 
 # A frame row: the sides at columns 1 and 79, with each TEXT placed at its COLUMN
@@ -231,16 +276,26 @@ centred_row() { frame_row $((40 - ${#1} / 2)) "$1"; }
 # A frame edge: LEFT, 77 times FILL, RIGHT.
 edge_row() { printf '%s%s%s\n' "$1" "$(printf "%77s" '' | sed "s/ /$2/g")" "$3"; }
 
-# Checks that row $1 of the pane is exactly $2.
+# Checks that row $1 of pane $3 (default zf) is exactly $2.
 expect_row() {
   local got
-  got=$(row "$1")
+  got=$(row "$1" "${3:-zf}")
   [[ $got == "$2" ]] || fail "row $1: want '$2', got '$got'"
 }
 
-# Checks text $3 at row $1, column $2 of the pane.
+# Checks text $3 at row $1, column $2 of pane $4 (default zf).
 expect_at() {
   local line
-  line=$(row "$1")
+  line=$(row "$1" "${4:-zf}")
   [[ ${line:$(($2 - 1)):${#3}} == "$3" ]] || fail "row $1 col $2: want '$3', got '${line}'"
+}
+
+# Checks that rows 1 to $3 of captures $1 and $2 (files) are the same, cell by cell with
+# their colours when the captures hold them; names the first row that differs.
+expect_same_rows() {
+  local first=$1 second=$2 rows=$3 r
+  for ((r = 1; r <= rows; ++r)); do
+    [[ $(sed -n "${r}p" "$first") == "$(sed -n "${r}p" "$second")" ]] ||
+      fail "row $r differs: '$(sed -n "${r}p" "$first")' and '$(sed -n "${r}p" "$second")'"
+  done
 }
