@@ -187,6 +187,11 @@ int RunProcess(const std::vector<std::string>& arguments) {
       return kExitNothingDone;
     }
     state->UndoSource = undo.get();
+    // The backup is undone only under the plan it was made under.
+    const BackupPlanCheck check = CheckBackupPlan(
+        files, state->options.undo_path, plan ? *plan : BuiltInPlan(), state->options.plan_path);
+    if (!check.line.empty()) std::fprintf(stderr, "%s\n", check.line.c_str());
+    if (check.refused) return 2;
   }
 
   std::unique_ptr<UpdateReport> report;
