@@ -125,10 +125,12 @@ void UndoRecord(ProgramState& state, const UndoRule& rule, UndoCounts& counts) {
   if (state.Report != nullptr) state.Report->Add(entry, outcome);
 }
 
-// A plan as the operator recognises it: "714 -> 909 (210 exchanges)".
-std::string PlanInBrief(const SplitPlan& plan) {
+// A plan as the operator recognises it: "714 -> 909 (210 exchanges)", with `source` inside
+// the brackets after a comma when not empty.
+std::string PlanInBrief(const SplitPlan& plan, const std::string& source = "") {
   return plan.old_area_code + " -> " + plan.new_area_code + " (" +
-         std::to_string(plan.moved.count()) + " exchanges)";
+         std::to_string(plan.moved.count()) + " exchanges" + (source.empty() ? "" : ", ") + source +
+         ")";
 }
 
 }  // namespace
@@ -137,7 +139,7 @@ BackupPlanCheck CheckBackupPlan(platform::HostFileSystem& files, const std::stri
                                 const SplitPlan& in_force, const std::string& in_force_path) {
   const std::string path = BackupPlanPath(backup_path);
   const std::string in_force_text =
-      PlanInBrief(in_force) + (in_force_path.empty() ? ", built in" : ", from " + in_force_path);
+      PlanInBrief(in_force, in_force_path.empty() ? "built in" : "from " + in_force_path);
   BackupPlanCheck check;
   platform::HostFileInfo info;
   if (files.Stat(path, info).error == platform::HostError::kNotFound) {
