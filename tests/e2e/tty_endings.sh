@@ -78,7 +78,10 @@ kill -TERM "$(zonefix_pid)"
 [[ $(exit_status) == 143 ]] || fail "SIGTERM: status $(exit_status)"
 expect_terminal_restored "SIGTERM"
 screen_text | grep -qF "Records Fixed: 2" || fail "SIGTERM: the working screen is gone"
-expect_row 24 "zonefix: stopped by signal 15 after 3 records read, 2 rewritten"
+summary="zonefix: stopped by signal 15 after 3 records read, 2 rewritten; the file as it was is in "
+summary+="$work/terminate/WC30/DATA/ALLUSERS.DAT."
+joined=$(tm capture-pane -p -J -t zf | sed '/^ *$/d' | tail -n 1)
+[[ $joined == "$summary"*.bak ]] || fail "SIGTERM: want the summary '$summary*.bak', got '$joined'"
 
 # SIGQUIT at the prompt: the process dies by it (131), the terminal is given back.
 answer quit
