@@ -82,18 +82,18 @@ class BackupProgressRow {
 std::string WritePlanBeside(ProgramState& state, const std::string& path) {
   platform::HostFileSystem& files = state.host->dos->fs();
   const platform::HostResult created = files.CreateNew(path);
-  std::string failure;
-  if (!created.ok()) {
-    failure = "cannot create " + path + ": " + created.ErrorText();
-    return failure;
-  }
+  if (!created.ok()) return std::string("cannot create ") + path + ": " + created.ErrorText();
   const int fd = static_cast<int>(created.value);
   const std::string text = FormatPlan(state.options.plan ? *state.options.plan : BuiltInPlan());
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  std::string failure;
   for (std::size_t done = 0; done < text.size() && failure.empty();) {
     const platform::HostResult wrote = files.Write(fd, bytes + done, text.size() - done);
     done += static_cast<std::size_t>(wrote.value);
-    if (!wrote.ok()) failure = "cannot write " + path + ": " + wrote.ErrorText();
+    if (!wrote.ok() || wrote.value == 0) {
+      failure =
+          "cannot write " + path + ": " + (wrote.ok() ? "nothing written" : wrote.ErrorText());
+    }
   }
   if (failure.empty()) {
     const platform::GuardResult synced = state.host->guard->Sync(fd);
