@@ -126,8 +126,8 @@ std::optional<std::array<std::string, zonefix::dos::kDriveCount>> ReadDosboxDriv
 // Answers --help, --version and wrong arguments; reads the plan file of --plan and answers
 // --list-exchanges; reads the drives of --dosbox-conf; anything else runs the update (or
 // the undo), after checking that the working directory is on a drive, opening the backup
-// an undo reads and creating the report file, if one is asked for, before the screen is
-// touched; a refused screen removes that file again.
+// an undo reads (holding it to the plan it was made under) and creating the report file, if
+// one is asked for, before the screen is touched; a refused screen removes that file again.
 int RunProcess(const std::vector<std::string>& arguments) {
   using namespace zonefix;
   auto state = std::make_unique<ProgramState>();
@@ -186,6 +186,11 @@ int RunProcess(const std::vector<std::string>& arguments) {
       return kExitNothingDone;
     }
     state->UndoSource = undo.get();
+    // The backup is undone only under the plan it was made under.
+    const BackupPlanCheck check = CheckBackupPlan(
+        files, state->options.undo_path, plan ? *plan : BuiltInPlan(), state->options.plan_path);
+    if (!check.line.empty()) std::fprintf(stderr, "%s\n", check.line.c_str());
+    if (check.refused) return 2;
   }
 
   std::unique_ptr<UpdateReport> report;

@@ -132,6 +132,9 @@ class DosMachine {
   // the handle is closed; a lock refused fails the open with 33 (lock violation). Commit
   // flushes through it. nullptr: no locks, and a commit has nothing to flush through.
   void set_file_guard(platform::FileGuard* guard) { guard_ = guard; }
+  // The host file system the machine works on, for files of the host's own beside the DOS
+  // files (backups and the notes beside them).
+  platform::HostFileSystem& fs() { return fs_; }
   // The host path DOS name `name` stands for; nothing when it does not resolve.
   std::optional<std::string> HostPath(std::string_view name);
 

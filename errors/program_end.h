@@ -7,7 +7,9 @@
 //   --help, --version, --list-exchanges                  0 (1: stdout fails)  main
 //   a wrong command line, a plan file unreadable or      2                    main
 //     refused (before --list-exchanges answers), a
-//     --dosbox-conf file that cannot be read or maps no drive
+//     --dosbox-conf file that cannot be read or maps no drive,
+//     --undo of a backup made under another plan than the one
+//     in force, or whose BACKUP.plan is unreadable or refused
 //   working directory on no drive, report file there or  1                    main
 //     not creatable, terminal smaller than 80 x 24, the
 //     backup named by --undo unreadable or no user file

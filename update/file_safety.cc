@@ -10,6 +10,7 @@
 #include "platform/files/file_guard.h"
 #include "platform/host.h"
 #include "screen/message_rows.h"
+#include "update/split_plan.h"
 
 namespace zonefix {
 
@@ -76,7 +77,39 @@ class BackupProgressRow {
   int shown_ = -1;  // the percentage on the row; -1 before the first
 };
 
+// Writes FormatPlan of the plan in force to a new file at `path`, flushed to disk through the
+// guard; on failure removes what it made and gives what went wrong, else nothing.
+std::string WritePlanBeside(ProgramState& state, const std::string& path) {
+  platform::HostFileSystem& files = state.host->dos->fs();
+  const platform::HostResult created = files.CreateNew(path);
+  if (!created.ok()) return std::string("cannot create ") + path + ": " + created.ErrorText();
+  const int fd = static_cast<int>(created.value);
+  const std::string text = FormatPlan(state.options.plan ? *state.options.plan : BuiltInPlan());
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  std::string failure;
+  for (std::size_t done = 0; done < text.size() && failure.empty();) {
+    const platform::HostResult wrote = files.Write(fd, bytes + done, text.size() - done);
+    done += static_cast<std::size_t>(wrote.value);
+    if (!wrote.ok() || wrote.value == 0) {
+      failure =
+          "cannot write " + path + ": " + (wrote.ok() ? "nothing written" : wrote.ErrorText());
+    }
+  }
+  if (failure.empty()) {
+    const platform::GuardResult synced = state.host->guard->Sync(fd);
+    if (!synced.ok()) failure = "cannot flush " + path + ": " + synced.message;
+  }
+  const platform::HostResult closed = files.Close(fd);
+  if (failure.empty() && !closed.ok()) failure = "cannot close " + path + ": " + closed.ErrorText();
+  if (!failure.empty()) files.Remove(path);
+  return failure;
+}
+
 }  // namespace
+
+std::string BackupPlanPath(const std::string& backup_path) {
+  return backup_path + ".plan";
+}
 
 void SayOnErrorStream(ProgramState& state, const std::string& line) {
   if (state.host->errors != nullptr) state.host->errors->Write("zonefix: " + line + "\n");
@@ -131,9 +164,15 @@ void BackUpUserFile(ProgramState& state) {
       UserFileHostPath(state), state.options.backup_dir, std::chrono::system_clock::now(),
       [&row](uint64_t done, uint64_t total) { row.Show(done, total); });
   row.Clear();
-  if (!backup.ok()) {
-    SayOnErrorStream(state, "cannot back up " + UserFileName(state) + ": " + backup.message +
-                                "; nothing written");
+  // Every backup says which plan it was made under, so that an undo can hold to the same.
+  std::string failure = backup.message;
+  if (backup.ok()) {
+    failure = WritePlanBeside(state, BackupPlanPath(backup.path));
+    if (!failure.empty()) state.host->dos->fs().Remove(backup.path);
+  }
+  if (!failure.empty()) {
+    SayOnErrorStream(
+        state, "cannot back up " + UserFileName(state) + ": " + failure + "; nothing written");
     EndRefused(state, "BACKUP OF " + UserFileName(state) + " FAILED");
   }
   // Kept for the run's closing words and for records of the backup beside it; standard

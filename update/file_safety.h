@@ -25,9 +25,15 @@ void RefuseIfUserFileInUse(ProgramState& state);
 // whoever the guard finds holding it. Does not return.
 [[noreturn]] void RefuseUserFileInUse(ProgramState& state);
 
+// The host path of the file beside backup `backup_path` that holds the plan it was made
+// under: "<backup_path>.plan".
+std::string BackupPlanPath(const std::string& backup_path);
+
 // Copies the open user file to a new backup before anything is written, showing progress
-// for a large file, and keeps its host path in BackupPath. A dry run makes none; --no-backup
-// makes none and says so. A backup that fails ends the run with nothing written.
+// for a large file, writes the plan in force beside it (BackupPlanPath, never overwriting,
+// flushed to disk) and keeps the backup's host path in BackupPath. A dry run makes none;
+// --no-backup makes none and says so. A backup or plan file that fails ends the run with
+// nothing written and neither file left behind.
 void BackUpUserFile(ProgramState& state);
 
 }  // namespace zonefix

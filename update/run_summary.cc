@@ -41,9 +41,8 @@ std::string Counts(const ProgramState& state) {
          (state.options.dry_run ? " to rewrite" : " rewritten");
 }
 
-}  // namespace
-
-std::string RunSummary(const ProgramState& state) {
+// The line for the way the run ended, without the backup it made.
+std::string EndingLine(const ProgramState& state) {
   const std::string user_file = Utf8FromCp437(state.UserFilePath);
   std::string line = "zonefix: ";
   switch (EndingOf(state)) {
@@ -69,6 +68,15 @@ std::string RunSummary(const ProgramState& state) {
       return line + "stopped by signal " + std::to_string(state.ExitStatus - kExitSignalBase) +
              " after " + Counts(state);
   }
+  return line;
+}
+
+}  // namespace
+
+std::string RunSummary(const ProgramState& state) {
+  std::string line = EndingLine(state);
+  // The backup is what the operator gives --undo, also after a run that failed on the way.
+  if (!state.BackupPath.empty()) line += "; the file as it was is in " + state.BackupPath;
   return line;
 }
 

@@ -11,6 +11,7 @@
 #include "screen/message_rows.h"
 #include "update/board_file.h"
 #include "update/file_safety.h"
+#include "update/plan_file.h"
 #include "update/record_fields.h"
 #include "update/record_loop.h"
 #include "update/report.h"
@@ -124,7 +125,41 @@ void UndoRecord(ProgramState& state, const UndoRule& rule, UndoCounts& counts) {
   if (state.Report != nullptr) state.Report->Add(entry, outcome);
 }
 
+// A plan as the operator recognises it: "714 -> 909 (210 exchanges)", with `source` inside
+// the brackets after a comma when not empty.
+std::string PlanInBrief(const SplitPlan& plan, const std::string& source = "") {
+  return plan.old_area_code + " -> " + plan.new_area_code + " (" +
+         std::to_string(plan.moved.count()) + " exchanges" + (source.empty() ? "" : ", ") + source +
+         ")";
+}
+
 }  // namespace
+
+BackupPlanCheck CheckBackupPlan(platform::HostFileSystem& files, const std::string& backup_path,
+                                const SplitPlan& in_force, const std::string& in_force_path) {
+  const std::string path = BackupPlanPath(backup_path);
+  const std::string in_force_text =
+      PlanInBrief(in_force, in_force_path.empty() ? "built in" : "from " + in_force_path);
+  BackupPlanCheck check;
+  platform::HostFileInfo info;
+  if (files.Stat(path, info).error == platform::HostError::kNotFound) {
+    check.line =
+        "zonefix: " + backup_path + " has no " + path +
+        " beside it to say which plan it was made under; undoing with the plan in force, " +
+        in_force_text;
+    return check;
+  }
+  const PlanOrError made_under = ReadPlanFile(files, path);
+  check.refused = made_under.plan != in_force;
+  if (!made_under.plan) {
+    check.line = made_under.error;
+  } else if (check.refused) {
+    check.line = "zonefix: " + backup_path + " was made under the plan " +
+                 PlanInBrief(*made_under.plan) + ", not the plan in force, " + in_force_text +
+                 "; give the same plan with --plan to undo it (--plan " + path + ")";
+  }
+  return check;
+}
 
 std::unique_ptr<UndoBackup> UndoBackup::Open(platform::HostFileSystem& files,
                                              const std::string& path, std::string& problem) {

@@ -9,6 +9,7 @@
 
 #include "platform/files/host_file_system.h"
 #include "state/program_state.h"
+#include "update/split_plan.h"
 
 namespace zonefix {
 
@@ -40,6 +41,18 @@ class UndoBackup {
   int fd_;                           // its descriptor
   int32_t record_length_ = 0;        // bytes per record, from the header
 };
+
+// What the plan file beside an undo's backup says of the plan in force.
+struct BackupPlanCheck {
+  bool refused = false;  // the backup was made under another plan, or its plan file is unusable
+  std::string line;      // for standard error: the refusal or a note; empty when the plans agree
+};
+
+// Compares the plan in BackupPlanPath(`backup_path`) with `in_force` (read from
+// `in_force_path`, empty for the built-in plan). A differing or unreadable plan refuses the
+// undo; a missing file (a backup copied by hand) lets it go on with a note.
+BackupPlanCheck CheckBackupPlan(platform::HostFileSystem& files, const std::string& backup_path,
+                                const SplitPlan& in_force, const std::string& in_force_path);
 
 // Opens UserFilePath, refuses it when its record length differs from the backup's
 // (UndoSource), backs it up, then for every record puts back the phones the undo rule allows,

@@ -105,6 +105,36 @@ cmp -s "$work/plain/WC30/DATA/ALLUSERS.DAT" "$original" || fail "second undo cha
 grep -qE "undo: 0 records put back, 21 left alone" "$work/plain.err" ||
   fail "second undo: $(tail -1 "$work/plain.err")"
 
+# A backup made under a plan has the plan beside it; the undo holds to it: without --plan it
+# is refused (status 2, nothing written), with the same plan it gives the original back.
+fresh planned
+"$zonefix" --list-exchanges | sed '/^exchanges/{x;/./{x;d};x;h}' >"$work/part.plan"
+run planned --plan "$work/part.plan"
+[[ $status == 0 ]] || fail "plan: status $status: $(cat "$work/planned.err")"
+planned_users="$work/planned/WC30/DATA/ALLUSERS.DAT"
+cmp -s "$planned_users" "$original" && fail "plan: the made-up plan moved nothing"
+cmp -s "$planned_users" "$expected" && fail "plan: the made-up plan moved as the built-in one"
+backup=$(backups "$work/planned/WC30/DATA")
+"$zonefix" --list-exchanges --plan "$work/part.plan" | cmp -s - "$backup.plan" ||
+  fail "plan: $backup.plan does not hold the plan"
+grep -qF "; the file as it was is in $backup" "$work/planned.err" ||
+  fail "plan: the summary does not name the backup: $(tail -1 "$work/planned.err")"
+cp "$planned_users" "$work/planned.after"
+run planned --undo "$backup"
+[[ $status == 2 ]] || fail "undo under another plan: status $status, want 2"
+grep -qF "zonefix: $backup was made under the plan 714 -> 909 (10 exchanges), not the plan in force, 714 -> 909 (210 exchanges, built in); give the same plan with --plan" \
+  "$work/planned.err" || fail "undo under another plan: stderr: $(cat "$work/planned.err")"
+cmp -s "$planned_users" "$work/planned.after" || fail "undo under another plan wrote"
+run planned --undo "$backup" --plan "$backup.plan"
+[[ $status == 0 ]] || fail "undo under the same plan: status $status: $(cat "$work/planned.err")"
+cmp -s "$planned_users" "$original" || fail "undo under the same plan: the original is not back"
+# A backup copied by hand, without its plan: the undo goes on with the plan in force.
+cp "$backup" "$work/copied.bak"
+run planned --undo "$work/copied.bak" --no-backup
+[[ $status == 0 ]] || fail "undo of a copied backup: status $status"
+grep -qF "zonefix: $work/copied.bak has no $work/copied.bak.plan beside it" "$work/planned.err" ||
+  fail "undo of a copied backup: stderr: $(cat "$work/planned.err")"
+
 # Undo after the board changed some records: a phone edited, a name changed, a user appended.
 fresh changed
 run changed

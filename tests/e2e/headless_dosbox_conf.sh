@@ -40,7 +40,7 @@ run_conf "$board/WC30" 'Yx' "" --dosbox-conf "$scratch/conf/board.conf"
 cmp -s "$users" "$expected" || fail "config drives: ALLUSERS.DAT not updated"
 grep -q 'board.conf:8: .*imgmount' "$scratch/err.txt" ||
   fail "config drives: no note on the image mount: $(cat "$scratch/err.txt")"
-[[ $(tail -n 1 "$scratch/err.txt") == "$summary" ]] ||
+[[ $(tail -n 1 "$scratch/err.txt") == "$summary; the file as it was is in $board/WC30/DATA/ALLUSERS.DAT."*.bak ]] ||
   fail "config drives: summary '$(tail -n 1 "$scratch/err.txt")'"
 grep -q 'zonefix:' "$scratch/out.txt" && fail "config drives: the summary went to standard output"
 [[ $(tail -n 1 "$scratch/out.txt") == ╚* ]] || fail "config drives: output does not end with a screen"

@@ -20,14 +20,17 @@ answer() {
   if (($#)); then keys "$@"; fi
 }
 
-# The normal end clears the screen in plain colours; only the summary stays, on row 24.
+# The normal end clears the screen in plain colours; only the summary stays, at the bottom.
 answer normal y
 wait_for "Telephone Area Codes Updated"
 keys x
 [[ $(exit_status) == 0 ]] || fail "normal end: status $(exit_status)"
 expect_terminal_restored "normal end"
-expect_row 24 "zonefix: 3 records read, 2 rewritten in C:\WC30\DATA\ALLUSERS.DAT"
-[[ -z $(screen_text | sed 24d | tr -d ' \n') ]] || fail "normal end: the screen was not left cleared"
+# The summary names the backup, which wraps it onto more than one row; joined, it is the last.
+summary="zonefix: 3 records read, 2 rewritten in C:\WC30\DATA\ALLUSERS.DAT; the file as it was is in "
+summary+="$work/normal/WC30/DATA/ALLUSERS.DAT."
+joined=$(tm capture-pane -p -J -t zf | sed '/^ *$/d')
+[[ $joined == "$summary"*.bak ]] || fail "normal end: want only the summary '$summary*.bak', got '$joined'"
 
 # A cancel leaves its message and the frame on the screen.
 answer cancel n
@@ -75,7 +78,10 @@ kill -TERM "$(zonefix_pid)"
 [[ $(exit_status) == 143 ]] || fail "SIGTERM: status $(exit_status)"
 expect_terminal_restored "SIGTERM"
 screen_text | grep -qF "Records Fixed: 2" || fail "SIGTERM: the working screen is gone"
-expect_row 24 "zonefix: stopped by signal 15 after 3 records read, 2 rewritten"
+summary="zonefix: stopped by signal 15 after 3 records read, 2 rewritten; the file as it was is in "
+summary+="$work/terminate/WC30/DATA/ALLUSERS.DAT."
+joined=$(tm capture-pane -p -J -t zf | sed '/^ *$/d' | tail -n 1)
+[[ $joined == "$summary"*.bak ]] || fail "SIGTERM: want the summary '$summary*.bak', got '$joined'"
 
 # SIGQUIT at the prompt: the process dies by it (131), the terminal is given back.
 answer quit

@@ -23,6 +23,7 @@ class FakeFileGuard : public platform::FileGuard {
   platform::GuardResult lock_answer;
   platform::BackupResult backup_answer;  // an empty path stands for "<host_path>.bak"
   platform::GuardResult sync_answer;
+  int syncs_ok_first = 0;    // Sync calls that succeed before sync_answer is given
   uint64_t backup_size = 0;  // bytes the backup pretends to copy, told to the progress callback
 
   // Calls, in order of arrival within each kind.
@@ -58,6 +59,7 @@ class FakeFileGuard : public platform::FileGuard {
   platform::GuardResult Sync(int fd) override {
     calls.push_back("Sync");
     sync_calls.push_back(fd);
+    if (static_cast<int>(sync_calls.size()) <= syncs_ok_first) return {};
     return sync_answer;
   }
 };

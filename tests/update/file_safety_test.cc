@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "support/fake_file_guard.h"
 #include "support/recording_output.h"
 #include "support/user_file_builder.h"
+#include "update/split_plan.h"
 
 namespace zonefix {
 namespace {
@@ -125,8 +127,9 @@ TEST(GuardedRunTest, UpdateLocksBacksUpThenWritesThenCommits) {
   GuardedBoard run;
   run.board.state().options.backup_dir = "/elsewhere";
   EXPECT_EQ(run.board.Run(), 0);
+  // The first flush is the plan file's beside the backup, the second the user file's commit.
   EXPECT_EQ(run.guard.calls,
-            (std::vector<std::string>{"Holders", "LockWhole", "MakeBackup", "Sync"}));
+            (std::vector<std::string>{"Holders", "LockWhole", "MakeBackup", "Sync", "Sync"}));
   ASSERT_EQ(run.guard.backup_calls.size(), 1u);
   EXPECT_EQ(run.guard.backup_calls[0].host_path, run.guard.holders_calls[0]);
   EXPECT_EQ(run.guard.backup_calls[0].backup_dir, "/elsewhere");
@@ -134,7 +137,9 @@ TEST(GuardedRunTest, UpdateLocksBacksUpThenWritesThenCommits) {
   EXPECT_EQ(run.errors.All(), "");
   // The lock is taken on the descriptor the user file was opened with, and flushed through it.
   ASSERT_EQ(run.guard.lock_calls.size(), 1u);
-  EXPECT_EQ(run.guard.sync_calls, run.guard.lock_calls);
+  ASSERT_EQ(run.guard.sync_calls.size(), 2u);
+  EXPECT_NE(run.guard.sync_calls[0], run.guard.lock_calls[0]);
+  EXPECT_EQ(run.guard.sync_calls[1], run.guard.lock_calls[0]);
   EXPECT_NE(BoardFixture::RowOf(run.board.LastPresented(platform::PresentReason::kBeforePause), 23)
                 .find("Telephone Area Codes Updated"),
             std::string::npos);
@@ -186,6 +191,7 @@ TEST(GuardedRunTest, RefusedLockAtTheOpenIsTheInUseRefusal) {
 
 TEST(GuardedRunTest, FailedCommitIsAServiceError) {
   GuardedBoard run;
+  run.guard.syncs_ok_first = 1;  // the plan file beside the backup is flushed
   run.guard.sync_answer.message = "fsync: Input/output error";
   run.guard.sync_answer.error = EIO;
   EXPECT_EQ(run.board.Run(), 2);
@@ -205,6 +211,66 @@ TEST(GuardedRunTest, LargeBackupShowsItsProgress) {
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_NE(shown[0].find("Backing up ALLUSERS.DAT: 0%"), std::string::npos);
   EXPECT_NE(shown[1].find("Backing up ALLUSERS.DAT: 100%"), std::string::npos);
+}
+
+TEST(BackupPlanTest, EveryBackupHasThePlanInForceBesideIt) {
+  SplitPlan made_up;
+  made_up.old_area_code = "555";
+  made_up.new_area_code = "556";
+  made_up.moved.set(242);
+  for (const SplitPlan* plan : std::vector<const SplitPlan*>{nullptr, &made_up}) {
+    GuardedBoard run;
+    run.board.state().options.plan = plan;
+    EXPECT_EQ(run.board.Run(), 0);
+    const std::string beside = std::string(BoardFixture::kUserFile) + ".bak.plan";
+    EXPECT_EQ(run.board.dos.temp.ReadFile(beside), FormatPlan(plan ? *plan : BuiltInPlan()));
+    EXPECT_EQ(BackupPlanPath(run.board.state().BackupPath), run.board.dos.temp.Path(beside));
+  }
+}
+
+TEST(BackupPlanTest, APlanFileThatCannotBeMadeIsAFailedBackup) {
+  const std::string beside = std::string(BoardFixture::kUserFile) + ".bak.plan";
+  struct Case {
+    const char* what;
+    std::function<void(GuardedBoard&)> set_up;
+    const char* reason;  // how the message on standard error goes on after the plan's path
+  };
+  const Case cases[] = {
+      {"name taken", [&](GuardedBoard& run) { run.board.dos.temp.WriteFile(beside, "kept\n"); },
+       ": File exists"},
+      {"disk full",
+       [](GuardedBoard& run) { run.board.dos.fs.FailCall(HostCall::kWrite, ENOSPC, 1, 5); },
+       ": No space left on device"},
+      {"flush fails",
+       [](GuardedBoard& run) {
+         run.guard.sync_answer.message = "fsync: Input/output error";
+         run.guard.sync_answer.error = EIO;
+       },
+       ": fsync: Input/output error"},
+  };
+  for (const Case& c : cases) {
+    GuardedBoard run;
+    // The guard's backup is a file of its own, removed again with the plan file.
+    run.board.dos.temp.WriteFile(std::string(BoardFixture::kUserFile) + ".bak", TwoUsers());
+    c.set_up(run);
+    EXPECT_EQ(run.board.Run(), 1) << c.what;
+    EXPECT_EQ(run.board.Users(), TwoUsers()) << c.what;
+    EXPECT_EQ(run.board.state().BackupPath, "") << c.what;
+    EXPECT_FALSE(run.board.dos.temp.Exists(std::string(BoardFixture::kUserFile) + ".bak"))
+        << c.what;
+    EXPECT_NE(run.Row(13).find("BACKUP OF ALLUSERS.DAT FAILED -- nothing done."), std::string::npos)
+        << c.what;
+    const std::string errors = run.errors.All();
+    EXPECT_EQ(errors.rfind("zonefix: cannot back up ALLUSERS.DAT: cannot ", 0), 0u) << errors;
+    EXPECT_NE(errors.find(run.board.dos.temp.Path(beside) + c.reason), std::string::npos) << errors;
+    EXPECT_NE(errors.find("; nothing written\n"), std::string::npos) << errors;
+    // A name that was taken keeps what it held; a partial plan file is gone.
+    if (std::string(c.what) == "name taken") {
+      EXPECT_EQ(run.board.dos.temp.ReadFile(beside), "kept\n");
+    } else {
+      EXPECT_FALSE(run.board.dos.temp.Exists(beside)) << c.what;
+    }
+  }
 }
 
 }  // namespace

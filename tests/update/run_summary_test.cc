@@ -11,6 +11,7 @@
 #include "platform/console/stop_signal.h"
 #include "platform/host.h"
 #include "support/board_fixture.h"
+#include "support/fake_file_guard.h"
 #include "support/user_file_builder.h"
 
 namespace zonefix {
@@ -50,7 +51,14 @@ class StopAfterSecondRecord : public platform::StopSignal {
 struct Doubles {
   std::unique_ptr<FaultingKeyboard> keyboard;
   std::unique_ptr<StopAfterSecondRecord> stop;
+  std::unique_ptr<testing::FakeFileGuard> guard;  // makes the run back the file up
 };
+
+// Gives the board a guard, so that the run makes a backup, "<user file>.bak".
+void Guarded(BoardFixture& board, Doubles& doubles) {
+  doubles.guard = std::make_unique<testing::FakeFileGuard>();
+  board.state().host->guard = doubles.guard.get();
+}
 
 TEST(RunSummaryTest, OneLineForEachWayARunEnds) {
   const std::string file = "C:\\WC30\\DATA\\ALLUSERS.DAT";
@@ -62,7 +70,8 @@ TEST(RunSummaryTest, OneLineForEachWayARunEnds) {
     std::function<void(BoardFixture&, Doubles&)> set_up;
     int status;
     std::string summary;
-    bool not_found;  // the hint applies when drive C is not mapped
+    bool not_found;          // the hint applies when drive C is not mapped
+    bool backed_up = false;  // the summary ends naming the backup the run made
   };
   const auto nothing = [](BoardFixture&, Doubles&) {};
   const Case cases[] = {
@@ -97,6 +106,23 @@ TEST(RunSummaryTest, OneLineForEachWayARunEnds) {
          b.state().host->stop = d.stop.get();
        },
        128 + 15, "zonefix: stopped by signal 15 after 2 records read, 1 rewritten", false},
+      {"updated after a backup", kBoth, "Y", Guarded, 0,
+       "zonefix: 3 records read, 2 rewritten in " + file, false, true},
+      // The backup is named also when the run fails after it, where the undo matters most.
+      {"service error after a backup", kBoth, "Y",
+       [](BoardFixture& b, Doubles& d) {
+         Guarded(b, d);
+         b.dos.fs.FailCall(HostCall::kRead, EACCES, 4);
+       },
+       2, "zonefix: DOS service error 261 after 1 records read, 1 rewritten", false, true},
+      {"cancelled with a guard", kBoth, "n", Guarded, 1,
+       "zonefix: cancelled at the prompt; nothing written", false},
+      {"dry run with a guard", kBoth, "Y",
+       [](BoardFixture& b, Doubles& d) {
+         Guarded(b, d);
+         b.state().options.dry_run = true;
+       },
+       0, "zonefix: dry run: 3 records read, 2 to rewrite in " + file, false},
   };
   for (const Case& c : cases) {
     BoardFixture board;
@@ -108,7 +134,11 @@ TEST(RunSummaryTest, OneLineForEachWayARunEnds) {
     board.console.keyboard.TypeText(c.keys);
     c.set_up(board, doubles);
     EXPECT_EQ(board.Run(), c.status) << c.what;
-    EXPECT_EQ(RunSummary(board.state()), c.summary) << c.what;
+    const std::string backup =
+        c.backed_up
+            ? "; the file as it was is in " + board.dos.temp.Path(BoardFixture::kUserFile) + ".bak"
+            : "";
+    EXPECT_EQ(RunSummary(board.state()), c.summary + backup) << c.what;
     const std::string hint = BoardNotFoundHint(board.state(), false);
     if (c.not_found) {
       EXPECT_NE(hint.find("ZONEFIX_DRIVE_C="), std::string::npos) << c.what;

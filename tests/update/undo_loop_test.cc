@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,7 +20,9 @@
 #include "support/recording_output.h"
 #include "support/temp_dir.h"
 #include "support/user_file_builder.h"
+#include "update/file_safety.h"
 #include "update/report.h"
+#include "update/split_plan.h"
 
 namespace zonefix {
 namespace {
@@ -210,6 +214,81 @@ TEST(UndoBackupTest, RefusesWhatIsNoUserFile) {
   }
   EXPECT_EQ(UndoBackup::Open(files, dir.Path("missing.bak"), problem), nullptr);
   EXPECT_NE(problem.find("cannot open backup"), std::string::npos) << problem;
+}
+
+// The whole content of host file `path`; empty when it cannot be read.
+std::string ContentOf(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A made-up split of 714 moving only the given exchanges to 909.
+SplitPlan MadeUpPlan(std::initializer_list<int> exchanges) {
+  SplitPlan plan{"714", "909", {}};
+  for (int exchange : exchanges) plan.moved.set(exchange);
+  return plan;
+}
+
+TEST(BackupPlanCheckTest, HoldsAnUndoToThePlanItsBackupWasMadeUnder) {
+  const std::string original = FourUsers().Bytes();
+  // ANN's 242 and DI's 590 move; CY's 241 and 989 stay, as they would not under the built-in.
+  const SplitPlan made_up = MadeUpPlan({242, 590});
+  GuardedRuns runs(original);
+  runs.before_run = [&](BoardFixture& board) { board.state().options.plan = &made_up; };
+  ASSERT_EQ(runs.Update(), 0);
+  const std::string backup = runs.backup();
+  const std::string beside = BackupPlanPath(backup);
+  ASSERT_EQ(ContentOf(beside), FormatPlan(made_up));
+
+  platform::PosixFileSystem files;
+  struct Case {
+    const char* what;
+    SplitPlan in_force;
+    std::string in_force_path;
+    bool refused;
+    std::string line;
+  };
+  const std::string other_plan = "zonefix: " + backup +
+                                 " was made under the plan 714 -> 909 (2 exchanges), not the plan "
+                                 "in force, ";
+  const std::string advice = "; give the same plan with --plan to undo it (--plan " + beside + ")";
+  const Case cases[] = {
+      {"same plan", made_up, "split.plan", false, ""},
+      {"built in", BuiltInPlan(), "", true,
+       other_plan + "714 -> 909 (210 exchanges, built in)" + advice},
+      // As many exchanges, one of them another: the plans, not their sizes, are compared.
+      {"other exchange", MadeUpPlan({242, 591}), "other.plan", true,
+       other_plan + "714 -> 909 (2 exchanges, from other.plan)" + advice},
+  };
+  for (const Case& c : cases) {
+    const BackupPlanCheck check = CheckBackupPlan(files, backup, c.in_force, c.in_force_path);
+    EXPECT_EQ(check.refused, c.refused) << c.what;
+    EXPECT_EQ(check.line, c.line) << c.what;
+  }
+
+  // The same plan in other words (a comment, another order of the lines) is the same plan.
+  std::ofstream(beside, std::ios::trunc) << "# kept by hand\nexchanges 590 242\nnew 909\nold 714\n";
+  EXPECT_FALSE(CheckBackupPlan(files, backup, made_up, "split.plan").refused);
+  // A plan file that is no plan refuses the undo with the reader's own message.
+  std::ofstream(beside, std::ios::trunc) << "old 714\n";
+  const BackupPlanCheck broken = CheckBackupPlan(files, backup, made_up, "split.plan");
+  EXPECT_TRUE(broken.refused);
+  EXPECT_EQ(broken.line.rfind("zonefix: " + beside + ":", 0), 0u) << broken.line;
+
+  // A backup copied by hand, without its plan file: the undo goes on with the plan in force.
+  ASSERT_EQ(std::remove(beside.c_str()), 0);
+  const BackupPlanCheck missing = CheckBackupPlan(files, backup, made_up, "split.plan");
+  EXPECT_FALSE(missing.refused);
+  EXPECT_EQ(missing.line, "zonefix: " + backup + " has no " + beside +
+                              " beside it to say which plan it was made under; undoing with the "
+                              "plan in force, 714 -> 909 (2 exchanges, from split.plan)");
+
+  // The undo under the same plan puts the original back, and its own backup has its plan.
+  runs.before_run = [&](BoardFixture& board) { board.state().options.plan = &made_up; };
+  ASSERT_EQ(runs.Undo(backup), 0);
+  EXPECT_EQ(testing::FirstDifference(runs.Users(), original), "");
+  ASSERT_NE(runs.backup(), backup);
+  EXPECT_EQ(ContentOf(BackupPlanPath(runs.backup())), FormatPlan(made_up));
 }
 
 }  // namespace
