@@ -124,9 +124,11 @@ class DosMachine {
   uint8_t VersionMajor() const { return kVersionMajor; }
   uint8_t VersionMinor() const { return kVersionMinor; }
   // 35h for interrupt 24h: the critical-error handler in force.
-  platform::CriticalErrorHook* GetCriticalErrorVector() const;
+  platform::CriticalErrorHook* GetCriticalErrorVector() const { return fs_.critical_error_hook(); }
   // 25h for interrupt 24h: puts a critical-error handler in force.
-  void SetCriticalErrorVector(platform::CriticalErrorHook* handler);
+  void SetCriticalErrorVector(platform::CriticalErrorHook* handler) {
+    fs_.set_critical_error_hook(handler);
+  }
 
   // Makes every open for writing take a whole-file write lock through `guard`, held until
   // the handle is closed; a lock refused fails the open with 33 (lock violation). Commit
