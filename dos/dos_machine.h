@@ -190,4 +190,25 @@ class DosMachine {
   std::vector<std::string> notes_;            // for standard error, after the screen
 };
 
+inline void EnterServiceFrame(DosMachine& dos) {
+  ServiceFrameState& frame = dos.frame();
+  if (!frame.SavedCriticalHandler.installed) {
+    frame.SavedCriticalHandler = {dos.GetCriticalErrorVector(), true};
+    dos.SetCriticalErrorVector(&dos.critical_error_handler());
+  }
+  frame.CriticalErrorCode = 0;
+}
+
+inline void LeaveServiceFrame(DosMachine& dos) {
+  ServiceFrameState& frame = dos.frame();
+  if (!frame.SavedCriticalHandler.installed) return;
+  dos.SetCriticalErrorVector(frame.SavedCriticalHandler.handler);
+  frame.SavedCriticalHandler = SavedHandler{};
+}
+
+inline int16_t DosCallResult(const DosMachine& dos, const DosReply& reply) {
+  if (reply.failed()) return ServiceErrorFor(reply.error);
+  return static_cast<int16_t>(dos.frame().CriticalErrorCode);
+}
+
 }  // namespace zonefix::dos
