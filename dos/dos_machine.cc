@@ -291,14 +291,6 @@ DosReply DosMachine::FindNext(SearchRecord& record) {
   return DosReply{};
 }
 
-platform::CriticalErrorHook* DosMachine::GetCriticalErrorVector() const {
-  return fs_.critical_error_hook();
-}
-
-void DosMachine::SetCriticalErrorVector(platform::CriticalErrorHook* handler) {
-  fs_.set_critical_error_hook(handler);
-}
-
 std::optional<std::string> DosMachine::EnvironmentVariable(const std::string& name) const {
   return environment_.Get(name);
 }

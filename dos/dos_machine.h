@@ -124,9 +124,11 @@ class DosMachine {
   uint8_t VersionMajor() const { return kVersionMajor; }
   uint8_t VersionMinor() const { return kVersionMinor; }
   // 35h for interrupt 24h: the critical-error handler in force.
-  platform::CriticalErrorHook* GetCriticalErrorVector() const;
+  platform::CriticalErrorHook* GetCriticalErrorVector() const { return fs_.critical_error_hook(); }
   // 25h for interrupt 24h: puts a critical-error handler in force.
-  void SetCriticalErrorVector(platform::CriticalErrorHook* handler);
+  void SetCriticalErrorVector(platform::CriticalErrorHook* handler) {
+    fs_.set_critical_error_hook(handler);
+  }
 
   // Makes every open for writing take a whole-file write lock through `guard`, held until
   // the handle is closed; a lock refused fails the open with 33 (lock violation). Commit
@@ -190,5 +192,26 @@ class DosMachine {
   SearchRecord count_files_record_;           // DosCountFiles's search record area
   std::vector<std::string> notes_;            // for standard error, after the screen
 };
+
+inline void EnterServiceFrame(DosMachine& dos) {
+  ServiceFrameState& frame = dos.frame();
+  if (!frame.SavedCriticalHandler.installed) {
+    frame.SavedCriticalHandler = {dos.GetCriticalErrorVector(), true};
+    dos.SetCriticalErrorVector(&dos.critical_error_handler());
+  }
+  frame.CriticalErrorCode = 0;
+}
+
+inline void LeaveServiceFrame(DosMachine& dos) {
+  ServiceFrameState& frame = dos.frame();
+  if (!frame.SavedCriticalHandler.installed) return;
+  dos.SetCriticalErrorVector(frame.SavedCriticalHandler.handler);
+  frame.SavedCriticalHandler = SavedHandler{};
+}
+
+inline int16_t DosCallResult(const DosMachine& dos, const DosReply& reply) {
+  if (reply.failed()) return ServiceErrorFor(reply.error);
+  return static_cast<int16_t>(dos.frame().CriticalErrorCode);
+}
 
 }  // namespace zonefix::dos

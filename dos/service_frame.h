@@ -35,15 +35,18 @@ class CriticalErrorHandler : public platform::CriticalErrorHook {
   ServiceFrameState& frame_;  // where the code is recorded
 };
 
+// The three routines below are inline, defined in dos/dos_machine.h (they need the machine):
+// every framed service makes them.
+
 // Installs CriticalErrorHandler unless the frame already is, and clears CriticalErrorCode.
-void EnterServiceFrame(DosMachine& dos);
+inline void EnterServiceFrame(DosMachine& dos);
 
 // Puts back the handler saved by EnterServiceFrame; does nothing when not installed.
-void LeaveServiceFrame(DosMachine& dos);
+inline void LeaveServiceFrame(DosMachine& dos);
 
 // The code for one DOS call: 256 + n when DOS reported failure n, else the recorded device
 // code, else 0 (success, and the call's own result stands).
-int16_t DosCallResult(const DosMachine& dos, const DosReply& reply);
+inline int16_t DosCallResult(const DosMachine& dos, const DosReply& reply);
 
 // Enters the frame for the lifetime of a service and leaves it on every path out.
 class FramedService {

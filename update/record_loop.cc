@@ -128,6 +128,11 @@ int16_t TryWriteRecordBuffer(ProgramState& state, uint32_t& written) {
   dos::DosReadWrite(*state.host->dos, state.FileHandle, state.ServiceFunction, state.FilePosition,
                     dos::kOwnDataSegment, kRecordBufferOffset, state.ByteCount, state.ServiceError);
   const int16_t error = state.ServiceError;
+  // A write that went whole needs no look at where the handle stands.
+  if (error <= 0 && state.ByteCount >= state.RecordLength) {
+    written = static_cast<uint32_t>(state.RecordLength);
+    return 0;
+  }
   // The handle stands past the bytes written, also those written before an error.
   const dos::DosReply at = state.host->dos->MoveFilePointer(static_cast<uint16_t>(state.FileHandle),
                                                             kSeekFromCurrent, 0);

@@ -64,20 +64,6 @@ bool NamesLockHolder(const HoldersAnswer& answer, int pid) {
   });
 }
 
-// A 64-bit checksum step over `count` bytes, eight at a time.
-uint64_t Checksum(uint64_t sum, const uint8_t* bytes, std::size_t count) {
-  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
-  std::size_t i = 0;
-  for (; i + 8 <= count; i += 8) {
-    uint64_t word = 0;
-    std::memcpy(&word, bytes + i, 8);
-    sum = (sum ^ word) * kMultiplier;
-    sum ^= sum >> 29;
-  }
-  for (; i < count; ++i) sum = (sum ^ bytes[i]) * kMultiplier;
-  return sum;
-}
-
 // The directory part of `path` ("." when it has none) and its last name.
 std::pair<std::string, std::string> SplitPath(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
@@ -324,8 +310,7 @@ GuardResult PosixFileGuard::Check(int from, int to, uint64_t size, const BackupP
   const std::size_t block = std::min(kBufferSize, step_);
   std::vector<uint8_t> original(block);
   std::vector<uint8_t> copy(block);
-  uint64_t original_sum = 0;
-  uint64_t copy_sum = 0;
+  bool differs = false;
   uint64_t reported = 0;
   for (uint64_t done = 0; done < size;) {
     const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(block, size - done));
@@ -338,15 +323,15 @@ GuardResult PosixFileGuard::Check(int from, int to, uint64_t size, const BackupP
     if (got != static_cast<ssize_t>(want) || back != static_cast<ssize_t>(want)) {
       return {"the file or its backup changed size during the check", EIO};
     }
-    original_sum = Checksum(original_sum, original.data(), want);
-    copy_sum = Checksum(copy_sum, copy.data(), want);
+    // The whole file is read either way, so that the progress runs as far on a mismatch.
+    differs = differs || std::memcmp(original.data(), copy.data(), want) != 0;
     done += want;
     if (progress && (done - reported >= step_ || done == size)) {
       progress(size + done, 2 * size);
       reported = done;
     }
   }
-  if (original_sum != copy_sum) return {"the backup read back differs from the file", EIO};
+  if (differs) return {"the backup read back differs from the file", EIO};
   return {};
 }
 

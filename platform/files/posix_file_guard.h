@@ -76,7 +76,7 @@ class PosixFileGuard : public FileGuard {
   GuardResult Copy(int from, int to, uint64_t size, const BackupProgress& progress);
   GuardResult CopyByReadWrite(int from, int to, uint64_t done, uint64_t size,
                               const BackupProgress& progress);
-  // Reads both files again and compares their checksums.
+  // Reads both files again and compares them block by block.
   GuardResult Check(int from, int to, uint64_t size, const BackupProgress& progress);
 
   PosixGuardSyscalls sys_;         // every system call goes through here

@@ -43,23 +43,26 @@ void ReadAheadFileSystem::Fill(int fd, std::size_t count, int64_t position) {
 
 HostResult ReadAheadFileSystem::ReadAt(int fd, uint8_t* buffer, std::size_t count,
                                        int64_t position) {
-  const bool sequential = fd == last_fd_ && position == last_end_ && count == last_count_;
-  last_fd_ = fd;
-  last_end_ = position + static_cast<int64_t>(count);
-  last_count_ = count;
+  const int64_t end = position + static_cast<int64_t>(count);
   const auto inWindow = [&] {
     return fd == window_fd_ && position >= window_start_ &&
-           position + static_cast<int64_t>(count) <=
-               window_start_ + static_cast<int64_t>(window_size_);
+           end <= window_start_ + static_cast<int64_t>(window_size_);
   };
-  if (!inWindow() && sequential && count > 0 && count <= kReadAheadBytes / 2) {
-    Fill(fd, count, position);
-  }
   if (!inWindow()) {
-    const HostResult read = Inner().ReadAt(fd, buffer, count, position);
-    last_end_ = position + read.value;
-    return read;
+    const bool sequential = fd == last_fd_ && position == last_end_ && count == last_count_;
+    last_fd_ = fd;
+    last_count_ = count;
+    if (sequential && count > 0 && count <= kReadAheadBytes / 2) Fill(fd, count, position);
+    if (!inWindow()) {
+      const HostResult read = Inner().ReadAt(fd, buffer, count, position);
+      last_end_ = position + read.value;
+      return read;
+    }
   }
+  // Served from the window, as most reads of a record loop are.
+  last_fd_ = fd;
+  last_end_ = end;
+  last_count_ = count;
   std::memcpy(buffer, window_.get() + window_base_ + (position - window_start_), count);
   HostResult served;  // success, with the bytes asked for
   served.value = static_cast<int64_t>(count);
