@@ -139,10 +139,15 @@ def drain(fd: int, seen: bytearray) -> None:
         seen += chunk
 
 
+# zonefix makes no backup here: the loops it is measured against make none either. What the
+# backup adds to a run is measured apart, by scripts/bench-backup-run.
+ZONEFIX_ARGS = ["--no-backup"]
+
+
 def run_zonefix(zonefix: str, board: str, wait_pause: bool = False):
     """zonefix headless; returns (seconds to the closing message, seconds to its end)."""
     start = time.perf_counter()
-    proc = subprocess.Popen([zonefix], cwd=board, env=board_env(board), stdin=subprocess.PIPE,
+    proc = subprocess.Popen([zonefix, *ZONEFIX_ARGS], cwd=board, env=board_env(board), stdin=subprocess.PIPE,
                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     proc.stdin.write(b"Y")
     proc.stdin.flush()
@@ -173,7 +178,7 @@ def run_in_pty(zonefix: str, board: str) -> int:
     """zonefix on an 80x25 pseudo-terminal; returns the bytes it wrote there."""
     master, slave = os.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-    proc = subprocess.Popen([zonefix], cwd=board, env=board_env(board, {"TERM": "xterm"}),
+    proc = subprocess.Popen([zonefix, *ZONEFIX_ARGS], cwd=board, env=board_env(board, {"TERM": "xterm"}),
                             stdin=slave, stdout=slave, stderr=slave, start_new_session=True)
     os.close(slave)
     seen = bytearray()
@@ -192,7 +197,7 @@ def run_in_pty(zonefix: str, board: str) -> int:
 def peak_kib(zonefix: str, board: str) -> int:
     """zonefix's peak resident memory as /usr/bin/time -f %M reports it, in KiB."""
     with tempfile.NamedTemporaryFile("r") as out:
-        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", out.name, zonefix], cwd=board,
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", out.name, zonefix, *ZONEFIX_ARGS], cwd=board,
                        env=board_env(board), input=b"Yx", stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, check=True)
         return int(out.read().split()[-1])
@@ -227,7 +232,8 @@ def callgrind_by_object(path: str) -> dict:
 def instructions(zonefix: str, board: str, work: str):
     """(zonefix's own instructions, all instructions) of one headless run under callgrind."""
     out = os.path.join(work, "callgrind.out")
-    subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", zonefix],
+    subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", zonefix,
+                    *ZONEFIX_ARGS],
                    cwd=board, env=board_env(board), input=b"Yx", stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, check=True)
     totals = callgrind_by_object(out)

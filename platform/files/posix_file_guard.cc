@@ -27,8 +27,9 @@ const PosixGuardSyscalls kRealGuardSyscalls = {
     ::copy_file_range, ::fsync, ::unlink, ::opendir, ::readdir, ::closedir, ::getpid,
 };
 
-// Most bytes one read or write of the copy and the check moves.
-constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+// Most bytes one read or write of the copy and the check moves; kept small, as two of them
+// are live during the check and the whole run stays under 4 MiB.
+constexpr std::size_t kBufferSize = std::size_t{256} << 10;
 // Most "-N" counters tried before a backup name is given up.
 constexpr int kMostNameCounters = 9999;
 
