@@ -83,8 +83,10 @@ TEST(RunSummaryTest, OneLineForEachWayARunEnds) {
        "zonefix: " + file + " refused as unusable; nothing written", false},
       // Reads: the configuration, the header, record 1, record 2.
       {"service error", kBoth, "Y",
-       [](BoardFixture& b, Doubles&) { b.dos.fs.FailCall(HostCall::kRead, EACCES, 4); }, 2,
-       "zonefix: DOS service error 261 after 1 records read, 1 rewritten", false},
+       [](BoardFixture& b, Doubles&) {
+         b.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied, 4);
+       },
+       2, "zonefix: DOS service error 261 after 1 records read, 1 rewritten", false},
       {"fault", kBoth, "Y",
        [](BoardFixture& b, Doubles& d) {
          d.keyboard = std::make_unique<FaultingKeyboard>(b.console.clock);
