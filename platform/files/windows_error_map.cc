@@ -92,12 +92,30 @@ HostResult HostResultOf(const std::error_code& code) {
   }
   // The C runtime's numbers (std::errc) for the few failures the program tells apart.
   const std::error_condition condition = code.default_error_condition();
-  HostError error = HostError::kOther;
-  if (condition == std::errc::no_such_file_or_directory) error = HostError::kNotFound;
-  if (condition == std::errc::file_exists) error = HostError::kExists;
-  if (condition == std::errc::permission_denied) error = HostError::kAccessDenied;
-  if (condition == std::errc::no_space_on_device) error = HostError::kNoSpace;
-  return HostResult{0, error, 0, 0};
+  struct ErrcRow {
+    std::errc errc;   // the runtime's number
+    HostError error;  // what it stands for, as on POSIX
+    uint8_t device;   // the device code of a device fault
+  };
+  static constexpr ErrcRow kErrcRows[] = {
+      {std::errc::no_such_file_or_directory, HostError::kNotFound, 0},
+      {std::errc::file_exists, HostError::kExists, 0},
+      {std::errc::permission_denied, HostError::kAccessDenied, 0},
+      {std::errc::operation_not_permitted, HostError::kAccessDenied, 0},
+      {std::errc::read_only_file_system, HostError::kReadOnly, 0},
+      {std::errc::no_space_on_device, HostError::kNoSpace, 0},
+      {std::errc::file_too_large, HostError::kFileTooBig, 0},
+      {std::errc::io_error, HostError::kDeviceFault, kDeviceGeneralFailure},
+      {std::errc::no_such_device_or_address, HostError::kDeviceFault, kDeviceNotReady},
+      {std::errc::no_such_device, HostError::kDeviceFault, kDeviceNotReady},
+      {std::errc::broken_pipe, HostError::kBrokenPipe, 0},
+      {std::errc::bad_file_descriptor, HostError::kBadHandle, 0},
+      {std::errc::inappropriate_io_control_operation, HostError::kNotTerminal, 0},
+  };
+  for (const ErrcRow& row : kErrcRows) {
+    if (condition == row.errc) return HostResult{0, row.error, row.device, 0};
+  }
+  return HostResult{0, HostError::kOther, 0, 0};
 }
 
 std::string HostResult::ErrorText() const {

@@ -145,6 +145,7 @@ TEST(DriveMapTest, ConfigRootsFillInForUnsetVariables) {
   EXPECT_EQ(both.Get("ZONEFIX_DRIVE_CC"), std::nullopt);
 }
 
+#ifndef _WIN32  // on the real disk of a POSIX host
 TEST(DriveMapTest, TheMachineFindsTheWorkingDirectoryBelowALinkedRoot) {
   TempDir temp;
   temp.WriteFile("boards/b/WC30/RODEDEZU.DAT", "b");
@@ -173,6 +174,7 @@ TEST(DriveMapTest, TheMachineFindsTheWorkingDirectoryBelowALinkedRoot) {
     EXPECT_EQ(machine.drives().drive[kDriveC].directory, c.directory);
   }
 }
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace zonefix::dos

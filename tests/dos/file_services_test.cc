@@ -96,6 +96,7 @@ TEST_F(FileServicesTest, OpenCodeThreeLetsTheNextWriteReplaceTheLastByte) {
   }
 }
 
+#ifndef _WIN32  // on the real disk of a POSIX host
 TEST(FileServicesOnDiskTest, APipeWithoutAWriterOpensAtOnce) {
   DosFixture f(testing::Storage::kDisk);
   ProgramState& s = f.state();
@@ -121,6 +122,7 @@ TEST(FileServicesOnDiskTest, APipeWithoutAWriterOpensAtOnce) {
   CallCloseByOpen(s);
   EXPECT_EQ(s.ServiceError, 0);
 }
+#endif  // _WIN32
 
 TEST_F(FileServicesTest, CloseByEmptyNameIgnoresTheCodeAndKeepsTheHandleVariable) {
   f.temp.WriteFile("A.DAT", "abc");
@@ -159,7 +161,7 @@ TEST_F(FileServicesTest, OpenFailuresLeaveTheHandleVariable) {
 
 TEST_F(FileServicesTest, AFailedMoveUnderCodeThreeLeavesTheFileOpen) {
   f.temp.WriteFile("A.DAT", "abc");
-  f.fs.FailCall(HostCall::kSize, EBADF);
+  f.fs.FailCall(HostCall::kSize, platform::HostError::kBadHandle);
   CallOpen(s, 3, "A.DAT");
   EXPECT_EQ(s.ServiceError, ServiceErrorFor(kInvalidHandle));
   EXPECT_EQ(s.FileHandle, 5);
@@ -193,6 +195,7 @@ TEST_F(FileServicesTest, FileSizeGivesTheSizeAndRewinds) {
   }
 }
 
+#ifndef _WIN32  // on the real disk of a POSIX host
 TEST(FileServicesOnDiskTest, FileSizeRefusesFilesBeyondThirtyTwoBits) {
   DosFixture f(testing::Storage::kDisk);  // for sparse files
   ProgramState& s = f.state();
@@ -221,12 +224,13 @@ TEST(FileServicesOnDiskTest, FileSizeRefusesFilesBeyondThirtyTwoBits) {
     CallCloseByOpen(s);
   }
 }
+#endif  // _WIN32
 
 TEST_F(FileServicesTest, AFailedFileSizeKeepsTheSizeVariableAndThePosition) {
   f.temp.WriteFile("A.DAT", "abcdef");
   CallOpen(s, 2, "A.DAT");
   CallReadWrite(s, 0, 0, 2);
-  f.fs.FailCall(HostCall::kSize, EBADF);
+  f.fs.FailCall(HostCall::kSize, platform::HostError::kBadHandle);
   s.FileSize = 12345;
   CallFileSize(s);
   EXPECT_EQ(s.ServiceError, ServiceErrorFor(kInvalidHandle));
@@ -318,20 +322,20 @@ TEST_F(FileServicesTest, BlockHeaderCodesWriteAndSkipSevenBytes) {
 
 TEST_F(FileServicesTest, WriteFailuresAndFullDisks) {
   struct Case {
-    int host_error;
+    platform::HostError host_error;
     std::size_t stored;  // bytes the host takes before the error
     int16_t error;
     int16_t count;  // ByteCount afterwards
   };
   const Case cases[] = {
-      {ENOSPC, 4, 0, 4},
-      {ENOSPC, 0, 0, 0},
-      {EDQUOT, 6, 0, 6},
-      {EIO, 4, ServiceErrorFor(kGeneralFailure), 10},
-      {EBADF, 0, ServiceErrorFor(kInvalidHandle), 10},
+      {platform::HostError::kNoSpace, 4, 0, 4},
+      {platform::HostError::kNoSpace, 0, 0, 0},
+      {platform::HostError::kNoSpace, 6, 0, 6},
+      {platform::HostError::kDeviceFault, 4, ServiceErrorFor(kGeneralFailure), 10},
+      {platform::HostError::kBadHandle, 0, ServiceErrorFor(kInvalidHandle), 10},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.host_error);
+    SCOPED_TRACE(static_cast<int>(c.host_error));
     CallOpen(s, 1, "OUT.DAT");
     FillBuffer(s, "abcdefghij");
     f.fs.FailCall(HostCall::kWrite, c.host_error, 1, c.stored);
@@ -396,6 +400,7 @@ TEST_F(FileServicesTest, NamesWithoutTheirByteZeroAreTakenWhole) {
 }  // namespace
 }  // namespace zonefix::dos
 
+#ifndef _WIN32  // on the real disk of a POSIX host
 namespace zonefix::dos {
 namespace {
 
@@ -455,3 +460,4 @@ TEST(HostNamesTest, LinksToNothingAndCaseClashesAreNotThere) {
 
 }  // namespace
 }  // namespace zonefix::dos
+#endif  // _WIN32

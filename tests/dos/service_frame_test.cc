@@ -58,14 +58,18 @@ TEST_F(ServiceFrameTest, TheFrameSwapsTheHandlerInAndOut) {
 TEST_F(ServiceFrameTest, DeviceFaultsDecideTheServiceError) {
   struct Case {
     uint8_t deviceCode;
-    int host_error;  // 0: the host recovers and serves the call
+    platform::HostError host_error;  // kNone: the host recovers and serves the call
     int16_t error;
   };
   const Case cases[] = {
-      {platform::kDeviceNotReady, EIO, ServiceErrorFor(kGeneralFailure)},  // DOS's error wins
-      {platform::kDeviceNotReady, 0, 2},  // served, yet the recorded code fails it
-      {platform::kDeviceReadFault, EACCES, ServiceErrorFor(kAccessDenied)},
-      {platform::kDeviceWriteProtect, 0, 0},  // code 0 cannot be told from no fault
+      {platform::kDeviceNotReady, platform::HostError::kDeviceFault,
+       ServiceErrorFor(kGeneralFailure)},  // DOS's error wins
+      {platform::kDeviceNotReady, platform::HostError::kNone,
+       2},  // served, yet the recorded code fails it
+      {platform::kDeviceReadFault, platform::HostError::kAccessDenied,
+       ServiceErrorFor(kAccessDenied)},
+      {platform::kDeviceWriteProtect, platform::HostError::kNone,
+       0},  // code 0 cannot be told from no fault
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);

@@ -52,9 +52,11 @@ TEST(FaultNumberOfTest, EachKindOfFailureHasItsNumber) {
       {"EIO", HostError(std::errc::io_error), 72},
       {"ENOSPC", HostError(std::errc::no_space_on_device), 61},
       {"ETIMEDOUT", HostError(std::errc::timed_out), 57},
+#ifndef _WIN32  // Windows's own category holds Windows error codes
       // The host's own category is matched by the error it stands for.
       {"EIO, system category",
        std::make_exception_ptr(std::system_error(EIO, std::system_category(), "terminal")), 72},
+#endif
       // A host failure of our own kind, from whatever host: by its error and device code.
       {"HostFault no space", OwnFault(platform::HostError::kNoSpace), 61},
       {"HostFault denied", OwnFault(platform::HostError::kReadOnly), 70},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <stdexcept>
 
 #include "dos/drive_map.h"
 
@@ -13,9 +14,28 @@ using platform::HostResult;
 
 namespace {
 
-// A failure as the POSIX file system gives it, so that texts and codes are the host's.
-HostResult Posix(int error) {
-  return platform::PosixFailure(error, 0, platform::PosixTransfer::kOther);
+#ifndef _WIN32
+// A POSIX error number for each error value, the first that maps to it.
+constexpr int kErrnoOfError[] = {
+    ENOENT, EEXIST, EISDIR, ENOTDIR, ENOTEMPTY, EACCES,       EROFS,  ENOSPC,
+    EFBIG,  EIO,    EMFILE, ELOOP,   EINTR,     ENAMETOOLONG, EBADF,  ENOMEM,
+    EBUSY,  EXDEV,  ESPIPE, EAGAIN,  EINVAL,    EPIPE,        ENOTTY,
+};
+#endif
+
+// A failure of `error` as the host's file system gives it for a call that moves nothing, so
+// that texts and codes are the host's: on POSIX through an error number that stands for it.
+HostResult Failure(HostError error) {
+  if (error == HostError::kNone) return HostResult{};
+#ifndef _WIN32
+  for (const int number : kErrnoOfError) {
+    if (platform::HostErrorOfErrno(number) == error) {
+      return platform::PosixFailure(number, 0, platform::PosixTransfer::kOther);
+    }
+  }
+#endif
+  return platform::HostFailure(
+      error, 0, error == HostError::kDeviceFault ? platform::kDeviceGeneralFailure : 0);
 }
 
 // `path` with empty and "." components dropped and ".." taking away the one before it.
@@ -58,21 +78,22 @@ class FakeHostFileSystem::MemoryFiles : public platform::HostFileSystem {
   HostResult Open(const std::string& path, platform::HostAccess access) override {
     Node* node = nullptr;
     if (const HostResult found = Existing(path, node); !found.ok()) return found;
-    if (node->kind == HostFileKind::kDirectory) return Posix(EISDIR);
+    if (node->kind == HostFileKind::kDirectory) return Failure(HostError::kIsDirectory);
     return Descriptor(path, access);
   }
 
   HostResult Create(const std::string& path, bool) override {
     if (const HostResult parent = ParentDirectory(path); !parent.ok()) return parent;
     Node* node = Find(path);
-    if (node != nullptr && node->kind == HostFileKind::kDirectory) return Posix(EISDIR);
+    if (node != nullptr && node->kind == HostFileKind::kDirectory)
+      return Failure(HostError::kIsDirectory);
     nodes_[Normal(path)] = Node{};
     return Descriptor(path, platform::HostAccess::kReadWrite);
   }
 
   HostResult CreateNew(const std::string& path) override {
     if (const HostResult parent = ParentDirectory(path); !parent.ok()) return parent;
-    if (Find(path) != nullptr) return Posix(EEXIST);
+    if (Find(path) != nullptr) return Failure(HostError::kExists);
     nodes_[Normal(path)] = Node{};
     return Descriptor(path, platform::HostAccess::kWrite);
   }
@@ -103,7 +124,7 @@ class FakeHostFileSystem::MemoryFiles : public platform::HostFileSystem {
 
   HostResult Write(int fd, const uint8_t* buffer, std::size_t count) override {
     auto it = open_.find(fd);
-    if (it == open_.end()) return Posix(EBADF);
+    if (it == open_.end()) return Failure(HostError::kBadHandle);
     const HostResult written = WriteAt(fd, buffer, count, it->second.position);
     if (written.ok()) it->second.position += written.value;
     return written;
@@ -124,7 +145,9 @@ class FakeHostFileSystem::MemoryFiles : public platform::HostFileSystem {
     return HostResult{};
   }
 
-  HostResult Close(int fd) override { return open_.erase(fd) == 1 ? HostResult{} : Posix(EBADF); }
+  HostResult Close(int fd) override {
+    return open_.erase(fd) == 1 ? HostResult{} : Failure(HostError::kBadHandle);
+  }
 
   HostResult Stat(const std::string& path, platform::HostFileInfo& info) override {
     Node* node = nullptr;
@@ -138,7 +161,7 @@ class FakeHostFileSystem::MemoryFiles : public platform::HostFileSystem {
                            std::vector<platform::HostDirEntry>& entries) override {
     Node* node = nullptr;
     if (const HostResult found = Existing(path, node); !found.ok()) return found;
-    if (node->kind != HostFileKind::kDirectory) return Posix(ENOTDIR);
+    if (node->kind != HostFileKind::kDirectory) return Failure(HostError::kNotDirectory);
     entries.clear();
     const std::string normal = Normal(path);
     const std::string prefix = normal == "/" ? "/" : normal + "/";
@@ -164,7 +187,7 @@ class FakeHostFileSystem::MemoryFiles : public platform::HostFileSystem {
 
   HostResult MakeDirectory(const std::string& path) override {
     if (const HostResult parent = ParentDirectory(path); !parent.ok()) return parent;
-    if (Find(path) != nullptr) return Posix(EEXIST);
+    if (Find(path) != nullptr) return Failure(HostError::kExists);
     nodes_[Normal(path)] = Node{HostFileKind::kDirectory, {}};
     return HostResult{};
   }
@@ -172,11 +195,11 @@ class FakeHostFileSystem::MemoryFiles : public platform::HostFileSystem {
   HostResult RemoveDirectory(const std::string& path) override {
     Node* node = nullptr;
     if (const HostResult found = Existing(path, node); !found.ok()) return found;
-    if (node->kind != HostFileKind::kDirectory) return Posix(ENOTDIR);
-    if (node == &root_) return Posix(EBUSY);
+    if (node->kind != HostFileKind::kDirectory) return Failure(HostError::kNotDirectory);
+    if (node == &root_) return Failure(HostError::kBusy);
     std::vector<platform::HostDirEntry> entries;
     ListDirectory(path, entries);
-    if (!entries.empty()) return Posix(ENOTEMPTY);
+    if (!entries.empty()) return Failure(HostError::kNotEmpty);
     nodes_.erase(Normal(path));
     return HostResult{};
   }
@@ -184,7 +207,7 @@ class FakeHostFileSystem::MemoryFiles : public platform::HostFileSystem {
   HostResult Remove(const std::string& path) override {
     Node* node = nullptr;
     if (const HostResult found = Existing(path, node); !found.ok()) return found;
-    if (node->kind == HostFileKind::kDirectory) return Posix(EISDIR);
+    if (node->kind == HostFileKind::kDirectory) return Failure(HostError::kIsDirectory);
     nodes_.erase(Normal(path));
     return HostResult{};
   }
@@ -205,22 +228,24 @@ class FakeHostFileSystem::MemoryFiles : public platform::HostFileSystem {
         // A missing directory on the way, or a file in its place.
         for (std::string up = Parent(normal); up != "/"; up = Parent(up)) {
           if (Node* above = Find(up); above != nullptr) {
-            return Posix(above->kind == HostFileKind::kDirectory ? ENOENT : ENOTDIR);
+            return Failure(above->kind == HostFileKind::kDirectory ? HostError::kNotFound
+                                                                   : HostError::kNotDirectory);
           }
         }
-        return Posix(ENOENT);
+        return Failure(HostError::kNotFound);
       }
-      if (parent->kind != HostFileKind::kDirectory) return Posix(ENOTDIR);
+      if (parent->kind != HostFileKind::kDirectory) return Failure(HostError::kNotDirectory);
     }
     node = Find(normal);
-    return node == nullptr ? Posix(ENOENT) : HostResult{};
+    return node == nullptr ? Failure(HostError::kNotFound) : HostResult{};
   }
 
   // Whether the directory that is to hold `path` exists.
   HostResult ParentDirectory(const std::string& path) {
     Node* parent = nullptr;
     if (const HostResult found = Existing(Parent(Normal(path)), parent); !found.ok()) return found;
-    return parent->kind == HostFileKind::kDirectory ? HostResult{} : Posix(ENOTDIR);
+    return parent->kind == HostFileKind::kDirectory ? HostResult{}
+                                                    : Failure(HostError::kNotDirectory);
   }
 
   // A new descriptor for `path`.
@@ -233,13 +258,13 @@ class FakeHostFileSystem::MemoryFiles : public platform::HostFileSystem {
   // The file open as `fd`, when it allows `needed` (nothing: any access).
   HostResult OpenFile(int fd, std::optional<platform::HostAccess> needed, Node*& file) {
     auto it = open_.find(fd);
-    if (it == open_.end()) return Posix(EBADF);
+    if (it == open_.end()) return Failure(HostError::kBadHandle);
     const platform::HostAccess access = it->second.access;
     if (needed && access != platform::HostAccess::kReadWrite && access != *needed) {
-      return Posix(EBADF);
+      return Failure(HostError::kBadHandle);
     }
     file = Find(it->second.path);
-    return file == nullptr ? Posix(EBADF) : HostResult{};
+    return file == nullptr ? Failure(HostError::kBadHandle) : HostResult{};
   }
 
   Node root_{HostFileKind::kDirectory, {}};  // "/"
@@ -283,8 +308,12 @@ class FakeHostFileSystem::MemoryScratch : public ScratchFiles {
 
 FakeHostFileSystem::FakeHostFileSystem(Storage storage) {
   if (storage == Storage::kDisk) {
+#ifdef _WIN32
+    throw std::logic_error("FakeHostFileSystem: no disk mode on this host");
+#else
     real_ = std::make_unique<platform::PosixFileSystem>();
     return;
+#endif
   }
   auto memory = std::make_unique<MemoryFiles>();
   scratch_ = std::make_unique<MemoryScratch>(*memory);
@@ -293,16 +322,13 @@ FakeHostFileSystem::FakeHostFileSystem(Storage storage) {
 
 FakeHostFileSystem::~FakeHostFileSystem() = default;
 
-void FakeHostFileSystem::FailCall(HostCall call, int error, int nth, std::size_t bytes_first) {
-  injections_.push_back({call, nth,
-                         platform::PosixFailure(error, 0, platform::PosixTransfer::kOther),
-                         std::nullopt, bytes_first});
+void FakeHostFileSystem::FailCall(HostCall call, HostError error, int nth,
+                                  std::size_t bytes_first) {
+  injections_.push_back({call, nth, Failure(error), std::nullopt, bytes_first});
 }
 
-void FakeHostFileSystem::FaultCall(HostCall call, uint8_t deviceCode, int error, int nth) {
-  injections_.push_back({call, nth,
-                         platform::PosixFailure(error, 0, platform::PosixTransfer::kOther),
-                         deviceCode, 0});
+void FakeHostFileSystem::FaultCall(HostCall call, uint8_t deviceCode, HostError error, int nth) {
+  injections_.push_back({call, nth, Failure(error), deviceCode, 0});
 }
 
 int FakeHostFileSystem::Count(HostCall call) const {

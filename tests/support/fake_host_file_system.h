@@ -6,11 +6,13 @@
 //
 //   FakeHostFileSystem fs(Storage::kMemory);
 //   fs.memory_scratch().WriteFile("WC30/RODEDEZU.DAT", bytes);  // at /scratch/WC30/...
-//   fs.FailCall(HostCall::kWrite, EIO, 3);           // the 3rd write from now fails
-//   fs.FailCall(HostCall::kSize, EBADF);             // the next size query fails
-//   fs.FailCall(HostCall::kWrite, ENOSPC, 1, 4);     // the next write stores 4 bytes, then fails
-//   fs.FaultCall(HostCall::kRead, kDeviceReadFault); // the hook hears 0Bh, the read fails (EIO)
-//   fs.FaultCall(HostCall::kStat, kDeviceNotReady, 0);  // the hook hears 02h, the call is served
+//   fs.FailCall(HostCall::kWrite, HostError::kDeviceFault, 3);  // the 3rd write from now fails
+//   fs.FailCall(HostCall::kSize, HostError::kBadHandle);     // the next size query fails
+//   fs.FailCall(HostCall::kWrite, HostError::kNoSpace, 1, 4);  // stores 4 bytes, then fails
+//   fs.FaultCall(HostCall::kRead, kDeviceReadFault); // the hook hears 0Bh, the read fails
+//   fs.FaultCall(HostCall::kStat, kDeviceNotReady, HostError::kNone);  // heard, then served
+//
+// The disk mode stands on the POSIX file system and exists on POSIX hosts only.
 #pragma once
 
 #include <algorithm>
@@ -22,9 +24,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/host_error.h"
 #include "platform/files/host_file_system.h"
+#ifndef _WIN32
 #include "platform/files/posix_errors.h"
 #include "platform/files/posix_file_system.h"
+#endif
 #include "support/scratch_files.h"
 
 namespace zonefix::testing {
@@ -70,33 +75,44 @@ class FakeHostFileSystem : public platform::HostFileSystem {
   FakeHostFileSystem(const FakeHostFileSystem&) = delete;
   FakeHostFileSystem& operator=(const FakeHostFileSystem&) = delete;
 
+#ifndef _WIN32
   // Serves the real file system through `syscalls` from now on, to inject host behaviour
   // below the POSIX file system; only for Storage::kDisk.
   void UseSyscalls(const platform::PosixSyscalls& syscalls) {
     real_ = std::make_unique<platform::PosixFileSystem>(syscalls);
   }
+#endif
 
   // The scratch directory /scratch of a file system in memory, for setting files up and
   // reading them back; only for Storage::kMemory.
-  ScratchFiles& memory_scratch() { return *scratch_; }
+  ScratchFiles& memory_scratch() {
+    return *scratch_;
+  }
 
-  // The `nth` call of kind `call` from now (1 = the next one) fails with the POSIX error
-  // `error`, as the POSIX file system maps it, without reaching the host; a write stores its
-  // first `bytes_first` bytes before failing.
-  void FailCall(HostCall call, int error, int nth = 1, std::size_t bytes_first = 0);
+  // The `nth` call of kind `call` from now (1 = the next one) fails with `error`, as the
+  // host's file system gives it, without reaching the host; a write stores its first
+  // `bytes_first` bytes before failing.
+  void FailCall(HostCall call, platform::HostError error, int nth = 1, std::size_t bytes_first = 0);
   // The `nth` call of kind `call` from now meets a device fault: the critical-error hook in
-  // force hears `deviceCode`, then the call fails with `error`, or is served when it is 0.
-  void FaultCall(HostCall call, uint8_t deviceCode, int error = EIO, int nth = 1);
+  // force hears `deviceCode`, then the call fails with `error`, or is served when it is kNone.
+  void FaultCall(HostCall call, uint8_t deviceCode,
+                 platform::HostError error = platform::HostError::kDeviceFault, int nth = 1);
 
   // The directory CurrentDirectory answers.
-  void SetWorkingDirectory(std::string path) { working_ = std::move(path); }
+  void SetWorkingDirectory(std::string path) {
+    working_ = std::move(path);
+  }
 
   // The calls served so far, oldest first.
-  const std::vector<HostCallRecord>& calls() const { return calls_; }
+  const std::vector<HostCallRecord>& calls() const {
+    return calls_;
+  }
   // How many calls of kind `call` were served.
   int Count(HostCall call) const;
   // Forgets the calls served so far.
-  void ClearCalls() { calls_.clear(); }
+  void ClearCalls() {
+    calls_.clear();
+  }
 
   platform::HostResult Open(const std::string& path, platform::HostAccess access) override;
   platform::HostResult Create(const std::string& path, bool readOnly) override;

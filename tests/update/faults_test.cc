@@ -167,12 +167,12 @@ enum class Moment {
 struct FaultCase {
   const char* name;
   Moment moment;
-  int record;               // the record the fault strikes (for record moments)
-  int error;                // host error of the failing call
-  std::size_t bytes_first;  // bytes a failing write stores before failing
-  int16_t serviceError;     // the code shown after "ECode error:"
-  int lastRewritten;        // records 1..this are rewritten afterwards
-  int device = -1;          // device code of a fault the call meets first; -1: none
+  int record;                 // the record the fault strikes (for record moments)
+  platform::HostError error;  // host error of the failing call
+  std::size_t bytes_first;    // bytes a failing write stores before failing
+  int16_t serviceError;       // the code shown after "ECode error:"
+  int lastRewritten;          // records 1..this are rewritten afterwards
+  int device = -1;            // device code of a fault the call meets first; -1: none
 };
 
 // Names the case in test output.
@@ -237,30 +237,47 @@ TEST_P(HostFaultTest, ReportsAndKeepsEveryRecordWhole) {
 INSTANTIATE_TEST_SUITE_P(
     AtChosenRecords, HostFaultTest,
     ::testing::Values(
-        FaultCase{"ConfigReadFails", Moment::kConfigRead, 0, EIO, 0, kEio, 0},
-        FaultCase{"HeaderReadFails", Moment::kHeaderRead, 0, EIO, 0, kEio, 0},
-        FaultCase{"FirstRecordReadFails", Moment::kRecordRead, 1, EIO, 0, kEio, 0},
-        FaultCase{"ReadFailsAtRecord5", Moment::kRecordRead, 5, EIO, 0, kEio, 4},
-        FaultCase{"DeviceFaultOnReadAtRecord5", Moment::kRecordRead, 5, EIO, 0, kEio, 4,
-                  platform::kDeviceReadFault},
+        FaultCase{"ConfigReadFails", Moment::kConfigRead, 0, platform::HostError::kDeviceFault, 0,
+                  kEio, 0},
+        FaultCase{"HeaderReadFails", Moment::kHeaderRead, 0, platform::HostError::kDeviceFault, 0,
+                  kEio, 0},
+        FaultCase{"FirstRecordReadFails", Moment::kRecordRead, 1, platform::HostError::kDeviceFault,
+                  0, kEio, 0},
+        FaultCase{"ReadFailsAtRecord5", Moment::kRecordRead, 5, platform::HostError::kDeviceFault,
+                  0, kEio, 4},
+        FaultCase{"DeviceFaultOnReadAtRecord5", Moment::kRecordRead, 5,
+                  platform::HostError::kDeviceFault, 0, kEio, 4, platform::kDeviceReadFault},
         // The host serves the call, yet the device code it recorded fails the service.
-        FaultCase{"DeviceFaultOnServedReadOfRecord3", Moment::kRecordRead, 3, 0, 0,
-                  platform::kDeviceReadFault, 2, platform::kDeviceReadFault},
-        FaultCase{"WriteFailsAtRecord3", Moment::kRecordWrite, 3, EIO, 0, kEio, 2},
-        FaultCase{"WriteFailsAtLastRecord", Moment::kRecordWrite, 7, EIO, 0, kEio, 6},
-        FaultCase{"DeviceFaultOnServedWriteOfRecord5", Moment::kRecordWrite, 5, 0, 0,
-                  platform::kDeviceWriteFault, 5, platform::kDeviceWriteFault},
-        FaultCase{"UserFileSizeFails", Moment::kUserFileSize, 0, EIO, 0, kEio, 0},
-        FaultCase{"DiskFullBeforeAnyByte", Moment::kRecordWrite, 2, ENOSPC, 0, kDiskFull, 1},
-        FaultCase{"DiskFullAfterLeadingBytes", Moment::kRecordWrite, 5, ENOSPC, 40, kDiskFull, 4},
+        FaultCase{"DeviceFaultOnServedReadOfRecord3", Moment::kRecordRead, 3,
+                  platform::HostError::kNone, 0, platform::kDeviceReadFault, 2,
+                  platform::kDeviceReadFault},
+        FaultCase{"WriteFailsAtRecord3", Moment::kRecordWrite, 3, platform::HostError::kDeviceFault,
+                  0, kEio, 2},
+        FaultCase{"WriteFailsAtLastRecord", Moment::kRecordWrite, 7,
+                  platform::HostError::kDeviceFault, 0, kEio, 6},
+        FaultCase{"DeviceFaultOnServedWriteOfRecord5", Moment::kRecordWrite, 5,
+                  platform::HostError::kNone, 0, platform::kDeviceWriteFault, 5,
+                  platform::kDeviceWriteFault},
+        FaultCase{"UserFileSizeFails", Moment::kUserFileSize, 0, platform::HostError::kDeviceFault,
+                  0, kEio, 0},
+        FaultCase{"DiskFullBeforeAnyByte", Moment::kRecordWrite, 2, platform::HostError::kNoSpace,
+                  0, kDiskFull, 1},
+        FaultCase{"DiskFullAfterLeadingBytes", Moment::kRecordWrite, 5,
+                  platform::HostError::kNoSpace, 40, kDiskFull, 4},
         // Cut after "90" of the new area code: the record is put back as it was read.
-        FaultCase{"DiskFullInsideVoiceArea", Moment::kRecordWrite, 5, ENOSPC, 79, kDiskFull, 4},
-        FaultCase{"DiskFullInsideDataArea", Moment::kRecordWrite, 7, ENOSPC, 100, kDiskFull, 6},
+        FaultCase{"DiskFullInsideVoiceArea", Moment::kRecordWrite, 5, platform::HostError::kNoSpace,
+                  79, kDiskFull, 4},
+        FaultCase{"DiskFullInsideDataArea", Moment::kRecordWrite, 7, platform::HostError::kNoSpace,
+                  100, kDiskFull, 6},
         // A write cut short and then refused is put back the same way, whatever the error.
-        FaultCase{"DeviceFailsInsideVoiceArea", Moment::kRecordWrite, 5, EIO, 79, kEio, 4},
-        FaultCase{"FileTooBigInsideDataArea", Moment::kRecordWrite, 7, EFBIG, 100, kEio, 6},
-        FaultCase{"DeniedInsideVoiceArea", Moment::kRecordWrite, 3, EACCES, 85, 261, 2},
-        FaultCase{"UserFileCloseFails", Moment::kUserFileClose, 0, EIO, 0, kEio, kRecords}),
+        FaultCase{"DeviceFailsInsideVoiceArea", Moment::kRecordWrite, 5,
+                  platform::HostError::kDeviceFault, 79, kEio, 4},
+        FaultCase{"FileTooBigInsideDataArea", Moment::kRecordWrite, 7,
+                  platform::HostError::kFileTooBig, 100, kEio, 6},
+        FaultCase{"DeniedInsideVoiceArea", Moment::kRecordWrite, 3,
+                  platform::HostError::kAccessDenied, 85, 261, 2},
+        FaultCase{"UserFileCloseFails", Moment::kUserFileClose, 0,
+                  platform::HostError::kDeviceFault, 0, kEio, kRecords}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 // A torn record whose putting back fails too is named on the screen and on standard error,
@@ -270,8 +287,10 @@ TEST(TornRecordTest, ARecordThatCannotBePutBackIsNamed) {
   BoardFixture board;
   board.WriteBoard(Users());
   board.console.keyboard.Type('Y');
-  board.dos.fs.FailCall(HostCall::kWrite, EIO, ordinal, 79);  // "90" of "909" reaches the file
-  board.dos.fs.FailCall(HostCall::kWrite, EIO, ordinal + 1);  // and the record as read does not
+  board.dos.fs.FailCall(HostCall::kWrite, platform::HostError::kDeviceFault, ordinal,
+                        79);  // "90" of "909" reaches the file
+  board.dos.fs.FailCall(HostCall::kWrite, platform::HostError::kDeviceFault,
+                        ordinal + 1);  // and the record as read does not
   EXPECT_EQ(board.Run(), kExitServiceError);
   EXPECT_NE(board.screen().TrimmedRow(22).find("ECode error: 287,"), std::string::npos);
   EXPECT_NE(board.screen().TrimmedRow(18).find("Record 5 of ALLUSERS.DAT is damaged"),
@@ -284,6 +303,7 @@ TEST(TornRecordTest, ARecordThatCannotBePutBackIsNamed) {
   for (int number : {6, 7}) EXPECT_EQ(RecordOf(users, number), RecordOf(Users(), number));
 }
 
+#ifndef _WIN32  // the file size limit of a POSIX host
 // The file size limit of the host, as `ulimit -f` sets it with SIGXFSZ ignored: a write is cut
 // at the limit, and one that starts there fails with EFBIG.
 int64_t gFileSizeLimit = 0;
@@ -311,6 +331,7 @@ TEST(TornRecordTest, AFileSizeLimitInsideAPhoneLeavesTheRecordAsRead) {
   outcome.users = board.Users();
   ExpectRewrittenUpTo(outcome, 4);
 }
+#endif  // _WIN32
 
 // A stop signal that arrives once the record loop has read record `after`.
 class StopAfterRecord : public platform::StopSignal {
@@ -331,6 +352,7 @@ class StopAfterRecord : public platform::StopSignal {
   int signal_;
 };
 
+#ifndef _WIN32  // hangup is a POSIX signal
 TEST(FaultsTest, StopSignalBetweenRecordsEndsAfterAWholeRecord) {
   struct Case {
     int after;
@@ -347,6 +369,7 @@ TEST(FaultsTest, StopSignalBetweenRecordsEndsAfterAWholeRecord) {
     ExpectRewrittenUpTo(outcome, c.after);
   }
 }
+#endif  // _WIN32
 
 // The presentations other than progress frames, and the cells at the end.
 struct Shown {
@@ -382,15 +405,20 @@ TEST(FaultsTest, AnEndInTheLoopShowsTheNewestRecordAsADrawnRunDoes) {
   } cases[] = {
       {"clean run", {}, "GUS SEVEN"},
       {"read fault after record 5",
-       [&](BoardFixture& board) { board.dos.fs.FailCall(HostCall::kRead, EIO, readOfRecord6); },
+       [&](BoardFixture& board) {
+         board.dos.fs.FailCall(HostCall::kRead, platform::HostError::kDeviceFault, readOfRecord6);
+       },
        "ED FIVE"},
       {"device fault on the read after record 5",
        [&](BoardFixture& board) {
-         board.dos.fs.FaultCall(HostCall::kRead, platform::kDeviceReadFault, EIO, readOfRecord6);
+         board.dos.fs.FaultCall(HostCall::kRead, platform::kDeviceReadFault,
+                                platform::HostError::kDeviceFault, readOfRecord6);
        },
        "ED FIVE"},
       {"write fault at record 5",
-       [&](BoardFixture& board) { board.dos.fs.FailCall(HostCall::kWrite, EIO, writeOfRecord5); },
+       [&](BoardFixture& board) {
+         board.dos.fs.FailCall(HostCall::kWrite, platform::HostError::kDeviceFault, writeOfRecord5);
+       },
        "ED FIVE"},
       {"stop after record 5",
        [&](BoardFixture& board) {

@@ -239,7 +239,9 @@ TEST(BackupPlanTest, APlanFileThatCannotBeMadeIsAFailedBackup) {
       {"name taken", [&](GuardedBoard& run) { run.board.dos.temp.WriteFile(beside, "kept\n"); },
        ": File exists"},
       {"disk full",
-       [](GuardedBoard& run) { run.board.dos.fs.FailCall(HostCall::kWrite, ENOSPC, 1, 5); },
+       [](GuardedBoard& run) {
+         run.board.dos.fs.FailCall(HostCall::kWrite, platform::HostError::kNoSpace, 1, 5);
+       },
        ": No space left on device"},
       {"flush fails",
        [](GuardedBoard& run) {

@@ -206,6 +206,7 @@ TEST(HostileConfigTest, DamagedConfigurationsFindNoUserFileAndWriteNothing) {
 }  // namespace
 }  // namespace zonefix
 
+#ifndef _WIN32  // on the real disk of a POSIX host
 namespace zonefix {
 namespace {
 
@@ -302,3 +303,4 @@ TEST(UnusableUserFileTest, DevicesPipesAndFilesOf4GiBAreRefused) {
 
 }  // namespace
 }  // namespace zonefix
+#endif  // _WIN32

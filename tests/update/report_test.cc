@@ -88,6 +88,7 @@ TEST(UpdateReportTest, CreatesANewFileWithTheHeaderInOneWrite) {
   EXPECT_EQ(files.Count(HostCall::kWrite), 2);
 }
 
+#ifndef _WIN32  // on the real disk of a POSIX host
 TEST(UpdateReportTest, NeverWritesThroughANameThatIsTaken) {
   namespace fs = std::filesystem;
   struct Case {
@@ -119,6 +120,7 @@ TEST(UpdateReportTest, NeverWritesThroughANameThatIsTaken) {
     EXPECT_FALSE(fs::is_regular_file(dir.Path("r.csv")) && dir.ReadFile("r.csv") != "keep");
   }
 }
+#endif  // _WIN32
 
 TEST(UpdateReportTest, SaysWhyAFileCannotBeMade) {
   FakeHostFileSystem files(testing::Storage::kMemory);
@@ -129,7 +131,7 @@ TEST(UpdateReportTest, SaysWhyAFileCannotBeMade) {
       problem.rfind("zonefix: cannot create report file '" + dir.Path("none/r.csv") + "': ", 0), 0u)
       << problem;
 
-  files.FailCall(HostCall::kWrite, ENOSPC);
+  files.FailCall(HostCall::kWrite, platform::HostError::kNoSpace);
   EXPECT_EQ(UpdateReport::Create(files, dir.Path("r.csv"), problem), nullptr);
   EXPECT_EQ(problem.rfind("zonefix: cannot write report file", 0), 0u) << problem;
 }
@@ -138,7 +140,8 @@ TEST(UpdateReportTest, AFileWhoseHeaderFailsIsRemovedSoTheNextRunCanMakeIt) {
   FakeHostFileSystem files(testing::Storage::kMemory);
   const testing::ScratchFiles& dir = files.memory_scratch();
   std::string problem;
-  files.FailCall(HostCall::kWrite, EIO, 1, 10);  // part of the header reaches the file
+  files.FailCall(HostCall::kWrite, platform::HostError::kDeviceFault, 1,
+                 10);  // part of the header reaches the file
   EXPECT_EQ(UpdateReport::Create(files, dir.Path("r.csv"), problem), nullptr);
   EXPECT_FALSE(dir.Exists("r.csv"));
   EXPECT_EQ(files.Count(HostCall::kClose), 1);
@@ -148,6 +151,7 @@ TEST(UpdateReportTest, AFileWhoseHeaderFailsIsRemovedSoTheNextRunCanMakeIt) {
   EXPECT_EQ(dir.ReadFile("r.csv"), kHeader);
 }
 
+#ifndef _WIN32  // on the real disk of a POSIX host
 TEST(UpdateReportTest, DiscardRemovesOnlyTheFileItMade) {
   TempDir dir;
   dir.WriteFile("other.csv", "keep");
@@ -167,6 +171,7 @@ TEST(UpdateReportTest, DiscardRemovesOnlyTheFileItMade) {
   EXPECT_EQ(files.Count(HostCall::kRemove), 1);
   EXPECT_EQ(dir.ReadFile("other.csv"), "keep");
 }
+#endif  // _WIN32
 
 TEST(ReportedRunTest, ListsExactlyTheRewrittenRecords) {
   const std::string before = MixedUsers().Bytes();
@@ -229,7 +234,8 @@ TEST(ReportedRunTest, AStoppedRunReportsTheRecordsReallyWritten) {
 TEST(ReportedRunTest, ARecordWhoseWriteFailsIsNotReported) {
   const std::string before = MixedUsers().Bytes();
   ReportFixture run(before);
-  run.board.dos.fs.FailCall(HostCall::kWrite, EIO, 2);  // the write of record 4
+  run.board.dos.fs.FailCall(HostCall::kWrite, platform::HostError::kDeviceFault,
+                            2);  // the write of record 4
   EXPECT_EQ(run.board.Run(), kExitServiceError);
   EXPECT_EQ(RewrittenRecords(before, run.board.Users(), kLength), (std::vector<int>{1}));
   EXPECT_EQ(run.ReportedRecords(), (std::vector<int>{1}));
@@ -240,7 +246,8 @@ TEST(ReportedRunTest, AReportThatCannotBeWrittenStopsTheRun) {
   users.Add({.name = "LAST", .voice = "714-242-9999"});
   const std::string before = users.Bytes();
   ReportFixture run(before);
-  run.report_files.FailCall(HostCall::kWrite, ENOSPC, 2);  // the line of record 4
+  run.report_files.FailCall(HostCall::kWrite, platform::HostError::kNoSpace,
+                            2);  // the line of record 4
   EXPECT_EQ(run.board.Run(), kExitFault);
   EXPECT_EQ(run.board.state().FaultNumber, kFaultDiskFull);
   // Record 4 was written before its line failed; record 6 is not touched.
@@ -251,8 +258,9 @@ TEST(ReportedRunTest, AReportThatCannotBeWrittenStopsTheRun) {
 TEST(ReportedRunTest, AReportLineCutShortIsTakenBackAndItsRecordNamed) {
   UserFileBuilder users = MixedUsers();
   const std::string before = users.Bytes();
-  for (const int error : {ENOSPC, EIO}) {
-    SCOPED_TRACE(error);
+  for (const platform::HostError error :
+       {platform::HostError::kNoSpace, platform::HostError::kDeviceFault}) {
+    SCOPED_TRACE(static_cast<int>(error));
     ReportFixture run(before);
     run.report_files.FailCall(HostCall::kWrite, error, 2, 10);  // 10 bytes of record 4's line
     EXPECT_EQ(run.board.Run(), kExitFault);

@@ -92,8 +92,10 @@ TEST(RunSummaryTest, OneLineForEachWayARunEnds) {
        "zonefix: " + file + " refused as unusable; nothing written", false},
       // Reads: the configuration, the header, record 1, record 2.
       {"service error", kBoth, "Y",
-       [](BoardFixture& b, Doubles&) { b.dos.fs.FailCall(HostCall::kRead, EACCES, 4); }, 2,
-       "zonefix: DOS service error 261 after 1 records read, 1 rewritten", false},
+       [](BoardFixture& b, Doubles&) {
+         b.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied, 4);
+       },
+       2, "zonefix: DOS service error 261 after 1 records read, 1 rewritten", false},
       {"fault", kBoth, "Y",
        [](BoardFixture& b, Doubles& d) {
          d.keyboard = std::make_unique<FaultingKeyboard>(b.console.clock);
@@ -112,7 +114,7 @@ TEST(RunSummaryTest, OneLineForEachWayARunEnds) {
       {"service error after a backup", kBoth, "Y",
        [](BoardFixture& b, Doubles& d) {
          Guarded(b, d);
-         b.dos.fs.FailCall(HostCall::kRead, EACCES, 4);
+         b.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied, 4);
        },
        2, "zonefix: DOS service error 261 after 1 records read, 1 rewritten", false, true},
       {"cancelled with a guard", kBoth, "n", Guarded, 1,

@@ -109,8 +109,12 @@ TEST_P(HostFileSystemContractTest, NamesAndTheirErrors) {
   EXPECT_TRUE(scratch.Exists("N"));
 }
 
-INSTANTIATE_TEST_SUITE_P(BothStorages, HostFileSystemContractTest,
-                         ::testing::Values(Storage::kMemory, Storage::kDisk),
+#ifdef _WIN32  // the disk mode stands on the POSIX file system
+#define ZONEFIX_STORAGES ::testing::Values(Storage::kMemory)
+#else
+#define ZONEFIX_STORAGES ::testing::Values(Storage::kMemory, Storage::kDisk)
+#endif
+INSTANTIATE_TEST_SUITE_P(BothStorages, HostFileSystemContractTest, ZONEFIX_STORAGES,
                          [](const ::testing::TestParamInfo<Storage>& info) {
                            return info.param == Storage::kMemory ? "Memory" : "Disk";
                          });

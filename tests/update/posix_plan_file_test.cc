@@ -1,5 +1,3 @@
-#include "update/plan_file.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -7,6 +5,7 @@
 
 #include "support/fake_host_file_system.h"
 #include "support/temp_dir.h"
+#include "update/plan_file.h"
 
 namespace zonefix {
 namespace {
@@ -50,20 +49,20 @@ TEST(ReadPlanFileTest, RefusalsNameThePathAsGiven) {
   dir.MakeDirectory("folder");
   struct Case {
     std::string name;
-    int read_error;  // injected into the first read; 0 for none
+    platform::HostError read_error;  // injected into the first read; kNone for none
     std::string message;
   };
   const Case cases[] = {
-      {"bad.plan", 0, ":3: "},
-      {"missing.plan", 0, "': No such file or directory"},
-      {"folder", 0, "': Is a directory"},
-      {"good.plan", EIO, "': Input/output error"},
-      {"huge.plan", 0, "': larger than 1 MiB, which no plan is"},
+      {"bad.plan", platform::HostError::kNone, ":3: "},
+      {"missing.plan", platform::HostError::kNone, "': No such file or directory"},
+      {"folder", platform::HostError::kNone, "': Is a directory"},
+      {"good.plan", platform::HostError::kDeviceFault, "': Input/output error"},
+      {"huge.plan", platform::HostError::kNone, "': larger than 1 MiB, which no plan is"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeHostFileSystem fs;
-    if (c.read_error != 0) fs.FailCall(HostCall::kRead, c.read_error);
+    if (c.read_error != platform::HostError::kNone) fs.FailCall(HostCall::kRead, c.read_error);
     const std::string path = dir.Path(c.name);
     const PlanOrError read = ReadPlanFile(fs, path);
     EXPECT_FALSE(read.plan);

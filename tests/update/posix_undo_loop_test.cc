@@ -1,7 +1,5 @@
 // The undo in-process over the real file guard: backups made by an update, then put back
 // exactly, twice, after changes by the board, and refused for a file of other records.
-#include "update/undo_loop.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -23,6 +21,7 @@
 #include "update/file_safety.h"
 #include "update/report.h"
 #include "update/split_plan.h"
+#include "update/undo_loop.h"
 
 namespace zonefix {
 namespace {
@@ -178,7 +177,7 @@ TEST(UndoLoopTest, TornWriteIsMendedAndEndsAsAServiceError) {
   // The first record put back reaches the file only in part before the disk fails.
   runs.before_run = [](BoardFixture& board) {
     board.state().options.no_backup = true;
-    board.dos.fs.FailCall(testing::HostCall::kWrite, EIO, 1, 80);
+    board.dos.fs.FailCall(testing::HostCall::kWrite, platform::HostError::kDeviceFault, 1, 80);
   };
   EXPECT_EQ(runs.Undo(runs.backup()), 2);
   EXPECT_EQ(testing::FirstDifference(runs.Users(), updated), "");

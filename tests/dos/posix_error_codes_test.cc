@@ -1,9 +1,8 @@
-#include "dos/error_codes.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
+#include "dos/error_codes.h"
 #include "platform/files/posix_errors.h"
 
 namespace zonefix::dos {
