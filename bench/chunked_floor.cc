@@ -40,6 +40,8 @@ int main(int argc, char** argv) {
     }
     if (got % length != 0) break;
   }
+  // Flushed before the end, as zonefix flushes the file before its closing message.
+  if (fsync(fd) != 0) return std::perror("fsync"), 1;
   close(fd);
   std::printf("%ld %ld\n", read, fixed);
   return 0;

@@ -8,6 +8,8 @@ In one run, interleaved, on fresh copies of the same user data file:
   bare     bench/io_floor.cc: one pread per record, one pwrite per changed record;
   chunked  bench/chunked_floor.cc: reads of 1 MiB, one pwrite per changed record;
   python   a plain Python loop with one os.pread per record and one os.pwrite per change.
+Like zonefix, which flushes the user file to disk before its closing message, each loop
+flushes the file (fsync) before it ends, so that all four do the same work.
 Each figure is the median of the runs. Every run must leave the same file as the others.
 Then: bytes written to an 80x25 pseudo-terminal; peak resident memory by /usr/bin/time -f %M;
 zonefix's instructions per record under callgrind (the difference between 1,000 and 10,000
@@ -63,6 +65,7 @@ for number in range(1, 65536):
     data = move(record, 92)
     if voice or data:
         os.pwrite(fd, record, number * length)
+os.fsync(fd)
 os.close(fd)
 """
 
