@@ -3,7 +3,6 @@
 // the file, or reporting the injected fault), keep the file's length, and change nothing
 // but the two 14-byte phone text areas of handled records, each into its padded text with
 // the area code possibly moved; a normal run changes exactly RecordsFixed records.
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -35,16 +34,16 @@ bool InjectFault(FuzzBoard& board, uint8_t plan) {
   const int nth = (plan >> 3) + 1;
   switch (plan & 7) {
     case 4:
-      board.fs().FailCall(HostCall::kRead, EIO, nth);
+      board.fs().FailCall(HostCall::kRead, zonefix::platform::HostError::kDeviceFault, nth);
       return true;
     case 5:
-      board.fs().FailCall(HostCall::kWrite, EIO, nth);
+      board.fs().FailCall(HostCall::kWrite, zonefix::platform::HostError::kDeviceFault, nth);
       return true;
     case 6:
-      board.fs().FailCall(HostCall::kSize, EIO, nth);
+      board.fs().FailCall(HostCall::kSize, zonefix::platform::HostError::kDeviceFault, nth);
       return true;
     case 7:
-      board.fs().FailCall(HostCall::kWrite, ENOSPC, nth, nth * 5);
+      board.fs().FailCall(HostCall::kWrite, zonefix::platform::HostError::kNoSpace, nth, nth * 5);
       return true;
     default:
       return false;
