@@ -13,23 +13,12 @@ sample="$source_dir/samples/board/c"
 original="$sample/WC30/DATA/ALLUSERS.DAT"
 expected="$source_dir/samples/expected/ALLUSERS.DAT"
 
-fresh() { rm -rf "${work:?}/$1" && cp -R "$sample" "$work/$1"; }
-# Runs zonefix on sample board $1 with keys Y and x and the remaining arguments; status in
-# $status, standard error in $work/$1.err.
-run() {
-  local board=$1
-  shift
-  status=0
-  (cd "$work/$board/WC30" && printf 'Yx' |
-    ZONEFIX_DRIVE_C="$work/$board" "$zonefix" "$@" >"$work/$board.out" 2>"$work/$board.err") ||
-    status=$?
-}
 # The backups in directory $1, oldest name first.
 backups() { find "$1" -maxdepth 1 -name 'ALLUSERS.DAT.*.bak' | sort; }
 
 # The backup beside the file holds the file as it was before the run.
-fresh plain
-run plain
+sample_copy plain
+run_copy plain
 [[ $status == 0 ]] || fail "backup: status $status"
 cmp -s "$work/plain/WC30/DATA/ALLUSERS.DAT" "$expected" || fail "backup: the file is not updated"
 mapfile -t made < <(backups "$work/plain/WC30/DATA")
@@ -38,13 +27,13 @@ cmp -s "${made[0]}" "$original" || fail "backup: the backup differs from the fil
 [[ ${made[0]} =~ /ALLUSERS\.DAT\.[0-9]{8}-[0-9]{6}\.bak$ ]] || fail "backup: named ${made[0]}"
 
 # Taken names are passed over: every name of the next seconds exists already in --backup-dir.
-fresh taken
+sample_copy taken
 mkdir "$work/keep"
 now=$(date +%s)
 for ((s = 0; s < 5; ++s)); do
   echo "taken $s" >"$work/keep/ALLUSERS.DAT.$(date -d "@$((now + s))" +%Y%m%d-%H%M%S).bak"
 done
-run taken --backup-dir "$work/keep"
+run_copy taken --backup-dir "$work/keep"
 [[ $status == 0 ]] || fail "taken names: status $status"
 for ((s = 0; s < 5; ++s)); do
   name="$work/keep/ALLUSERS.DAT.$(date -d "@$((now + s))" +%Y%m%d-%H%M%S).bak"
@@ -57,8 +46,8 @@ ls "$work/taken/WC30/DATA" | grep -q '\.bak$' && fail "--backup-dir: a backup wa
 
 # A backup that cannot be written: a missing directory, and a full file system where one can
 # be mounted. Nothing is written, the screen and standard error say so, status 1.
-fresh missing
-run missing --backup-dir "$work/no/such/dir"
+sample_copy missing
+run_copy missing --backup-dir "$work/no/such/dir"
 [[ $status == 1 ]] || fail "missing directory: status $status, want 1"
 cmp -s "$work/missing/WC30/DATA/ALLUSERS.DAT" "$original" || fail "missing directory: the file changed"
 grep -qF "BACKUP OF ALLUSERS.DAT FAILED -- nothing done." "$work/missing.out" ||
@@ -68,8 +57,8 @@ grep -qF "zonefix: cannot back up ALLUSERS.DAT: " "$work/missing.err" ||
 mkdir "$work/small"
 if mount -t tmpfs -o size=16k tmpfs "$work/small" 2>/dev/null; then
   mounted="$work/small"
-  fresh full
-  run full --backup-dir "$work/small"
+  sample_copy full
+  run_copy full --backup-dir "$work/small"
   [[ $status == 1 ]] || fail "full disk: status $status, want 1"
   cmp -s "$work/full/WC30/DATA/ALLUSERS.DAT" "$original" || fail "full disk: the file changed"
   grep -qiF "no space left on device" "$work/full.err" || fail "full disk: stderr: $(cat "$work/full.err")"
@@ -80,36 +69,36 @@ else
 fi
 
 # --no-backup says so; a dry run makes none.
-fresh none
-run none --no-backup
+sample_copy none
+run_copy none --no-backup
 grep -qxF "zonefix: --no-backup given: no backup of ALLUSERS.DAT is made" "$work/none.err" ||
   fail "--no-backup: stderr: $(cat "$work/none.err")"
-fresh dry
-run dry --dry-run
+sample_copy dry
+run_copy dry --dry-run
 [[ -z $(backups "$work/none/WC30/DATA")$(backups "$work/dry/WC30/DATA") ]] ||
   fail "--no-backup or --dry-run made a backup"
 
 # Undo after a full run gives the original back; a second undo changes nothing.
 backup=$(backups "$work/plain/WC30/DATA")
-run plain --undo "$backup" --backup-dir "$work/plain-undo-keep"
+run_copy plain --undo "$backup" --backup-dir "$work/plain-undo-keep"
 [[ $status == 1 ]] || fail "undo into a missing backup directory: status $status, want 1"
 cmp -s "$work/plain/WC30/DATA/ALLUSERS.DAT" "$expected" || fail "undo with a failed backup wrote"
-run plain --undo "$backup"
+run_copy plain --undo "$backup"
 [[ $status == 0 ]] || fail "undo: status $status"
 cmp -s "$work/plain/WC30/DATA/ALLUSERS.DAT" "$original" || fail "undo: the original is not back"
 grep -qF "Telephone Area Codes Restored" "$work/plain.out" || fail "undo: no closing message"
 grep -qE "undo: 21 records put back, 0 left alone" "$work/plain.err" || fail "undo: $(tail -1 "$work/plain.err")"
 [[ $(backups "$work/plain/WC30/DATA" | wc -l) == 2 ]] || fail "undo: made no backup of its own"
-run plain --undo "$backup" --no-backup
+run_copy plain --undo "$backup" --no-backup
 cmp -s "$work/plain/WC30/DATA/ALLUSERS.DAT" "$original" || fail "second undo changed the file"
 grep -qE "undo: 0 records put back, 21 left alone" "$work/plain.err" ||
   fail "second undo: $(tail -1 "$work/plain.err")"
 
 # A backup made under a plan has the plan beside it; the undo holds to it: without --plan it
 # is refused (status 2, nothing written), with the same plan it gives the original back.
-fresh planned
+sample_copy planned
 "$zonefix" --list-exchanges | sed '/^exchanges/{x;/./{x;d};x;h}' >"$work/part.plan"
-run planned --plan "$work/part.plan"
+run_copy planned --plan "$work/part.plan"
 [[ $status == 0 ]] || fail "plan: status $status: $(cat "$work/planned.err")"
 planned_users="$work/planned/WC30/DATA/ALLUSERS.DAT"
 cmp -s "$planned_users" "$original" && fail "plan: the made-up plan moved nothing"
@@ -120,24 +109,24 @@ backup=$(backups "$work/planned/WC30/DATA")
 grep -qF "; the file as it was is in $backup" "$work/planned.err" ||
   fail "plan: the summary does not name the backup: $(tail -1 "$work/planned.err")"
 cp "$planned_users" "$work/planned.after"
-run planned --undo "$backup"
+run_copy planned --undo "$backup"
 [[ $status == 2 ]] || fail "undo under another plan: status $status, want 2"
 grep -qF "zonefix: $backup was made under the plan 714 -> 909 (10 exchanges), not the plan in force, 714 -> 909 (210 exchanges, built in); give the same plan with --plan" \
   "$work/planned.err" || fail "undo under another plan: stderr: $(cat "$work/planned.err")"
 cmp -s "$planned_users" "$work/planned.after" || fail "undo under another plan wrote"
-run planned --undo "$backup" --plan "$backup.plan"
+run_copy planned --undo "$backup" --plan "$backup.plan"
 [[ $status == 0 ]] || fail "undo under the same plan: status $status: $(cat "$work/planned.err")"
 cmp -s "$planned_users" "$original" || fail "undo under the same plan: the original is not back"
 # A backup copied by hand, without its plan: the undo goes on with the plan in force.
 cp "$backup" "$work/copied.bak"
-run planned --undo "$work/copied.bak" --no-backup
+run_copy planned --undo "$work/copied.bak" --no-backup
 [[ $status == 0 ]] || fail "undo of a copied backup: status $status"
 grep -qF "zonefix: $work/copied.bak has no $work/copied.bak.plan beside it" "$work/planned.err" ||
   fail "undo of a copied backup: stderr: $(cat "$work/planned.err")"
 
 # Undo after the board changed some records: a phone edited, a name changed, a user appended.
-fresh changed
-run changed
+sample_copy changed
+run_copy changed
 backup=$(backups "$work/changed/WC30/DATA")
 python3 - "$work/changed/WC30/DATA/ALLUSERS.DAT" "$work/changed.want" "$original" <<'PY'
 import sys
@@ -164,7 +153,7 @@ want[record(renamed)] = data[record(renamed)]
 open(want_path, "wb").write(want)
 
 PY
-run changed --undo "$backup" --report "$work/undo.csv"
+run_copy changed --undo "$backup" --report "$work/undo.csv"
 [[ $status == 0 ]] || fail "undo after changes: status $status"
 cmp -s "$work/changed/WC30/DATA/ALLUSERS.DAT" "$work/changed.want" ||
   fail "undo after changes: not exactly the untouched records put back"

@@ -13,18 +13,6 @@ sample="$source_dir/samples/board/c"
 original="$sample/WC30/DATA/ALLUSERS.DAT"
 expected="$source_dir/samples/expected/ALLUSERS.DAT"
 
-# A fresh copy of the sample board at $work/$1.
-fresh() { rm -rf "${work:?}/$1" && cp -R "$sample" "$work/$1"; }
-# Runs zonefix on board $1 with keys Y and x and the remaining arguments; status in $status,
-# standard error in $work/$1.err.
-run() {
-  local board=$1
-  shift
-  status=0
-  (cd "$work/$board/WC30" && printf 'Yx' |
-    ZONEFIX_DRIVE_C="$work/$board" "$zonefix" "$@" >"$work/$board.out" 2>"$work/$board.err") ||
-    status=$?
-}
 # Starts a python3 process that opens $1 (mode $2: "rb" to read, "lock" to open for writing
 # and lock it) and sleeps; its pid is in $holder once it holds the file.
 hold() {
@@ -45,9 +33,9 @@ PY
 release() { kill "$holder" 2>/dev/null; wait "$holder" 2>/dev/null; holder=; }
 
 # A process that has the file open: refused, and named with its pid.
-fresh open
+sample_copy open
 hold "$work/open/WC30/DATA/ALLUSERS.DAT" rb
-run open
+run_copy open
 [[ $status == 1 ]] || fail "open: status $status, want 1"
 cmp -s "$work/open/WC30/DATA/ALLUSERS.DAT" "$original" || fail "open: the user file changed"
 grep -qxF "zonefix: ALLUSERS.DAT is open in python3 (pid $holder); stop the board first, or give --force" \
@@ -56,7 +44,7 @@ grep -qF "ALLUSERS.DAT IS IN USE -- nothing done." "$work/open.out" || fail "ope
 ls "$work/open/WC30/DATA" | grep -q '\.bak$' && fail "open: a refused run made a backup"
 
 # --force goes on past it, after naming it the same way.
-run open --force
+run_copy open --force
 [[ $status == 0 ]] || fail "--force: status $status, want 0"
 cmp -s "$work/open/WC30/DATA/ALLUSERS.DAT" "$expected" || fail "--force: the file is not updated"
 grep -qF "is open in python3 (pid $holder); going on as --force asks" "$work/open.err" ||
@@ -64,10 +52,10 @@ grep -qF "is open in python3 (pid $holder); going on as --force asks" "$work/ope
 release
 
 # A process that holds a lock: refused, also with --force.
-fresh lock
+sample_copy lock
 hold "$work/lock/WC30/DATA/ALLUSERS.DAT" lock
 for force in "" --force; do
-  run lock $force
+  run_copy lock $force
   [[ $status == 1 ]] || fail "lock $force: status $status, want 1"
   cmp -s "$work/lock/WC30/DATA/ALLUSERS.DAT" "$original" || fail "lock $force: the user file changed"
   grep -qF "ALLUSERS.DAT is locked by python3 (pid $holder)" "$work/lock.err" ||

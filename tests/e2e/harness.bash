@@ -60,6 +60,20 @@ use_sample_board() {
   cp -R "$source_dir/samples/board/c" "$board"
 }
 
+# For checks that use several boards: a fresh copy of the sample board at $work/$1.
+sample_copy() { rm -rf "${work:?}/$1" && cp -R "$source_dir/samples/board/c" "$work/$1"; }
+
+# Runs zonefix on the copy $1 with keys Y and x and the remaining arguments; the status in
+# $status, the screens in $work/$1.out, standard error in $work/$1.err.
+run_copy() {
+  local copy=$1
+  shift
+  status=0
+  (cd "$work/$copy/WC30" && printf 'Yx' |
+    ZONEFIX_DRIVE_C="$work/$copy" "$zonefix" "$@" >"$work/$copy.out" 2>"$work/$copy.err") ||
+    status=$?
+}
+
 # Runs zonefix on the sample board through pipes, with `$1` as its standard input and the
 # remaining arguments as its own; the screens go to $scratch/out.txt, standard error to
 # $scratch/err.txt and the exit status to $status.
