@@ -11,6 +11,10 @@ In one run, interleaved, on fresh copies of the same user data file:
 Like zonefix, which flushes the user file to disk before its closing message, each loop
 flushes the file (fsync) before it ends, so that all four do the same work.
 Each figure is the median of the runs. Every run must leave the same file as the others.
+The main comparison is made twice: on the disk, where the flush writes the changed pages out,
+and on a memory file system (/dev/shm) where the flush costs nothing, so that the figures show
+the work of the programs apart from the device's. The Python loop's time over the chunked
+loop's is the most any program making these same system calls can be faster than Python.
 Then: bytes written to an 80x25 pseudo-terminal; peak resident memory by /usr/bin/time -f %M;
 zonefix's instructions per record under callgrind (the difference between 1,000 and 10,000
 records, so that start-up and the screens around the update cancel out).
@@ -273,7 +277,7 @@ def compare(args, cache: str, work: str, records: int, length: int, moving: str,
 
 def ratio_line(label: str, medians: dict) -> str:
     z = medians["zonefix"]
-    return (f"{label:<28} zonefix {z * 1000:7.1f} ms | /bare {z / medians['bare']:5.2f} "
+    return (f"{label:<31} zonefix {z * 1000:7.1f} ms | /bare {z / medians['bare']:5.2f} "
             f"| /chunked {z / medians['chunked']:5.2f} | python/zonefix "
             f"{medians['python'] / z:5.1f}")
 
@@ -286,6 +290,8 @@ def main() -> int:
     parser.add_argument("--cache", required=True, help="where the boards are kept")
     parser.add_argument("--runs", type=int, default=7, help="runs of the main comparison")
     parser.add_argument("--side-runs", type=int, default=3, help="runs of each other board")
+    parser.add_argument("--memory", default="/dev/shm",
+                        help="a memory file system for the second main comparison")
     args = parser.parse_args()
     args.zonefix = os.path.realpath(args.zonefix)
     args.cache = os.path.abspath(args.cache)
@@ -293,9 +299,20 @@ def main() -> int:
     work = os.path.join(args.cache, "work")
 
     main_medians, main_times = compare(args, args.cache, work, 65535, 1024, "half", args.runs)
-    for name, t in main_times.items():
-        print(f"{name:<8} 65,535 x 1 KiB, half moving, median of {len(t)}: "
-              f"{main_medians[name] * 1000:7.1f} ms  [{' '.join(f'{x * 1000:.1f}' for x in t)}]")
+    results = [("disk", main_medians, main_times)]
+    memory_medians = None
+    if os.path.isdir(args.memory):
+        memory_work = tempfile.mkdtemp(prefix="zonefix-bench-", dir=args.memory)
+        try:
+            memory_medians, memory_times = compare(args, args.cache, memory_work, 65535, 1024,
+                                                   "half", args.runs)
+        finally:
+            shutil.rmtree(memory_work, ignore_errors=True)
+        results.append(("memory", memory_medians, memory_times))
+    for where, medians, all_times in results:
+        for name, t in all_times.items():
+            print(f"{name:<8} 65,535 x 1 KiB, half moving, on {where:<6}, median of {len(t)}: "
+                  f"{medians[name] * 1000:7.1f} ms  [{' '.join(f'{x * 1000:.1f}' for x in t)}]")
 
     lines = []
     for records, length, moving in ((1000, 1024, "half"), (10000, 1024, "half"),
@@ -338,9 +355,19 @@ def main() -> int:
     flat = max(peaks.values()) - min(peaks.values())
     verdict = lambda ok: "ok" if ok else "MISSED"  # noqa: E731
     print(ratio_line("65,535 x 1,024 B, half", main_medians))
+    if memory_medians:
+        print(ratio_line("65,535 x 1,024 B, half, memory", memory_medians))
+        print(f"Python loop / chunked loop, the most these system calls allow: "
+              f"{main_medians['python'] / main_medians['chunked']:.1f} on disk, "
+              f"{memory_medians['python'] / memory_medians['chunked']:.1f} in memory")
     print(f"zonefix / bare per-record loop: {bare:.2f} (goal <= 0.8) {verdict(bare <= 0.8)}")
     print(f"zonefix / 1 MiB chunked loop:   {chunked:.2f} (goal <= 1.3) {verdict(chunked <= 1.3)}")
     print(f"Python loop / zonefix:          {python:.1f} (goal >= 8) {verdict(python >= 8)}")
+    if memory_medians:
+        mz = memory_medians["zonefix"]
+        print(f"  in memory: zonefix / bare {mz / memory_medians['bare']:.2f}, / chunked "
+              f"{mz / memory_medians['chunked']:.2f}, Python / zonefix "
+              f"{memory_medians['python'] / mz:.1f}")
     print(f"zonefix's own instructions per record: {own_per_record:.0f} (goal <= 400) "
           f"{verdict(own_per_record <= 400)}")
     print(f"bytes to the terminal: {pty_bytes} (goal <= 3000) {verdict(pty_bytes <= 3000)}")
