@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <optional>
 #include <span>
 
 #include "dos/dos_machine.h"
@@ -26,17 +25,6 @@ namespace zonefix {
 
 namespace {
 
-// A length-prefixed field of the user record and where its value is shown.
-struct UserField {
-  int16_t position;  // 1-based position of the length byte
-  int16_t maximum;   // longest text taken
-};
-
-constexpr UserField kName{5, 25};
-constexpr UserField kCity{31, 30};
-constexpr UserField kVoicePhone{77, 14};
-constexpr UserField kDataPhone{93, 14};
-
 constexpr std::size_t kPhoneWidth = 14;
 constexpr int kNoticeRow = 18;           // free on the working screen, kept by the reports
 constexpr uint8_t kSeekFromCurrent = 1;  // DOS move-pointer method
@@ -48,56 +36,67 @@ void TakeField(ProgramState& state, const UserField& field) {
   ExtractField(state);
 }
 
-// Sets `shown` to `field`'s text from RecordBuffer, padded or cut; the field's length byte
-// goes to FieldLength.
-template <std::size_t Width>
-inline void SetShown(ProgramState& state, const UserField& field, PaddedText<Width>& shown) {
-  // The text starts after the length byte; the fields lie so near the start of the data
-  // segment that the blocks read from there are always inside it.
-  static_assert(kRecordBufferOffset + kDataPhone.position + PaddedText<35>::kBlockWidth <=
-                kDataSegmentSize);
-  const FieldInPlace taken = FieldAt(state, field.position, field.maximum);
-  state.FieldLength = taken.length;
-  shown.SetFromReadable(reinterpret_cast<const char*>(RecordBufferBytes(state)) + field.position,
-                        taken.text.size());
+// True when the 7 characters at `phone` are OldAreaCode's three (`old_code`), any one, and
+// a moved exchange; the exchange's value goes to Exchange once the area code matches (-1 when
+// it is not three digits).
+inline bool MovesExchange(ProgramState& state, const char* phone, const char* old_code) {
+  if (std::memcmp(phone, old_code, 3) != 0) return false;
+  const unsigned hundreds = static_cast<unsigned char>(phone[4]) - '0';
+  const unsigned tens = static_cast<unsigned char>(phone[5]) - '0';
+  const unsigned ones = static_cast<unsigned char>(phone[6]) - '0';
+  if (hundreds > 9 || tens > 9 || ones > 9) {
+    state.Exchange = -1;
+    return false;
+  }
+  state.Exchange = static_cast<int16_t>(hundreds * 100 + tens * 10 + ones);
+  return state.MovedExchange[state.Exchange] == TRUE;
 }
 
-// The value of a phone's characters 5 to 7 when they are three digits; -1 otherwise.
-int16_t ExchangeOf(std::string_view phone) {
-  int16_t value = 0;
-  for (std::size_t i = 4; i < 7; ++i) {
-    const char c = phone[i];
-    if (c < '0' || c > '9') return -1;
-    value = static_cast<int16_t>(value * 10 + (c - '0'));
+// Puts NewAreaCode, or as much of its first three characters as it has, at `phone`.
+void PutNewAreaCode(const ProgramState& state, char* phone) {
+  const Text& code = state.NewAreaCode;
+  if (code.size() >= 3) {
+    std::memcpy(phone, code.data(), 3);
+  } else {
+    std::memcpy(phone, code.data(), code.size());
   }
-  return value;
 }
 
 }  // namespace
 
 int16_t MovePhone(ProgramState& state, PhoneText& phone) {
   // The first three characters equal OldAreaCode: it is three characters long and they match.
-  const Text& old = state.OldAreaCode;
-  if (old.size() != 3 || std::memcmp(phone.data(), old.data(), 3) != 0) return FALSE;
-  state.Exchange = ExchangeOf(phone.view());
-  if (state.Exchange < 0 || state.MovedExchange[state.Exchange] != TRUE) return FALSE;
-  const Text& code = state.NewAreaCode;
-  if (code.size() >= 3) {
-    std::memcpy(phone.data(), code.data(), 3);
-  } else {
-    std::memcpy(phone.data(), code.data(), code.size());
-  }
+  if (state.OldAreaCode.size() != 3 ||
+      !MovesExchange(state, phone.data(), state.OldAreaCode.data()))
+    return FALSE;
+  PutNewAreaCode(state, phone.data());
   return TRUE;
 }
 
 namespace {
 
-// Puts `phone` into the text area after the length byte at `field`, unless that length byte
-// is above 14: such a phone was never read, and its stored characters stay.
-void PutPhone(ProgramState& state, const UserField& field, std::string_view phone) {
-  uint8_t* lengthByte = RecordBufferBytes(state) + field.position - 1;
-  if (*lengthByte > field.maximum) return;
-  std::memcpy(lengthByte + 1, phone.data(), kPhoneWidth);
+// MovePhone for the phone field whose length byte is at `length_byte` in a whole record, as
+// it is shown (its text, then blanks); OldAreaCode is three characters long.
+inline int16_t PhoneMoves(ProgramState& state, const uint8_t* length_byte) {
+  // Characters 5 to 7 of the shown phone are digits only when the text reaches them.
+  if (static_cast<unsigned>(*length_byte) - 7u > kPhoneWidth - 7u) return FALSE;
+  return MovesExchange(state, reinterpret_cast<const char*>(length_byte + 1),
+                       state.OldAreaCode.data())
+             ? TRUE
+             : FALSE;
+}
+
+// Puts the phone at `field` back into its text area as shown (its text, then blanks), with
+// NewAreaCode in place of the old one when `moved` is TRUE; unless its length byte is above
+// 14: such a phone was never read, and its stored characters stay.
+[[gnu::always_inline]] inline void PutPhone(ProgramState& state, const UserField& field,
+                                            int16_t moved) {
+  uint8_t* length_byte = RecordBufferBytes(state) + field.position - 1;
+  if (*length_byte > field.maximum) return;
+  PhoneText phone;
+  phone.SetFromReadable(reinterpret_cast<const char*>(length_byte + 1), *length_byte);
+  if (moved == TRUE) PutNewAreaCode(state, phone.data());
+  std::memcpy(length_byte + 1, phone.data(), kPhoneWidth);
 }
 
 // The two phone text areas of RecordBuffer as read, kept to undo a write cut short.
@@ -109,13 +108,13 @@ struct PhoneAreas {
 // Copies the text areas of both phones out of RecordBuffer, or back into it.
 PhoneAreas SavePhoneAreas(ProgramState& state) {
   PhoneAreas areas;
-  std::memcpy(areas.voice.data(), RecordBufferBytes(state) + kVoicePhone.position, kPhoneWidth);
-  std::memcpy(areas.data.data(), RecordBufferBytes(state) + kDataPhone.position, kPhoneWidth);
+  std::memcpy(areas.voice.data(), RecordBufferBytes(state) + kVoiceField.position, kPhoneWidth);
+  std::memcpy(areas.data.data(), RecordBufferBytes(state) + kDataField.position, kPhoneWidth);
   return areas;
 }
 void RestorePhoneAreas(ProgramState& state, const PhoneAreas& areas) {
-  std::memcpy(RecordBufferBytes(state) + kVoicePhone.position, areas.voice.data(), kPhoneWidth);
-  std::memcpy(RecordBufferBytes(state) + kDataPhone.position, areas.data.data(), kPhoneWidth);
+  std::memcpy(RecordBufferBytes(state) + kVoiceField.position, areas.voice.data(), kPhoneWidth);
+  std::memcpy(RecordBufferBytes(state) + kDataField.position, areas.data.data(), kPhoneWidth);
 }
 
 // Writes the whole of RecordBuffer at its record's place without ending the run. Gives the
@@ -150,10 +149,20 @@ int16_t TryWriteRecordBuffer(ProgramState& state, uint32_t& written) {
 // with the write's error. When that cannot be done the record is damaged: the screen and
 // standard error name it.
 template <typename Restore>
-void WriteRecordMending(ProgramState& state, Restore restore) {
+[[gnu::noinline]] void MendFailedWrite(ProgramState& state, Restore restore, int16_t error,
+                                       uint32_t changed);
+
+template <typename Restore>
+inline void WriteRecordMending(ProgramState& state, Restore restore) {
   uint32_t changed = 0;
   const int16_t error = TryWriteRecordBuffer(state, changed);
-  if (error == 0) return;
+  if (error != 0) MendFailedWrite(state, restore, error, changed);
+}
+
+// The rest of WriteRecordMending after a write that failed with `error` when `changed` bytes
+// of the record had reached the file. Out of line: the common path stays short.
+template <typename Restore>
+void MendFailedWrite(ProgramState& state, Restore restore, int16_t error, uint32_t changed) {
   // A record that reached the file whole, or not at all, is whole: only a torn one is mended.
   if (changed > 0 && changed < static_cast<uint32_t>(state.RecordLength)) {
     restore();
@@ -192,11 +201,11 @@ Text PhoneAfter(const ProgramState& state, const Text& phone, int16_t moved) {
 ReportEntry ReportEntryOf(ProgramState& state) {
   ReportEntry entry;
   entry.recordNumber = state.RecordNumber;
-  entry.name = StoredText(state, kName);
-  entry.city = StoredText(state, kCity);
-  entry.voiceBefore = StoredText(state, kVoicePhone);
+  entry.name = StoredText(state, kNameField);
+  entry.city = StoredText(state, kCityField);
+  entry.voiceBefore = StoredText(state, kVoiceField);
   entry.voiceAfter = PhoneAfter(state, entry.voiceBefore, state.VoiceMoved);
-  entry.dataBefore = StoredText(state, kDataPhone);
+  entry.dataBefore = StoredText(state, kDataField);
   entry.dataAfter = PhoneAfter(state, entry.dataBefore, state.DataMoved);
   return entry;
 }
@@ -219,41 +228,57 @@ void ListRecord(ProgramState& state, const ReportEntry& entry) {
 
 namespace {
 
-// RewriteRecord, with the shown values of the record left to `shown` to write.
-void RewriteShownRecord(ProgramState& state, ShownRecord& shown) {
-  // The shown values are fixed arrays set from RecordBuffer in place: a record costs no
-  // allocation and no copy of its fields beyond them.
-  // A record without a name is skipped before anything of it is shown.
-  if (FieldAt(state, kName.position, kName.maximum).length < 1) {
-    state.FieldLength = 0;
-    return;
-  }
-  SetShown(state, kName, state.ShownName);
-  ++state.RecordsRead;
-  SetShown(state, kCity, state.ShownCity);
-  SetShown(state, kVoicePhone, state.VoicePhone);
-  SetShown(state, kDataPhone, state.DataPhone);
-  shown.MarkShown();
-
-  // The phones move in copies: the shown ones stay as read.
-  PhoneText voice = state.VoicePhone;
-  PhoneText data = state.DataPhone;
-  state.VoiceMoved = MovePhone(state, voice);
-  state.DataMoved = MovePhone(state, data);
-  if (state.VoiceMoved != TRUE && state.DataMoved != TRUE) return;
-
-  // A dry run counts the record as a real run would, and writes nothing.
-  std::optional<ReportEntry> entry;
-  if (state.Report != nullptr) entry = ReportEntryOf(state);
+// Puts NewAreaCode into the moving phones of the record in RecordBuffer, writes it back (a
+// dry run writes nothing) and counts it. Out of line: the record loop's common path stays
+// short.
+[[gnu::noinline]] void RewriteMovedRecord(ProgramState& state, ShownRecord& shown) {
   if (!state.options.dry_run) {
     const PhoneAreas original = SavePhoneAreas(state);
-    PutPhone(state, kVoicePhone, voice.view());
-    PutPhone(state, kDataPhone, data.view());
+    PutPhone(state, kVoiceField, state.VoiceMoved);
+    PutPhone(state, kDataField, state.DataMoved);
     WriteRecordBack(state, original);
   }
   ++state.RecordsFixed;
   shown.MarkFixed();
-  if (entry) ListRecord(state, *entry);
+}
+
+// RewriteMovedRecord, with the record listed in the report once it is written.
+[[gnu::noinline]] void RewriteListedRecord(ProgramState& state, ShownRecord& shown) {
+  const ReportEntry entry = ReportEntryOf(state);
+  RewriteMovedRecord(state, shown);
+  ListRecord(state, entry);
+}
+
+// RewriteRecord, with the shown values of the record left to `shown` to write. RecordBuffer
+// holds a whole record: RecordLength is at least kShortestUserRecord, so every field lies
+// inside it. FieldLength is left the data phone's length byte, as when each field is taken
+// in turn.
+inline void RewriteShownRecord(ProgramState& state, ShownRecord& shown) {
+  // The record's bytes are tested in place; the shown values are set from a copy of its first
+  // bytes only when the screen shows them.
+  const uint8_t* record = RecordBufferBytes(state);
+  // A record without a name is skipped before anything of it is shown.
+  if (record[kNameField.position - 1] == 0) {
+    state.FieldLength = 0;
+    return;
+  }
+  ++state.RecordsRead;
+  state.FieldLength = record[kDataField.position - 1];
+  shown.MarkShownFrom(record);
+
+  if (state.OldAreaCode.size() == 3) {
+    state.VoiceMoved = PhoneMoves(state, record + kVoiceField.position - 1);
+    state.DataMoved = PhoneMoves(state, record + kDataField.position - 1);
+  } else {
+    state.VoiceMoved = FALSE;
+    state.DataMoved = FALSE;
+  }
+  if (state.VoiceMoved != TRUE && state.DataMoved != TRUE) return;
+  if (state.Report == nullptr) {
+    RewriteMovedRecord(state, shown);
+  } else {
+    RewriteListedRecord(state, shown);
+  }
 }
 
 }  // namespace
@@ -266,9 +291,11 @@ void UpdateAllRecords(ProgramState& state) {
     // The newest record's values reach the cells when the screen is next used or shown: on
     // a frame that is due, on any way out of the loop, and before anything else draws.
     ShownRecord shown(state);
-    const DeferredWritesScope deferred(*state.host->screen, shown);
+    platform::Screen& screen = *state.host->screen;
+    platform::StopSignal* const stop = state.host->stop;
+    const DeferredWritesScope deferred(screen, shown);
     for (;;) {
-      platform::ThrowIfStopRequested(state.host->stop);
+      platform::ThrowIfStopRequested(stop);
       // After the last record number the 16-bit number would wrap round to the header.
       if (state.RecordNumber == kMostUserFileRecords) break;
       ++state.RecordNumber;
@@ -276,7 +303,7 @@ void UpdateAllRecords(ProgramState& state) {
       if (state.EndOfFile == TRUE) break;
       if (state.SkipRecord == TRUE) continue;
       RewriteShownRecord(state, shown);
-      state.host->screen->Present(platform::PresentReason::kProgress);
+      screen.Present(platform::PresentReason::kProgress);
     }
   }
   if (!state.options.dry_run) CommitBoardFile(state);

@@ -131,17 +131,24 @@ uint8_t CellScreen::AttributeAt(int row, int column) const {
 }
 
 void CellScreen::Present(PresentReason reason) {
+  // A progress frame that is not due while writes are held: they stay held, and a frame drawn
+  // later reads the cells after they are made, with the cursor they leave.
   if (reason == PresentReason::kProgress && deferred_ != nullptr && deferred_->Pending() &&
       !renderer_.FrameDue()) {
-    // Not drawn now: the writes stay held, and a frame drawn later reads the cells after they
-    // are made, with the cursor they leave.
-    if (!renderer_.HoldsFrames()) return;
-    int row = row_;
-    int column = column_;
-    deferred_->CursorAfter(row, column);
-    renderer_.Hold(ScreenImage{cells_, row, std::min(column, kScreenColumns), cursor_visible_});
+    if (holds_frames_) HoldFrame();
     return;
   }
+  PresentNow(reason);
+}
+
+void CellScreen::HoldFrame() {
+  int row = row_;
+  int column = column_;
+  deferred_->CursorAfter(row, column);
+  renderer_.Hold(ScreenImage{cells_, row, std::min(column, kScreenColumns), cursor_visible_});
+}
+
+void CellScreen::PresentNow(PresentReason reason) {
   Settle();
   renderer_.Present(ScreenImage{cells_, row_, std::min(column_, kScreenColumns), cursor_visible_},
                     reason);
@@ -150,6 +157,7 @@ void CellScreen::Present(PresentReason reason) {
 void CellScreen::SetDeferredWrites(DeferredWrites* writes) {
   Settle();
   deferred_ = writes;
+  if (writes != nullptr) holds_frames_ = renderer_.HoldsFrames();
 }
 
 void CellScreen::ScrollUp() {
