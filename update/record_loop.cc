@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <span>
 
@@ -36,15 +37,14 @@ void TakeField(ProgramState& state, const UserField& field) {
   ExtractField(state);
 }
 
-// True when the 7 characters at `phone` are OldAreaCode's three (`old_code`), any one, and
-// a moved exchange; the exchange's value goes to Exchange once the area code matches (-1 when
-// it is not three digits).
-inline bool MovesExchange(ProgramState& state, const char* phone, const char* old_code) {
-  if (std::memcmp(phone, old_code, 3) != 0) return false;
+// True when characters 5 to 7 of the phone at `phone` (as shown) are a moved exchange; the
+// exchange's value goes to Exchange (-1 when they are not three digits).
+inline bool ExchangeMoves(ProgramState& state, const char* phone) {
+  // A byte below '0' wraps round to a large value.
   const unsigned hundreds = static_cast<unsigned char>(phone[4]) - '0';
   const unsigned tens = static_cast<unsigned char>(phone[5]) - '0';
   const unsigned ones = static_cast<unsigned char>(phone[6]) - '0';
-  if (hundreds > 9 || tens > 9 || ones > 9) {
+  if (std::max({hundreds, tens, ones}) > 9) {
     state.Exchange = -1;
     return false;
   }
@@ -52,51 +52,93 @@ inline bool MovesExchange(ProgramState& state, const char* phone, const char* ol
   return state.MovedExchange[state.Exchange] == TRUE;
 }
 
-// Puts NewAreaCode, or as much of its first three characters as it has, at `phone`.
-void PutNewAreaCode(const ProgramState& state, char* phone) {
-  const Text& code = state.NewAreaCode;
-  if (code.size() >= 3) {
-    std::memcpy(phone, code.data(), 3);
-  } else {
-    std::memcpy(phone, code.data(), code.size());
+// OldAreaCode and NewAreaCode as the first three characters of a phone are compared with the
+// one and replaced by the other, taken from ProgramState once.
+class AreaCodes {
+ public:
+  explicit AreaCodes(const ProgramState& state) {
+    std::array<uint8_t, 4> code{};
+    std::array<uint8_t, 4> mask{};
+    const Text& next = state.NewAreaCode;
+    for (std::size_t i = 0; i < 3 && i < next.size(); ++i) {
+      code[i] = static_cast<uint8_t>(next[i]);
+      mask[i] = 0xFF;
+    }
+    new_code_ = std::bit_cast<uint32_t>(code);
+    new_mask_ = std::bit_cast<uint32_t>(mask);
+    if (state.OldAreaCode.size() != 3) return;
+    applies_ = true;
+    std::memcpy(&old_code_, state.OldAreaCode.data(), 3);
   }
+  // OldAreaCode is three characters long: a phone can start with it.
+  bool applies() const { return applies_; }
+  // The first three of the four bytes at `phone` are OldAreaCode's.
+  bool Matches(const char* phone) const {
+    uint32_t head = 0;
+    std::memcpy(&head, phone, sizeof head);
+    return (head & kFirstThree) == old_code_;
+  }
+  // Puts NewAreaCode, or as much of its first three characters as it has, over the first of
+  // the four bytes at `phone`.
+  void PutNew(char* phone) const {
+    uint32_t head = 0;
+    std::memcpy(&head, phone, sizeof head);
+    head = (head & ~new_mask_) | new_code_;
+    std::memcpy(phone, &head, sizeof head);
+  }
+
+ private:
+  // The first three bytes of a 32-bit word in memory, whatever the byte order.
+  static constexpr uint32_t kFirstThree =
+      std::bit_cast<uint32_t>(std::array<uint8_t, 4>{0xFF, 0xFF, 0xFF, 0});
+
+  bool applies_ = false;
+  uint32_t old_code_ = 0;  // OldAreaCode's three bytes and a 0 byte, as a word in memory order
+  uint32_t new_code_ = 0;  // the bytes of NewAreaCode that PutNew puts, in place
+  uint32_t new_mask_ = 0;  // the bytes of a phone that PutNew replaces
+};
+
+// MovePhone for the phone field whose length byte is at `length_byte` in a whole record, as
+// it is shown (its text, then blanks), when `codes` applies.
+inline int16_t PhoneMoves(ProgramState& state, const AreaCodes& codes, const uint8_t* length_byte) {
+  const unsigned length = *length_byte;
+  const char* text = reinterpret_cast<const char*>(length_byte + 1);
+  // Characters 5 to 7 of the shown phone are digits only when the text reaches them; a
+  // shorter one that starts with OldAreaCode leaves Exchange -1, as MovePhone does.
+  if (length - 7u > kPhoneWidth - 7u) {
+    if (length - 3u < 4u && codes.Matches(text)) state.Exchange = -1;
+    return FALSE;
+  }
+  return codes.Matches(text) && ExchangeMoves(state, text) ? TRUE : FALSE;
 }
 
 }  // namespace
 
 int16_t MovePhone(ProgramState& state, PhoneText& phone) {
   // The first three characters equal OldAreaCode: it is three characters long and they match.
-  if (state.OldAreaCode.size() != 3 ||
-      !MovesExchange(state, phone.data(), state.OldAreaCode.data()))
+  const AreaCodes codes(state);
+  if (!codes.applies() || !codes.Matches(phone.data()) || !ExchangeMoves(state, phone.data()))
     return FALSE;
-  PutNewAreaCode(state, phone.data());
+  codes.PutNew(phone.data());
   return TRUE;
 }
 
 namespace {
 
-// MovePhone for the phone field whose length byte is at `length_byte` in a whole record, as
-// it is shown (its text, then blanks); OldAreaCode is three characters long.
-inline int16_t PhoneMoves(ProgramState& state, const uint8_t* length_byte) {
-  // Characters 5 to 7 of the shown phone are digits only when the text reaches them.
-  if (static_cast<unsigned>(*length_byte) - 7u > kPhoneWidth - 7u) return FALSE;
-  return MovesExchange(state, reinterpret_cast<const char*>(length_byte + 1),
-                       state.OldAreaCode.data())
-             ? TRUE
-             : FALSE;
-}
-
 // Puts the phone at `field` back into its text area as shown (its text, then blanks), with
 // NewAreaCode in place of the old one when `moved` is TRUE; unless its length byte is above
 // 14: such a phone was never read, and its stored characters stay.
-[[gnu::always_inline]] inline void PutPhone(ProgramState& state, const UserField& field,
-                                            int16_t moved) {
+[[gnu::always_inline]] inline void PutPhone(ProgramState& state, const AreaCodes& codes,
+                                            const UserField& field, int16_t moved) {
   uint8_t* length_byte = RecordBufferBytes(state) + field.position - 1;
   if (*length_byte > field.maximum) return;
-  PhoneText phone;
-  phone.SetFromReadable(reinterpret_cast<const char*>(length_byte + 1), *length_byte);
-  if (moved == TRUE) PutNewAreaCode(state, phone.data());
-  std::memcpy(length_byte + 1, phone.data(), kPhoneWidth);
+  // The blocks read and written back lie so near the start of the data segment that they
+  // are always inside it.
+  static_assert(kRecordBufferOffset + kDataField.position + PaddedText<kPhoneWidth>::kBlockWidth <=
+                kDataSegmentSize);
+  char* text = reinterpret_cast<char*>(length_byte + 1);
+  BlankAfter<kPhoneWidth>(text, *length_byte);
+  if (moved == TRUE) codes.PutNew(text);
 }
 
 // The two phone text areas of RecordBuffer as read, kept to undo a write cut short.
@@ -231,11 +273,12 @@ namespace {
 // Puts NewAreaCode into the moving phones of the record in RecordBuffer, writes it back (a
 // dry run writes nothing) and counts it. Out of line: the record loop's common path stays
 // short.
-[[gnu::noinline]] void RewriteMovedRecord(ProgramState& state, ShownRecord& shown) {
+[[gnu::noinline]] void RewriteMovedRecord(ProgramState& state, const AreaCodes& codes,
+                                          ShownRecord& shown) {
   if (!state.options.dry_run) {
     const PhoneAreas original = SavePhoneAreas(state);
-    PutPhone(state, kVoiceField, state.VoiceMoved);
-    PutPhone(state, kDataField, state.DataMoved);
+    PutPhone(state, codes, kVoiceField, state.VoiceMoved);
+    PutPhone(state, codes, kDataField, state.DataMoved);
     WriteRecordBack(state, original);
   }
   ++state.RecordsFixed;
@@ -243,9 +286,10 @@ namespace {
 }
 
 // RewriteMovedRecord, with the record listed in the report once it is written.
-[[gnu::noinline]] void RewriteListedRecord(ProgramState& state, ShownRecord& shown) {
+[[gnu::noinline]] void RewriteListedRecord(ProgramState& state, const AreaCodes& codes,
+                                           ShownRecord& shown) {
   const ReportEntry entry = ReportEntryOf(state);
-  RewriteMovedRecord(state, shown);
+  RewriteMovedRecord(state, codes, shown);
   ListRecord(state, entry);
 }
 
@@ -253,7 +297,7 @@ namespace {
 // holds a whole record: RecordLength is at least kShortestUserRecord, so every field lies
 // inside it. FieldLength is left the data phone's length byte, as when each field is taken
 // in turn.
-inline void RewriteShownRecord(ProgramState& state, ShownRecord& shown) {
+inline void RewriteShownRecord(ProgramState& state, const AreaCodes& codes, ShownRecord& shown) {
   // The record's bytes are tested in place; the shown values are set from a copy of its first
   // bytes only when the screen shows them.
   const uint8_t* record = RecordBufferBytes(state);
@@ -266,18 +310,18 @@ inline void RewriteShownRecord(ProgramState& state, ShownRecord& shown) {
   state.FieldLength = record[kDataField.position - 1];
   shown.MarkShownFrom(record);
 
-  if (state.OldAreaCode.size() == 3) {
-    state.VoiceMoved = PhoneMoves(state, record + kVoiceField.position - 1);
-    state.DataMoved = PhoneMoves(state, record + kDataField.position - 1);
+  if (codes.applies()) {
+    state.VoiceMoved = PhoneMoves(state, codes, record + kVoiceField.position - 1);
+    state.DataMoved = PhoneMoves(state, codes, record + kDataField.position - 1);
   } else {
     state.VoiceMoved = FALSE;
     state.DataMoved = FALSE;
   }
   if (state.VoiceMoved != TRUE && state.DataMoved != TRUE) return;
   if (state.Report == nullptr) {
-    RewriteMovedRecord(state, shown);
+    RewriteMovedRecord(state, codes, shown);
   } else {
-    RewriteListedRecord(state, shown);
+    RewriteListedRecord(state, codes, shown);
   }
 }
 
@@ -294,6 +338,7 @@ void UpdateAllRecords(ProgramState& state) {
     platform::Screen& screen = *state.host->screen;
     platform::StopSignal* const stop = state.host->stop;
     const DeferredWritesScope deferred(screen, shown);
+    const AreaCodes codes(state);
     for (;;) {
       platform::ThrowIfStopRequested(stop);
       // After the last record number the 16-bit number would wrap round to the header.
@@ -302,7 +347,7 @@ void UpdateAllRecords(ProgramState& state) {
       ReadRecord(state);
       if (state.EndOfFile == TRUE) break;
       if (state.SkipRecord == TRUE) continue;
-      RewriteShownRecord(state, shown);
+      RewriteShownRecord(state, codes, shown);
       screen.Present(platform::PresentReason::kProgress);
     }
   }
@@ -313,7 +358,7 @@ void UpdateAllRecords(ProgramState& state) {
 void RewriteRecord(ProgramState& state) {
   ShownRecord shown(state);
   const DeferredWritesScope deferred(*state.host->screen, shown);
-  RewriteShownRecord(state, shown);
+  RewriteShownRecord(state, AreaCodes(state), shown);
 }
 
 void WriteRecordOver(ProgramState& state, std::span<const uint8_t> as_read) {
