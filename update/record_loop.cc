@@ -297,7 +297,8 @@ namespace {
 // holds a whole record: RecordLength is at least kShortestUserRecord, so every field lies
 // inside it. FieldLength is left the data phone's length byte, as when each field is taken
 // in turn.
-inline void RewriteShownRecord(ProgramState& state, const AreaCodes& codes, ShownRecord& shown) {
+[[gnu::always_inline]] inline void RewriteShownRecord(ProgramState& state, const AreaCodes& codes,
+                                                      ShownRecord& shown) {
   // The record's bytes are tested in place; the shown values are set from a copy of its first
   // bytes only when the screen shows them.
   const uint8_t* record = RecordBufferBytes(state);
