@@ -141,22 +141,12 @@ namespace {
   if (moved == TRUE) codes.PutNew(text);
 }
 
-// The two phone text areas of RecordBuffer as read, kept to undo a write cut short.
-struct PhoneAreas {
-  std::array<uint8_t, kPhoneWidth> voice;  // text area after the voice phone's length byte
-  std::array<uint8_t, kPhoneWidth> data;   // text area after the data phone's length byte
-};
-
-// Copies the text areas of both phones out of RecordBuffer, or back into it.
-PhoneAreas SavePhoneAreas(ProgramState& state) {
-  PhoneAreas areas;
-  std::memcpy(areas.voice.data(), RecordBufferBytes(state) + kVoiceField.position, kPhoneWidth);
-  std::memcpy(areas.data.data(), RecordBufferBytes(state) + kDataField.position, kPhoneWidth);
-  return areas;
-}
-void RestorePhoneAreas(ProgramState& state, const PhoneAreas& areas) {
-  std::memcpy(RecordBufferBytes(state) + kVoiceField.position, areas.voice.data(), kPhoneWidth);
-  std::memcpy(RecordBufferBytes(state) + kDataField.position, areas.data.data(), kPhoneWidth);
+// Puts the text areas of both phones back into RecordBuffer from `as_read`, the record's
+// first bytes as read (at least up to the end of the data phone's area).
+void RestorePhoneAreas(ProgramState& state, const uint8_t* as_read) {
+  for (const UserField& phone : {kVoiceField, kDataField}) {
+    std::memcpy(RecordBufferBytes(state) + phone.position, as_read + phone.position, kPhoneWidth);
+  }
 }
 
 // Writes the whole of RecordBuffer at its record's place without ending the run. Gives the
@@ -222,9 +212,9 @@ void MendFailedWrite(ProgramState& state, Restore restore, int16_t error, uint32
   ReportServiceError(state);
 }
 
-// WriteRecordMending for a record whose phone areas `original` held as read.
-void WriteRecordBack(ProgramState& state, const PhoneAreas& original) {
-  WriteRecordMending(state, [&] { RestorePhoneAreas(state, original); });
+// WriteRecordMending for a record whose first bytes as read `as_read` holds.
+void WriteRecordBack(ProgramState& state, const uint8_t* as_read) {
+  WriteRecordMending(state, [&] { RestorePhoneAreas(state, as_read); });
 }
 
 // The text of `field` as stored in RecordBuffer; empty when its length byte is 0 or too large.
@@ -276,10 +266,10 @@ namespace {
 [[gnu::noinline]] void RewriteMovedRecord(ProgramState& state, const AreaCodes& codes,
                                           ShownRecord& shown) {
   if (!state.options.dry_run) {
-    const PhoneAreas original = SavePhoneAreas(state);
     PutPhone(state, codes, kVoiceField, state.VoiceMoved);
     PutPhone(state, codes, kDataField, state.DataMoved);
-    WriteRecordBack(state, original);
+    // The shown record's kept bytes hold the phones as read.
+    WriteRecordBack(state, shown.kept());
   }
   ++state.RecordsFixed;
   shown.MarkFixed();

@@ -47,6 +47,9 @@ class ShownRecord : public platform::DeferredWrites {
     set_pending(true);
   }
 
+  // The first kKeptBytes bytes of the record MarkShownFrom was given last, as they were then.
+  const uint8_t* kept() const { return kept_.data(); }
+
   void Make(platform::Screen& screen) override;
   void CursorAfter(int& row, int& column) const override;
 
