@@ -175,15 +175,17 @@ int16_t TryWriteRecordBuffer(ProgramState& state, uint32_t& written) {
   return 0;
 }
 
+// The rest of WriteRecordMending after a write that failed with `error` when `changed` bytes
+// of the record had reached the file. Out of line: the common path stays short.
+template <typename Restore>
+[[gnu::noinline]] void MendFailedWrite(ProgramState& state, Restore restore, int16_t error,
+                                       uint32_t changed);
+
 // Writes the whole of RecordBuffer back at its record's place. A write that comes back short
 // may have stopped inside a phone area, whatever error follows: `restore` puts the record as
 // read back into RecordBuffer, which is written over what reached the file, and the run ends
 // with the write's error. When that cannot be done the record is damaged: the screen and
 // standard error name it.
-template <typename Restore>
-[[gnu::noinline]] void MendFailedWrite(ProgramState& state, Restore restore, int16_t error,
-                                       uint32_t changed);
-
 template <typename Restore>
 inline void WriteRecordMending(ProgramState& state, Restore restore) {
   uint32_t changed = 0;
@@ -191,8 +193,6 @@ inline void WriteRecordMending(ProgramState& state, Restore restore) {
   if (error != 0) MendFailedWrite(state, restore, error, changed);
 }
 
-// The rest of WriteRecordMending after a write that failed with `error` when `changed` bytes
-// of the record had reached the file. Out of line: the common path stays short.
 template <typename Restore>
 void MendFailedWrite(ProgramState& state, Restore restore, int16_t error, uint32_t changed) {
   // A record that reached the file whole, or not at all, is whole: only a torn one is mended.

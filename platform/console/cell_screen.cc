@@ -131,13 +131,13 @@ uint8_t CellScreen::AttributeAt(int row, int column) const {
 }
 
 void CellScreen::Present(PresentReason reason) {
-  // A progress frame that is not due while writes are held: they stay held, and a frame drawn
-  // later reads the cells after they are made, with the cursor they leave.
   if (reason != PresentReason::kProgress || deferred_ == nullptr || !deferred_->Pending()) {
     PresentNow(reason);
   } else if (renderer_.FrameDue()) {
     PresentNow(PresentReason::kProgress);
   } else if (holds_frames_) {
+    // Not drawn now: the writes stay held, and a frame drawn later reads the cells after they
+    // are made, with the cursor they leave.
     HoldFrame();
   }
 }
