@@ -68,4 +68,33 @@ class PaddedText {
   std::array<char, kBlockWidth> bytes_{};  // the text, then room for whole blocks
 };
 
+// Blanks the characters of the `Width`-character text at `text` from `kept` on (`kept` at
+// most `Width`), in place. With SSE2 the PaddedText<Width>::kBlockWidth bytes from `text` on
+// are read, and those past `Width` written back as they were.
+template <std::size_t Width>
+inline void BlankAfter(char* text, std::size_t kept) {
+#if defined(__SSE2__)
+  const __m128i limit = _mm_set1_epi8(static_cast<char>(kept));
+  const __m128i blanks = _mm_set1_epi8(' ');
+  [&]<std::size_t... Block>(std::index_sequence<Block...>) {
+    const auto put = [&](std::size_t at) {
+      const __m128i index =
+          _mm_add_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                       _mm_set1_epi8(static_cast<char>(at)));
+      auto* bytes = reinterpret_cast<__m128i*>(text + at);
+      // A byte is blanked when its index is from `kept` up to the width.
+      const __m128i blank =
+          _mm_andnot_si128(_mm_cmplt_epi8(index, limit),
+                           _mm_cmplt_epi8(index, _mm_set1_epi8(static_cast<char>(Width))));
+      _mm_storeu_si128(bytes, _mm_or_si128(_mm_andnot_si128(blank, _mm_loadu_si128(bytes)),
+                                           _mm_and_si128(blank, blanks)));
+    };
+    (put(Block * 16), ...);
+  }
+  (std::make_index_sequence<PaddedText<Width>::kBlockWidth / 16>{});
+#else
+  std::memset(text + kept, ' ', Width - kept);
+#endif
+}
+
 }  // namespace zonefix

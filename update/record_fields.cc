@@ -47,11 +47,4 @@ void ReadWord(ProgramState& state) {
       ByteAt(state, state.FieldPosition) | (ByteAt(state, state.FieldPosition + 1) << 8);
 }
 
-int32_t LeadingValue(const ProgramState& state) {
-  const uint8_t* bytes = RecordBufferBytes(state);
-  const uint32_t value =
-      bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-  return static_cast<int32_t>(value);
-}
-
 }  // namespace zonefix

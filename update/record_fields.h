@@ -55,7 +55,32 @@ class CounterDigits {
 // Reads the unsigned little-endian 16-bit number at FieldPosition into WordValue.
 void ReadWord(ProgramState& state);
 
-// The first 4 bytes of RecordBuffer as a signed little-endian 32-bit number.
-int32_t LeadingValue(const ProgramState& state);
+// The first 4 bytes of RecordBuffer as a signed little-endian 32-bit number. Inline: every
+// record read is tested with it.
+inline int32_t LeadingValue(const ProgramState& state) {
+  const uint8_t* bytes = RecordBufferBytes(state);
+  const uint32_t value =
+      bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+  return static_cast<int32_t>(value);
+}
+
+// A length-prefixed field of the user record.
+struct UserField {
+  int16_t position;  // 1-based position of the length byte
+  int16_t maximum;   // longest text taken
+};
+
+// The fields the record loop shows and rewrites; all lie in the first kShortestUserRecord
+// bytes of a record.
+inline constexpr UserField kNameField{5, 25};
+inline constexpr UserField kCityField{31, 30};
+inline constexpr UserField kVoiceField{77, 14};
+inline constexpr UserField kDataField{93, 14};
+
+// The characters of `field` that ExtractField takes from a whole record whose length byte
+// is `length`: the length when it is 1 to the field's maximum, otherwise none.
+inline constexpr std::size_t KeptLength(const UserField& field, uint8_t length) {
+  return length <= field.maximum ? length : 0;
+}
 
 }  // namespace zonefix

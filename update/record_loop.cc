@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
-#include <optional>
 #include <span>
 
 #include "dos/dos_machine.h"
@@ -26,17 +26,6 @@ namespace zonefix {
 
 namespace {
 
-// A length-prefixed field of the user record and where its value is shown.
-struct UserField {
-  int16_t position;  // 1-based position of the length byte
-  int16_t maximum;   // longest text taken
-};
-
-constexpr UserField kName{5, 25};
-constexpr UserField kCity{31, 30};
-constexpr UserField kVoicePhone{77, 14};
-constexpr UserField kDataPhone{93, 14};
-
 constexpr std::size_t kPhoneWidth = 14;
 constexpr int kNoticeRow = 18;           // free on the working screen, kept by the reports
 constexpr uint8_t kSeekFromCurrent = 1;  // DOS move-pointer method
@@ -48,74 +37,116 @@ void TakeField(ProgramState& state, const UserField& field) {
   ExtractField(state);
 }
 
-// Sets `shown` to `field`'s text from RecordBuffer, padded or cut; the field's length byte
-// goes to FieldLength.
-template <std::size_t Width>
-inline void SetShown(ProgramState& state, const UserField& field, PaddedText<Width>& shown) {
-  // The text starts after the length byte; the fields lie so near the start of the data
-  // segment that the blocks read from there are always inside it.
-  static_assert(kRecordBufferOffset + kDataPhone.position + PaddedText<35>::kBlockWidth <=
-                kDataSegmentSize);
-  const FieldInPlace taken = FieldAt(state, field.position, field.maximum);
-  state.FieldLength = taken.length;
-  shown.SetFromReadable(reinterpret_cast<const char*>(RecordBufferBytes(state)) + field.position,
-                        taken.text.size());
+// True when characters 5 to 7 of the phone at `phone` (as shown) are a moved exchange; the
+// exchange's value goes to Exchange (-1 when they are not three digits).
+inline bool ExchangeMoves(ProgramState& state, const char* phone) {
+  // A byte below '0' wraps round to a large value.
+  const unsigned hundreds = static_cast<unsigned char>(phone[4]) - '0';
+  const unsigned tens = static_cast<unsigned char>(phone[5]) - '0';
+  const unsigned ones = static_cast<unsigned char>(phone[6]) - '0';
+  if (std::max({hundreds, tens, ones}) > 9) {
+    state.Exchange = -1;
+    return false;
+  }
+  state.Exchange = static_cast<int16_t>(hundreds * 100 + tens * 10 + ones);
+  return state.MovedExchange[state.Exchange] == TRUE;
 }
 
-// The value of a phone's characters 5 to 7 when they are three digits; -1 otherwise.
-int16_t ExchangeOf(std::string_view phone) {
-  int16_t value = 0;
-  for (std::size_t i = 4; i < 7; ++i) {
-    const char c = phone[i];
-    if (c < '0' || c > '9') return -1;
-    value = static_cast<int16_t>(value * 10 + (c - '0'));
+// OldAreaCode and NewAreaCode as the first three characters of a phone are compared with the
+// one and replaced by the other, taken from ProgramState once.
+class AreaCodes {
+ public:
+  explicit AreaCodes(const ProgramState& state) {
+    std::array<uint8_t, 4> code{};
+    std::array<uint8_t, 4> mask{};
+    const Text& next = state.NewAreaCode;
+    for (std::size_t i = 0; i < 3 && i < next.size(); ++i) {
+      code[i] = static_cast<uint8_t>(next[i]);
+      mask[i] = 0xFF;
+    }
+    new_code_ = std::bit_cast<uint32_t>(code);
+    new_mask_ = std::bit_cast<uint32_t>(mask);
+    if (state.OldAreaCode.size() != 3) return;
+    applies_ = true;
+    std::memcpy(&old_code_, state.OldAreaCode.data(), 3);
   }
-  return value;
+  // OldAreaCode is three characters long: a phone can start with it.
+  bool applies() const { return applies_; }
+  // The first three of the four bytes at `phone` are OldAreaCode's.
+  bool Matches(const char* phone) const {
+    uint32_t head = 0;
+    std::memcpy(&head, phone, sizeof head);
+    return (head & kFirstThree) == old_code_;
+  }
+  // Puts NewAreaCode, or as much of its first three characters as it has, over the first of
+  // the four bytes at `phone`.
+  void PutNew(char* phone) const {
+    uint32_t head = 0;
+    std::memcpy(&head, phone, sizeof head);
+    head = (head & ~new_mask_) | new_code_;
+    std::memcpy(phone, &head, sizeof head);
+  }
+
+ private:
+  // The first three bytes of a 32-bit word in memory, whatever the byte order.
+  static constexpr uint32_t kFirstThree =
+      std::bit_cast<uint32_t>(std::array<uint8_t, 4>{0xFF, 0xFF, 0xFF, 0});
+
+  bool applies_ = false;
+  uint32_t old_code_ = 0;  // OldAreaCode's three bytes and a 0 byte, as a word in memory order
+  uint32_t new_code_ = 0;  // the bytes of NewAreaCode that PutNew puts, in place
+  uint32_t new_mask_ = 0;  // the bytes of a phone that PutNew replaces
+};
+
+// MovePhone for the phone field whose length byte is at `length_byte` in a whole record, as
+// it is shown (its text, then blanks), when `codes` applies.
+inline int16_t PhoneMoves(ProgramState& state, const AreaCodes& codes, const uint8_t* length_byte) {
+  const unsigned length = *length_byte;
+  const char* text = reinterpret_cast<const char*>(length_byte + 1);
+  // Characters 5 to 7 of the shown phone are digits only when the text reaches them; a
+  // shorter one that starts with OldAreaCode leaves Exchange -1, as MovePhone does.
+  if (length - 7u > kPhoneWidth - 7u) {
+    if (length - 3u < 4u && codes.Matches(text)) state.Exchange = -1;
+    return FALSE;
+  }
+  return codes.Matches(text) && ExchangeMoves(state, text) ? TRUE : FALSE;
 }
 
 }  // namespace
 
 int16_t MovePhone(ProgramState& state, PhoneText& phone) {
   // The first three characters equal OldAreaCode: it is three characters long and they match.
-  const Text& old = state.OldAreaCode;
-  if (old.size() != 3 || std::memcmp(phone.data(), old.data(), 3) != 0) return FALSE;
-  state.Exchange = ExchangeOf(phone.view());
-  if (state.Exchange < 0 || state.MovedExchange[state.Exchange] != TRUE) return FALSE;
-  const Text& code = state.NewAreaCode;
-  if (code.size() >= 3) {
-    std::memcpy(phone.data(), code.data(), 3);
-  } else {
-    std::memcpy(phone.data(), code.data(), code.size());
-  }
+  const AreaCodes codes(state);
+  if (!codes.applies() || !codes.Matches(phone.data()) || !ExchangeMoves(state, phone.data()))
+    return FALSE;
+  codes.PutNew(phone.data());
   return TRUE;
 }
 
 namespace {
 
-// Puts `phone` into the text area after the length byte at `field`, unless that length byte
-// is above 14: such a phone was never read, and its stored characters stay.
-void PutPhone(ProgramState& state, const UserField& field, std::string_view phone) {
-  uint8_t* lengthByte = RecordBufferBytes(state) + field.position - 1;
-  if (*lengthByte > field.maximum) return;
-  std::memcpy(lengthByte + 1, phone.data(), kPhoneWidth);
+// Puts the phone at `field` back into its text area as shown (its text, then blanks), with
+// NewAreaCode in place of the old one when `moved` is TRUE; unless its length byte is above
+// 14: such a phone was never read, and its stored characters stay.
+[[gnu::always_inline]] inline void PutPhone(ProgramState& state, const AreaCodes& codes,
+                                            const UserField& field, int16_t moved) {
+  uint8_t* length_byte = RecordBufferBytes(state) + field.position - 1;
+  if (*length_byte > field.maximum) return;
+  // The blocks read and written back lie so near the start of the data segment that they
+  // are always inside it.
+  static_assert(kRecordBufferOffset + kDataField.position + PaddedText<kPhoneWidth>::kBlockWidth <=
+                kDataSegmentSize);
+  char* text = reinterpret_cast<char*>(length_byte + 1);
+  BlankAfter<kPhoneWidth>(text, *length_byte);
+  if (moved == TRUE) codes.PutNew(text);
 }
 
-// The two phone text areas of RecordBuffer as read, kept to undo a write cut short.
-struct PhoneAreas {
-  std::array<uint8_t, kPhoneWidth> voice;  // text area after the voice phone's length byte
-  std::array<uint8_t, kPhoneWidth> data;   // text area after the data phone's length byte
-};
-
-// Copies the text areas of both phones out of RecordBuffer, or back into it.
-PhoneAreas SavePhoneAreas(ProgramState& state) {
-  PhoneAreas areas;
-  std::memcpy(areas.voice.data(), RecordBufferBytes(state) + kVoicePhone.position, kPhoneWidth);
-  std::memcpy(areas.data.data(), RecordBufferBytes(state) + kDataPhone.position, kPhoneWidth);
-  return areas;
-}
-void RestorePhoneAreas(ProgramState& state, const PhoneAreas& areas) {
-  std::memcpy(RecordBufferBytes(state) + kVoicePhone.position, areas.voice.data(), kPhoneWidth);
-  std::memcpy(RecordBufferBytes(state) + kDataPhone.position, areas.data.data(), kPhoneWidth);
+// Puts the text areas of both phones back into RecordBuffer from `as_read`, the record's
+// first bytes as read (at least up to the end of the data phone's area).
+void RestorePhoneAreas(ProgramState& state, const uint8_t* as_read) {
+  for (const UserField& phone : {kVoiceField, kDataField}) {
+    std::memcpy(RecordBufferBytes(state) + phone.position, as_read + phone.position, kPhoneWidth);
+  }
 }
 
 // Writes the whole of RecordBuffer at its record's place without ending the run. Gives the
@@ -144,16 +175,26 @@ int16_t TryWriteRecordBuffer(ProgramState& state, uint32_t& written) {
   return 0;
 }
 
+// The rest of WriteRecordMending after a write that failed with `error` when `changed` bytes
+// of the record had reached the file. Out of line: the common path stays short.
+template <typename Restore>
+[[gnu::noinline]] void MendFailedWrite(ProgramState& state, Restore restore, int16_t error,
+                                       uint32_t changed);
+
 // Writes the whole of RecordBuffer back at its record's place. A write that comes back short
 // may have stopped inside a phone area, whatever error follows: `restore` puts the record as
 // read back into RecordBuffer, which is written over what reached the file, and the run ends
 // with the write's error. When that cannot be done the record is damaged: the screen and
 // standard error name it.
 template <typename Restore>
-void WriteRecordMending(ProgramState& state, Restore restore) {
+inline void WriteRecordMending(ProgramState& state, Restore restore) {
   uint32_t changed = 0;
   const int16_t error = TryWriteRecordBuffer(state, changed);
-  if (error == 0) return;
+  if (error != 0) MendFailedWrite(state, restore, error, changed);
+}
+
+template <typename Restore>
+void MendFailedWrite(ProgramState& state, Restore restore, int16_t error, uint32_t changed) {
   // A record that reached the file whole, or not at all, is whole: only a torn one is mended.
   if (changed > 0 && changed < static_cast<uint32_t>(state.RecordLength)) {
     restore();
@@ -171,9 +212,9 @@ void WriteRecordMending(ProgramState& state, Restore restore) {
   ReportServiceError(state);
 }
 
-// WriteRecordMending for a record whose phone areas `original` held as read.
-void WriteRecordBack(ProgramState& state, const PhoneAreas& original) {
-  WriteRecordMending(state, [&] { RestorePhoneAreas(state, original); });
+// WriteRecordMending for a record whose first bytes as read `as_read` holds.
+void WriteRecordBack(ProgramState& state, const uint8_t* as_read) {
+  WriteRecordMending(state, [&] { RestorePhoneAreas(state, as_read); });
 }
 
 // The text of `field` as stored in RecordBuffer; empty when its length byte is 0 or too large.
@@ -192,11 +233,11 @@ Text PhoneAfter(const ProgramState& state, const Text& phone, int16_t moved) {
 ReportEntry ReportEntryOf(ProgramState& state) {
   ReportEntry entry;
   entry.recordNumber = state.RecordNumber;
-  entry.name = StoredText(state, kName);
-  entry.city = StoredText(state, kCity);
-  entry.voiceBefore = StoredText(state, kVoicePhone);
+  entry.name = StoredText(state, kNameField);
+  entry.city = StoredText(state, kCityField);
+  entry.voiceBefore = StoredText(state, kVoiceField);
   entry.voiceAfter = PhoneAfter(state, entry.voiceBefore, state.VoiceMoved);
-  entry.dataBefore = StoredText(state, kDataPhone);
+  entry.dataBefore = StoredText(state, kDataField);
   entry.dataAfter = PhoneAfter(state, entry.dataBefore, state.DataMoved);
   return entry;
 }
@@ -219,41 +260,60 @@ void ListRecord(ProgramState& state, const ReportEntry& entry) {
 
 namespace {
 
-// RewriteRecord, with the shown values of the record left to `shown` to write.
-void RewriteShownRecord(ProgramState& state, ShownRecord& shown) {
-  // The shown values are fixed arrays set from RecordBuffer in place: a record costs no
-  // allocation and no copy of its fields beyond them.
-  // A record without a name is skipped before anything of it is shown.
-  if (FieldAt(state, kName.position, kName.maximum).length < 1) {
-    state.FieldLength = 0;
-    return;
-  }
-  SetShown(state, kName, state.ShownName);
-  ++state.RecordsRead;
-  SetShown(state, kCity, state.ShownCity);
-  SetShown(state, kVoicePhone, state.VoicePhone);
-  SetShown(state, kDataPhone, state.DataPhone);
-  shown.MarkShown();
-
-  // The phones move in copies: the shown ones stay as read.
-  PhoneText voice = state.VoicePhone;
-  PhoneText data = state.DataPhone;
-  state.VoiceMoved = MovePhone(state, voice);
-  state.DataMoved = MovePhone(state, data);
-  if (state.VoiceMoved != TRUE && state.DataMoved != TRUE) return;
-
-  // A dry run counts the record as a real run would, and writes nothing.
-  std::optional<ReportEntry> entry;
-  if (state.Report != nullptr) entry = ReportEntryOf(state);
+// Puts NewAreaCode into the moving phones of the record in RecordBuffer, writes it back (a
+// dry run writes nothing) and counts it. Out of line: the record loop's common path stays
+// short.
+[[gnu::noinline]] void RewriteMovedRecord(ProgramState& state, const AreaCodes& codes,
+                                          ShownRecord& shown) {
   if (!state.options.dry_run) {
-    const PhoneAreas original = SavePhoneAreas(state);
-    PutPhone(state, kVoicePhone, voice.view());
-    PutPhone(state, kDataPhone, data.view());
-    WriteRecordBack(state, original);
+    PutPhone(state, codes, kVoiceField, state.VoiceMoved);
+    PutPhone(state, codes, kDataField, state.DataMoved);
+    // The shown record's kept bytes hold the phones as read.
+    WriteRecordBack(state, shown.kept());
   }
   ++state.RecordsFixed;
   shown.MarkFixed();
-  if (entry) ListRecord(state, *entry);
+}
+
+// RewriteMovedRecord, with the record listed in the report once it is written.
+[[gnu::noinline]] void RewriteListedRecord(ProgramState& state, const AreaCodes& codes,
+                                           ShownRecord& shown) {
+  const ReportEntry entry = ReportEntryOf(state);
+  RewriteMovedRecord(state, codes, shown);
+  ListRecord(state, entry);
+}
+
+// RewriteRecord, with the shown values of the record left to `shown` to write. RecordBuffer
+// holds a whole record: RecordLength is at least kShortestUserRecord, so every field lies
+// inside it. FieldLength is left the data phone's length byte, as when each field is taken
+// in turn.
+[[gnu::always_inline]] inline void RewriteShownRecord(ProgramState& state, const AreaCodes& codes,
+                                                      ShownRecord& shown) {
+  // The record's bytes are tested in place; the shown values are set from a copy of its first
+  // bytes only when the screen shows them.
+  const uint8_t* record = RecordBufferBytes(state);
+  // A record without a name is skipped before anything of it is shown.
+  if (record[kNameField.position - 1] == 0) {
+    state.FieldLength = 0;
+    return;
+  }
+  ++state.RecordsRead;
+  state.FieldLength = record[kDataField.position - 1];
+  shown.MarkShownFrom(record);
+
+  if (codes.applies()) {
+    state.VoiceMoved = PhoneMoves(state, codes, record + kVoiceField.position - 1);
+    state.DataMoved = PhoneMoves(state, codes, record + kDataField.position - 1);
+  } else {
+    state.VoiceMoved = FALSE;
+    state.DataMoved = FALSE;
+  }
+  if (state.VoiceMoved != TRUE && state.DataMoved != TRUE) return;
+  if (state.Report == nullptr) {
+    RewriteMovedRecord(state, codes, shown);
+  } else {
+    RewriteListedRecord(state, codes, shown);
+  }
 }
 
 }  // namespace
@@ -266,17 +326,20 @@ void UpdateAllRecords(ProgramState& state) {
     // The newest record's values reach the cells when the screen is next used or shown: on
     // a frame that is due, on any way out of the loop, and before anything else draws.
     ShownRecord shown(state);
-    const DeferredWritesScope deferred(*state.host->screen, shown);
+    platform::Screen& screen = *state.host->screen;
+    platform::StopSignal* const stop = state.host->stop;
+    const DeferredWritesScope deferred(screen, shown);
+    const AreaCodes codes(state);
     for (;;) {
-      platform::ThrowIfStopRequested(state.host->stop);
+      platform::ThrowIfStopRequested(stop);
       // After the last record number the 16-bit number would wrap round to the header.
       if (state.RecordNumber == kMostUserFileRecords) break;
       ++state.RecordNumber;
       ReadRecord(state);
       if (state.EndOfFile == TRUE) break;
       if (state.SkipRecord == TRUE) continue;
-      RewriteShownRecord(state, shown);
-      state.host->screen->Present(platform::PresentReason::kProgress);
+      RewriteShownRecord(state, codes, shown);
+      screen.Present(platform::PresentReason::kProgress);
     }
   }
   if (!state.options.dry_run) CommitBoardFile(state);
@@ -286,7 +349,7 @@ void UpdateAllRecords(ProgramState& state) {
 void RewriteRecord(ProgramState& state) {
   ShownRecord shown(state);
   const DeferredWritesScope deferred(*state.host->screen, shown);
-  RewriteShownRecord(state, shown);
+  RewriteShownRecord(state, AreaCodes(state), shown);
 }
 
 void WriteRecordOver(ProgramState& state, std::span<const uint8_t> as_read) {

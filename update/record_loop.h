@@ -17,9 +17,10 @@ using PhoneText = PaddedText<14>;
 // A pending stop signal between two records ends the program with exit status 128 + N.
 void UpdateAllRecords(ProgramState& state);
 
-// Shows and counts the record in RecordBuffer; when a phone moves, puts NewAreaCode into it
-// and writes the whole record back at its place (a dry run only counts it), then adds it to
-// the report, if there is one.
+// Shows and counts the whole record in RecordBuffer (RecordLength at least
+// kShortestUserRecord); when a phone moves, puts NewAreaCode into it and writes the whole
+// record back at its place (a dry run only counts it), then adds it to the report, if there
+// is one.
 void RewriteRecord(ProgramState& state);
 
 // Writes the whole of RecordBuffer at record RecordNumber's place. A write that comes back

@@ -6,6 +6,17 @@ namespace zonefix {
 
 namespace {
 
+static_assert(kDataField.position + PaddedText<14>::kBlockWidth <= ShownRecord::kKeptBytes &&
+              kCityField.position + PaddedText<35>::kBlockWidth <= ShownRecord::kKeptBytes &&
+              ShownRecord::kKeptBytes <= kDataSegmentSize - kRecordBufferOffset);
+
+// Sets `shown` to `field`'s text in the whole record `bytes`, padded or cut.
+template <std::size_t Width>
+void SetFrom(const uint8_t* bytes, const UserField& field, PaddedText<Width>& shown) {
+  shown.SetFromReadable(reinterpret_cast<const char*>(bytes) + field.position,
+                        KeptLength(field, bytes[field.position - 1]));
+}
+
 constexpr int kValueColumn = 35;
 constexpr int kNameRow = 11;
 constexpr int kCityRow = 13;
@@ -28,11 +39,21 @@ void WriteAt(platform::Screen& screen, int row, std::string_view value) {
 
 }  // namespace
 
+void ShownRecord::SetShownValues() {
+  from_record_ = false;
+  SetFrom(kept_.data(), kNameField, state_.ShownName);
+  SetFrom(kept_.data(), kCityField, state_.ShownCity);
+  SetFrom(kept_.data(), kVoiceField, state_.VoicePhone);
+  SetFrom(kept_.data(), kDataField, state_.DataPhone);
+}
+
 void ShownRecord::Make(platform::Screen& screen) {
   const bool shown = shown_;
   const bool fixed = fixed_;
   shown_ = false;
   fixed_ = false;
+  set_pending(false);
+  if (shown && from_record_) SetShownValues();
   // A count of fixed records older than the values shown goes first, so that the cursor is
   // left where the last of today's writes leaves it.
   if (fixed && !fixed_last_) {

@@ -131,17 +131,25 @@ uint8_t CellScreen::AttributeAt(int row, int column) const {
 }
 
 void CellScreen::Present(PresentReason reason) {
-  if (reason == PresentReason::kProgress && deferred_ != nullptr && deferred_->Pending() &&
-      !renderer_.FrameDue()) {
+  if (reason != PresentReason::kProgress || deferred_ == nullptr || !deferred_->Pending()) {
+    PresentNow(reason);
+  } else if (renderer_.FrameDue()) {
+    PresentNow(PresentReason::kProgress);
+  } else if (holds_frames_) {
     // Not drawn now: the writes stay held, and a frame drawn later reads the cells after they
     // are made, with the cursor they leave.
-    if (!renderer_.HoldsFrames()) return;
-    int row = row_;
-    int column = column_;
-    deferred_->CursorAfter(row, column);
-    renderer_.Hold(ScreenImage{cells_, row, std::min(column, kScreenColumns), cursor_visible_});
-    return;
+    HoldFrame();
   }
+}
+
+void CellScreen::HoldFrame() {
+  int row = row_;
+  int column = column_;
+  deferred_->CursorAfter(row, column);
+  renderer_.Hold(ScreenImage{cells_, row, std::min(column, kScreenColumns), cursor_visible_});
+}
+
+void CellScreen::PresentNow(PresentReason reason) {
   Settle();
   renderer_.Present(ScreenImage{cells_, row_, std::min(column_, kScreenColumns), cursor_visible_},
                     reason);
@@ -150,6 +158,7 @@ void CellScreen::Present(PresentReason reason) {
 void CellScreen::SetDeferredWrites(DeferredWrites* writes) {
   Settle();
   deferred_ = writes;
+  if (writes != nullptr) holds_frames_ = renderer_.HoldsFrames();
 }
 
 void CellScreen::ScrollUp() {

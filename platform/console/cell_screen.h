@@ -40,7 +40,8 @@ class Renderer {
   // True when a progress frame presented now would be drawn at once; a renderer that draws
   // every frame says so.
   virtual bool FrameDue() { return true; }
-  // True when a progress frame that is not due is kept by Hold, not dropped.
+  // True when a progress frame that is not due is kept by Hold, not dropped; the same for the
+  // renderer's whole life.
   virtual bool HoldsFrames() const { return false; }
   // Keeps a progress frame that is not due, to be drawn later from the cells as they are then.
   virtual void Hold(const ScreenImage& image) { static_cast<void>(image); }
@@ -102,6 +103,11 @@ class CellScreen : public Screen {
     }
   }
   void ScrollUp();
+  // Hands the renderer the frame of a progress Present that is not due, with the cells before
+  // the held writes and the cursor after them.
+  [[gnu::noinline]] void HoldFrame();
+  // Makes the held writes and presents the cells.
+  [[gnu::noinline]] void PresentNow(PresentReason reason);
 
   Renderer& renderer_;
   CellGrid cells_{};
@@ -110,6 +116,7 @@ class CellScreen : public Screen {
   bool cursor_visible_ = true;
   uint8_t attribute_ = 0x07;            // attribute of text written and cells cleared
   DeferredWrites* deferred_ = nullptr;  // writes held back, made before any other operation
+  bool holds_frames_ = false;           // the renderer's HoldsFrames, taken with deferred_
 };
 
 }  // namespace zonefix::platform

@@ -28,12 +28,19 @@ class DeferredWrites {
  public:
   virtual ~DeferredWrites() = default;
 
-  // True when writes are held back.
-  virtual bool Pending() const = 0;
+  // True when writes are held back. Not virtual: the screen asks before every operation.
+  bool Pending() const { return pending_; }
   // Makes the held-back writes on `screen` (clearing Pending first, as they use the screen).
   virtual void Make(Screen& screen) = 0;
   // Where the cursor stands once they are made: row and column, as CursorRow and CursorColumn.
   virtual void CursorAfter(int& row, int& column) const = 0;
+
+ protected:
+  // Kept by the owner: true from the first write held back until Make.
+  void set_pending(bool pending) { pending_ = pending; }
+
+ private:
+  bool pending_ = false;  // writes are held back
 };
 
 // The text-screen operations the program uses, with rows 1-25 and columns 1-80.

@@ -103,6 +103,47 @@ TEST(RewriteRecordTest, WhichPhoneMovesAndWhichBytesChange) {
   }
 }
 
+TEST(UpdateAllRecordsTest, AreaCodesAreThoseOfTheRunWhateverTheirLength) {
+  // The exchange table is the built-in one (242 moves); the codes are set as another split,
+  // or a hand-made state, would leave them.
+  struct Case {
+    std::string old_code, new_code;
+    std::string voice;                     // the stored voice phone
+    std::optional<std::string> voiceArea;  // the voice text area afterwards; unset: as stored
+  };
+  const Case cases[] = {
+      {"312", "872", "312-242-1234", "872-242-1234  "},
+      {"312", "872", "714-242-1234", {}},
+      {"312", "872", "312-241-1234", {}},              // 241 does not move
+      {"312", "8", "312-242-1234", "812-242-1234  "},  // a shorter code replaces its characters
+      {"312", "", "312-242-1234", "312-242-1234  "},   // moves, with nothing to put in
+      {"312", "8729", "312-242-1234", "872-242-1234  "},
+      {"31", "872", "312-242-1234", {}},  // an old code not three long never matches
+      {"3124", "872", "3124242-1234", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.old_code + "/" + c.new_code + " " + c.voice);
+    UserFileBuilder users(120);
+    users.Add({.name = "A", .voice = c.voice});
+    std::string expected = users.Bytes();
+    if (c.voiceArea) {
+      expected.replace(users.Offset(1, 78), 14, *c.voiceArea);
+      expected.replace(users.Offset(1, 94), 14, Blanks(14));
+    }
+
+    BoardFixture board;
+    board.dos.temp.WriteFile(BoardFixture::kUserFile, users.Bytes());
+    BuildExchangeTable(board.state());
+    board.state().OldAreaCode = c.old_code;
+    board.state().NewAreaCode = c.new_code;
+    board.state().UserFilePath = "C:\\WC30\\DATA\\ALLUSERS.DAT";
+    UpdateAllRecords(board.state());
+    EXPECT_EQ(testing::FirstDifference(board.Users(), expected), "");
+    EXPECT_EQ(board.state().RecordsFixed, c.voiceArea ? 1 : 0);
+    EXPECT_EQ(ValueShown(board, 15, 14), PadOrCut(c.voice, 14));
+  }
+}
+
 TEST(UpdateAllRecordsTest, WalksRecordsAtTheirPositionsUntilAShortRead) {
   // Record length 384 (bytes 0x80 0x01): record 2 starts at 768. A passed-over record leaves
   // the screen as it was, and the trailing 100 bytes are not a record.
