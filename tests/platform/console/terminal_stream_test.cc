@@ -30,14 +30,20 @@ struct Sgr {
 struct TerminalCell {
   std::string glyph = " ";
   Sgr sgr;
+  bool erased = false;  // left by an erase: only sgr.background is known
 };
 
-// The part of a VT terminal the renderer may rely on: cursor positioning, steps, carriage
-// return and line feed without scrolling, the deferred wrap after the last column, SGR, and
-// erases, which the model only accepts with the rendition reset (the one erase whose result
-// tmux, xterm and the Linux console agree on).
+// The part of a VT terminal the renderer may rely on: cursor positioning (CUP, CHA, CUF,
+// CUB, CUD, CUU), carriage return and line feed without scrolling, the deferred wrap after
+// the last column, SGR, and erases (ED 2, EL 0, ECH). What every one of tmux, xterm and the
+// Linux console does with an erase is blank the cells in the background colour in force;
+// they differ in what else they keep, so that the model fails an erase with blink or reverse
+// video on, and, on a terminal `wider` than the screen, an ED or EL in colours, which would
+// colour cells beyond it.
 class ModelTerminal {
  public:
+  explicit ModelTerminal(bool wider = true) : wider_(wider) {}
+
   // Plays `bytes`; a step the renderer must never take fails the test.
   void Play(const std::string& bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
@@ -92,6 +98,16 @@ class ModelTerminal {
     }
   }
 
+  // Blanks columns `from` to `to` of the cursor's row as an erase does.
+  void Erase(int from, int to) {
+    ASSERT_FALSE(sgr_.blink || sgr_.reverse) << "an erase with blink or reverse video";
+    Sgr left;
+    left.background = sgr_.background;
+    for (int column = from; column <= std::min(to, kScreenColumns); ++column) {
+      cells_[(row_ - 1) * kScreenColumns + column - 1] = TerminalCell{" ", left, true};
+    }
+  }
+
   void Control(const std::string& text, char final) {
     if (text == "?25" && (final == 'l' || final == 'h')) {
       cursor_visible_ = final == 'h';
@@ -113,23 +129,38 @@ class ModelTerminal {
         row_ = param(0, 1);
         column_ = param(1, 1);
         break;
+      case 'G':
+        column_ = param(0, 1);
+        break;
       case 'C':
         column_ = std::min(kScreenColumns, column_ + param(0, 1));
         break;
       case 'D':
         column_ = std::max(1, column_ - param(0, 1));
         break;
+      case 'B':
+        row_ = std::min(kScreenRows, row_ + param(0, 1));
+        break;
+      case 'A':
+        row_ = std::max(1, row_ - param(0, 1));
+        break;
       case 'J':
         ASSERT_EQ(param(0, 0), 2);
-        ASSERT_EQ(sgr_, Sgr{}) << "an erase in colours";
-        std::fill(cells_.begin(), cells_.end(), TerminalCell{});
+        ASSERT_TRUE(!wider_ || sgr_.background == 0) << "a screen erase in colours";
+        for (int row = 1; row <= kScreenRows; ++row) {
+          const int keep = row_;
+          row_ = row;
+          Erase(1, kScreenColumns);
+          row_ = keep;
+        }
         break;
       case 'K':
         ASSERT_EQ(param(0, 0), 0);
-        ASSERT_EQ(sgr_, Sgr{}) << "an erase in colours";
-        for (int column = column_; column <= kScreenColumns; ++column) {
-          cells_[(row_ - 1) * kScreenColumns + column - 1] = TerminalCell{};
-        }
+        ASSERT_TRUE(!wider_ || sgr_.background == 0) << "a line erase in colours";
+        Erase(column_, kScreenColumns);
+        break;
+      case 'X':
+        Erase(column_, column_ + param(0, 1) - 1);
         break;
       case 'm':
         for (const int p : params) Rendition(p < 0 ? 0 : p);
@@ -153,6 +184,7 @@ class ModelTerminal {
     if (p == 49) sgr_.background = 0;
   }
 
+  bool wider_;
   std::vector<TerminalCell> cells_ = std::vector<TerminalCell>(kScreenRows * kScreenColumns);
   int row_ = 1;
   int column_ = 1;
@@ -173,32 +205,50 @@ Sgr Expected(uint8_t attribute, bool colour) {
              blink, false};
 }
 
-// Fails unless the model shows every cell of `screen` and its cursor.
+// True when the model cell shows what `cell` asks for. A blank shows only its background,
+// blink and reverse video (a white-on-black one also in the terminal's own colours), except
+// under a shown cursor, which some terminals draw in the cell's foreground.
+bool Shows(const TerminalCell& shown, const Cell& cell, bool colour, bool under_cursor) {
+  if (shown.glyph != Cp437Glyph(cell.character)) return false;
+  const Sgr wanted = Expected(cell.attribute, colour);
+  const bool blank = shown.glyph == " ";
+  if (blank && cell.attribute == 0x07 && shown.sgr.background == 0 && !shown.sgr.blink &&
+      !shown.sgr.reverse && (!under_cursor || shown.sgr.foreground == 0)) {
+    return true;
+  }
+  if (!blank || under_cursor) return !shown.erased && shown.sgr == wanted;
+  return shown.sgr.background == wanted.background && shown.sgr.blink == wanted.blink &&
+         shown.sgr.reverse == wanted.reverse;
+}
+
+// Fails unless the model shows every cell of `screen` and its cursor, if shown.
 void ExpectShows(const ModelTerminal& terminal, const CellScreen& screen, bool colour) {
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
-      const Cell& cell = screen.Cells()[row - 1][column - 1];
-      const TerminalCell& shown = terminal.at(row, column);
-      ASSERT_EQ(shown.glyph, Cp437Glyph(cell.character)) << row << "," << column;
-      // A white-on-black blank is also shown right by the terminal's own colours.
-      const bool plainBlank = cell.character == ' ' && cell.attribute == 0x07 && shown.sgr == Sgr{};
-      if (!plainBlank) {
-        ASSERT_EQ(shown.sgr, Expected(cell.attribute, colour)) << row << "," << column;
-      }
+      const bool under_cursor =
+          screen.CursorVisible() && row == screen.CursorRow() && column == screen.CursorColumn();
+      ASSERT_TRUE(Shows(terminal.at(row, column), screen.Cells()[row - 1][column - 1], colour,
+                        under_cursor))
+          << row << "," << column;
     }
   }
-  EXPECT_EQ(terminal.row(), screen.CursorRow());
-  EXPECT_EQ(terminal.column(), screen.CursorColumn());
+  // A hidden cursor is not seen wherever it is.
   EXPECT_EQ(terminal.cursor_visible(), screen.CursorVisible());
+  if (screen.CursorVisible()) {
+    EXPECT_EQ(terminal.row(), screen.CursorRow());
+    EXPECT_EQ(terminal.column(), screen.CursorColumn());
+  }
 }
 
 // Random screens of the shapes the program draws: coloured clears, runs of text with
 // gaps, single changed digits, control and high bytes, a plain clear at the end.
-void PlayRandomFrames(bool colour, unsigned seed) {
+// On a terminal that `fits` the screen exactly the renderer may erase in colours.
+void PlayRandomFrames(bool colour, bool fits, unsigned seed) {
   RecordingOutput output;
   TerminalRenderer renderer(output, colour, [] { return 0.0; });
+  if (fits) renderer.set_terminal_size(kScreenColumns, kScreenRows);
   CellScreen screen(renderer);
-  ModelTerminal terminal;
+  ModelTerminal terminal(!fits);
   std::mt19937 random(seed);
   const auto pick = [&](int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(random);
@@ -235,8 +285,10 @@ void PlayRandomFrames(bool colour, unsigned seed) {
 TEST(TerminalStreamTest, EveryFrameLeavesTheTerminalShowingTheCells) {
   for (unsigned seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    PlayRandomFrames(true, seed);
-    PlayRandomFrames(false, seed);
+    for (const bool fits : {false, true}) {
+      PlayRandomFrames(true, fits, seed);
+      PlayRandomFrames(false, fits, seed);
+    }
   }
 }
 
@@ -263,7 +315,7 @@ TEST(TerminalStreamTest, ShortGapsAreWrittenAndClearsAreErased) {
   screen.ClearScreen();
   output.writes.clear();
   screen.Present(PresentReason::kEnd);
-  EXPECT_EQ(output.All(), "\x1b[0m\x1b[2J\x1b[H");
+  EXPECT_EQ(output.All(), "\x1b[m\x1b[2J\x1b[H");
 }
 
 }  // namespace
