@@ -4,6 +4,7 @@
 #include <bit>
 #include <charconv>
 #include <cstdint>
+#include <optional>
 
 #include "platform/console/cp437.h"
 
@@ -37,8 +38,6 @@ constexpr int kErasedLooks = 9;
 constexpr uint8_t kPlainAttribute = 0x07;
 // Most unchanged cells written again to step over them, where that is shorter than a move.
 constexpr int kLongestGap = 16;
-// Cells an erase of the whole screen must save beyond those it makes to be redrawn.
-constexpr int kLeastClearGain = 8;
 
 // The graphic rendition of an attribute as the terminal is told it.
 struct Rendition {
@@ -372,18 +371,24 @@ void TerminalRenderer::Draw(const ScreenImage& image, bool last, std::string& fr
   for (int look = 1; look < looks; ++look) {
     if (gain(look) > gain(best)) best = look;
   }
+  std::string drawn;
   if (!shown_known_) {
-    // The first frame starts from the main screen erased, with the cursor at its top left.
-    AppendClear(ClearAttribute(image, best), true, frame);
-    terminal_row_ = 1;
-    terminal_column_ = 1;
+    // The first frame starts from the main screen erased, with the cursor at its top left:
+    // in the terminal's own colours, or in the background most cells want where shorter.
+    const Snapshot before = Save();
+    AppendClear(ClearAttribute(image, 0), true, drawn);
+    DrawRows(image, drawn);
+    if (best != 0) TryCleared(image, best, true, before, drawn);
     shown_known_ = true;
-  } else if (gain(best) > kLeastClearGain) {
-    AppendClear(ClearAttribute(image, best), false, frame);
+  } else if (changed > 0) {
+    // Where an erase of the whole screen would leave more cells right than it takes away,
+    // the frame is tried both ways.
+    std::optional<Snapshot> before;
+    if (gain(best) > 0) before = Save();
+    DrawRows(image, drawn);
+    if (before) TryCleared(image, best, false, *before, drawn);
   }
-  if (changed > 0) {
-    for (int row = 1; row <= rows_; ++row) DrawRow(image.cells[row - 1], row, frame);
-  }
+  frame += drawn;
   if (last) AppendReset(frame);
   // The last screen leaves the cursor shown, whatever the cells say. A hidden cursor is
   // moved to its place only when it is shown.
@@ -401,6 +406,35 @@ void TerminalRenderer::PlaceShownCursor(std::string& frame) {
   if (terminal_row_ != cursor_row_ || terminal_column_ != cursor_column_) {
     AppendMove(cursor_row_, cursor_column_, frame);
   }
+}
+
+void TerminalRenderer::DrawRows(const ScreenImage& image, std::string& frame) {
+  for (int row = 1; row <= rows_; ++row) DrawRow(image.cells[row - 1], row, frame);
+}
+
+void TerminalRenderer::TryCleared(const ScreenImage& image, int look_index, bool home,
+                                  const Snapshot& before, std::string& drawn) {
+  const Snapshot after = Save();
+  Restore(before);
+  std::string cleared;
+  AppendClear(ClearAttribute(image, look_index), home, cleared);
+  DrawRows(image, cleared);
+  if (cleared.size() < drawn.size()) {
+    drawn = std::move(cleared);
+  } else {
+    Restore(after);
+  }
+}
+
+TerminalRenderer::Snapshot TerminalRenderer::Save() const {
+  return Snapshot{shown_, terminal_row_, terminal_column_, terminal_attribute_};
+}
+
+void TerminalRenderer::Restore(const Snapshot& snapshot) {
+  shown_ = snapshot.shown;
+  terminal_row_ = snapshot.row;
+  terminal_column_ = snapshot.column;
+  terminal_attribute_ = snapshot.attribute;
 }
 
 void TerminalRenderer::DrawRow(const CellRow& cells, int row, std::string& frame) {
@@ -579,7 +613,10 @@ int TerminalRenderer::ClearAttribute(const ScreenImage& image, int look_index) c
 
 void TerminalRenderer::AppendClear(int attribute, bool home, std::string& frame) {
   AppendAttribute(attribute, frame);
-  if (home) frame += kHome;
+  if (home) {
+    frame += kHome;
+    terminal_row_ = terminal_column_ = 1;
+  }
   frame += kEraseScreen;
   const BlankLook look = LookOf(RenditionOf(attribute, colour_));
   const ShownCell left{' ', static_cast<uint8_t>(attribute < 0 ? kPlainAttribute : attribute),

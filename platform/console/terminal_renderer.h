@@ -69,8 +69,25 @@ class TerminalRenderer : public Renderer {
   // this encoder finds for the same cells. The `last` frame leaves the rendition reset and
   // the cursor shown.
   void Draw(const ScreenImage& image, bool last, std::string& frame);
+  // What the terminal shows, as far as known, to try one encoding and go back.
+  struct Snapshot {
+    ShownGrid shown;
+    int row;
+    int column;
+    int attribute;
+  };
+  Snapshot Save() const;
+  void Restore(const Snapshot& snapshot);
+
   // Appends, once, the request to enlarge a terminal too small for the screen.
   void DrawEnlargeRequest(std::string& frame);
+  // Encodes the frame again from `before`, the whole screen first erased to the background
+  // `look_index` (as ClearAttribute takes it), and keeps that in place of `drawn`, with what
+  // the terminal then shows, where it is shorter.
+  void TryCleared(const ScreenImage& image, int look_index, bool home, const Snapshot& before,
+                  std::string& drawn);
+  // Appends the bytes that bring every row up to date.
+  void DrawRows(const ScreenImage& image, std::string& frame);
   // Appends the bytes that bring the cells of `row` up to date.
   void DrawRow(const CellRow& cells, int row, std::string& frame);
   // Brings the terminal's cursor to `column` of `row`, by a move or by writing again the

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -316,6 +317,122 @@ TEST(TerminalStreamTest, ShortGapsAreWrittenAndClearsAreErased) {
   output.writes.clear();
   screen.Present(PresentReason::kEnd);
   EXPECT_EQ(output.All(), "\x1b[m\x1b[2J\x1b[H");
+}
+
+// One change drawn on a screen that shows a first frame already: the bytes the encoder sends
+// for it, which the model must turn into the same cells.
+struct EncodingCase {
+  const char* what;
+  bool colour;
+  bool fits;                                // the terminal is exactly 80 columns wide
+  std::function<void(CellScreen&)> before;  // drawn first, with the cursor hidden
+  std::function<void(CellScreen&)> change;  // then drawn on it
+  std::string bytes;                        // what the change is sent as
+};
+
+// Writes `text` at row, column in colours foreground, background.
+std::function<void(CellScreen&)> Text(int row, int column, int foreground, int background,
+                                      std::string text) {
+  return [=](CellScreen& screen) {
+    screen.SetColourPair(foreground, background);
+    screen.MoveCursor(row, column);
+    screen.WriteText(text);
+  };
+}
+
+// A screen cleared in colours foreground, background.
+std::function<void(CellScreen&)> Cleared(int foreground, int background) {
+  return [=](CellScreen& screen) {
+    screen.SetColourPair(foreground, background);
+    screen.ClearScreen();
+  };
+}
+
+// A screen cleared in colours foreground, background, with rows 1 and 25 full, which an erase
+// of the whole screen would take away, and `text` at row 5, column 10. Its last cell drawn
+// leaves the terminal waiting to wrap, in no known column.
+std::function<void(CellScreen&)> Framed(int foreground, int background, std::string text = "") {
+  return [=](CellScreen& screen) {
+    Cleared(foreground, background)(screen);
+    Text(1, 1, foreground, background, std::string(kScreenColumns, '='))(screen);
+    Text(25, 1, foreground, background, std::string(kScreenColumns, '='))(screen);
+    if (!text.empty()) Text(5, 10, foreground, background, text)(screen);
+  };
+}
+
+std::function<void(CellScreen&)> Both(std::function<void(CellScreen&)> first,
+                                      std::function<void(CellScreen&)> second) {
+  return [=](CellScreen& screen) {
+    first(screen);
+    second(screen);
+  };
+}
+
+TEST(TerminalStreamTest, EachChangeGoesOutInItsShortestKnownForm) {
+  const auto blue = Framed(14, 1);  // yellow on blue, as the program's screens
+  const EncodingCase cases[] = {
+      {"a word", true, true, blue, Text(5, 10, 14, 1, "word"), "\x1b[5;10Hword"},
+      {"only the foreground changes", true, true, blue, Text(5, 10, 11, 1, "word"),
+       "\x1b[5;10H\x1b[96mword"},
+      {"reset and one colour where shorter", true, true, blue,
+       Both(Text(5, 10, 30, 1, "x"), Text(5, 11, 7, 0, "y")), "\x1b[5;10H\x1b[5mx\x1b[;37;40my"},
+      {"two blanks written rather than moved over", true, true, blue,
+       Both(Text(5, 10, 14, 1, "ab"), Text(5, 14, 14, 1, "cd")), "\x1b[5;10Hab  cd"},
+      {"a long gap moved over along the row", true, true, blue,
+       Both(Text(5, 10, 14, 1, "ab"), Text(5, 40, 14, 1, "cd")), "\x1b[5;10Hab\x1b[40Gcd"},
+      {"down two rows keeps the column", true, true, blue,
+       Both(Text(5, 10, 14, 1, "a"), Text(7, 11, 14, 1, "b")), "\x1b[5;10Ha\x1b[2Bb"},
+      {"the next row after the last column", true, true, blue,
+       Both(Text(5, 80, 14, 1, "a"), Text(6, 1, 14, 1, "b")), "\x1b[5;80Ha\r\nb"},
+      {"row 1 needs no row number", true, true, blue, Text(1, 30, 14, 1, "a"), "\x1b[;30Ha"},
+      {"a word blanked is erased", true, true, Framed(14, 1, "abcdefghij          |"),
+       Text(5, 10, 14, 1, "          "), "\x1b[5;10H\x1b[10X"},
+      {"a short word blanked is written", true, true, Framed(14, 1, "abc"),
+       Text(5, 10, 14, 1, "   "), "\x1b[5;10H   "},
+      {"blanks in another background are erased in it", true, true, blue,
+       Text(5, 10, 14, 4, "          "), "\x1b[5;10H\x1b[41m\x1b[10X"},
+      {"blinking blanks are written, never erased", true, true, blue, Text(5, 10, 30, 1, "      "),
+       "\x1b[5;10H\x1b[5m      "},
+      {"a row's end blanked is erased to the line's end", true, true,
+       Framed(14, 1, std::string(71, 'x')), Text(5, 41, 14, 1, std::string(40, ' ')),
+       "\x1b[5;41H\x1b[K"},
+      {"but only by characters where the terminal is wider", true, false,
+       Framed(14, 1, std::string(71, 'x')), Text(5, 41, 14, 1, std::string(40, ' ')),
+       "\x1b[5;41H\x1b[40X"},
+      {"a clear to white on black is the reset and one erase", true, true, blue, Cleared(7, 0),
+       "\x1b[m\x1b[2J"},
+      {"a clear to another background is one erase in it", true, true, blue, Cleared(15, 4),
+       "\x1b[97;41m\x1b[2J"},
+      {"the blank under a shown cursor is written in its colours", true, true, blue,
+       [](CellScreen& screen) {
+         screen.MoveCursor(5, 10);
+         screen.SetCursorVisible(true);
+       },
+       "\x1b[5;10H \x1b[D\x1b[?25h"},
+      {"plain: a word blanked is erased", false, true, Framed(7, 0, "abcdefghij          |"),
+       Text(5, 10, 7, 0, "          "), "\x1b[5;10H\x1b[10X"},
+      {"plain: reverse blanks are written, never erased", false, true, Framed(7, 0),
+       Text(5, 10, 0, 7, "      "), "\x1b[5;10H\x1b[7m      "},
+  };
+  for (const EncodingCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingOutput output;
+    TerminalRenderer renderer(output, c.colour, [] { return 0.0; });
+    if (c.fits) renderer.set_terminal_size(kScreenColumns, kScreenRows);
+    CellScreen screen(renderer);
+    ModelTerminal terminal(!c.fits);
+    screen.SetCursorVisible(false);
+    c.before(screen);
+    screen.Present(PresentReason::kBeforeKey);
+    terminal.Play(output.All());
+    ExpectShows(terminal, screen, c.colour);
+    output.writes.clear();
+    c.change(screen);
+    screen.Present(PresentReason::kBeforeKey);
+    EXPECT_EQ(output.All(), c.bytes);
+    terminal.Play(output.All());
+    ExpectShows(terminal, screen, c.colour);
+  }
 }
 
 }  // namespace
