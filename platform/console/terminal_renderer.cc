@@ -526,8 +526,9 @@ int TerminalRenderer::EraseRun(const CellRow& cells, int row, int column, std::s
   std::size_t erase_bytes = erase.size();
   std::size_t write_bytes = 0;
   int writing = terminal_attribute_;
-  for (int at = column; at <= changed; ++at)
+  for (int at = column; at <= changed; ++at) {
     write_bytes += WriteCost(writing, cells[at - 1], false);
+  }
   if (after <= kScreenColumns) {
     // Written, the cursor is then at `changed` + 1; erased, it stays at `column`.
     erase_bytes += Move(row, column, row, after).size();
