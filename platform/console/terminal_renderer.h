@@ -64,21 +64,18 @@ class TerminalRenderer : public Renderer {
   };
   using ShownGrid = std::array<std::array<ShownCell, kScreenColumns>, kScreenRows>;
   using CellRow = std::array<Cell, kScreenColumns>;
-
-  // Appends to `frame` the bytes that bring the terminal up to date with `image`: the fewest
-  // this encoder finds for the same cells. The `last` frame leaves the rendition reset and
-  // the cursor shown.
-  void Draw(const ScreenImage& image, bool last, std::string& frame);
-  // What the terminal shows, as far as known, to try one encoding and go back.
+  // What the terminal is known to show, kept to try one encoding and go back.
   struct Snapshot {
     ShownGrid shown;
     int row;
     int column;
     int attribute;
   };
-  Snapshot Save() const;
-  void Restore(const Snapshot& snapshot);
 
+  // Appends to `frame` the bytes that bring the terminal up to date with `image`: the fewest
+  // this encoder finds for the same cells. The `last` frame leaves the rendition reset and
+  // the cursor shown.
+  void Draw(const ScreenImage& image, bool last, std::string& frame);
   // Appends, once, the request to enlarge a terminal too small for the screen.
   void DrawEnlargeRequest(std::string& frame);
   // Encodes the frame again from `before`, the whole screen first erased to the background
@@ -124,6 +121,9 @@ class TerminalRenderer : public Renderer {
   std::size_t WriteCost(int& attribute, const Cell& cell, bool exact) const;
   // Writes the held-back frame, if there is one.
   void FlushHeld();
+  // What the terminal shows now, and back to it.
+  Snapshot Save() const;
+  void Restore(const Snapshot& snapshot);
 
   OutputSink& output_;
   bool colour_;                  // colour codes sent; plain otherwise
