@@ -1,8 +1,10 @@
 #include "platform/console/terminal_renderer.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdint>
+#include <optional>
 
 #include "platform/console/cp437.h"
 
@@ -17,7 +19,8 @@ constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr char kHideCursor[] = "\x1b[?25l";
 constexpr char kShowCursor[] = "\x1b[?25h";
-constexpr char kResetAttributes[] = "\x1b[0m";
+constexpr char kResetAttributes[] = "\x1b[m";
+constexpr char kHome[] = "\x1b[H";
 constexpr char kEraseScreen[] = "\x1b[2J";
 constexpr char kEraseLineEnd[] = "\x1b[K";
 constexpr char kEnlargeRequest[] = "zonefix: please enlarge the terminal to 80x24 or more";
@@ -25,13 +28,16 @@ constexpr char kEnlargeRequest[] = "zonefix: please enlarge the terminal to 80x2
 constexpr int kUnknownAttribute = -1;  // terminal_attribute_: nothing known
 constexpr int kResetAttribute = -2;    // terminal_attribute_: reset, the terminal's own colours
 
-// What the terminal shows after an erase with the rendition reset: white on black, the
-// colours a PC screen and a terminal both start with.
-constexpr Cell kErasedCell{' ', 0x07};
+// The backgrounds a blank can show: the terminal's own, colours 0-7, reverse video (plain).
+constexpr int kOwnBackground = -1;
+constexpr int kReverseBackground = 8;
+// Backgrounds an erase can leave, indexed background + 1: the terminal's own and 0-7.
+constexpr int kErasedLooks = 9;
+// The attribute whose blank an erase with the rendition reset stands for: white on black,
+// the colours a PC screen and a terminal both start with.
+constexpr uint8_t kPlainAttribute = 0x07;
 // Most unchanged cells written again to step over them, where that is shorter than a move.
 constexpr int kLongestGap = 16;
-// Fewest erasable cells at the end of a row that an erase to the line's end is used for.
-constexpr int kShortestErasedTail = 6;
 
 // The graphic rendition of an attribute as the terminal is told it.
 struct Rendition {
@@ -57,6 +63,34 @@ Rendition RenditionOf(int attribute, bool colour) {
   return Rendition{0, 0, (foreground & 0x08) != 0, blink, background != 0};
 }
 
+// How a blank looks in a rendition: its background, and blink, which some terminals show as
+// a bright background. Its foreground and boldness do not show.
+struct BlankLook {
+  int background = kOwnBackground;  // kOwnBackground, a PC colour 0-7, or kReverseBackground
+  bool blink = false;
+  bool operator==(const BlankLook&) const = default;
+};
+
+BlankLook LookOf(const Rendition& rendition) {
+  if (rendition.reverse) return BlankLook{kReverseBackground, rendition.blink};
+  // The ANSI and PC colour numbers map each other the same way.
+  const int background =
+      rendition.background == 0 ? kOwnBackground : kAnsiColour[rendition.background - 40];
+  return BlankLook{background, rendition.blink};
+}
+
+// True when an erase in the rendition leaves blanks that look as it says: an erase keeps only
+// the background colour on every terminal, and blink and reverse video on some, so it is used
+// with neither.
+bool ErasesAlike(const Rendition& rendition) {
+  return !rendition.blink && !rendition.reverse;
+}
+
+// True for the bytes whose glyph is a blank.
+bool Blank(uint8_t character) {
+  return character == ' ' || character == 0;
+}
+
 void AppendNumber(int value, std::string& out) {
   char digits[12];
   const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
@@ -80,10 +114,12 @@ void AppendChanges(const Rendition& from, const Rendition& to, bool separated, s
 }
 
 // The shortest SGR sequence that takes the terminal from attribute `from` (or unknown or
-// reset) to attribute `to`; empty when it shows `to` already.
+// reset) to attribute `to` (or reset); empty when it shows `to` already. The reset is the
+// empty first parameter: "ESC [ m", "ESC [ ; 93 ; 44 m".
 std::string Sgr(int from, int to, bool colour) {
+  if (from == to) return {};
   const Rendition wanted = RenditionOf(to, colour);
-  std::string whole = "\x1b[0";
+  std::string whole = "\x1b[";
   AppendChanges(Rendition{}, wanted, true, whole);
   whole += 'm';
   if (from == kUnknownAttribute) return whole;
@@ -102,9 +138,10 @@ void AppendStep(int count, char final, std::string& out) {
   out += final;
 }
 
+// "ESC [ row ; column H", each parameter left out where it is 1.
 void AppendCursorPosition(int row, int column, std::string& out) {
   out += "\x1b[";
-  if (row != 1 || column != 1) AppendNumber(row, out);
+  if (row != 1) AppendNumber(row, out);
   if (column != 1) {
     out += ';';
     AppendNumber(column, out);
@@ -112,10 +149,54 @@ void AppendCursorPosition(int row, int column, std::string& out) {
   out += 'H';
 }
 
+// The shortest of the moves along a row from `from` (0 when not known) to `to`.
+std::string Horizontal(int from, int to) {
+  if (from == to) return {};
+  if (to == 1) return "\r";
+  std::string best;
+  AppendStep(to, 'G', best);
+  if (from > 0) {
+    std::string step;
+    AppendStep(from < to ? to - from : from - to, from < to ? 'C' : 'D', step);
+    if (step.size() < best.size()) best = std::move(step);
+  }
+  return best;
+}
+
+// The shortest move this encoder knows from row, column `from_row`, `from_column` (0 when not
+// known; a column is not known while the terminal waits to wrap) to `row`, `column`.
+std::string Move(int from_row, int from_column, int row, int column) {
+  std::string best;
+  AppendCursorPosition(row, column, best);
+  const auto consider = [&best](std::string candidate) {
+    if (candidate.size() < best.size()) best = std::move(candidate);
+  };
+  if (from_row == row) {
+    consider(Horizontal(from_column, column));
+  } else if (from_row > 0) {
+    // Down or up keeps the column; a carriage return and line feed ends in column 1.
+    std::string vertical;
+    AppendStep(row > from_row ? row - from_row : from_row - row, row > from_row ? 'B' : 'A',
+               vertical);
+    consider(vertical + Horizontal(from_column, column));
+    if (row == from_row + 1) consider("\r\n" + Horizontal(1, column));
+  }
+  return best;
+}
+
 }  // namespace
 
 TerminalRenderer::TerminalRenderer(OutputSink& output, bool colour, std::function<double()> now)
-    : output_(output), colour_(colour), now_(std::move(now)) {}
+    : output_(output), colour_(colour), now_(std::move(now)) {
+  for (int attribute = 0; attribute < 256; ++attribute) {
+    const Rendition rendition = RenditionOf(attribute, colour_);
+    unsigned looks = 0;
+    if (ErasesAlike(rendition)) looks |= 1u << (LookOf(rendition).background + 1);
+    // A white-on-black blank is shown right by the terminal's own colours too.
+    if (attribute == kPlainAttribute) looks |= 1u << (kOwnBackground + 1);
+    erase_looks_[attribute] = static_cast<uint16_t>(looks);
+  }
+}
 
 bool TerminalRenderer::FrameDue() {
   return now_() - last_frame_time_ >= kProgressFrameSeconds;
@@ -153,7 +234,10 @@ void TerminalRenderer::Finish() {
   if (finished_) return;
   std::string tail;
   AppendReset(tail);
-  if (terminal_cursor_visible_ != 1) tail += kShowCursor;
+  if (terminal_cursor_visible_ != 1) {
+    if (shown_known_ && !too_small_) PlaceShownCursor(tail);
+    tail += kShowCursor;
+  }
   terminal_cursor_visible_ = 1;
   finished_ = true;
   if (!tail.empty()) output_.Write(tail);
@@ -168,6 +252,7 @@ void TerminalRenderer::set_terminal_size(int columns, int rows) {
   columns_ = columns;
   too_small_ = columns < kScreenColumns || rows < kLeastTerminalRows;
   rows_ = std::clamp(rows, kLeastTerminalRows, kScreenRows);
+  fits_ = columns == kScreenColumns && rows <= kScreenRows;
   Invalidate();
 }
 
@@ -192,9 +277,52 @@ void TerminalRenderer::FlushHeld() {
   if (!frame.empty()) output_.Write(frame);
 }
 
-bool TerminalRenderer::Erasable(const Cell& cell) const {
-  return cell == kErasedCell ||
-         (cell.character == ' ' && RenditionOf(cell.attribute, colour_) == Rendition{});
+bool TerminalRenderer::LooksRight(const ShownCell& shown, const Cell& cell, bool exact) const {
+  if (shown.erased == kWritten && shown.character == cell.character &&
+      shown.attribute == cell.attribute) {
+    return true;
+  }
+  const Rendition wanted = RenditionOf(cell.attribute, colour_);
+  if (!Blank(cell.character)) {
+    return shown.erased == kWritten && shown.character == cell.character &&
+           RenditionOf(shown.attribute, colour_) == wanted;
+  }
+  // A white-on-black blank is shown right by the terminal's own colours too.
+  const bool plain = cell.attribute == kPlainAttribute;
+  if (shown.erased != kWritten) {
+    if (shown.erased == kOwnBackground && plain) return true;
+    // An erase in colours leaves a foreground that terminals record differently.
+    return !exact && BlankLook{shown.erased, false} == LookOf(wanted);
+  }
+  if (!Blank(shown.character)) return false;
+  const Rendition rendition = RenditionOf(shown.attribute, colour_);
+  if (exact) return rendition == wanted;
+  return LookOf(rendition) == LookOf(wanted);
+}
+
+bool TerminalRenderer::Right(const CellRow& cells, int row, int column) const {
+  return LooksRight(shown_[row - 1][column - 1], cells[column - 1],
+                    row == exact_row_ && column == exact_column_);
+}
+
+int TerminalRenderer::WriteAttribute(int current, const Cell& cell, bool exact) const {
+  if (!exact && current != kUnknownAttribute && Blank(cell.character)) {
+    const Rendition rendition = RenditionOf(current, colour_);
+    const Rendition wanted = RenditionOf(cell.attribute, colour_);
+    if (LookOf(rendition) == LookOf(wanted) ||
+        (current == kResetAttribute && cell.attribute == kPlainAttribute)) {
+      return current;
+    }
+  }
+  return cell.attribute;
+}
+
+std::size_t TerminalRenderer::WriteCost(int& attribute, const Cell& cell, bool exact) const {
+  const int wanted = WriteAttribute(attribute, cell, exact);
+  const std::size_t bytes =
+      Sgr(attribute, wanted, colour_).size() + Cp437Glyph(cell.character).size();
+  attribute = wanted;
+  return bytes;
 }
 
 void TerminalRenderer::Draw(const ScreenImage& image, bool last, std::string& frame) {
@@ -207,23 +335,27 @@ void TerminalRenderer::Draw(const ScreenImage& image, bool last, std::string& fr
     }
     return;
   }
-  // Cells that look alike on the terminal need not be sent again.
-  const auto same = [this](const Cell& a, const Cell& b) {
-    return a == b || (Erasable(a) && Erasable(b));
-  };
-  int changed = 0;  // cells to bring up to date
-  int saved = 0;    // of those, cells an erase of the screen would bring up to date
-  int kept = 0;     // cells shown right that an erase would take away
-  for (int row = 0; row < rows_; ++row) {
-    for (int column = 0; column < kScreenColumns; ++column) {
-      const Cell& cell = image.cells[row][column];
-      const Cell& shown = shown_[row][column];
-      const bool erasable = Erasable(cell);
-      if (!shown_known_ || !same(shown, cell)) {
-        ++changed;
-        if (erasable) ++saved;
-      } else if (!erasable) {
-        ++kept;
+  const int cursor_row = std::min(image.cursor_row, rows_);
+  // Some terminals draw the cursor in the foreground of the cell under it, so that a blank
+  // there is written in its own colours.
+  exact_row_ = image.cursor_visible || last ? cursor_row : 0;
+  exact_column_ = image.cursor_column;
+  // For each background an erase can leave: the cells to bring up to date that it would
+  // bring up to date, and the cells shown right that want it.
+  int changed = 0;
+  int right = 0;
+  std::array<int, kErasedLooks> saved{};
+  std::array<int, kErasedLooks> right_wanting{};
+  for (int row = 1; row <= rows_; ++row) {
+    const CellRow& cells = image.cells[row - 1];
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const bool ok = shown_known_ && Right(cells, row, column);
+      ok ? ++right : ++changed;
+      if (!Blank(cells[column - 1].character)) continue;
+      auto& wanting = ok ? right_wanting : saved;
+      for (unsigned looks = erase_looks_[cells[column - 1].attribute]; looks != 0;
+           looks &= looks - 1) {
+        ++wanting[std::countr_zero(looks)];
       }
     }
   }
@@ -232,127 +364,214 @@ void TerminalRenderer::Draw(const ScreenImage& image, bool last, std::string& fr
     frame += kHideCursor;
     terminal_cursor_visible_ = 0;
   }
+  // An erase in colours is used only where it reaches no cell beyond the screen's.
+  const int looks = colour_ && fits_ ? kErasedLooks : 1;
+  int best = 0;
+  const auto gain = [&](int look) { return saved[look] - (right - right_wanting[look]); };
+  for (int look = 1; look < looks; ++look) {
+    if (gain(look) > gain(best)) best = look;
+  }
+  std::string drawn;
   if (!shown_known_) {
-    // The first frame starts from a cleared main screen with the cursor at its top left.
-    frame += kResetAttributes;
-    frame += "\x1b[H";
-    terminal_attribute_ = kResetAttribute;
-    terminal_row_ = 1;
-    terminal_column_ = 1;
-    AppendClear(frame);
+    // The first frame starts from the main screen erased, with the cursor at its top left:
+    // in the terminal's own colours, or in the background most cells want where shorter.
+    const Snapshot before = Save();
+    AppendClear(ClearAttribute(image, 0), true, drawn);
+    DrawRows(image, drawn);
+    if (best != 0) TryCleared(image, best, true, before, drawn);
     shown_known_ = true;
-  } else if (saved > kept + 8) {
-    AppendClear(frame);
+  } else if (changed > 0) {
+    // Where an erase of the whole screen would leave more cells right than it takes away,
+    // the frame is tried both ways.
+    std::optional<Snapshot> before;
+    if (gain(best) > 0) before = Save();
+    DrawRows(image, drawn);
+    if (before) TryCleared(image, best, false, *before, drawn);
   }
-  if (changed > 0) {
-    for (int row = 1; row <= rows_; ++row) {
-      // The erasable cells that end the row, and how many of them an erase would change.
-      int tail = kScreenColumns + 1;
-      while (tail > 1 && Erasable(image.cells[row - 1][tail - 2])) --tail;
-      int erased = 0;
-      for (int column = tail; column <= kScreenColumns; ++column) {
-        if (!Erasable(shown_[row - 1][column - 1])) ++erased;
-      }
-      if (erased < kShortestErasedTail) {
-        DrawRow(image, row, kScreenColumns, frame);
-        continue;
-      }
-      DrawRow(image, row, tail - 1, frame);
-      AppendMove(row, tail, frame);
-      AppendReset(frame);
-      frame += kEraseLineEnd;
-      std::fill(shown_[row - 1].begin() + (tail - 1), shown_[row - 1].end(), kErasedCell);
-    }
-  }
+  frame += drawn;
   if (last) AppendReset(frame);
-  const int cursor_row = std::min(image.cursor_row, rows_);
-  if (terminal_row_ != cursor_row || terminal_column_ != image.cursor_column) {
-    AppendMove(cursor_row, image.cursor_column, frame);
-  }
-  // The last screen leaves the cursor shown, whatever the cells say.
+  // The last screen leaves the cursor shown, whatever the cells say. A hidden cursor is
+  // moved to its place only when it is shown.
   const int visible = image.cursor_visible || last ? 1 : 0;
+  cursor_row_ = cursor_row;
+  cursor_column_ = image.cursor_column;
+  if (visible) PlaceShownCursor(frame);
   if (terminal_cursor_visible_ != visible) {
     frame += visible ? kShowCursor : kHideCursor;
     terminal_cursor_visible_ = visible;
   }
 }
 
-void TerminalRenderer::DrawRow(const ScreenImage& image, int row, int last, std::string& frame) {
-  const auto& cells = image.cells[row - 1];
-  auto& shown = shown_[row - 1];
-  const auto put = [&](int column) {
-    const Cell& cell = cells[column - 1];
-    AppendAttribute(cell.attribute, frame);
-    frame += Cp437Glyph(cell.character);
-    shown[column - 1] = cell;
-    terminal_row_ = row;
-    // After the last column the terminal waits to wrap; its column is then not known.
-    terminal_column_ = column < kScreenColumns ? column + 1 : 0;
-  };
-  for (int column = 1; column <= last; ++column) {
-    const Cell& cell = cells[column - 1];
-    if (shown[column - 1] == cell || (Erasable(shown[column - 1]) && Erasable(cell))) continue;
-    if (terminal_row_ != row || terminal_column_ != column) {
-      // Where the next glyph would land without a move: the cells from there to here are
-      // shown right, and writing them again may be shorter than moving over them.
-      int next = 0;
-      if (terminal_row_ == row && terminal_column_ > 0) next = terminal_column_;
-      std::size_t gapBytes = SIZE_MAX;
-      if (next > 0 && next < column && column - next <= kLongestGap) {
-        gapBytes = 0;
-        int attribute = terminal_attribute_;
-        for (int gap = next; gap < column; ++gap) {
-          gapBytes += Sgr(attribute, cells[gap - 1].attribute, colour_).size() +
-                      Cp437Glyph(cells[gap - 1].character).size();
-          attribute = cells[gap - 1].attribute;
-        }
-        gapBytes += Sgr(attribute, cell.attribute, colour_).size();
-      } else if (next == column) {
-        gapBytes = 0;  // the pending wrap lands on it
-      }
-      std::string move;
-      const int fromRow = terminal_row_;
-      const int fromColumn = terminal_column_;
-      AppendMove(row, column, move);
-      if (gapBytes <= move.size() + Sgr(terminal_attribute_, cell.attribute, colour_).size()) {
-        terminal_row_ = fromRow;
-        terminal_column_ = fromColumn;
-        for (int gap = next; gap < column; ++gap) put(gap);
-      } else {
-        frame += move;
-      }
-    }
-    put(column);
+void TerminalRenderer::PlaceShownCursor(std::string& frame) {
+  if (terminal_row_ != cursor_row_ || terminal_column_ != cursor_column_) {
+    AppendMove(cursor_row_, cursor_column_, frame);
   }
 }
 
-void TerminalRenderer::AppendMove(int row, int column, std::string& frame) {
-  std::string best;
-  AppendCursorPosition(row, column, best);
-  const auto consider = [&best](std::string candidate) {
-    if (candidate.size() < best.size()) best = std::move(candidate);
-  };
-  if (terminal_row_ == row && column == 1) consider("\r");
-  if (terminal_row_ == row && terminal_column_ > 0 && column != terminal_column_) {
-    std::string step;
-    if (column > terminal_column_) {
-      AppendStep(column - terminal_column_, 'C', step);
+void TerminalRenderer::DrawRows(const ScreenImage& image, std::string& frame) {
+  for (int row = 1; row <= rows_; ++row) DrawRow(image.cells[row - 1], row, frame);
+}
+
+void TerminalRenderer::TryCleared(const ScreenImage& image, int look_index, bool home,
+                                  const Snapshot& before, std::string& drawn) {
+  const Snapshot after = Save();
+  Restore(before);
+  std::string cleared;
+  AppendClear(ClearAttribute(image, look_index), home, cleared);
+  DrawRows(image, cleared);
+  if (cleared.size() < drawn.size()) {
+    drawn = std::move(cleared);
+  } else {
+    Restore(after);
+  }
+}
+
+TerminalRenderer::Snapshot TerminalRenderer::Save() const {
+  return Snapshot{shown_, terminal_row_, terminal_column_, terminal_attribute_};
+}
+
+void TerminalRenderer::Restore(const Snapshot& snapshot) {
+  shown_ = snapshot.shown;
+  terminal_row_ = snapshot.row;
+  terminal_column_ = snapshot.column;
+  terminal_attribute_ = snapshot.attribute;
+}
+
+void TerminalRenderer::DrawRow(const CellRow& cells, int row, std::string& frame) {
+  for (int column = 1; column <= kScreenColumns; ++column) {
+    if (Right(cells, row, column)) continue;
+    PlaceCursor(cells, row, column, frame);
+    const int erased = EraseRun(cells, row, column, frame);
+    if (erased > 0) {
+      column = erased;
     } else {
-      AppendStep(terminal_column_ - column, 'D', step);
+      Put(cells, row, column, frame);
     }
-    consider(std::move(step));
   }
-  if (terminal_row_ > 0 && row == terminal_row_ + 1) {
-    std::string down = "\r\n";
-    if (column > 1) AppendStep(column - 1, 'C', down);
-    consider(std::move(down));
+}
+
+void TerminalRenderer::PlaceCursor(const CellRow& cells, int row, int column, std::string& frame) {
+  if (terminal_row_ == row && terminal_column_ == column) return;
+  const std::string move = Move(terminal_row_, terminal_column_, row, column);
+  // Where the next glyph would land without a move: the cells from there to here are shown
+  // right, and writing them again may be shorter than moving over them.
+  const int next = terminal_row_ == row ? terminal_column_ : 0;
+  if (next > 0 && next < column && column - next <= kLongestGap) {
+    const bool exact = row == exact_row_;
+    std::size_t gap = 0;
+    int attribute = terminal_attribute_;
+    for (int step = next; step < column; ++step) {
+      gap += WriteCost(attribute, cells[step - 1], exact && step == exact_column_);
+    }
+    const Cell& cell = cells[column - 1];
+    const bool exact_here = exact && column == exact_column_;
+    gap += Sgr(attribute, WriteAttribute(attribute, cell, exact_here), colour_).size();
+    const std::size_t moved =
+        move.size() +
+        Sgr(terminal_attribute_, WriteAttribute(terminal_attribute_, cell, exact_here), colour_)
+            .size();
+    if (gap <= moved) {
+      for (int step = next; step < column; ++step) Put(cells, row, step, frame);
+      return;
+    }
   }
-  frame += best;
+  frame += move;
   terminal_row_ = row;
   terminal_column_ = column;
 }
 
-void TerminalRenderer::AppendAttribute(uint8_t attribute, std::string& frame) {
+int TerminalRenderer::EraseRun(const CellRow& cells, int row, int column, std::string& frame) {
+  const Cell& cell = cells[column - 1];
+  const bool exact = row == exact_row_;
+  if (!Blank(cell.character) || (exact && column == exact_column_)) return 0;
+  // The rendition to erase in: the one in force where its erase leaves the blank wanted,
+  // else the cell's own.
+  const BlankLook wanted = LookOf(RenditionOf(cell.attribute, colour_));
+  const auto leaves = [&](int attribute) {
+    const Rendition rendition = RenditionOf(attribute, colour_);
+    return ErasesAlike(rendition) &&
+           (LookOf(rendition) == wanted ||
+            (cell.attribute == kPlainAttribute && attribute == kResetAttribute));
+  };
+  int attribute = terminal_attribute_;
+  if (attribute == kUnknownAttribute || !leaves(attribute)) attribute = cell.attribute;
+  if (!leaves(attribute)) return 0;
+  const BlankLook look = LookOf(RenditionOf(attribute, colour_));
+  const int8_t erased = static_cast<int8_t>(look.background);
+  // The blanks from here on that the erase leaves right, and the last of them to change.
+  const ShownCell left{' ', static_cast<uint8_t>(attribute < 0 ? kPlainAttribute : attribute),
+                       erased};
+  int end = column;
+  int changed = column;
+  while (end < kScreenColumns) {
+    const Cell& next = cells[end];
+    if (!Blank(next.character) || (exact && end + 1 == exact_column_) ||
+        !LooksRight(left, next, false)) {
+      break;
+    }
+    ++end;
+    if (!Right(cells, row, end)) changed = end;
+  }
+  // The next cell to change after them, if any.
+  int after = changed + 1;
+  while (after <= kScreenColumns && Right(cells, row, after)) ++after;
+
+  const bool to_line_end = end == kScreenColumns && (fits_ || look.background == kOwnBackground);
+  std::string erase = Sgr(terminal_attribute_, attribute, colour_);
+  if (to_line_end) {
+    erase += kEraseLineEnd;
+  } else {
+    AppendStep(changed - column + 1, 'X', erase);
+  }
+  std::size_t erase_bytes = erase.size();
+  std::size_t write_bytes = 0;
+  int writing = terminal_attribute_;
+  for (int at = column; at <= changed; ++at) {
+    write_bytes += WriteCost(writing, cells[at - 1], false);
+  }
+  if (after <= kScreenColumns) {
+    // Written, the cursor is then at `changed` + 1; erased, it stays at `column`.
+    erase_bytes += Move(row, column, row, after).size();
+    if (after > changed + 1) {
+      write_bytes += std::min(Move(row, changed + 1, row, after).size(),
+                              static_cast<std::size_t>(after - changed - 1));
+    }
+  }
+  if (erase_bytes >= write_bytes) return 0;
+  frame += erase;
+  terminal_attribute_ = attribute;
+  const int last = to_line_end ? kScreenColumns : changed;
+  auto& shown = shown_[row - 1];
+  std::fill(shown.begin() + (column - 1), shown.begin() + last, left);
+  return changed;
+}
+
+void TerminalRenderer::Put(const CellRow& cells, int row, int column, std::string& frame) {
+  const Cell& cell = cells[column - 1];
+  const int attribute =
+      WriteAttribute(terminal_attribute_, cell, row == exact_row_ && column == exact_column_);
+  AppendAttribute(attribute, frame);
+  frame += Cp437Glyph(cell.character);
+  // A blank in the reset rendition shows as one erased in it.
+  shown_[row - 1][column - 1] =
+      attribute < 0 ? ShownCell{cell.character, kPlainAttribute, kOwnBackground}
+                    : ShownCell{cell.character, static_cast<uint8_t>(attribute), kWritten};
+  terminal_row_ = row;
+  // After the last column the terminal waits to wrap; its column is then not known.
+  terminal_column_ = column < kScreenColumns ? column + 1 : 0;
+}
+
+void TerminalRenderer::AppendMove(int row, int column, std::string& frame) {
+  frame += Move(terminal_row_, terminal_column_, row, column);
+  terminal_row_ = row;
+  terminal_column_ = column;
+}
+
+void TerminalRenderer::AppendAttribute(int attribute, std::string& frame) {
+  if (attribute == kResetAttribute) {
+    AppendReset(frame);
+    return;
+  }
   if (terminal_attribute_ == attribute) return;
   frame += Sgr(terminal_attribute_, attribute, colour_);
   terminal_attribute_ = attribute;
@@ -366,10 +585,44 @@ void TerminalRenderer::AppendReset(std::string& frame) {
   terminal_attribute_ = kResetAttribute;
 }
 
-void TerminalRenderer::AppendClear(std::string& frame) {
-  AppendReset(frame);
+int TerminalRenderer::ClearAttribute(const ScreenImage& image, int look_index) const {
+  const int background = look_index - 1;
+  const auto leaves = [&](int attribute) {
+    const Rendition rendition = RenditionOf(attribute, colour_);
+    return ErasesAlike(rendition) && LookOf(rendition).background == background;
+  };
+  if (terminal_attribute_ != kUnknownAttribute && leaves(terminal_attribute_)) {
+    return terminal_attribute_;
+  }
+  if (background == kOwnBackground) return kResetAttribute;
+  // The colours of the first glyph to be drawn on the erased screen, which then needs no
+  // colour change, if it has that background; else of the first blank the erase leaves.
+  const auto first = [&](bool glyph) {
+    for (const CellRow& cells : image.cells) {
+      for (const Cell& cell : cells) {
+        if (glyph && !Blank(cell.character)) return leaves(cell.attribute) ? cell.attribute : -1;
+        if (!glyph && leaves(cell.attribute)) return static_cast<int>(cell.attribute);
+      }
+    }
+    return -1;
+  };
+  const int glyph = first(true);
+  if (glyph >= 0) return glyph;
+  const int blank = first(false);
+  return blank >= 0 ? blank : background * 16 + kPlainAttribute;
+}
+
+void TerminalRenderer::AppendClear(int attribute, bool home, std::string& frame) {
+  AppendAttribute(attribute, frame);
+  if (home) {
+    frame += kHome;
+    terminal_row_ = terminal_column_ = 1;
+  }
   frame += kEraseScreen;
-  for (auto& row : shown_) row.fill(kErasedCell);
+  const BlankLook look = LookOf(RenditionOf(attribute, colour_));
+  const ShownCell left{' ', static_cast<uint8_t>(attribute < 0 ? kPlainAttribute : attribute),
+                       static_cast<int8_t>(look.background)};
+  for (auto& row : shown_) row.fill(left);
 }
 
 }  // namespace zonefix::platform

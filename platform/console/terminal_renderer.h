@@ -1,6 +1,9 @@
 // Shows the cells on a VT/ANSI terminal's main screen, sending only what changed.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -48,31 +51,84 @@ class TerminalRenderer : public Renderer {
     bool cursor_visible = true;
   };
 
+  // ShownCell::erased of a cell a glyph was written to.
+  static constexpr int8_t kWritten = -2;
+
+  // What one terminal cell shows: a glyph written in an attribute, or a blank an erase left,
+  // which shows its background and nothing else.
+  struct ShownCell {
+    uint8_t character = ' ';   // code page 437 byte
+    uint8_t attribute = 0x07;  // the attribute it was written in; unused when erased
+    int8_t erased = kWritten;  // kWritten, or the background an erase left: -1 the terminal's
+                               // own (the rendition reset), 0-7 a colour
+  };
+  using ShownGrid = std::array<std::array<ShownCell, kScreenColumns>, kScreenRows>;
+  using CellRow = std::array<Cell, kScreenColumns>;
+  // What the terminal is known to show, kept to try one encoding and go back.
+  struct Snapshot {
+    ShownGrid shown;
+    int row;
+    int column;
+    int attribute;
+  };
+
   // Appends to `frame` the bytes that bring the terminal up to date with `image`: the fewest
   // this encoder finds for the same cells. The `last` frame leaves the rendition reset and
   // the cursor shown.
   void Draw(const ScreenImage& image, bool last, std::string& frame);
   // Appends, once, the request to enlarge a terminal too small for the screen.
   void DrawEnlargeRequest(std::string& frame);
-  // Appends the bytes that bring the changed cells of `row` from column `from` on up to date.
-  void DrawRow(const ScreenImage& image, int row, int from, std::string& frame);
+  // Encodes the frame again from `before`, the whole screen first erased to the background
+  // `look_index` (as ClearAttribute takes it), and keeps that in place of `drawn`, with what
+  // the terminal then shows, where it is shorter.
+  void TryCleared(const ScreenImage& image, int look_index, bool home, const Snapshot& before,
+                  std::string& drawn);
+  // Appends the bytes that bring every row up to date.
+  void DrawRows(const ScreenImage& image, std::string& frame);
+  // Appends the bytes that bring the cells of `row` up to date.
+  void DrawRow(const CellRow& cells, int row, std::string& frame);
+  // Brings the terminal's cursor to `column` of `row`, by a move or by writing again the
+  // cells before it where that is shorter.
+  void PlaceCursor(const CellRow& cells, int row, int column, std::string& frame);
+  // Erases the blanks from `column` of `row` on where that is shorter than writing them,
+  // and gives the last column that needed it; 0 when they are better written.
+  int EraseRun(const CellRow& cells, int row, int column, std::string& frame);
+  // Writes the cell at `column` of `row`, the cursor being there.
+  void Put(const CellRow& cells, int row, int column, std::string& frame);
+  // The attribute (or the reset rendition) to erase the screen in so that it leaves the
+  // background `look_index` (-1 the terminal's own, 0-7 a colour, plus one) for `image`.
+  int ClearAttribute(const ScreenImage& image, int look_index) const;
+  // Erases the whole screen in `attribute`, first moving the cursor to the top left when
+  // `home`, recording it in shown_.
+  void AppendClear(int attribute, bool home, std::string& frame);
+  // Moves the terminal's cursor to the screen's, if it is not there.
+  void PlaceShownCursor(std::string& frame);
   // Appends the shortest way this encoder knows to put the terminal's cursor at row, column.
   void AppendMove(int row, int column, std::string& frame);
-  // Appends what makes `attribute` the rendition in force, if it is not already.
-  void AppendAttribute(uint8_t attribute, std::string& frame);
+  // Appends what makes `attribute` (or the reset rendition) the one in force, if it is not.
+  void AppendAttribute(int attribute, std::string& frame);
   // Appends what resets the rendition, if it is not already reset.
   void AppendReset(std::string& frame);
-  // Erases the whole screen to the terminal's own colours, recording it in shown_.
-  void AppendClear(std::string& frame);
-  // True when the cell looks, on the terminal, like one erased with the rendition reset.
-  bool Erasable(const Cell& cell) const;
+  // True when the terminal cell shows what `cell` asks for; `exact` asks also for its
+  // foreground, which a blank shows only under a shown cursor.
+  bool LooksRight(const ShownCell& shown, const Cell& cell, bool exact) const;
+  // The same for the cell at `column` of `row` against shown_.
+  bool Right(const CellRow& cells, int row, int column) const;
+  // The attribute `cell` is best written in when `current` is in force: `current` itself
+  // for a blank that shows the same in it, else the cell's own.
+  int WriteAttribute(int current, const Cell& cell, bool exact) const;
+  // Bytes of writing `cell` with `attribute` in force, which it then updates.
+  std::size_t WriteCost(int& attribute, const Cell& cell, bool exact) const;
   // Writes the held-back frame, if there is one.
   void FlushHeld();
+  // What the terminal shows now, and back to it.
+  Snapshot Save() const;
+  void Restore(const Snapshot& snapshot);
 
   OutputSink& output_;
   bool colour_;                  // colour codes sent; plain otherwise
   std::function<double()> now_;  // steady seconds
-  CellGrid shown_{};             // what the terminal shows
+  ShownGrid shown_{};            // what the terminal shows
   bool shown_known_ = false;     // false until the first frame has drawn every cell
   int terminal_row_ = 0;         // terminal cursor, 0 when unknown
   int terminal_column_ = 0;
@@ -84,6 +140,16 @@ class TerminalRenderer : public Renderer {
   int rows_ = kScreenRows;            // screen rows the terminal shows
   int columns_ = kScreenColumns;      // terminal columns
   bool too_small_ = false;            // the terminal cannot show the screen's rows 1 to 24
+  // The terminal is known to be 80 columns wide and at most 25 rows high, so that an erase in
+  // colours reaches no cell beyond the screen's.
+  bool fits_ = false;
+  int exact_row_ = 0;  // the cell under the shown cursor, 0 when it is hidden
+  int exact_column_ = 0;
+  int cursor_row_ = 1;  // the screen's cursor as last drawn, shown there or hidden anywhere
+  int cursor_column_ = 1;
+  // For each attribute, the backgrounds (-1 the terminal's own, 0-7, plus one, as bits) an
+  // erase may leave where its blank is wanted.
+  std::array<uint16_t, 256> erase_looks_{};
 };
 
 }  // namespace zonefix::platform

@@ -11,6 +11,14 @@ separator=$(edge_row ╠ ═ ╣)
 bottom=$(edge_row ╚ ═ ╝)
 blank=$(frame_row)
 
+# The background of the blank at row $1, column $2 of the last capture_colours: a blank shows
+# nothing else, and the foreground terminals record for it after an erase differs.
+blank_background() {
+  local colours
+  colours=$(cell_colours "$1" "$2")
+  echo "${colours#*/}"
+}
+
 # --- The confirmation screen, every row.
 standard_board board
 start_zonefix board
@@ -39,10 +47,15 @@ expect_row 25 "$bottom"
 [[ $(tm display -p -t zf '#{cursor_flag}') == 1 ]] || fail "cursor hidden at the prompt"
 
 capture_colours
-for cell in "1 1" "2 40" "25 79" "6 2"; do  # frame, title, blank inside: white on black adapted
+for cell in "1 1" "2 40" "25 79"; do  # frame, title: white on black adapted
   [[ $(cell_colours $cell) == "light cyan/blue" ]] || fail "cell $cell: $(cell_colours $cell)"
 done
-for cell in "7 19" "9 19" "11 21" "15 20"; do  # banner, system, prompt lines: bright white adapted
+for cell in "6 2" "15 60" "24 78"; do  # blanks inside
+  [[ $(blank_background $cell) == blue ]] || fail "blank $cell: $(cell_colours $cell)"
+done
+# Banner, system, prompt lines: bright white adapted; and the blank under the cursor, which
+# some terminals draw in the cell's foreground.
+for cell in "7 19" "9 19" "11 21" "15 20" "15 41"; do
   [[ $(cell_colours $cell) == "yellow/blue" ]] || fail "cell $cell: $(cell_colours $cell)"
 done
 
@@ -61,8 +74,11 @@ expect_row 23 "$(centred_row "Telephone Area Codes Updated")"
 for r in 12 14 16 18 20 22 24; do expect_row "$r" "$blank"; done
 expect_row 25 "$bottom"
 capture_colours
-for cell in "11 20" "21 34"; do
+for cell in "11 22" "21 33"; do
   [[ $(cell_colours $cell) == "light cyan/blue" ]] || fail "label cell $cell: $(cell_colours $cell)"
+done
+for cell in "11 20" "21 34" "12 50"; do
+  [[ $(blank_background $cell) == blue ]] || fail "blank $cell: $(cell_colours $cell)"
 done
 for cell in "11 35" "21 35" "23 26"; do
   [[ $(cell_colours $cell) == "yellow/blue" ]] || fail "value cell $cell: $(cell_colours $cell)"

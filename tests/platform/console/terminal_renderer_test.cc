@@ -196,18 +196,31 @@ TEST_F(TerminalRendererTest, EndLeavesCursorAttributesAndVisibilityPlain) {
   // The cursor, shown on the terminal already, is not hidden for the last cells; the
   // rendition is reset before the cursor goes back to column 1 of the same row.
   EXPECT_EQ(frame.find("\x1b[?25l"), std::string::npos);
-  const std::string tail = "x\x1b[0m\r";
+  const std::string tail = "x\x1b[m\r";
   ASSERT_GE(frame.size(), tail.size());
   EXPECT_EQ(frame.substr(frame.size() - tail.size()), tail);
   const std::size_t writes = output.writes.size();
   renderer.Finish();  // already plain: nothing more
   EXPECT_EQ(output.writes.size(), writes);
 
-  // A cursor hidden on the terminal is shown again, after the reset.
+  // A cursor hidden on the terminal is shown again, after the reset; while hidden it was
+  // not moved.
   screen.MoveCursor(5, 5);
-  screen.Present(PresentReason::kBeforeKey);
+  EXPECT_EQ(Frame(PresentReason::kBeforeKey), "\x1b[?25l");
   screen.WriteText("y");
-  EXPECT_EQ(Frame(PresentReason::kEnd), "\x1b[93;44my\x1b[0m\x1b[?25h");
+  EXPECT_EQ(Frame(PresentReason::kEnd), "\x1b[5;5H\x1b[93;44my\x1b[m\x1b[?25h");
+}
+
+// A cursor hidden at the end of the last frame drawn is put in its place when shown.
+TEST_F(TerminalRendererTest, FinishShowsTheCursorWhereTheScreenHasIt) {
+  Frame();
+  screen.SetCursorVisible(false);
+  screen.MoveCursor(7, 30);
+  screen.WriteText("z");
+  screen.MoveCursor(9, 1);
+  EXPECT_EQ(Frame(), "\x1b[?25l\x1b[7;30H\x1b[37;40mz");
+  renderer.Finish();
+  EXPECT_EQ(output.writes.back(), "\x1b[m\x1b[9H\x1b[?25h");
 }
 
 // Bright is bold, a light background reverse video, each sent as the shortest change.
@@ -218,7 +231,7 @@ TEST(TerminalRendererPlainTest, MonochromeSendsNoColourCodes) {
   const struct {
     int fore, back;
     const char* code;
-  } cases[] = {{7, 0, "x"}, {15, 0, "\x1b[1mx"}, {31, 0, "\x1b[5mx"}, {0, 7, "\x1b[0;7mx"}};
+  } cases[] = {{7, 0, "x"}, {15, 0, "\x1b[1mx"}, {31, 0, "\x1b[5mx"}, {0, 7, "\x1b[;7mx"}};
   int column = 1;
   for (const auto& c : cases) {
     screen.SetColourPair(c.fore, c.back);

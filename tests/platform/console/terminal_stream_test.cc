@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -30,14 +31,20 @@ struct Sgr {
 struct TerminalCell {
   std::string glyph = " ";
   Sgr sgr;
+  bool erased = false;  // left by an erase: only sgr.background is known
 };
 
-// The part of a VT terminal the renderer may rely on: cursor positioning, steps, carriage
-// return and line feed without scrolling, the deferred wrap after the last column, SGR, and
-// erases, which the model only accepts with the rendition reset (the one erase whose result
-// tmux, xterm and the Linux console agree on).
+// The part of a VT terminal the renderer may rely on: cursor positioning (CUP, CHA, CUF,
+// CUB, CUD, CUU), carriage return and line feed without scrolling, the deferred wrap after
+// the last column, SGR, and erases (ED 2, EL 0, ECH). What every one of tmux, xterm and the
+// Linux console does with an erase is blank the cells in the background colour in force;
+// they differ in what else they keep, so that the model fails an erase with blink or reverse
+// video on, and, on a terminal `wider` than the screen, an ED or EL in colours, which would
+// colour cells beyond it.
 class ModelTerminal {
  public:
+  explicit ModelTerminal(bool wider = true) : wider_(wider) {}
+
   // Plays `bytes`; a step the renderer must never take fails the test.
   void Play(const std::string& bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
@@ -92,6 +99,16 @@ class ModelTerminal {
     }
   }
 
+  // Blanks columns `from` to `to` of the cursor's row as an erase does.
+  void Erase(int from, int to) {
+    ASSERT_FALSE(sgr_.blink || sgr_.reverse) << "an erase with blink or reverse video";
+    Sgr left;
+    left.background = sgr_.background;
+    for (int column = from; column <= std::min(to, kScreenColumns); ++column) {
+      cells_[(row_ - 1) * kScreenColumns + column - 1] = TerminalCell{" ", left, true};
+    }
+  }
+
   void Control(const std::string& text, char final) {
     if (text == "?25" && (final == 'l' || final == 'h')) {
       cursor_visible_ = final == 'h';
@@ -113,23 +130,38 @@ class ModelTerminal {
         row_ = param(0, 1);
         column_ = param(1, 1);
         break;
+      case 'G':
+        column_ = param(0, 1);
+        break;
       case 'C':
         column_ = std::min(kScreenColumns, column_ + param(0, 1));
         break;
       case 'D':
         column_ = std::max(1, column_ - param(0, 1));
         break;
+      case 'B':
+        row_ = std::min(kScreenRows, row_ + param(0, 1));
+        break;
+      case 'A':
+        row_ = std::max(1, row_ - param(0, 1));
+        break;
       case 'J':
         ASSERT_EQ(param(0, 0), 2);
-        ASSERT_EQ(sgr_, Sgr{}) << "an erase in colours";
-        std::fill(cells_.begin(), cells_.end(), TerminalCell{});
+        ASSERT_TRUE(!wider_ || sgr_.background == 0) << "a screen erase in colours";
+        for (int row = 1; row <= kScreenRows; ++row) {
+          const int keep = row_;
+          row_ = row;
+          Erase(1, kScreenColumns);
+          row_ = keep;
+        }
         break;
       case 'K':
         ASSERT_EQ(param(0, 0), 0);
-        ASSERT_EQ(sgr_, Sgr{}) << "an erase in colours";
-        for (int column = column_; column <= kScreenColumns; ++column) {
-          cells_[(row_ - 1) * kScreenColumns + column - 1] = TerminalCell{};
-        }
+        ASSERT_TRUE(!wider_ || sgr_.background == 0) << "a line erase in colours";
+        Erase(column_, kScreenColumns);
+        break;
+      case 'X':
+        Erase(column_, column_ + param(0, 1) - 1);
         break;
       case 'm':
         for (const int p : params) Rendition(p < 0 ? 0 : p);
@@ -153,6 +185,7 @@ class ModelTerminal {
     if (p == 49) sgr_.background = 0;
   }
 
+  bool wider_;
   std::vector<TerminalCell> cells_ = std::vector<TerminalCell>(kScreenRows * kScreenColumns);
   int row_ = 1;
   int column_ = 1;
@@ -173,32 +206,50 @@ Sgr Expected(uint8_t attribute, bool colour) {
              blink, false};
 }
 
-// Fails unless the model shows every cell of `screen` and its cursor.
+// True when the model cell shows what `cell` asks for. A blank shows only its background,
+// blink and reverse video (a white-on-black one also in the terminal's own colours), except
+// under a shown cursor, which some terminals draw in the cell's foreground.
+bool Shows(const TerminalCell& shown, const Cell& cell, bool colour, bool under_cursor) {
+  if (shown.glyph != Cp437Glyph(cell.character)) return false;
+  const Sgr wanted = Expected(cell.attribute, colour);
+  const bool blank = shown.glyph == " ";
+  if (blank && cell.attribute == 0x07 && shown.sgr.background == 0 && !shown.sgr.blink &&
+      !shown.sgr.reverse && (!under_cursor || shown.sgr.foreground == 0)) {
+    return true;
+  }
+  if (!blank || under_cursor) return !shown.erased && shown.sgr == wanted;
+  return shown.sgr.background == wanted.background && shown.sgr.blink == wanted.blink &&
+         shown.sgr.reverse == wanted.reverse;
+}
+
+// Fails unless the model shows every cell of `screen` and its cursor, if shown.
 void ExpectShows(const ModelTerminal& terminal, const CellScreen& screen, bool colour) {
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
-      const Cell& cell = screen.Cells()[row - 1][column - 1];
-      const TerminalCell& shown = terminal.at(row, column);
-      ASSERT_EQ(shown.glyph, Cp437Glyph(cell.character)) << row << "," << column;
-      // A white-on-black blank is also shown right by the terminal's own colours.
-      const bool plainBlank = cell.character == ' ' && cell.attribute == 0x07 && shown.sgr == Sgr{};
-      if (!plainBlank) {
-        ASSERT_EQ(shown.sgr, Expected(cell.attribute, colour)) << row << "," << column;
-      }
+      const bool under_cursor =
+          screen.CursorVisible() && row == screen.CursorRow() && column == screen.CursorColumn();
+      ASSERT_TRUE(Shows(terminal.at(row, column), screen.Cells()[row - 1][column - 1], colour,
+                        under_cursor))
+          << row << "," << column;
     }
   }
-  EXPECT_EQ(terminal.row(), screen.CursorRow());
-  EXPECT_EQ(terminal.column(), screen.CursorColumn());
+  // A hidden cursor is not seen wherever it is.
   EXPECT_EQ(terminal.cursor_visible(), screen.CursorVisible());
+  if (screen.CursorVisible()) {
+    EXPECT_EQ(terminal.row(), screen.CursorRow());
+    EXPECT_EQ(terminal.column(), screen.CursorColumn());
+  }
 }
 
 // Random screens of the shapes the program draws: coloured clears, runs of text with
 // gaps, single changed digits, control and high bytes, a plain clear at the end.
-void PlayRandomFrames(bool colour, unsigned seed) {
+// On a terminal that `fits` the screen exactly the renderer may erase in colours.
+void PlayRandomFrames(bool colour, bool fits, unsigned seed) {
   RecordingOutput output;
   TerminalRenderer renderer(output, colour, [] { return 0.0; });
+  if (fits) renderer.set_terminal_size(kScreenColumns, kScreenRows);
   CellScreen screen(renderer);
-  ModelTerminal terminal;
+  ModelTerminal terminal(!fits);
   std::mt19937 random(seed);
   const auto pick = [&](int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(random);
@@ -235,8 +286,10 @@ void PlayRandomFrames(bool colour, unsigned seed) {
 TEST(TerminalStreamTest, EveryFrameLeavesTheTerminalShowingTheCells) {
   for (unsigned seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    PlayRandomFrames(true, seed);
-    PlayRandomFrames(false, seed);
+    for (const bool fits : {false, true}) {
+      PlayRandomFrames(true, fits, seed);
+      PlayRandomFrames(false, fits, seed);
+    }
   }
 }
 
@@ -263,7 +316,123 @@ TEST(TerminalStreamTest, ShortGapsAreWrittenAndClearsAreErased) {
   screen.ClearScreen();
   output.writes.clear();
   screen.Present(PresentReason::kEnd);
-  EXPECT_EQ(output.All(), "\x1b[0m\x1b[2J\x1b[H");
+  EXPECT_EQ(output.All(), "\x1b[m\x1b[2J\x1b[H");
+}
+
+// One change drawn on a screen that shows a first frame already: the bytes the encoder sends
+// for it, which the model must turn into the same cells.
+struct EncodingCase {
+  const char* what;
+  bool colour;
+  bool fits;                                // the terminal is exactly 80 columns wide
+  std::function<void(CellScreen&)> before;  // drawn first, with the cursor hidden
+  std::function<void(CellScreen&)> change;  // then drawn on it
+  std::string bytes;                        // what the change is sent as
+};
+
+// Writes `text` at row, column in colours foreground, background.
+std::function<void(CellScreen&)> Text(int row, int column, int foreground, int background,
+                                      std::string text) {
+  return [=](CellScreen& screen) {
+    screen.SetColourPair(foreground, background);
+    screen.MoveCursor(row, column);
+    screen.WriteText(text);
+  };
+}
+
+// A screen cleared in colours foreground, background.
+std::function<void(CellScreen&)> Cleared(int foreground, int background) {
+  return [=](CellScreen& screen) {
+    screen.SetColourPair(foreground, background);
+    screen.ClearScreen();
+  };
+}
+
+// A screen cleared in colours foreground, background, with rows 1 and 25 full, which an erase
+// of the whole screen would take away, and `text` at row 5, column 10. Its last cell drawn
+// leaves the terminal waiting to wrap, in no known column.
+std::function<void(CellScreen&)> Framed(int foreground, int background, std::string text = "") {
+  return [=](CellScreen& screen) {
+    Cleared(foreground, background)(screen);
+    Text(1, 1, foreground, background, std::string(kScreenColumns, '='))(screen);
+    Text(25, 1, foreground, background, std::string(kScreenColumns, '='))(screen);
+    if (!text.empty()) Text(5, 10, foreground, background, text)(screen);
+  };
+}
+
+std::function<void(CellScreen&)> Both(std::function<void(CellScreen&)> first,
+                                      std::function<void(CellScreen&)> second) {
+  return [=](CellScreen& screen) {
+    first(screen);
+    second(screen);
+  };
+}
+
+TEST(TerminalStreamTest, EachChangeGoesOutInItsShortestKnownForm) {
+  const auto blue = Framed(14, 1);  // yellow on blue, as the program's screens
+  const EncodingCase cases[] = {
+      {"a word", true, true, blue, Text(5, 10, 14, 1, "word"), "\x1b[5;10Hword"},
+      {"only the foreground changes", true, true, blue, Text(5, 10, 11, 1, "word"),
+       "\x1b[5;10H\x1b[96mword"},
+      {"reset and one colour where shorter", true, true, blue,
+       Both(Text(5, 10, 30, 1, "x"), Text(5, 11, 7, 0, "y")), "\x1b[5;10H\x1b[5mx\x1b[;37;40my"},
+      {"two blanks written rather than moved over", true, true, blue,
+       Both(Text(5, 10, 14, 1, "ab"), Text(5, 14, 14, 1, "cd")), "\x1b[5;10Hab  cd"},
+      {"a long gap moved over along the row", true, true, blue,
+       Both(Text(5, 10, 14, 1, "ab"), Text(5, 40, 14, 1, "cd")), "\x1b[5;10Hab\x1b[40Gcd"},
+      {"down two rows keeps the column", true, true, blue,
+       Both(Text(5, 10, 14, 1, "a"), Text(7, 11, 14, 1, "b")), "\x1b[5;10Ha\x1b[2Bb"},
+      {"the next row after the last column", true, true, blue,
+       Both(Text(5, 80, 14, 1, "a"), Text(6, 1, 14, 1, "b")), "\x1b[5;80Ha\r\nb"},
+      {"row 1 needs no row number", true, true, blue, Text(1, 30, 14, 1, "a"), "\x1b[;30Ha"},
+      {"a word blanked is erased", true, true, Framed(14, 1, "abcdefghij          |"),
+       Text(5, 10, 14, 1, "          "), "\x1b[5;10H\x1b[10X"},
+      {"a short word blanked is written", true, true, Framed(14, 1, "abc"),
+       Text(5, 10, 14, 1, "   "), "\x1b[5;10H   "},
+      {"blanks in another background are erased in it", true, true, blue,
+       Text(5, 10, 14, 4, "          "), "\x1b[5;10H\x1b[41m\x1b[10X"},
+      {"blinking blanks are written, never erased", true, true, blue, Text(5, 10, 30, 1, "      "),
+       "\x1b[5;10H\x1b[5m      "},
+      {"a row's end blanked is erased to the line's end", true, true,
+       Framed(14, 1, std::string(71, 'x')), Text(5, 41, 14, 1, std::string(40, ' ')),
+       "\x1b[5;41H\x1b[K"},
+      {"but only by characters where the terminal is wider", true, false,
+       Framed(14, 1, std::string(71, 'x')), Text(5, 41, 14, 1, std::string(40, ' ')),
+       "\x1b[5;41H\x1b[40X"},
+      {"a clear to white on black is the reset and one erase", true, true, blue, Cleared(7, 0),
+       "\x1b[m\x1b[2J"},
+      {"a clear to another background is one erase in it", true, true, blue, Cleared(15, 4),
+       "\x1b[97;41m\x1b[2J"},
+      {"the blank under a shown cursor is written in its colours", true, true, blue,
+       [](CellScreen& screen) {
+         screen.MoveCursor(5, 10);
+         screen.SetCursorVisible(true);
+       },
+       "\x1b[5;10H \x1b[D\x1b[?25h"},
+      {"plain: a word blanked is erased", false, true, Framed(7, 0, "abcdefghij          |"),
+       Text(5, 10, 7, 0, "          "), "\x1b[5;10H\x1b[10X"},
+      {"plain: reverse blanks are written, never erased", false, true, Framed(7, 0),
+       Text(5, 10, 0, 7, "      "), "\x1b[5;10H\x1b[7m      "},
+  };
+  for (const EncodingCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingOutput output;
+    TerminalRenderer renderer(output, c.colour, [] { return 0.0; });
+    if (c.fits) renderer.set_terminal_size(kScreenColumns, kScreenRows);
+    CellScreen screen(renderer);
+    ModelTerminal terminal(!c.fits);
+    screen.SetCursorVisible(false);
+    c.before(screen);
+    screen.Present(PresentReason::kBeforeKey);
+    terminal.Play(output.All());
+    ExpectShows(terminal, screen, c.colour);
+    output.writes.clear();
+    c.change(screen);
+    screen.Present(PresentReason::kBeforeKey);
+    EXPECT_EQ(output.All(), c.bytes);
+    terminal.Play(output.All());
+    ExpectShows(terminal, screen, c.colour);
+  }
 }
 
 }  // namespace
