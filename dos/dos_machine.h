@@ -103,10 +103,23 @@ class DosMachine {
   DosReply ReadFile(uint16_t handle, uint8_t* buffer, uint16_t count);
   // 42h method 0 then 3Fh with one look-up of the handle: moves its position to `position`
   // and reads up to `count` bytes there, as the two calls do one after the other.
-  DosReply ReadFileAt(uint16_t handle, uint32_t position, uint8_t* buffer, uint16_t count);
+  DosReply ReadFileAt(uint16_t handle, uint32_t position, uint8_t* buffer, uint16_t count) {
+    OpenHandle* open = handles_.Find(handle);
+    if (open == nullptr) return DosReply{kInvalidHandle, 0};
+    open->position = position;
+    return ReadOpenHandle(*open, buffer, count);
+  }
   // 40h: writes `count` bytes at the handle's position and moves it past them; a full disk
   // is not an error, only a smaller count.
   DosReply WriteFile(uint16_t handle, const uint8_t* buffer, uint16_t count);
+  // 42h method 0 then 40h with one look-up of the handle: moves its position to `position`
+  // and writes `count` bytes there, as the two calls do one after the other.
+  DosReply WriteFileAt(uint16_t handle, uint32_t position, const uint8_t* buffer, uint16_t count) {
+    OpenHandle* open = handles_.Find(handle);
+    if (open == nullptr) return DosReply{kInvalidHandle, 0};
+    open->position = position;
+    return WriteOpenHandle(*open, buffer, count);
+  }
   // 42h: moves the handle's position by `offset` from the start (method 0, unsigned), the
   // current position (1) or the end (2, both signed); the value is the new position. Only
   // the end is asked of the host. A new position beyond 32 bits fails with 25 (seek error),
@@ -173,7 +186,26 @@ class DosMachine {
 
  private:
   // 3Fh on a handle already found.
-  DosReply ReadOpenHandle(OpenHandle& open, uint8_t* buffer, uint16_t count);
+  DosReply ReadOpenHandle(OpenHandle& open, uint8_t* buffer, uint16_t count) {
+    const platform::HostResult read = fs_.ReadAt(open.fd, buffer, count, open.position);
+    open.position += read.value;  // also past the bytes read before an error
+    if (!read.ok()) [[unlikely]]
+      return FailureOf(read);
+    return DosReply{kDosOk, static_cast<uint32_t>(read.value)};
+  }
+  // 40h on a handle already found.
+  DosReply WriteOpenHandle(OpenHandle& open, const uint8_t* buffer, uint16_t count) {
+    const platform::HostResult written = fs_.WriteAt(open.fd, buffer, count, open.position);
+    open.position += written.value;  // also past the bytes written before an error
+    if (!written.ok()) [[unlikely]]
+      return WriteFailureOf(written);
+    return DosReply{kDosOk, static_cast<uint32_t>(written.value)};
+  }
+  // The DOS error of a host call that failed.
+  static DosReply FailureOf(platform::HostResult failed);
+  // The answer to a write that failed: a full disk took what it could, which DOS reports as
+  // success with the smaller count; anything else is the DOS error of the host's.
+  static DosReply WriteFailureOf(platform::HostResult failed);
   // Resolves `name` and reports a DOS error number, 0 when it resolved.
   uint8_t Resolve(std::string_view name, ResolvedName& resolved);
   // Keeps a note, once, that `name` met the clashing host entries `clash` (none when empty).

@@ -49,13 +49,6 @@ int16_t Transfer(DosMachine& dos, uint16_t handle, uint16_t code, uint32_t posit
   const uint16_t wanted = static_cast<uint16_t>(count);
   const std::optional<std::span<uint8_t>> buffer = dos.Memory(segment, offset, wanted);
   if (!buffer) return DosCallResult(dos, DosReply{kInvalidMemoryBlock, 0});
-  if (code == 0 && position != 0) {
-    // The record read: the move and the read with one look-up of the handle.
-    const DosReply moved = dos.ReadFileAt(handle, position, buffer->data(), wanted);
-    if (const int16_t error = DosCallResult(dos, moved); error != kServiceOk) return error;
-    count = static_cast<int16_t>(moved.value);
-    return kServiceOk;
-  }
   if (position != 0) {
     const DosReply moved = dos.MoveFilePointer(handle, kSeekFromStart, position);
     if (const int16_t error = DosCallResult(dos, moved); error != kServiceOk) return error;
@@ -73,6 +66,18 @@ int16_t Transfer(DosMachine& dos, uint16_t handle, uint16_t code, uint32_t posit
   if (const int16_t error = DosCallResult(dos, moved); error != kServiceOk) return error;
   count = static_cast<int16_t>(moved.value);
   return kServiceOk;
+}
+
+// DosReadWrite for every case but a record's read or write at a position.
+[[gnu::noinline]] void TransferInFrame(DosMachine& dos, uint16_t handle, uint16_t code,
+                                       uint32_t position, uint16_t segment, uint16_t offset,
+                                       int16_t& count, int16_t& error) {
+  FramedService frame(dos);
+  if (code != 0 && code != 1 && code != 10 && code != 11) {
+    error = kBadTransferFunction;
+    return;
+  }
+  error = Transfer(dos, handle, code, position, segment, offset, count);
 }
 
 }  // namespace
@@ -104,14 +109,25 @@ void DosFileSize(DosMachine& dos, int16_t& handle, uint32_t& size, int16_t& erro
 
 void DosReadWrite(DosMachine& dos, int16_t& handle, int16_t& function, int32_t& position,
                   uint16_t segment, uint16_t offset, int16_t& count, int16_t& error) {
-  FramedService frame(dos);
   const uint16_t code = static_cast<uint16_t>(function);
-  if (code != 0 && code != 1 && code != 10 && code != 11) {
-    error = kBadTransferFunction;
+  const uint32_t at = static_cast<uint32_t>(position);
+  if (code > 1 || at == 0) [[unlikely]] {
+    TransferInFrame(dos, static_cast<uint16_t>(handle), code, at, segment, offset, count, error);
     return;
   }
-  error = Transfer(dos, static_cast<uint16_t>(handle), code, static_cast<uint32_t>(position),
-                   segment, offset, count);
+  // A record's read or write: the move and the transfer with one look-up of the handle.
+  FramedService frame(dos);
+  const uint16_t wanted = static_cast<uint16_t>(count);
+  const std::optional<std::span<uint8_t>> buffer = dos.Memory(segment, offset, wanted);
+  if (!buffer) [[unlikely]] {
+    error = DosCallResult(dos, DosReply{kInvalidMemoryBlock, 0});
+    return;
+  }
+  const uint16_t file = static_cast<uint16_t>(handle);
+  const DosReply moved = code == 0 ? dos.ReadFileAt(file, at, buffer->data(), wanted)
+                                   : dos.WriteFileAt(file, at, buffer->data(), wanted);
+  error = DosCallResult(dos, moved);
+  if (error == kServiceOk) count = static_cast<int16_t>(moved.value);
 }
 
 void DosCommit(DosMachine& dos, int16_t& handle, int16_t& error) {

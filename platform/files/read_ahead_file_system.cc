@@ -21,7 +21,7 @@ HostFileSystem& ReadAheadFileSystem::Inner() {
 void ReadAheadFileSystem::Forget(int fd) {
   if (window_fd_ == fd) {
     window_fd_ = -1;
-    window_size_ = 0;
+    window_end_ = window_start_;
   }
   if (last_fd_ == fd) last_fd_ = -1;
 }
@@ -36,60 +36,61 @@ void ReadAheadFileSystem::Fill(int fd, std::size_t count, int64_t position) {
   inner_.set_critical_error_hook(critical_error_hook());
   if (read.value <= 0) return;
   window_fd_ = fd;
+  window_origin_ = position;
   window_start_ = position;
-  window_base_ = 0;
-  window_size_ = static_cast<std::size_t>(read.value);
+  window_end_ = position + read.value;
 }
 
 HostResult ReadAheadFileSystem::ReadAt(int fd, uint8_t* buffer, std::size_t count,
                                        int64_t position) {
   const int64_t end = position + static_cast<int64_t>(count);
-  const auto inWindow = [&] {
-    return fd == window_fd_ && position >= window_start_ &&
-           end <= window_start_ + static_cast<int64_t>(window_size_);
-  };
-  if (!inWindow()) {
-    const bool sequential = fd == last_fd_ && position == last_end_ && count == last_count_;
-    last_fd_ = fd;
-    last_count_ = count;
-    if (sequential && count > 0 && count <= kReadAheadBytes / 2) Fill(fd, count, position);
-    if (!inWindow()) {
-      const HostResult read = Inner().ReadAt(fd, buffer, count, position);
-      last_end_ = position + read.value;
-      return read;
-    }
+  if (fd != window_fd_ || position < window_start_ || end > window_end_) [[unlikely]] {
+    return ReadOutsideWindow(fd, buffer, count, position);
   }
   // Served from the window, as most reads of a record loop are.
   last_fd_ = fd;
   last_end_ = end;
   last_count_ = count;
-  std::memcpy(buffer, window_.get() + window_base_ + (position - window_start_), count);
-  HostResult served;  // success, with the bytes asked for
-  served.value = static_cast<int64_t>(count);
-  return served;
+  std::memcpy(buffer, window_.get() + (position - window_origin_), count);
+  return HostResult{static_cast<int64_t>(count)};
+}
+
+HostResult ReadAheadFileSystem::ReadOutsideWindow(int fd, uint8_t* buffer, std::size_t count,
+                                                  int64_t position) {
+  const bool sequential = fd == last_fd_ && position == last_end_ && count == last_count_;
+  last_fd_ = fd;
+  last_count_ = count;
+  if (sequential && count > 0 && count <= kReadAheadBytes / 2) {
+    Fill(fd, count, position);
+    const int64_t end = position + static_cast<int64_t>(count);
+    if (fd == window_fd_ && end <= window_end_) return ReadAt(fd, buffer, count, position);
+  }
+  const HostResult read = Inner().ReadAt(fd, buffer, count, position);
+  last_end_ = position + read.value;
+  return read;
 }
 
 HostResult ReadAheadFileSystem::WriteAt(int fd, const uint8_t* buffer, std::size_t count,
                                         int64_t position) {
   const HostResult written = Inner().WriteAt(fd, buffer, count, position);
-  if (fd != window_fd_ || written.value <= 0) return written;
+  if (fd == window_fd_ && written.value > 0) UpdateWindow(buffer, written.value, position);
+  return written;
+}
+
+void ReadAheadFileSystem::UpdateWindow(const uint8_t* buffer, int64_t written, int64_t position) {
   // The bytes the host took, where they overlap the window.
-  const int64_t windowEnd = window_start_ + static_cast<int64_t>(window_size_);
   const int64_t from = std::max(position, window_start_);
-  const int64_t to = std::min(position + written.value, windowEnd);
-  if (from >= to) return written;
-  if (fd == last_fd_ && to <= last_end_) {
+  const int64_t to = std::min(position + written, window_end_);
+  if (from >= to) return;
+  if (window_fd_ == last_fd_ && to <= last_end_) {
     // Bytes the reads have passed, as when a record just read is written back: the window
     // lets go of everything up to them, so a later read of them goes to the host, and the
     // reads ahead are still served without a copy.
-    window_base_ += to - window_start_;
-    window_size_ -= static_cast<std::size_t>(to - window_start_);
     window_start_ = to;
-    return written;
+    return;
   }
-  std::memcpy(window_.get() + window_base_ + (from - window_start_), buffer + (from - position),
+  std::memcpy(window_.get() + (from - window_origin_), buffer + (from - position),
               static_cast<std::size_t>(to - from));
-  return written;
 }
 
 HostResult ReadAheadFileSystem::Write(int fd, const uint8_t* buffer, std::size_t count) {

@@ -21,7 +21,7 @@ namespace zonefix::platform {
 // met by the same request, with the same result, as without the window. The window read
 // itself tells the critical-error hook nothing; only the exact read does. Writes through any
 // other descriptor of the same file are not seen: the window belongs to one descriptor.
-class ReadAheadFileSystem : public HostFileSystem {
+class ReadAheadFileSystem final : public HostFileSystem {
  public:
   static constexpr std::size_t kReadAheadBytes = 256 * 1024;  // most bytes one window holds
 
@@ -55,14 +55,19 @@ class ReadAheadFileSystem : public HostFileSystem {
   void Forget(int fd);
   // Fills the window from `position` with as many whole `count`-byte pieces as fit.
   void Fill(int fd, std::size_t count, int64_t position);
+  // ReadAt for a read the window does not hold: it may start a window, else goes to the host.
+  HostResult ReadOutsideWindow(int fd, uint8_t* buffer, std::size_t count, int64_t position);
+  // Brings the window up to date with `written` bytes the host took from `buffer` at
+  // `position` through the window's descriptor.
+  void UpdateWindow(const uint8_t* buffer, int64_t written, int64_t position);
 
   std::unique_ptr<HostFileSystem> owned_;  // the wrapped file system when this owns it
   HostFileSystem& inner_;                  // the wrapped file system
   std::unique_ptr<uint8_t[]> window_;      // kReadAheadBytes, made at the first window
   int window_fd_ = -1;                     // descriptor the window holds bytes of; -1: none
-  int64_t window_start_ = 0;               // file position of the window's first byte
-  std::size_t window_size_ = 0;            // bytes the window holds
-  int64_t window_base_ = 0;                // index in window_ of the byte at window_start_
+  int64_t window_start_ = 0;               // file position of the first byte still served
+  int64_t window_end_ = 0;                 // file position just past the window's last byte
+  int64_t window_origin_ = 0;              // file position of window_[0]
   int last_fd_ = -1;                       // descriptor of the last read; -1: none
   int64_t last_end_ = -1;                  // where the last read of last_fd_ ended
   std::size_t last_count_ = 0;             // bytes the last read asked for
