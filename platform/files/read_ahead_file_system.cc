@@ -72,25 +72,34 @@ HostResult ReadAheadFileSystem::ReadOutsideWindow(int fd, uint8_t* buffer, std::
 
 HostResult ReadAheadFileSystem::WriteAt(int fd, const uint8_t* buffer, std::size_t count,
                                         int64_t position) {
-  const HostResult written = Inner().WriteAt(fd, buffer, count, position);
-  if (fd == window_fd_ && written.value > 0) UpdateWindow(buffer, written.value, position);
-  return written;
+  if (fd == window_fd_) {
+    // The bytes to be written, where they overlap the window.
+    const int64_t from = std::max(position, window_start_);
+    const int64_t to = std::min(position + static_cast<int64_t>(count), window_end_);
+    if (from < to) {
+      if (fd != last_fd_ || to > last_end_) return WriteIntoWindow(fd, buffer, count, position);
+      // Bytes the reads have passed, as when a record just read is written back: the window
+      // lets go of everything up to them before the write, so a later read of them goes to
+      // the host whatever part of them the host takes, and the reads ahead are still served
+      // without a copy.
+      window_start_ = to;
+    }
+  }
+  return Inner().WriteAt(fd, buffer, count, position);
 }
 
-void ReadAheadFileSystem::UpdateWindow(const uint8_t* buffer, int64_t written, int64_t position) {
+HostResult ReadAheadFileSystem::WriteIntoWindow(int fd, const uint8_t* buffer, std::size_t count,
+                                                int64_t position) {
+  const HostResult written = Inner().WriteAt(fd, buffer, count, position);
+  if (written.value <= 0) return written;
   // The bytes the host took, where they overlap the window.
   const int64_t from = std::max(position, window_start_);
-  const int64_t to = std::min(position + written, window_end_);
-  if (from >= to) return;
-  if (window_fd_ == last_fd_ && to <= last_end_) {
-    // Bytes the reads have passed, as when a record just read is written back: the window
-    // lets go of everything up to them, so a later read of them goes to the host, and the
-    // reads ahead are still served without a copy.
-    window_start_ = to;
-    return;
+  const int64_t to = std::min(position + written.value, window_end_);
+  if (from < to) {
+    std::memcpy(window_.get() + (from - window_origin_), buffer + (from - position),
+                static_cast<std::size_t>(to - from));
   }
-  std::memcpy(window_.get() + (from - window_origin_), buffer + (from - position),
-              static_cast<std::size_t>(to - from));
+  return written;
 }
 
 HostResult ReadAheadFileSystem::Write(int fd, const uint8_t* buffer, std::size_t count) {

@@ -14,8 +14,9 @@ namespace zonefix::platform {
 // A read at the position where the previous read of the same descriptor ended, of the same
 // size, starts a window: one host read of as many whole requests of that size as fit in
 // kReadAheadBytes. Later reads inside the window are copied from it; a write through the
-// descriptor reaches the host first and then updates the window (or, for bytes the reads have
-// passed, lets go of the window up to them), so nothing is held back.
+// descriptor reaches the host at once and then updates the window with the bytes the host
+// took (for bytes the reads have passed, the window lets go of them first instead), so
+// nothing is held back and the window never holds a byte the file does not.
 // A window read that fails or comes back short keeps the bytes it did get, and a request
 // reaching beyond them is made exactly as asked, so that an error or the end of the file is
 // met by the same request, with the same result, as without the window. The window read
@@ -56,10 +57,12 @@ class ReadAheadFileSystem final : public HostFileSystem {
   // Fills the window from `position` with as many whole `count`-byte pieces as fit.
   void Fill(int fd, std::size_t count, int64_t position);
   // ReadAt for a read the window does not hold: it may start a window, else goes to the host.
-  HostResult ReadOutsideWindow(int fd, uint8_t* buffer, std::size_t count, int64_t position);
-  // Brings the window up to date with `written` bytes the host took from `buffer` at
-  // `position` through the window's descriptor.
-  void UpdateWindow(const uint8_t* buffer, int64_t written, int64_t position);
+  [[gnu::noinline]] HostResult ReadOutsideWindow(int fd, uint8_t* buffer, std::size_t count,
+                                                 int64_t position);
+  // WriteAt through the window's descriptor for bytes the window holds ahead of the reads:
+  // the bytes the host takes are copied into the window too.
+  [[gnu::noinline]] HostResult WriteIntoWindow(int fd, const uint8_t* buffer, std::size_t count,
+                                               int64_t position);
 
   std::unique_ptr<HostFileSystem> owned_;  // the wrapped file system when this owns it
   HostFileSystem& inner_;                  // the wrapped file system
