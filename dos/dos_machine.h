@@ -189,16 +189,18 @@ class DosMachine {
   DosReply ReadOpenHandle(OpenHandle& open, uint8_t* buffer, uint16_t count) {
     const platform::HostResult read = fs_.ReadAt(open.fd, buffer, count, open.position);
     open.position += read.value;  // also past the bytes read before an error
-    if (!read.ok()) [[unlikely]]
+    if (!read.ok()) [[unlikely]] {
       return FailureOf(read);
+    }
     return DosReply{kDosOk, static_cast<uint32_t>(read.value)};
   }
   // 40h on a handle already found.
   DosReply WriteOpenHandle(OpenHandle& open, const uint8_t* buffer, uint16_t count) {
     const platform::HostResult written = fs_.WriteAt(open.fd, buffer, count, open.position);
     open.position += written.value;  // also past the bytes written before an error
-    if (!written.ok()) [[unlikely]]
+    if (!written.ok()) [[unlikely]] {
       return WriteFailureOf(written);
+    }
     return DosReply{kDosOk, static_cast<uint32_t>(written.value)};
   }
   // The DOS error of a host call that failed.

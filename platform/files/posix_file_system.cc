@@ -109,8 +109,9 @@ HostResult PosixFileSystem::Complete(std::size_t count, Transfer transfer, int64
 // ReadAt and WriteAt make their first call themselves: most transfers go whole with it.
 HostResult PosixFileSystem::ReadAt(int fd, uint8_t* buffer, std::size_t count, int64_t position) {
   const int64_t rc = count == 0 ? 0 : sys_.pread(fd, buffer, count, static_cast<off_t>(position));
-  if (rc == static_cast<int64_t>(count)) [[likely]]
+  if (rc == static_cast<int64_t>(count)) [[likely]] {
     return HostResult{rc};
+  }
   return FinishReadAt(fd, buffer, count, position, rc);
 }
 
@@ -124,8 +125,9 @@ HostResult PosixFileSystem::FinishReadAt(int fd, uint8_t* buffer, std::size_t co
 HostResult PosixFileSystem::WriteAt(int fd, const uint8_t* buffer, std::size_t count,
                                     int64_t position) {
   const int64_t rc = count == 0 ? 0 : sys_.pwrite(fd, buffer, count, static_cast<off_t>(position));
-  if (rc == static_cast<int64_t>(count)) [[likely]]
+  if (rc == static_cast<int64_t>(count)) [[likely]] {
     return HostResult{rc};
+  }
   return FinishWriteAt(fd, buffer, count, position, rc);
 }
 
