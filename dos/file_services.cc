@@ -68,18 +68,6 @@ int16_t Transfer(DosMachine& dos, uint16_t handle, uint16_t code, uint32_t posit
   return kServiceOk;
 }
 
-// DosReadWrite for every case but a record's read or write at a position.
-[[gnu::noinline]] void TransferInFrame(DosMachine& dos, uint16_t handle, uint16_t code,
-                                       uint32_t position, uint16_t segment, uint16_t offset,
-                                       int16_t& count, int16_t& error) {
-  FramedService frame(dos);
-  if (code != 0 && code != 1 && code != 10 && code != 11) {
-    error = kBadTransferFunction;
-    return;
-  }
-  error = Transfer(dos, handle, code, position, segment, offset, count);
-}
-
 }  // namespace
 
 void DosOpen(DosMachine& dos, int16_t& function, const Text& name, int16_t& accessMode,
@@ -107,27 +95,14 @@ void DosFileSize(DosMachine& dos, int16_t& handle, uint32_t& size, int16_t& erro
   error = DosCallResult(dos, dos.MoveFilePointer(file, kSeekFromStart, 0));
 }
 
-void DosReadWrite(DosMachine& dos, int16_t& handle, int16_t& function, int32_t& position,
-                  uint16_t segment, uint16_t offset, int16_t& count, int16_t& error) {
-  const uint16_t code = static_cast<uint16_t>(function);
-  const uint32_t at = static_cast<uint32_t>(position);
-  if (code > 1 || at == 0) [[unlikely]] {
-    TransferInFrame(dos, static_cast<uint16_t>(handle), code, at, segment, offset, count, error);
-    return;
-  }
-  // A record's read or write: the move and the transfer with one look-up of the handle.
+void DosTransferInFrame(DosMachine& dos, uint16_t handle, uint16_t code, uint32_t position,
+                        uint16_t segment, uint16_t offset, int16_t& count, int16_t& error) {
   FramedService frame(dos);
-  const uint16_t wanted = static_cast<uint16_t>(count);
-  const std::optional<std::span<uint8_t>> buffer = dos.Memory(segment, offset, wanted);
-  if (!buffer) [[unlikely]] {
-    error = DosCallResult(dos, DosReply{kInvalidMemoryBlock, 0});
+  if (code != 0 && code != 1 && code != 10 && code != 11) {
+    error = kBadTransferFunction;
     return;
   }
-  const uint16_t file = static_cast<uint16_t>(handle);
-  const DosReply moved = code == 0 ? dos.ReadFileAt(file, at, buffer->data(), wanted)
-                                   : dos.WriteFileAt(file, at, buffer->data(), wanted);
-  error = DosCallResult(dos, moved);
-  if (error == kServiceOk) count = static_cast<int16_t>(moved.value);
+  error = Transfer(dos, handle, code, position, segment, offset, count);
 }
 
 void DosCommit(DosMachine& dos, int16_t& handle, int16_t& error) {
