@@ -43,16 +43,8 @@ void ReadAheadFileSystem::Fill(int fd, std::size_t count, int64_t position) {
 
 HostResult ReadAheadFileSystem::ReadAt(int fd, uint8_t* buffer, std::size_t count,
                                        int64_t position) {
-  const int64_t end = position + static_cast<int64_t>(count);
-  if (fd != window_fd_ || position < window_start_ || end > window_end_) [[unlikely]] {
-    return ReadOutsideWindow(fd, buffer, count, position);
-  }
-  // Served from the window, as most reads of a record loop are.
-  last_fd_ = fd;
-  last_end_ = end;
-  last_count_ = count;
-  std::memcpy(buffer, window_.get() + (position - window_origin_), count);
-  return HostResult{static_cast<int64_t>(count)};
+  if (ServeFromWindow(fd, buffer, count, position)) return HostResult{static_cast<int64_t>(count)};
+  return ReadOutsideWindow(fd, buffer, count, position);
 }
 
 HostResult ReadAheadFileSystem::ReadOutsideWindow(int fd, uint8_t* buffer, std::size_t count,
@@ -62,8 +54,9 @@ HostResult ReadAheadFileSystem::ReadOutsideWindow(int fd, uint8_t* buffer, std::
   last_count_ = count;
   if (sequential && count > 0 && count <= kReadAheadBytes / 2) {
     Fill(fd, count, position);
-    const int64_t end = position + static_cast<int64_t>(count);
-    if (fd == window_fd_ && end <= window_end_) return ReadAt(fd, buffer, count, position);
+    if (ServeFromWindow(fd, buffer, count, position)) {
+      return HostResult{static_cast<int64_t>(count)};
+    }
   }
   const HostResult read = Inner().ReadAt(fd, buffer, count, position);
   last_end_ = position + read.value;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "platform/files/host_file_system.h"
@@ -48,6 +49,19 @@ class ReadAheadFileSystem final : public HostFileSystem {
   HostResult MakeDirectory(const std::string& path) override;
   HostResult RemoveDirectory(const std::string& path) override;
   HostResult Remove(const std::string& path) override;
+
+  // ReadAt's answer for a read the window holds whole, as most reads of a record loop are:
+  // copies the bytes and gives true. False, touching nothing, when the window does not hold
+  // them. Inline, so that a caller holding this class serves a hit without a call.
+  bool ServeFromWindow(int fd, uint8_t* buffer, std::size_t count, int64_t position) {
+    const int64_t end = position + static_cast<int64_t>(count);
+    if (fd != window_fd_ || position < window_start_ || end > window_end_) return false;
+    last_fd_ = fd;
+    last_end_ = end;
+    last_count_ = count;
+    std::memcpy(buffer, window_.get() + (position - window_origin_), count);
+    return true;
+  }
 
  private:
   // The wrapped file system with this one's critical-error hook in force.

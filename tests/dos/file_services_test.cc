@@ -393,6 +393,51 @@ TEST_F(FileServicesTest, WritesAtAPositionFailAsTheMoveAndTheWriteDo) {
   EXPECT_TRUE(f.fs.calls().empty());
 }
 
+// Record reads and writes at positions over the read-ahead layer, whose window hits the
+// machine serves inline, give what they give over the host itself: the bytes and counts of
+// every record, a record written back read back, the handle's position after a record read,
+// the partial last record and the end; with far fewer host reads.
+TEST_F(FileServicesTest, RecordTransfersOverReadAheadGiveWhatTheHostGives) {
+  constexpr int kLength = 16;
+  constexpr int kRecords = 40;
+  const auto transcript = [&](platform::HostFileSystem& host) {
+    f.temp.WriteFile("REC.DAT", Counting(kLength * kRecords + 5));
+    DosMachine machine(host, f.env, s.DataSegment);
+    s.host->dos = &machine;
+    f.fs.ClearCalls();
+    CallOpen(s, 2, "REC.DAT");
+    std::vector<std::string> seen;
+    const auto note = [&] {
+      seen.push_back(std::to_string(s.ServiceError) + " " + std::to_string(s.ByteCount) + " " +
+                     BufferBytes(s, static_cast<std::size_t>(std::max<int16_t>(s.ByteCount, 0))));
+    };
+    for (int record = 1; record <= kRecords + 1; ++record) {
+      CallReadWrite(s, 0, record * kLength, kLength);
+      note();
+      if (record == kRecords / 2) {
+        CallReadWrite(s, 0, 0, 4);  // continues where the record read ended
+        note();
+      }
+      if (record % 7 == 3) {
+        FillBuffer(s, "written back....");
+        CallReadWrite(s, 1, record * kLength, kLength);
+        note();
+        CallReadWrite(s, 0, record * kLength, kLength);
+        note();
+      }
+    }
+    CallCloseByOpen(s);
+    s.host->dos = &f.machine();
+    seen.push_back(f.temp.ReadFile("REC.DAT"));
+    return std::make_pair(seen, f.fs.Count(HostCall::kRead));
+  };
+  const auto [direct, directReads] = transcript(f.fs);
+  platform::ReadAheadFileSystem readAhead(f.fs);
+  const auto [windowed, windowedReads] = transcript(readAhead);
+  EXPECT_EQ(windowed, direct);
+  EXPECT_LT(windowedReads * 2, directReads);
+}
+
 TEST_F(FileServicesTest, DosCloseGivesThePlainErrorNumber) {
   f.temp.WriteFile("A.DAT", "abc");
   CallOpen(s, 0, "A.DAT");
