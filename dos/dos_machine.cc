@@ -30,7 +30,10 @@ DosReply HostFailure(const platform::HostResult& result) {
 
 DosMachine::DosMachine(platform::HostFileSystem& fs, const platform::Environment& environment,
                        std::span<uint8_t> dataSegment)
-    : fs_(fs), environment_(environment), memory_(dataSegment) {
+    : fs_(fs),
+      read_ahead_(dynamic_cast<platform::ReadAheadFileSystem*>(&fs)),
+      environment_(environment),
+      memory_(dataSegment) {
   if (!fs_.CurrentDirectory(working_directory_).ok()) working_directory_.clear();
   drives_ = MapDrives(environment_, working_directory_,
                       [this](const std::string& path) -> std::optional<std::string> {
@@ -184,30 +187,21 @@ DosReply DosMachine::ReadFile(uint16_t handle, uint8_t* buffer, uint16_t count) 
   return ReadOpenHandle(*open, buffer, count);
 }
 
-DosReply DosMachine::ReadFileAt(uint16_t handle, uint32_t position, uint8_t* buffer,
-                                uint16_t count) {
-  OpenHandle* open = handles_.Find(handle);
-  if (open == nullptr) return DosReply{kInvalidHandle, 0};
-  open->position = position;
-  return ReadOpenHandle(*open, buffer, count);
-}
-
-DosReply DosMachine::ReadOpenHandle(OpenHandle& open, uint8_t* buffer, uint16_t count) {
-  const platform::HostResult read = fs_.ReadAt(open.fd, buffer, count, open.position);
-  open.position += read.value;  // also past the bytes read before an error
-  if (!read.ok()) return HostFailure(read);
-  return DosReply{kDosOk, static_cast<uint32_t>(read.value)};
-}
-
 DosReply DosMachine::WriteFile(uint16_t handle, const uint8_t* buffer, uint16_t count) {
   OpenHandle* open = handles_.Find(handle);
   if (open == nullptr) return DosReply{kInvalidHandle, 0};
-  const platform::HostResult written = fs_.WriteAt(open->fd, buffer, count, open->position);
-  open->position += written.value;  // also past the bytes written before an error
-  // A full disk takes what it can; DOS reports the smaller count as success.
-  const bool diskFull = written.error == platform::HostError::kNoSpace;
-  if (!written.ok() && !diskFull) return HostFailure(written);
-  return DosReply{kDosOk, static_cast<uint32_t>(written.value)};
+  return WriteOpenHandle(*open, buffer, count);
+}
+
+DosReply DosMachine::FailureOf(platform::HostResult failed) {
+  return HostFailure(failed);
+}
+
+DosReply DosMachine::WriteFailureOf(platform::HostResult failed) {
+  if (failed.error == platform::HostError::kNoSpace) {
+    return DosReply{kDosOk, static_cast<uint32_t>(failed.value)};
+  }
+  return HostFailure(failed);
 }
 
 DosReply DosMachine::DeviceInformation(uint16_t handle) {

@@ -19,6 +19,7 @@
 #include "platform/files/environment.h"
 #include "platform/files/file_guard.h"
 #include "platform/files/host_file_system.h"
+#include "platform/files/read_ahead_file_system.h"
 
 namespace zonefix::dos {
 
@@ -103,10 +104,23 @@ class DosMachine {
   DosReply ReadFile(uint16_t handle, uint8_t* buffer, uint16_t count);
   // 42h method 0 then 3Fh with one look-up of the handle: moves its position to `position`
   // and reads up to `count` bytes there, as the two calls do one after the other.
-  DosReply ReadFileAt(uint16_t handle, uint32_t position, uint8_t* buffer, uint16_t count);
+  DosReply ReadFileAt(uint16_t handle, uint32_t position, uint8_t* buffer, uint16_t count) {
+    OpenHandle* open = handles_.Find(handle);
+    if (open == nullptr) return DosReply{kInvalidHandle, 0};
+    open->position = position;
+    return ReadOpenHandle(*open, buffer, count);
+  }
   // 40h: writes `count` bytes at the handle's position and moves it past them; a full disk
   // is not an error, only a smaller count.
   DosReply WriteFile(uint16_t handle, const uint8_t* buffer, uint16_t count);
+  // 42h method 0 then 40h with one look-up of the handle: moves its position to `position`
+  // and writes `count` bytes there, as the two calls do one after the other.
+  DosReply WriteFileAt(uint16_t handle, uint32_t position, const uint8_t* buffer, uint16_t count) {
+    OpenHandle* open = handles_.Find(handle);
+    if (open == nullptr) return DosReply{kInvalidHandle, 0};
+    open->position = position;
+    return WriteOpenHandle(*open, buffer, count);
+  }
   // 42h: moves the handle's position by `offset` from the start (method 0, unsigned), the
   // current position (1) or the end (2, both signed); the value is the new position. Only
   // the end is asked of the host. A new position beyond 32 bits fails with 25 (seek error),
@@ -173,24 +187,52 @@ class DosMachine {
 
  private:
   // 3Fh on a handle already found.
-  DosReply ReadOpenHandle(OpenHandle& open, uint8_t* buffer, uint16_t count);
+  DosReply ReadOpenHandle(OpenHandle& open, uint8_t* buffer, uint16_t count) {
+    // A hit of the read-ahead window, when the host file system has one, is served inline.
+    if (read_ahead_ != nullptr &&
+        read_ahead_->ServeFromWindow(open.fd, buffer, count, open.position)) [[likely]] {
+      open.position += count;
+      return DosReply{kDosOk, count};
+    }
+    const platform::HostResult read = fs_.ReadAt(open.fd, buffer, count, open.position);
+    open.position += read.value;  // also past the bytes read before an error
+    if (!read.ok()) [[unlikely]] {
+      return FailureOf(read);
+    }
+    return DosReply{kDosOk, static_cast<uint32_t>(read.value)};
+  }
+  // 40h on a handle already found.
+  DosReply WriteOpenHandle(OpenHandle& open, const uint8_t* buffer, uint16_t count) {
+    const platform::HostResult written = fs_.WriteAt(open.fd, buffer, count, open.position);
+    open.position += written.value;  // also past the bytes written before an error
+    if (!written.ok()) [[unlikely]] {
+      return WriteFailureOf(written);
+    }
+    return DosReply{kDosOk, static_cast<uint32_t>(written.value)};
+  }
+  // The DOS error of a host call that failed.
+  static DosReply FailureOf(platform::HostResult failed);
+  // The answer to a write that failed: a full disk took what it could, which DOS reports as
+  // success with the smaller count; anything else is the DOS error of the host's.
+  static DosReply WriteFailureOf(platform::HostResult failed);
   // Resolves `name` and reports a DOS error number, 0 when it resolved.
   uint8_t Resolve(std::string_view name, ResolvedName& resolved);
   // Keeps a note, once, that `name` met the clashing host entries `clash` (none when empty).
   void NoteClash(std::string_view name, const std::string& clash);
 
-  platform::HostFileSystem& fs_;              // the host's files
-  platform::FileGuard* guard_ = nullptr;      // locks and flushes; may be null
-  const platform::Environment& environment_;  // the host's variables
-  std::span<uint8_t> memory_;                 // the program's data segment
-  std::string working_directory_;             // the host's, at start
-  Drives drives_;                             // drive roots and current directories
-  HandleTable handles_;                       // DOS handles: descriptors and pointers
-  ServiceFrameState frame_;                   // the one frame state
-  CriticalErrorHandler handler_{frame_};      // installed by the frame
-  SearchPathAreas search_areas_;              // DosSearchPath's areas
-  SearchRecord count_files_record_;           // DosCountFiles's search record area
-  std::vector<std::string> notes_;            // for standard error, after the screen
+  platform::HostFileSystem& fs_;               // the host's files
+  platform::ReadAheadFileSystem* read_ahead_;  // fs_ itself when it is one, else null
+  platform::FileGuard* guard_ = nullptr;       // locks and flushes; may be null
+  const platform::Environment& environment_;   // the host's variables
+  std::span<uint8_t> memory_;                  // the program's data segment
+  std::string working_directory_;              // the host's, at start
+  Drives drives_;                              // drive roots and current directories
+  HandleTable handles_;                        // DOS handles: descriptors and pointers
+  ServiceFrameState frame_;                    // the one frame state
+  CriticalErrorHandler handler_{frame_};       // installed by the frame
+  SearchPathAreas search_areas_;               // DosSearchPath's areas
+  SearchRecord count_files_record_;            // DosCountFiles's search record area
+  std::vector<std::string> notes_;             // for standard error, after the screen
 };
 
 inline void EnterServiceFrame(DosMachine& dos) {

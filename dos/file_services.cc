@@ -49,13 +49,6 @@ int16_t Transfer(DosMachine& dos, uint16_t handle, uint16_t code, uint32_t posit
   const uint16_t wanted = static_cast<uint16_t>(count);
   const std::optional<std::span<uint8_t>> buffer = dos.Memory(segment, offset, wanted);
   if (!buffer) return DosCallResult(dos, DosReply{kInvalidMemoryBlock, 0});
-  if (code == 0 && position != 0) {
-    // The record read: the move and the read with one look-up of the handle.
-    const DosReply moved = dos.ReadFileAt(handle, position, buffer->data(), wanted);
-    if (const int16_t error = DosCallResult(dos, moved); error != kServiceOk) return error;
-    count = static_cast<int16_t>(moved.value);
-    return kServiceOk;
-  }
   if (position != 0) {
     const DosReply moved = dos.MoveFilePointer(handle, kSeekFromStart, position);
     if (const int16_t error = DosCallResult(dos, moved); error != kServiceOk) return error;
@@ -102,16 +95,14 @@ void DosFileSize(DosMachine& dos, int16_t& handle, uint32_t& size, int16_t& erro
   error = DosCallResult(dos, dos.MoveFilePointer(file, kSeekFromStart, 0));
 }
 
-void DosReadWrite(DosMachine& dos, int16_t& handle, int16_t& function, int32_t& position,
-                  uint16_t segment, uint16_t offset, int16_t& count, int16_t& error) {
+void DosTransferInFrame(DosMachine& dos, uint16_t handle, uint16_t code, uint32_t position,
+                        uint16_t segment, uint16_t offset, int16_t& count, int16_t& error) {
   FramedService frame(dos);
-  const uint16_t code = static_cast<uint16_t>(function);
   if (code != 0 && code != 1 && code != 10 && code != 11) {
     error = kBadTransferFunction;
     return;
   }
-  error = Transfer(dos, static_cast<uint16_t>(handle), code, static_cast<uint32_t>(position),
-                   segment, offset, count);
+  error = Transfer(dos, handle, code, position, segment, offset, count);
 }
 
 void DosCommit(DosMachine& dos, int16_t& handle, int16_t& error) {

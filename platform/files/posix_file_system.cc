@@ -93,32 +93,54 @@ HostResult PosixFileSystem::CreateNew(const std::string& path) {
 }
 
 template <typename Step>
-HostResult PosixFileSystem::Complete(std::size_t count, Transfer transfer, Step step) {
+HostResult PosixFileSystem::Complete(std::size_t count, Transfer transfer, int64_t rc, Step step) {
   std::size_t done = 0;
-  while (done < count) {
-    const int64_t rc = RetryInterrupted([&] { return static_cast<int64_t>(step(done)); });
+  while (true) {
+    while (rc < 0 && errno == EINTR) rc = static_cast<int64_t>(step(done));
     if (rc < 0) return Failure(errno, static_cast<int64_t>(done), transfer);
     if (rc == 0) break;  // the end of the file, or the host accepts no more
     done += static_cast<std::size_t>(rc);
+    if (done >= count) break;
+    rc = static_cast<int64_t>(step(done));
   }
   return HostResult{static_cast<int64_t>(done)};
 }
 
+// ReadAt and WriteAt make their first call themselves: most transfers go whole with it.
 HostResult PosixFileSystem::ReadAt(int fd, uint8_t* buffer, std::size_t count, int64_t position) {
-  return Complete(count, Transfer::kRead, [&](std::size_t done) {
+  const int64_t rc = count == 0 ? 0 : sys_.pread(fd, buffer, count, static_cast<off_t>(position));
+  if (rc == static_cast<int64_t>(count)) [[likely]] {
+    return HostResult{rc};
+  }
+  return FinishReadAt(fd, buffer, count, position, rc);
+}
+
+HostResult PosixFileSystem::FinishReadAt(int fd, uint8_t* buffer, std::size_t count,
+                                         int64_t position, int64_t rc) {
+  return Complete(count, Transfer::kRead, rc, [&](std::size_t done) {
     return sys_.pread(fd, buffer + done, count - done, static_cast<off_t>(position + done));
   });
 }
 
 HostResult PosixFileSystem::WriteAt(int fd, const uint8_t* buffer, std::size_t count,
                                     int64_t position) {
-  return Complete(count, Transfer::kWrite, [&](std::size_t done) {
+  const int64_t rc = count == 0 ? 0 : sys_.pwrite(fd, buffer, count, static_cast<off_t>(position));
+  if (rc == static_cast<int64_t>(count)) [[likely]] {
+    return HostResult{rc};
+  }
+  return FinishWriteAt(fd, buffer, count, position, rc);
+}
+
+HostResult PosixFileSystem::FinishWriteAt(int fd, const uint8_t* buffer, std::size_t count,
+                                          int64_t position, int64_t rc) {
+  return Complete(count, Transfer::kWrite, rc, [&](std::size_t done) {
     return sys_.pwrite(fd, buffer + done, count - done, static_cast<off_t>(position + done));
   });
 }
 
 HostResult PosixFileSystem::Write(int fd, const uint8_t* buffer, std::size_t count) {
-  return Complete(count, Transfer::kWrite,
+  if (count == 0) return HostResult{};
+  return Complete(count, Transfer::kWrite, sys_.write(fd, buffer, count),
                   [&](std::size_t done) { return sys_.write(fd, buffer + done, count - done); });
 }
 

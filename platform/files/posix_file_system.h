@@ -41,10 +41,15 @@ class PosixFileSystem : public HostFileSystem {
   HostResult Outcome(int64_t rc, Transfer transfer);
   // A failure with `error`, told to the hook first when it is a device fault.
   HostResult Failure(int error, int64_t done, Transfer transfer);
-  // Moves `count` bytes by repeating `step(done)`, one system call for the bytes after the
-  // first `done`, until all are through, the file ends (0) or an error strikes.
+  // Finishes moving `count` bytes after a first call that answered `rc`, by repeating
+  // `step(done)`, one system call for the bytes after the first `done`, until all are
+  // through, the file ends (0) or an error strikes.
   template <typename Step>
-  HostResult Complete(std::size_t count, Transfer transfer, Step step);
+  HostResult Complete(std::size_t count, Transfer transfer, int64_t rc, Step step);
+  // The rest of ReadAt and WriteAt when their first call, answering `rc`, moved less than all.
+  HostResult FinishReadAt(int fd, uint8_t* buffer, std::size_t count, int64_t position, int64_t rc);
+  HostResult FinishWriteAt(int fd, const uint8_t* buffer, std::size_t count, int64_t position,
+                           int64_t rc);
   // The kind of a stat(2) answer.
   static HostFileKind KindOf(mode_t mode);
 

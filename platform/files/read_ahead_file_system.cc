@@ -21,7 +21,7 @@ HostFileSystem& ReadAheadFileSystem::Inner() {
 void ReadAheadFileSystem::Forget(int fd) {
   if (window_fd_ == fd) {
     window_fd_ = -1;
-    window_size_ = 0;
+    window_end_ = window_start_;
   }
   if (last_fd_ == fd) last_fd_ = -1;
 }
@@ -36,59 +36,62 @@ void ReadAheadFileSystem::Fill(int fd, std::size_t count, int64_t position) {
   inner_.set_critical_error_hook(critical_error_hook());
   if (read.value <= 0) return;
   window_fd_ = fd;
+  window_origin_ = position;
   window_start_ = position;
-  window_base_ = 0;
-  window_size_ = static_cast<std::size_t>(read.value);
+  window_end_ = position + read.value;
 }
 
 HostResult ReadAheadFileSystem::ReadAt(int fd, uint8_t* buffer, std::size_t count,
                                        int64_t position) {
-  const int64_t end = position + static_cast<int64_t>(count);
-  const auto inWindow = [&] {
-    return fd == window_fd_ && position >= window_start_ &&
-           end <= window_start_ + static_cast<int64_t>(window_size_);
-  };
-  if (!inWindow()) {
-    const bool sequential = fd == last_fd_ && position == last_end_ && count == last_count_;
-    last_fd_ = fd;
-    last_count_ = count;
-    if (sequential && count > 0 && count <= kReadAheadBytes / 2) Fill(fd, count, position);
-    if (!inWindow()) {
-      const HostResult read = Inner().ReadAt(fd, buffer, count, position);
-      last_end_ = position + read.value;
-      return read;
+  if (ServeFromWindow(fd, buffer, count, position)) return HostResult{static_cast<int64_t>(count)};
+  return ReadOutsideWindow(fd, buffer, count, position);
+}
+
+HostResult ReadAheadFileSystem::ReadOutsideWindow(int fd, uint8_t* buffer, std::size_t count,
+                                                  int64_t position) {
+  const bool sequential = fd == last_fd_ && position == last_end_ && count == last_count_;
+  last_fd_ = fd;
+  last_count_ = count;
+  if (sequential && count > 0 && count <= kReadAheadBytes / 2) {
+    Fill(fd, count, position);
+    if (ServeFromWindow(fd, buffer, count, position)) {
+      return HostResult{static_cast<int64_t>(count)};
     }
   }
-  // Served from the window, as most reads of a record loop are.
-  last_fd_ = fd;
-  last_end_ = end;
-  last_count_ = count;
-  std::memcpy(buffer, window_.get() + window_base_ + (position - window_start_), count);
-  HostResult served;  // success, with the bytes asked for
-  served.value = static_cast<int64_t>(count);
-  return served;
+  const HostResult read = Inner().ReadAt(fd, buffer, count, position);
+  last_end_ = position + read.value;
+  return read;
 }
 
 HostResult ReadAheadFileSystem::WriteAt(int fd, const uint8_t* buffer, std::size_t count,
                                         int64_t position) {
-  const HostResult written = Inner().WriteAt(fd, buffer, count, position);
-  if (fd != window_fd_ || written.value <= 0) return written;
-  // The bytes the host took, where they overlap the window.
-  const int64_t windowEnd = window_start_ + static_cast<int64_t>(window_size_);
-  const int64_t from = std::max(position, window_start_);
-  const int64_t to = std::min(position + written.value, windowEnd);
-  if (from >= to) return written;
-  if (fd == last_fd_ && to <= last_end_) {
-    // Bytes the reads have passed, as when a record just read is written back: the window
-    // lets go of everything up to them, so a later read of them goes to the host, and the
-    // reads ahead are still served without a copy.
-    window_base_ += to - window_start_;
-    window_size_ -= static_cast<std::size_t>(to - window_start_);
-    window_start_ = to;
-    return written;
+  if (fd == window_fd_) {
+    // The bytes to be written, where they overlap the window.
+    const int64_t from = std::max(position, window_start_);
+    const int64_t to = std::min(position + static_cast<int64_t>(count), window_end_);
+    if (from < to) {
+      if (fd != last_fd_ || to > last_end_) return WriteIntoWindow(fd, buffer, count, position);
+      // Bytes the reads have passed, as when a record just read is written back: the window
+      // lets go of everything up to them before the write, so a later read of them goes to
+      // the host whatever part of them the host takes, and the reads ahead are still served
+      // without a copy.
+      window_start_ = to;
+    }
   }
-  std::memcpy(window_.get() + window_base_ + (from - window_start_), buffer + (from - position),
-              static_cast<std::size_t>(to - from));
+  return Inner().WriteAt(fd, buffer, count, position);
+}
+
+HostResult ReadAheadFileSystem::WriteIntoWindow(int fd, const uint8_t* buffer, std::size_t count,
+                                                int64_t position) {
+  const HostResult written = Inner().WriteAt(fd, buffer, count, position);
+  if (written.value <= 0) return written;
+  // The bytes the host took, where they overlap the window.
+  const int64_t from = std::max(position, window_start_);
+  const int64_t to = std::min(position + written.value, window_end_);
+  if (from < to) {
+    std::memcpy(window_.get() + (from - window_origin_), buffer + (from - position),
+                static_cast<std::size_t>(to - from));
+  }
   return written;
 }
 

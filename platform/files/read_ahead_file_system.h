@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "platform/files/host_file_system.h"
@@ -14,14 +15,15 @@ namespace zonefix::platform {
 // A read at the position where the previous read of the same descriptor ended, of the same
 // size, starts a window: one host read of as many whole requests of that size as fit in
 // kReadAheadBytes. Later reads inside the window are copied from it; a write through the
-// descriptor reaches the host first and then updates the window (or, for bytes the reads have
-// passed, lets go of the window up to them), so nothing is held back.
+// descriptor reaches the host at once and then updates the window with the bytes the host
+// took (for bytes the reads have passed, the window lets go of them first instead), so
+// nothing is held back and the window never holds a byte the file does not.
 // A window read that fails or comes back short keeps the bytes it did get, and a request
 // reaching beyond them is made exactly as asked, so that an error or the end of the file is
 // met by the same request, with the same result, as without the window. The window read
 // itself tells the critical-error hook nothing; only the exact read does. Writes through any
 // other descriptor of the same file are not seen: the window belongs to one descriptor.
-class ReadAheadFileSystem : public HostFileSystem {
+class ReadAheadFileSystem final : public HostFileSystem {
  public:
   static constexpr std::size_t kReadAheadBytes = 256 * 1024;  // most bytes one window holds
 
@@ -48,6 +50,19 @@ class ReadAheadFileSystem : public HostFileSystem {
   HostResult RemoveDirectory(const std::string& path) override;
   HostResult Remove(const std::string& path) override;
 
+  // ReadAt's answer for a read the window holds whole, as most reads of a record loop are:
+  // copies the bytes and gives true. False, touching nothing, when the window does not hold
+  // them. Inline, so that a caller holding this class serves a hit without a call.
+  bool ServeFromWindow(int fd, uint8_t* buffer, std::size_t count, int64_t position) {
+    const int64_t end = position + static_cast<int64_t>(count);
+    if (fd != window_fd_ || position < window_start_ || end > window_end_) return false;
+    last_fd_ = fd;
+    last_end_ = end;
+    last_count_ = count;
+    std::memcpy(buffer, window_.get() + (position - window_origin_), count);
+    return true;
+  }
+
  private:
   // The wrapped file system with this one's critical-error hook in force.
   HostFileSystem& Inner();
@@ -55,14 +70,21 @@ class ReadAheadFileSystem : public HostFileSystem {
   void Forget(int fd);
   // Fills the window from `position` with as many whole `count`-byte pieces as fit.
   void Fill(int fd, std::size_t count, int64_t position);
+  // ReadAt for a read the window does not hold: it may start a window, else goes to the host.
+  [[gnu::noinline]] HostResult ReadOutsideWindow(int fd, uint8_t* buffer, std::size_t count,
+                                                 int64_t position);
+  // WriteAt through the window's descriptor for bytes the window holds ahead of the reads:
+  // the bytes the host takes are copied into the window too.
+  [[gnu::noinline]] HostResult WriteIntoWindow(int fd, const uint8_t* buffer, std::size_t count,
+                                               int64_t position);
 
   std::unique_ptr<HostFileSystem> owned_;  // the wrapped file system when this owns it
   HostFileSystem& inner_;                  // the wrapped file system
   std::unique_ptr<uint8_t[]> window_;      // kReadAheadBytes, made at the first window
   int window_fd_ = -1;                     // descriptor the window holds bytes of; -1: none
-  int64_t window_start_ = 0;               // file position of the window's first byte
-  std::size_t window_size_ = 0;            // bytes the window holds
-  int64_t window_base_ = 0;                // index in window_ of the byte at window_start_
+  int64_t window_start_ = 0;               // file position of the first byte still served
+  int64_t window_end_ = 0;                 // file position just past the window's last byte
+  int64_t window_origin_ = 0;              // file position of window_[0]
   int last_fd_ = -1;                       // descriptor of the last read; -1: none
   int64_t last_end_ = -1;                  // where the last read of last_fd_ ended
   std::size_t last_count_ = 0;             // bytes the last read asked for

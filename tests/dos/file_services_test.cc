@@ -346,6 +346,98 @@ TEST_F(FileServicesTest, WriteFailuresAndFullDisks) {
   }
 }
 
+TEST_F(FileServicesTest, WritesAtAPositionFailAsTheMoveAndTheWriteDo) {
+  struct Case {
+    platform::HostError host_error;  // kNone: no failure
+    uint8_t device_code;             // with kNone and a code: a fault the host recovers from
+    std::size_t stored;              // bytes the host takes before the error
+    int16_t error;
+    int16_t count;    // ByteCount afterwards
+    int64_t next_at;  // where the handle stands afterwards
+  };
+  constexpr uint8_t kNoFault = 0xFF;
+  const Case cases[] = {
+      {platform::HostError::kNone, kNoFault, 0, 0, 10, 13},
+      {platform::HostError::kNoSpace, kNoFault, 4, 0, 4, 7},
+      {platform::HostError::kNoSpace, kNoFault, 0, 0, 0, 3},
+      {platform::HostError::kDeviceFault, kNoFault, 4, ServiceErrorFor(kGeneralFailure), 10, 7},
+      {platform::HostError::kBadHandle, kNoFault, 0, ServiceErrorFor(kInvalidHandle), 10, 3},
+      {platform::HostError::kNone, platform::kDeviceWriteFault, 0, platform::kDeviceWriteFault, 10,
+       13},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.host_error));
+    CallOpen(s, 1, "OUT.DAT");
+    FillBuffer(s, "abcdefghij");
+    if (c.device_code != kNoFault) {
+      f.fs.FaultCall(HostCall::kWrite, c.device_code, c.host_error);
+    } else if (c.host_error != platform::HostError::kNone) {
+      f.fs.FailCall(HostCall::kWrite, c.host_error, 1, c.stored);
+    }
+    CallReadWrite(s, 1, 3, 10);
+    EXPECT_EQ(s.ServiceError, c.error);
+    EXPECT_EQ(s.ByteCount, c.count);
+    f.fs.ClearCalls();
+    CallReadWrite(s, 1, 0, 1);  // continues where the handle stands
+    ASSERT_EQ(f.fs.Count(HostCall::kWrite), 1);
+    EXPECT_EQ(f.fs.calls().back().at, c.next_at);
+    CallCloseByOpen(s);
+  }
+  // A handle that is not open fails before anything reaches the host.
+  CallOpen(s, 1, "OUT.DAT");
+  CallCloseByOpen(s);
+  f.fs.ClearCalls();
+  CallReadWrite(s, 1, 3, 10);
+  EXPECT_EQ(s.ServiceError, ServiceErrorFor(kInvalidHandle));
+  EXPECT_EQ(s.ByteCount, 10);
+  EXPECT_TRUE(f.fs.calls().empty());
+}
+
+// Record reads and writes at positions over the read-ahead layer, whose window hits the
+// machine serves inline, give what they give over the host itself: the bytes and counts of
+// every record, a record written back read back, the handle's position after a record read,
+// the partial last record and the end; with far fewer host reads.
+TEST_F(FileServicesTest, RecordTransfersOverReadAheadGiveWhatTheHostGives) {
+  constexpr int kLength = 16;
+  constexpr int kRecords = 40;
+  const auto transcript = [&](platform::HostFileSystem& host) {
+    f.temp.WriteFile("REC.DAT", Counting(kLength * kRecords + 5));
+    DosMachine machine(host, f.env, s.DataSegment);
+    s.host->dos = &machine;
+    f.fs.ClearCalls();
+    CallOpen(s, 2, "REC.DAT");
+    std::vector<std::string> seen;
+    const auto note = [&] {
+      seen.push_back(std::to_string(s.ServiceError) + " " + std::to_string(s.ByteCount) + " " +
+                     BufferBytes(s, static_cast<std::size_t>(std::max<int16_t>(s.ByteCount, 0))));
+    };
+    for (int record = 1; record <= kRecords + 1; ++record) {
+      CallReadWrite(s, 0, record * kLength, kLength);
+      note();
+      if (record == kRecords / 2) {
+        CallReadWrite(s, 0, 0, 4);  // continues where the record read ended
+        note();
+      }
+      if (record % 7 == 3) {
+        FillBuffer(s, "written back....");
+        CallReadWrite(s, 1, record * kLength, kLength);
+        note();
+        CallReadWrite(s, 0, record * kLength, kLength);
+        note();
+      }
+    }
+    CallCloseByOpen(s);
+    s.host->dos = &f.machine();
+    seen.push_back(f.temp.ReadFile("REC.DAT"));
+    return std::make_pair(seen, f.fs.Count(HostCall::kRead));
+  };
+  const auto [direct, directReads] = transcript(f.fs);
+  platform::ReadAheadFileSystem readAhead(f.fs);
+  const auto [windowed, windowedReads] = transcript(readAhead);
+  EXPECT_EQ(windowed, direct);
+  EXPECT_LT(windowedReads * 2, directReads);
+}
+
 TEST_F(FileServicesTest, DosCloseGivesThePlainErrorNumber) {
   f.temp.WriteFile("A.DAT", "abc");
   CallOpen(s, 0, "A.DAT");

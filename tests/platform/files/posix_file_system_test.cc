@@ -142,27 +142,33 @@ TEST_F(PosixFileSystemTest, AWriteCutShortGivesTheBytesWrittenWithTheError) {
   const struct {
     int error;
     HostError value;
+    std::size_t accept;  // bytes through before the error
+    std::size_t chunk;   // most bytes one call moves; 0: no limit
   } cases[] = {
-      {ENOSPC, HostError::kNoSpace},
-      {EDQUOT, HostError::kNoSpace},
-      {EFBIG, HostError::kFileTooBig},  // past the file size limit, SIGXFSZ ignored
-      {EIO, HostError::kDeviceFault},
+      {ENOSPC, HostError::kNoSpace, 4, 3},
+      {EDQUOT, HostError::kNoSpace, 4, 3},
+      {EFBIG, HostError::kFileTooBig, 4, 3},  // past the file size limit, SIGXFSZ ignored
+      {EIO, HostError::kDeviceFault, 4, 3},
+      {EIO, HostError::kDeviceFault, 0, 0},  // the first call fails outright
+      {ENOSPC, HostError::kNoSpace, 4, 0},   // the first call is cut short
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);
     temp.WriteFile("A.DAT", "");
     const int fd = OpenScratch("A.DAT");
     script = Script{};
-    script.chunk = 3;
-    script.accept = 4;
+    script.chunk = c.chunk;
+    script.accept = c.accept;
     script.error = c.error;
     const HostResult written =
         scripted.WriteAt(fd, reinterpret_cast<const uint8_t*>("abcdefgh"), 8, 2);
     EXPECT_EQ(written.native_error, c.error);
     EXPECT_EQ(written.error, c.value);
-    EXPECT_EQ(written.value, 4);
+    EXPECT_EQ(written.value, static_cast<int64_t>(c.accept));
     ::close(fd);
-    EXPECT_EQ(temp.ReadFile("A.DAT"), std::string("\0\0abcd", 6));
+    // Nothing written leaves the file as it was, without the gap before position 2.
+    const std::string stored = c.accept == 0 ? "" : std::string("\0\0abcd", 2 + c.accept);
+    EXPECT_EQ(temp.ReadFile("A.DAT"), stored);
   }
 }
 
