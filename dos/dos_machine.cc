@@ -30,10 +30,7 @@ DosReply HostFailure(const platform::HostResult& result) {
 
 DosMachine::DosMachine(platform::HostFileSystem& fs, const platform::Environment& environment,
                        std::span<uint8_t> dataSegment)
-    : fs_(fs),
-      read_ahead_(dynamic_cast<platform::ReadAheadFileSystem*>(&fs)),
-      environment_(environment),
-      memory_(dataSegment) {
+    : fs_(fs), environment_(environment), memory_(dataSegment) {
   if (!fs_.CurrentDirectory(working_directory_).ok()) working_directory_.clear();
   drives_ = MapDrives(environment_, working_directory_,
                       [this](const std::string& path) -> std::optional<std::string> {

@@ -19,7 +19,6 @@
 #include "platform/files/environment.h"
 #include "platform/files/file_guard.h"
 #include "platform/files/host_file_system.h"
-#include "platform/files/read_ahead_file_system.h"
 
 namespace zonefix::dos {
 
@@ -188,12 +187,6 @@ class DosMachine {
  private:
   // 3Fh on a handle already found.
   DosReply ReadOpenHandle(OpenHandle& open, uint8_t* buffer, uint16_t count) {
-    // A hit of the read-ahead window, when the host file system has one, is served inline.
-    if (read_ahead_ != nullptr &&
-        read_ahead_->ServeFromWindow(open.fd, buffer, count, open.position)) [[likely]] {
-      open.position += count;
-      return DosReply{kDosOk, count};
-    }
     const platform::HostResult read = fs_.ReadAt(open.fd, buffer, count, open.position);
     open.position += read.value;  // also past the bytes read before an error
     if (!read.ok()) [[unlikely]] {
@@ -220,19 +213,18 @@ class DosMachine {
   // Keeps a note, once, that `name` met the clashing host entries `clash` (none when empty).
   void NoteClash(std::string_view name, const std::string& clash);
 
-  platform::HostFileSystem& fs_;               // the host's files
-  platform::ReadAheadFileSystem* read_ahead_;  // fs_ itself when it is one, else null
-  platform::FileGuard* guard_ = nullptr;       // locks and flushes; may be null
-  const platform::Environment& environment_;   // the host's variables
-  std::span<uint8_t> memory_;                  // the program's data segment
-  std::string working_directory_;              // the host's, at start
-  Drives drives_;                              // drive roots and current directories
-  HandleTable handles_;                        // DOS handles: descriptors and pointers
-  ServiceFrameState frame_;                    // the one frame state
-  CriticalErrorHandler handler_{frame_};       // installed by the frame
-  SearchPathAreas search_areas_;               // DosSearchPath's areas
-  SearchRecord count_files_record_;            // DosCountFiles's search record area
-  std::vector<std::string> notes_;             // for standard error, after the screen
+  platform::HostFileSystem& fs_;              // the host's files
+  platform::FileGuard* guard_ = nullptr;      // locks and flushes; may be null
+  const platform::Environment& environment_;  // the host's variables
+  std::span<uint8_t> memory_;                 // the program's data segment
+  std::string working_directory_;             // the host's, at start
+  Drives drives_;                             // drive roots and current directories
+  HandleTable handles_;                       // DOS handles: descriptors and pointers
+  ServiceFrameState frame_;                   // the one frame state
+  CriticalErrorHandler handler_{frame_};      // installed by the frame
+  SearchPathAreas search_areas_;              // DosSearchPath's areas
+  SearchRecord count_files_record_;           // DosCountFiles's search record area
+  std::vector<std::string> notes_;            // for standard error, after the screen
 };
 
 inline void EnterServiceFrame(DosMachine& dos) {

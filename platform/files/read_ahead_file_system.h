@@ -50,9 +50,10 @@ class ReadAheadFileSystem final : public HostFileSystem {
   HostResult RemoveDirectory(const std::string& path) override;
   HostResult Remove(const std::string& path) override;
 
+ private:
   // ReadAt's answer for a read the window holds whole, as most reads of a record loop are:
   // copies the bytes and gives true. False, touching nothing, when the window does not hold
-  // them. Inline, so that a caller holding this class serves a hit without a call.
+  // them.
   bool ServeFromWindow(int fd, uint8_t* buffer, std::size_t count, int64_t position) {
     const int64_t end = position + static_cast<int64_t>(count);
     if (fd != window_fd_ || position < window_start_ || end > window_end_) return false;
@@ -62,8 +63,6 @@ class ReadAheadFileSystem final : public HostFileSystem {
     std::memcpy(buffer, window_.get() + (position - window_origin_), count);
     return true;
   }
-
- private:
   // The wrapped file system with this one's critical-error hook in force.
   HostFileSystem& Inner();
   // Forgets the window and the sequence of `fd`, if they are its.

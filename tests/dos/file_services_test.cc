@@ -12,6 +12,7 @@
 
 #include "dos/dos_machine.h"
 #include "dos/services.h"
+#include "platform/files/read_ahead_file_system.h"
 #include "support/dos_fixture.h"
 #include "tests/dos/service_calls.h"
 
