@@ -95,14 +95,16 @@ HostResult PosixFileSystem::CreateNew(const std::string& path) {
 template <typename Step>
 HostResult PosixFileSystem::Complete(std::size_t count, Transfer transfer, int64_t rc, Step step) {
   std::size_t done = 0;
-  while (true) {
-    while (rc < 0 && errno == EINTR) rc = static_cast<int64_t>(step(done));
-    if (rc < 0) return Failure(errno, static_cast<int64_t>(done), transfer);
-    if (rc == 0) break;  // the end of the file, or the host accepts no more
+  const auto next = [&] { return static_cast<int64_t>(step(done)); };
+  // The first call, made by the caller, is retried like the others when interrupted.
+  if (rc < 0 && errno == EINTR) rc = RetryInterrupted(next);
+  while (rc > 0) {
     done += static_cast<std::size_t>(rc);
     if (done >= count) break;
-    rc = static_cast<int64_t>(step(done));
+    rc = RetryInterrupted(next);
   }
+  if (rc < 0) return Failure(errno, static_cast<int64_t>(done), transfer);
+  // All through, or 0: the end of the file, or the host accepts no more.
   return HostResult{static_cast<int64_t>(done)};
 }
 
