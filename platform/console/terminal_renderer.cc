@@ -305,14 +305,16 @@ bool TerminalRenderer::Right(const CellRow& cells, int row, int column) const {
                     row == exact_row_ && column == exact_column_);
 }
 
+bool TerminalRenderer::BlankLooksAlike(int attribute, const Cell& cell) const {
+  // A white-on-black blank is shown right by the terminal's own colours too.
+  return LookOf(RenditionOf(attribute, colour_)) == LookOf(RenditionOf(cell.attribute, colour_)) ||
+         (attribute == kResetAttribute && cell.attribute == kPlainAttribute);
+}
+
 int TerminalRenderer::WriteAttribute(int current, const Cell& cell, bool exact) const {
-  if (!exact && current != kUnknownAttribute && Blank(cell.character)) {
-    const Rendition rendition = RenditionOf(current, colour_);
-    const Rendition wanted = RenditionOf(cell.attribute, colour_);
-    if (LookOf(rendition) == LookOf(wanted) ||
-        (current == kResetAttribute && cell.attribute == kPlainAttribute)) {
-      return current;
-    }
+  if (!exact && current != kUnknownAttribute && Blank(cell.character) &&
+      BlankLooksAlike(current, cell)) {
+    return current;
   }
   return cell.attribute;
 }
@@ -486,12 +488,8 @@ int TerminalRenderer::EraseRun(const CellRow& cells, int row, int column, std::s
   if (!Blank(cell.character) || (exact && column == exact_column_)) return 0;
   // The rendition to erase in: the one in force where its erase leaves the blank wanted,
   // else the cell's own.
-  const BlankLook wanted = LookOf(RenditionOf(cell.attribute, colour_));
   const auto leaves = [&](int attribute) {
-    const Rendition rendition = RenditionOf(attribute, colour_);
-    return ErasesAlike(rendition) &&
-           (LookOf(rendition) == wanted ||
-            (cell.attribute == kPlainAttribute && attribute == kResetAttribute));
+    return ErasesAlike(RenditionOf(attribute, colour_)) && BlankLooksAlike(attribute, cell);
   };
   int attribute = terminal_attribute_;
   if (attribute == kUnknownAttribute || !leaves(attribute)) attribute = cell.attribute;

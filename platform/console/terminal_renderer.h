@@ -114,6 +114,8 @@ class TerminalRenderer : public Renderer {
   bool LooksRight(const ShownCell& shown, const Cell& cell, bool exact) const;
   // The same for the cell at `column` of `row` against shown_.
   bool Right(const CellRow& cells, int row, int column) const;
+  // True when a blank in `attribute` (or the reset rendition) looks like `cell`'s blank.
+  bool BlankLooksAlike(int attribute, const Cell& cell) const;
   // The attribute `cell` is best written in when `current` is in force: `current` itself
   // for a blank that shows the same in it, else the cell's own.
   int WriteAttribute(int current, const Cell& cell, bool exact) const;
