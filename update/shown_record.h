@@ -34,11 +34,9 @@ class ShownRecord : public platform::DeferredWrites {
   // least kShortestUserRecord bytes, kKeptBytes readable): its bytes are kept, and ShownName,
   // ShownCity, VoicePhone and DataPhone are set from them when the writes are made.
   void MarkShownFrom(const uint8_t* record) {
+    MarkShown();
     std::memcpy(kept_.data(), record, kKeptBytes);
     from_record_ = true;
-    shown_ = true;
-    fixed_last_ = false;
-    set_pending(true);
   }
   // RecordsFixed is set after the newest record's other values and not yet on the screen.
   void MarkFixed() {
