@@ -258,11 +258,18 @@ TEST(ReportedRunTest, AReportThatCannotBeWrittenStopsTheRun) {
 TEST(ReportedRunTest, AReportLineCutShortIsTakenBackAndItsRecordNamed) {
   UserFileBuilder users = MixedUsers();
   const std::string before = users.Bytes();
+  // kNone: the host takes the 10 bytes and reports success, a short write no error names.
   for (const platform::HostError error :
-       {platform::HostError::kNoSpace, platform::HostError::kDeviceFault}) {
+       {platform::HostError::kNoSpace, platform::HostError::kDeviceFault,
+        platform::HostError::kNone}) {
     SCOPED_TRACE(static_cast<int>(error));
     ReportFixture run(before);
-    run.report_files.FailCall(HostCall::kWrite, error, 2, 10);  // 10 bytes of record 4's line
+    // 10 bytes of record 4's line
+    if (error == platform::HostError::kNone) {
+      run.report_files.ShortenWrite(2, 10);
+    } else {
+      run.report_files.FailCall(HostCall::kWrite, error, 2, 10);
+    }
     EXPECT_EQ(run.board.Run(), kExitFault);
     const std::string report = run.Report();
     EXPECT_TRUE(report.ends_with("\r\n")) << report;
