@@ -61,7 +61,12 @@ TEST(LocateConfigFileTest, SearchesThePathFromTheRoot) {
   }
 }
 
+// A data directory of the longest length the configuration holds, 60 characters.
+const std::string kLongestDirectory =
+    "D:\\BOARDS\\SUNSET\\MEMBERS\\ARCHIVE\\NINETEEN-NINETY-FIVES\\DATA\\";
+
 TEST(ReadBoardConfigTest, SystemNameAndDataDirectory) {
+  ASSERT_EQ(kLongestDirectory.size(), 60u);
   struct Case {
     std::string config;
     std::string row9;  // the message shown, blanks at its ends removed
@@ -78,6 +83,9 @@ TEST(ReadBoardConfigTest, SystemNameAndDataDirectory) {
       // A name too long is shown empty; the data directory is still read.
       {ConfigBytes("SUNSET BBS", "D:\\BBS\\DATA\\", 31), from, "D:\\BBS\\DATA\\ALLUSERS.DAT"},
       {ConfigBytes("SUNSET BBS", ""), from + " SUNSET BBS", kDefaultPath},
+      // A data directory of exactly 60 characters is taken whole, its last one included.
+      {ConfigBytes("SUNSET BBS", kLongestDirectory), from + " SUNSET BBS",
+       kLongestDirectory + "ALLUSERS.DAT"},
       // A data directory too long: the name in the current directory.
       {ConfigBytes("SUNSET BBS", data, std::nullopt, 61), from + " SUNSET BBS", "ALLUSERS.DAT"},
       // A short file reads as blanks past its end: the length byte at 163 is 32.

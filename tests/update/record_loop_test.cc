@@ -103,6 +103,53 @@ TEST(RewriteRecordTest, WhichPhoneMovesAndWhichBytesChange) {
   }
 }
 
+// Each length-prefixed field at its longest (name 25, city 30, phones 14) is taken whole,
+// its last character included; one longer is taken as empty, and such a phone never moves.
+TEST(UpdateAllRecordsTest, FieldsAtTheirLongestAreTakenWholeAndOneLongerAsEmpty) {
+  const std::string name = "ANNABEL LEE-MONTGOMERY JZ";
+  const std::string city = "RANCHO SANTA MARGARITA HILLS Q";
+  const std::string voice = "714-242-1234x7";
+  const std::string data = "714-989-0000x8";
+  ASSERT_EQ(name.size(), 25u);
+  ASSERT_EQ(city.size(), 30u);
+  ASSERT_EQ(voice.size(), 14u);
+  struct Case {
+    const char* what;
+    UserRecord record;
+    bool name_shown, city_shown, voice_moves, data_moves;
+  };
+  const UserRecord longest{.name = name, .city = city, .voice = voice, .data = data};
+  UserRecord name_over = longest, city_over = longest, voice_over = longest, data_over = longest;
+  name_over.name_length = 26;
+  city_over.city_length = 31;
+  voice_over.voice_length = 15;
+  data_over.data_length = 15;
+  const Case cases[] = {
+      {"all at their longest", longest, true, true, true, true},
+      {"name one longer", name_over, false, true, true, true},
+      {"city one longer", city_over, true, false, true, true},
+      {"voice one longer", voice_over, true, true, false, true},
+      {"data one longer", data_over, true, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UserFileBuilder users(120);
+    users.Add(c.record);
+    BoardFixture board;
+    RunLoop(board, users.Bytes());
+    EXPECT_EQ(board.state().RecordsRead, 1);
+    EXPECT_EQ(board.state().RecordsFixed, 1);
+    EXPECT_EQ(ValueShown(board, 11, 35), PadOrCut(c.name_shown ? name : "", 35));
+    EXPECT_EQ(ValueShown(board, 13, 35), PadOrCut(c.city_shown ? city : "", 35));
+    EXPECT_EQ(ValueShown(board, 15, 14), c.voice_moves ? voice : Blanks(14));
+    EXPECT_EQ(ValueShown(board, 17, 14), c.data_moves ? data : Blanks(14));
+    const std::string after = board.Users();
+    EXPECT_EQ(after.substr(users.Offset(1, 78), 14),
+              c.voice_moves ? "909" + voice.substr(3) : voice);
+    EXPECT_EQ(after.substr(users.Offset(1, 94), 14), c.data_moves ? "909" + data.substr(3) : data);
+  }
+}
+
 TEST(UpdateAllRecordsTest, AreaCodesAreThoseOfTheRunWhateverTheirLength) {
   // The exchange table is the built-in one (242 moves); the codes are set as another split,
   // or a hand-made state, would leave them.
