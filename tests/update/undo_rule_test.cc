@@ -37,6 +37,13 @@ std::vector<uint8_t> RecordOf(const std::string& file, std::size_t number) {
   return {file.begin() + static_cast<long>(at), file.begin() + static_cast<long>(at + kLength)};
 }
 
+// The moved exchanges of the built-in split, as ProgramState's MovedExchange holds them.
+std::array<int16_t, 1000> MovedExchanges() {
+  ProgramState state;
+  BuildExchangeTable(state);
+  return state.MovedExchange;
+}
+
 // Runs the rule over every record of `current`, writes the records it puts back, and
 // returns the verdicts from record 1 on.
 std::vector<UndoVerdict> Undo(const std::string& backup, std::string& current) {
@@ -102,6 +109,24 @@ TEST(UndoRuleTest, PutsBackExactlyTheRecordsTheUpdateLeftAsItWroteThem) {
                 UndoVerdict::kNameChanged, UndoVerdict::kPhoneEdited, UndoVerdict::kNotMoved,
                 UndoVerdict::kNotMoved, UndoVerdict::kAlreadyUndone, UndoVerdict::kBeyondBackup}));
   EXPECT_EQ(current, once);
+}
+
+// A name changed in any one of its stored bytes, from its length byte to the last character
+// of a 25-character name, is a changed name: the record keeps the phones it has now.
+TEST(UndoRuleTest, ANameChangedInAnyOneByteIsAChangedName) {
+  UserFileBuilder users(kLength);
+  users.Add({.name = "ANNABEL LEE-MONTGOMERY JZ", .voice = "714-242-1234"});
+  const std::string backup = users.Bytes();
+  const std::string updated = Updated(backup);
+  ASSERT_NE(updated, backup);
+  for (const std::size_t offset : {5u, 6u, 18u, 30u}) {  // length byte, first, middle, last
+    SCOPED_TRACE(offset);
+    std::string current = updated;
+    current[users.Offset(1, offset)] ^= 0x20;
+    const UndoRule rule(kUserRecordLayout, "714", "909", MovedExchanges());
+    EXPECT_EQ(rule.Decide(RecordOf(backup, 1), RecordOf(current, 1)).verdict,
+              UndoVerdict::kNameChanged);
+  }
 }
 
 // Records shorter than the fields reach: only the bytes inside the record count.
