@@ -228,6 +228,14 @@ TEST(BackupPlanTest, EveryBackupHasThePlanInForceBesideIt) {
   }
 }
 
+TEST(BackupPlanTest, APlanWrittenShortIsWrittenOnToTheEnd) {
+  GuardedBoard run;
+  run.board.dos.fs.ShortenWrite(1, 5);  // the plan's first write takes 5 bytes and says done
+  EXPECT_EQ(run.board.Run(), 0);
+  const std::string beside = std::string(BoardFixture::kUserFile) + ".bak.plan";
+  EXPECT_EQ(run.board.dos.temp.ReadFile(beside), FormatPlan(BuiltInPlan()));
+}
+
 TEST(BackupPlanTest, APlanFileThatCannotBeMadeIsAFailedBackup) {
   const std::string beside = std::string(BoardFixture::kUserFile) + ".bak.plan";
   struct Case {
