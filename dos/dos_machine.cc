@@ -54,7 +54,7 @@ void DosMachine::NoteClash(std::string_view name, const std::string& clash) {
   if (clash.empty()) return;
   const std::string note = "zonefix: " + std::string(name) +
                            " is taken as not there: it matches more than one host entry when "
-                           "case is ignored: " +
+                           "case is ignored or by the emulator's short names: " +
                            clash;
   if (std::find(notes_.begin(), notes_.end(), note) == notes_.end()) notes_.push_back(note);
 }
