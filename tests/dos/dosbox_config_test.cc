@@ -288,6 +288,7 @@ TEST(ParseDosboxMountsTest, ResolvesAgainstTheGivenDirectories) {
   }
 }
 
+#ifndef _WIN32  // the memory host's paths are of the POSIX form
 // The host's own answers: a directory is mounted, a missing one, a file and a path of the
 // other host's form are not, and each root keeps the line it came from.
 TEST(ReadDosboxDrivesTest, MountsTheDirectoriesTheHostHas) {
@@ -330,6 +331,7 @@ TEST(ReadDosboxDrivesTest, MountsTheDirectoriesTheHostHas) {
   };
   EXPECT_EQ(messages, expected);
 }
+#endif  // _WIN32
 
 TEST(ReadDosboxDrivesTest, RefusesAConfigWithoutADirectoryMountedOrUnreadable) {
   testing::FakeHostFileSystem fs(testing::Storage::kMemory);
