@@ -27,7 +27,7 @@
 #include "update/report.h"
 #include "update/run_sequence.h"
 #include "update/run_summary.h"
-#include "update/split_plan.h"
+#include "record/split_plan.h"
 #include "update/undo_loop.h"
 
 namespace {

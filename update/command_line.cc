@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "update/split_plan.h"
+#include "record/split_plan.h"
 
 namespace zonefix {
 

@@ -10,7 +10,7 @@
 #include "platform/files/file_guard.h"
 #include "platform/host.h"
 #include "screen/message_rows.h"
-#include "update/split_plan.h"
+#include "update/exchange_table.h"
 
 namespace zonefix {
 
@@ -84,7 +84,7 @@ std::string WritePlanBeside(ProgramState& state, const std::string& path) {
   const platform::HostResult created = files.CreateNew(path);
   if (!created.ok()) return std::string("cannot create ") + path + ": " + created.ErrorText();
   const int fd = static_cast<int>(created.value);
-  const std::string text = FormatPlan(state.options.plan ? *state.options.plan : BuiltInPlan());
+  const std::string text = FormatPlan(PlanInForce(state.options));
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   std::string failure;
   for (std::size_t done = 0; done < text.size() && failure.empty();) {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/files/host_file_system.h"
-#include "update/split_plan.h"
+#include "record/split_plan.h"
 
 namespace zonefix {
 

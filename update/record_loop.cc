@@ -16,6 +16,7 @@
 #include "platform/host.h"
 #include "screen/message_rows.h"
 #include "update/board_file.h"
+#include "update/exchange_table.h"
 #include "update/file_safety.h"
 #include "update/record_fields.h"
 #include "update/report.h"
@@ -26,109 +27,26 @@ namespace zonefix {
 
 namespace {
 
-constexpr std::size_t kPhoneWidth = 14;
 constexpr int kNoticeRow = 18;           // free on the working screen, kept by the reports
 constexpr uint8_t kSeekFromCurrent = 1;  // DOS move-pointer method
 
-// Takes `field` from RecordBuffer: FieldLength and FieldText.
-void TakeField(ProgramState& state, const UserField& field) {
-  state.FieldPosition = field.position;
-  state.FieldMaximum = field.maximum;
-  ExtractField(state);
-}
-
-// True when characters 5 to 7 of the phone at `phone` (as shown) are a moved exchange; the
-// exchange's value goes to Exchange (-1 when they are not three digits).
-inline bool ExchangeMoves(ProgramState& state, const char* phone) {
-  // A byte below '0' wraps round to a large value.
-  const unsigned hundreds = static_cast<unsigned char>(phone[4]) - '0';
-  const unsigned tens = static_cast<unsigned char>(phone[5]) - '0';
-  const unsigned ones = static_cast<unsigned char>(phone[6]) - '0';
-  if (std::max({hundreds, tens, ones}) > 9) {
-    state.Exchange = -1;
-    return false;
-  }
-  state.Exchange = static_cast<int16_t>(hundreds * 100 + tens * 10 + ones);
-  return state.MovedExchange[state.Exchange] == TRUE;
-}
-
-// OldAreaCode and NewAreaCode as the first three characters of a phone are compared with the
-// one and replaced by the other, taken from ProgramState once.
-class AreaCodes {
- public:
-  explicit AreaCodes(const ProgramState& state) {
-    std::array<uint8_t, 4> code{};
-    std::array<uint8_t, 4> mask{};
-    const Text& next = state.NewAreaCode;
-    for (std::size_t i = 0; i < 3 && i < next.size(); ++i) {
-      code[i] = static_cast<uint8_t>(next[i]);
-      mask[i] = 0xFF;
-    }
-    new_code_ = std::bit_cast<uint32_t>(code);
-    new_mask_ = std::bit_cast<uint32_t>(mask);
-    if (state.OldAreaCode.size() != 3) return;
-    applies_ = true;
-    std::memcpy(&old_code_, state.OldAreaCode.data(), 3);
-  }
-  // OldAreaCode is three characters long: a phone can start with it.
-  bool applies() const { return applies_; }
-  // The first three of the four bytes at `phone` are OldAreaCode's.
-  bool Matches(const char* phone) const {
-    uint32_t head = 0;
-    std::memcpy(&head, phone, sizeof head);
-    return (head & kFirstThree) == old_code_;
-  }
-  // Puts NewAreaCode, or as much of its first three characters as it has, over the first of
-  // the four bytes at `phone`.
-  void PutNew(char* phone) const {
-    uint32_t head = 0;
-    std::memcpy(&head, phone, sizeof head);
-    head = (head & ~new_mask_) | new_code_;
-    std::memcpy(phone, &head, sizeof head);
-  }
-
- private:
-  // The first three bytes of a 32-bit word in memory, whatever the byte order.
-  static constexpr uint32_t kFirstThree =
-      std::bit_cast<uint32_t>(std::array<uint8_t, 4>{0xFF, 0xFF, 0xFF, 0});
-
-  bool applies_ = false;
-  uint32_t old_code_ = 0;  // OldAreaCode's three bytes and a 0 byte, as a word in memory order
-  uint32_t new_code_ = 0;  // the bytes of NewAreaCode that PutNew puts, in place
-  uint32_t new_mask_ = 0;  // the bytes of a phone that PutNew replaces
-};
-
-// MovePhone for the phone field whose length byte is at `length_byte` in a whole record, as
-// it is shown (its text, then blanks), when `codes` applies.
-inline int16_t PhoneMoves(ProgramState& state, const AreaCodes& codes, const uint8_t* length_byte) {
-  const unsigned length = *length_byte;
-  const char* text = reinterpret_cast<const char*>(length_byte + 1);
-  // Characters 5 to 7 of the shown phone are digits only when the text reaches them; a
-  // shorter one that starts with OldAreaCode leaves Exchange -1, as MovePhone does.
-  if (length - 7u > kPhoneWidth - 7u) {
-    if (length - 3u < 4u && codes.Matches(text)) state.Exchange = -1;
-    return FALSE;
-  }
-  return codes.Matches(text) && ExchangeMoves(state, text) ? TRUE : FALSE;
+// Sets `moved` from the verdict on the phone whose length byte is at `length_byte` of the
+// whole record in RecordBuffer, and Exchange when one was read.
+[[gnu::always_inline]] inline void JudgePhone(ProgramState& state, const PhoneMove& move,
+                                              const uint8_t* length_byte, int16_t& moved) {
+  const PhoneVerdict verdict = move.JudgeStored(length_byte);
+  if (verdict.read) state.Exchange = verdict.exchange;
+  moved = verdict.moves ? TRUE : FALSE;
 }
 
 }  // namespace
-
-int16_t MovePhone(ProgramState& state, PhoneText& phone) {
-  // The first three characters equal OldAreaCode: it is three characters long and they match.
-  const AreaCodes codes(state);
-  if (!codes.applies() || !codes.Matches(phone.data()) || !ExchangeMoves(state, phone.data()))
-    return FALSE;
-  codes.PutNew(phone.data());
-  return TRUE;
-}
 
 namespace {
 
 // Puts the phone at `field` back into its text area as shown (its text, then blanks), with
 // NewAreaCode in place of the old one when `moved` is TRUE; unless its length byte is above
 // 14: such a phone was never read, and its stored characters stay.
-[[gnu::always_inline]] inline void PutPhone(ProgramState& state, const AreaCodes& codes,
+[[gnu::always_inline]] inline void PutPhone(ProgramState& state, const PhoneMove& move,
                                             const UserField& field, int16_t moved) {
   uint8_t* length_byte = RecordBufferBytes(state) + field.position - 1;
   if (*length_byte > field.maximum) return;
@@ -138,7 +56,7 @@ namespace {
                 kDataSegmentSize);
   char* text = reinterpret_cast<char*>(length_byte + 1);
   BlankAfter<kPhoneWidth>(text, *length_byte);
-  if (moved == TRUE) codes.PutNew(text);
+  if (moved == TRUE) move.PutNew(text);
 }
 
 // Puts the text areas of both phones back into RecordBuffer from `as_read`, the record's
@@ -218,9 +136,8 @@ void WriteRecordBack(ProgramState& state, const uint8_t* as_read) {
 }
 
 // The text of `field` as stored in RecordBuffer; empty when its length byte is 0 or too large.
-Text StoredText(ProgramState& state, const UserField& field) {
-  TakeField(state, field);
-  return state.FieldText;
+Text StoredText(const ProgramState& state, const UserField& field) {
+  return Text(FieldAt(RecordBufferView(state), field).text);
 }
 
 // `phone` as written back: NewAreaCode in place of the old one when `moved` is TRUE.
@@ -263,11 +180,11 @@ namespace {
 // Puts NewAreaCode into the moving phones of the record in RecordBuffer, writes it back (a
 // dry run writes nothing) and counts it. Out of line: the record loop's common path stays
 // short.
-[[gnu::noinline]] void RewriteMovedRecord(ProgramState& state, const AreaCodes& codes,
+[[gnu::noinline]] void RewriteMovedRecord(ProgramState& state, const PhoneMove& move,
                                           ShownRecord& shown) {
   if (!state.options.dry_run) {
-    PutPhone(state, codes, kVoiceField, state.VoiceMoved);
-    PutPhone(state, codes, kDataField, state.DataMoved);
+    PutPhone(state, move, kVoiceField, state.VoiceMoved);
+    PutPhone(state, move, kDataField, state.DataMoved);
     // The shown record's kept bytes hold the phones as read.
     WriteRecordBack(state, shown.kept());
   }
@@ -276,10 +193,10 @@ namespace {
 }
 
 // RewriteMovedRecord, with the record listed in the report once it is written.
-[[gnu::noinline]] void RewriteListedRecord(ProgramState& state, const AreaCodes& codes,
+[[gnu::noinline]] void RewriteListedRecord(ProgramState& state, const PhoneMove& move,
                                            ShownRecord& shown) {
   const ReportEntry entry = ReportEntryOf(state);
-  RewriteMovedRecord(state, codes, shown);
+  RewriteMovedRecord(state, move, shown);
   ListRecord(state, entry);
 }
 
@@ -287,7 +204,7 @@ namespace {
 // holds a whole record: RecordLength is at least kShortestUserRecord, so every field lies
 // inside it. FieldLength is left the data phone's length byte, as when each field is taken
 // in turn.
-[[gnu::always_inline]] inline void RewriteShownRecord(ProgramState& state, const AreaCodes& codes,
+[[gnu::always_inline]] inline void RewriteShownRecord(ProgramState& state, const PhoneMove& move,
                                                       ShownRecord& shown) {
   // The record's bytes are tested in place; the shown values are set from a copy of its first
   // bytes only when the screen shows them.
@@ -301,18 +218,13 @@ namespace {
   state.FieldLength = record[kDataField.position - 1];
   shown.MarkShownFrom(record);
 
-  if (codes.applies()) {
-    state.VoiceMoved = PhoneMoves(state, codes, record + kVoiceField.position - 1);
-    state.DataMoved = PhoneMoves(state, codes, record + kDataField.position - 1);
-  } else {
-    state.VoiceMoved = FALSE;
-    state.DataMoved = FALSE;
-  }
+  JudgePhone(state, move, record + kVoiceField.position - 1, state.VoiceMoved);
+  JudgePhone(state, move, record + kDataField.position - 1, state.DataMoved);
   if (state.VoiceMoved != TRUE && state.DataMoved != TRUE) return;
   if (state.Report == nullptr) {
-    RewriteMovedRecord(state, codes, shown);
+    RewriteMovedRecord(state, move, shown);
   } else {
-    RewriteListedRecord(state, codes, shown);
+    RewriteListedRecord(state, move, shown);
   }
 }
 
@@ -329,7 +241,7 @@ void UpdateAllRecords(ProgramState& state) {
     platform::Screen& screen = *state.host->screen;
     platform::StopSignal* const stop = state.host->stop;
     const DeferredWritesScope deferred(screen, shown);
-    const AreaCodes codes(state);
+    const PhoneMove move = PhoneMoveOf(state);
     for (;;) {
       platform::ThrowIfStopRequested(stop);
       // After the last record number the 16-bit number would wrap round to the header.
@@ -338,18 +250,12 @@ void UpdateAllRecords(ProgramState& state) {
       ReadRecord(state);
       if (state.EndOfFile == TRUE) break;
       if (state.SkipRecord == TRUE) continue;
-      RewriteShownRecord(state, codes, shown);
+      RewriteShownRecord(state, move, shown);
       screen.Present(platform::PresentReason::kProgress);
     }
   }
   if (!state.options.dry_run) CommitBoardFile(state);
   CloseBoardFile(state);
-}
-
-void RewriteRecord(ProgramState& state) {
-  ShownRecord shown(state);
-  const DeferredWritesScope deferred(*state.host->screen, shown);
-  RewriteShownRecord(state, AreaCodes(state), shown);
 }
 
 void WriteRecordOver(ProgramState& state, std::span<const uint8_t> as_read) {

@@ -10,26 +10,13 @@
 
 namespace zonefix {
 
-// A phone as shown and written back: its text and blanks, 14 characters.
-using PhoneText = PaddedText<14>;
-
 // Opens UserFilePath, handles records 1, 2, ... until a short read, and closes the file.
 // A pending stop signal between two records ends the program with exit status 128 + N.
 void UpdateAllRecords(ProgramState& state);
-
-// Shows and counts the whole record in RecordBuffer (RecordLength at least
-// kShortestUserRecord); when a phone moves, puts NewAreaCode into it and writes the whole
-// record back at its place (a dry run only counts it), then adds it to the report, if there
-// is one.
-void RewriteRecord(ProgramState& state);
 
 // Writes the whole of RecordBuffer at record RecordNumber's place. A write that comes back
 // torn is mended by writing `as_read` (the record as it was, RecordLength bytes) over it; the
 // run then ends with the write's error, naming the record as damaged when it cannot be mended.
 void WriteRecordOver(ProgramState& state, std::span<const uint8_t> as_read);
-
-// Replaces the area code of `phone` (14 characters) when it is OldAreaCode followed by a
-// moved exchange, leaving that exchange in Exchange; the result is TRUE when it did.
-int16_t MovePhone(ProgramState& state, PhoneText& phone);
 
 }  // namespace zonefix

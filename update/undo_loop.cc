@@ -10,20 +10,19 @@
 #include "platform/host.h"
 #include "screen/message_rows.h"
 #include "update/board_file.h"
+#include "update/exchange_table.h"
 #include "update/file_safety.h"
 #include "update/plan_file.h"
 #include "update/record_fields.h"
 #include "update/record_loop.h"
 #include "update/report.h"
-#include "update/undo_rule.h"
+#include "record/undo_rule.h"
 #include "update/user_file.h"
 
 namespace zonefix {
 
 namespace {
 
-constexpr std::size_t kHeaderBytes = 16;
-constexpr std::size_t kRecordLengthOffset = 12;  // little-endian word, as the update reads it
 constexpr int kValueColumn = 35;
 constexpr int kRecordsReadRow = 19;
 constexpr int kRecordsFixedRow = 21;
@@ -170,13 +169,13 @@ std::unique_ptr<UndoBackup> UndoBackup::Open(platform::HostFileSystem& files,
   }
   std::unique_ptr<UndoBackup> backup(new UndoBackup(files, path, static_cast<int>(opened.value)));
   uint8_t header[kHeaderBytes] = {};
-  const platform::HostResult read = files.ReadAt(backup->fd_, header, kHeaderBytes, 0);
+  const platform::HostResult read = files.ReadAt(backup->fd_, header, sizeof header, 0);
   if (!read.ok()) {
     problem = "zonefix: cannot read backup '" + path + "': " + read.ErrorText();
     return nullptr;
   }
-  backup->record_length_ = header[kRecordLengthOffset] | (header[kRecordLengthOffset + 1] << 8);
-  if (read.value < static_cast<int64_t>(kRecordLengthOffset + 2) ||
+  backup->record_length_ = HeaderRecordLength(header);
+  if (read.value < static_cast<int64_t>(kRecordLengthPosition + 1) ||
       backup->record_length_ < kShortestUserRecord) {
     problem = "zonefix: backup '" + path +
               "' is no user file: its header gives no usable record "
@@ -211,7 +210,7 @@ void UndoAllRecords(ProgramState& state) {
     EndRun(state, kExitNothingDone);
   }
   BackUpUserFile(state);
-  const UndoRule rule(kUserRecordLayout, state.OldAreaCode, state.NewAreaCode, state.MovedExchange);
+  const UndoRule rule(PhoneMoveOf(state));
   UndoCounts counts;
   state.RecordNumber = 0;
   for (;;) {

@@ -9,7 +9,7 @@
 
 #include "platform/files/host_file_system.h"
 #include "state/program_state.h"
-#include "update/split_plan.h"
+#include "record/split_plan.h"
 
 namespace zonefix {
 

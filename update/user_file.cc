@@ -15,11 +15,8 @@ namespace zonefix {
 
 namespace {
 
-constexpr int16_t kHeaderBytes = 16;
 constexpr int16_t kOpenReadOnly = 0;   // function code and access mode of a dry run
 constexpr int16_t kOpenReadWrite = 2;  // function code and access mode of the update
-constexpr int16_t kRecordLengthPosition = 13;
-constexpr int32_t kLongestRecordLength = 32767;
 
 // The refusal of a file with more records than RecordNumber can count.
 Text TooManyRecords() {
@@ -94,7 +91,7 @@ void ReadRecord(ProgramState& state) {
     state.EndOfFile = TRUE;
     return;
   }
-  if (LeadingValue(state) != 0) state.SkipRecord = TRUE;
+  if (LeadingValue(RecordBufferBytes(state)) != 0) state.SkipRecord = TRUE;
 }
 
 }  // namespace zonefix

@@ -2,14 +2,10 @@
 // header, address its records and read them one at a time.
 #pragma once
 
+#include "record/user_record.h"
 #include "state/program_state.h"
 
 namespace zonefix {
-
-// Shortest record that holds every field the update uses.
-inline constexpr int32_t kShortestUserRecord = 107;
-// Most records (header included) whose numbers fit the 16-bit RecordNumber.
-inline constexpr uint32_t kMostUserFileRecords = 65535;
 
 // Opens UserFilePath for reading and writing (for reading only in a dry run) and takes
 // RecordLength from its header, with RecordBuffer blank. A file whose record length or record

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "update/split_plan.h"
+#include "record/split_plan.h"
 
 namespace zonefix {
 namespace {

@@ -17,7 +17,7 @@
 #include "support/fake_file_guard.h"
 #include "support/recording_output.h"
 #include "support/user_file_builder.h"
-#include "update/split_plan.h"
+#include "record/split_plan.h"
 
 namespace zonefix {
 namespace {

@@ -20,7 +20,7 @@
 #include "support/user_file_builder.h"
 #include "update/file_safety.h"
 #include "update/report.h"
-#include "update/split_plan.h"
+#include "record/split_plan.h"
 #include "update/undo_loop.h"
 
 namespace zonefix {

@@ -55,29 +55,11 @@ TEST(ReadWordTest, UnsignedLittleEndian) {
   EXPECT_EQ(state->WordValue, 65535);
 }
 
-TEST(LeadingValueTest, SignedLittleEndian) {
-  EXPECT_EQ(LeadingValue(*BufferOf(std::string("\0\0\0\0", 4))), 0);
-  EXPECT_EQ(LeadingValue(*BufferOf(std::string("\x01\0\0\0", 4))), 1);
-  EXPECT_EQ(LeadingValue(*BufferOf("\xff\xff\xff\xff")), -1);
-  EXPECT_EQ(LeadingValue(*BufferOf(std::string("\0\0\0\x80", 4))), INT32_MIN);
-}
-
 TEST(BlankRecordBufferTest, SetsLengthAndBlanks) {
   auto state = BufferOf("ABCDEFGH");
   BlankRecordBuffer(*state, 4);
   EXPECT_EQ(state->RecordLength, 4);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(RecordBufferBytes(*state)), 8), "    EFGH");
-}
-
-TEST(FieldAtTest, GivesTheTextInPlace) {
-  auto state = BufferOf("xx\005ABCDEFG");
-  const FieldInPlace field = FieldAt(*state, 3, 25);
-  EXPECT_EQ(field.length, 5);
-  EXPECT_EQ(field.text, "ABCDE");
-  EXPECT_EQ(field.text.data(), reinterpret_cast<const char*>(RecordBufferBytes(*state)) + 3);
-  // Past the end of RecordBuffer there is no length byte at all.
-  EXPECT_EQ(FieldAt(*state, 11, 25).length, 0);
-  EXPECT_EQ(FieldAt(*state, 0, 25).length, 0);
 }
 
 TEST(PaddedTextTest, PadsWithBlanksOrCutsToTheWidth) {

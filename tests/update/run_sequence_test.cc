@@ -12,7 +12,7 @@
 #include "state/text.h"
 #include "support/board_fixture.h"
 #include "support/user_file_builder.h"
-#include "update/split_plan.h"
+#include "record/split_plan.h"
 
 namespace zonefix {
 namespace {

@@ -1,10 +1,10 @@
-#include "update/undo_rule.h"
+#include "record/undo_rule.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "update/record_fields.h"
-#include "update/record_loop.h"
+#include "record/fields.h"
+#include "state/padded_text.h"
 
 namespace zonefix {
 
@@ -46,49 +46,33 @@ const char* UndoReason(UndoVerdict verdict) {
   return "";
 }
 
-UndoRule::UndoRule(const RecordLayout& layout, const Text& old_code, const Text& new_code,
-                   const std::array<int16_t, 1000>& moved_exchange)
-    : layout_(layout), scratch_(std::make_unique<ProgramState>()) {
-  scratch_->OldAreaCode = old_code;
-  scratch_->NewAreaCode = new_code;
-  scratch_->MovedExchange = moved_exchange;
-}
-
-UndoRule::~UndoRule() = default;
-
 std::vector<uint8_t> UndoRule::AsUpdated(std::span<const uint8_t> record) const {
-  ProgramState& state = *scratch_;
-  const std::size_t size = std::min(record.size(), state.DataSegment.size());
-  // The record loop reads a record into RecordBuffer and looks no further than its fields.
-  const std::size_t reach = layout_.data_position + layout_.phone_width;
-  std::fill_n(state.DataSegment.begin(), std::min(state.DataSegment.size(), size + reach), 0);
-  std::copy_n(record.begin(), size, state.DataSegment.begin());
-  state.RecordLength = static_cast<int16_t>(size);
-  if (LeadingValue(state) != 0) return {};
+  // The update reads the record's bytes only; the leading value of a record shorter than its
+  // 4 bytes reads the missing ones as 0.
+  uint8_t leading[4] = {};
+  std::copy_n(record.begin(), std::min<std::size_t>(4, record.size()), leading);
+  if (LeadingValue(leading) != 0) return {};
+  if (FieldAt(record, kNameField).length < 1) return {};
 
-  state.FieldPosition = static_cast<int16_t>(layout_.name_position);
-  state.FieldMaximum = static_cast<int16_t>(layout_.name_width);
-  ExtractField(state);
-  if (state.FieldLength < 1) return {};
-
-  std::vector<uint8_t> updated(record.begin(), record.begin() + size);
+  const std::size_t size = record.size();
+  std::vector<uint8_t> updated(record.begin(), record.end());
   bool moved = false;
-  std::vector<std::pair<std::size_t, PhoneText>> phones;
-  for (const std::size_t position : {layout_.voice_position, layout_.data_position}) {
-    state.FieldPosition = static_cast<int16_t>(position);
-    state.FieldMaximum = static_cast<int16_t>(layout_.phone_width);
-    ExtractField(state);
-    PhoneText phone;
-    phone.Set(state.FieldText);
-    moved = MovePhone(state, phone) == TRUE || moved;
-    phones.emplace_back(position, phone);
+  std::array<PaddedText<kPhoneWidth>, 2> phones;
+  const UserField fields[] = {kVoiceField, kDataField};
+  for (std::size_t i = 0; i < 2; ++i) {
+    phones[i].Set(FieldAt(record, fields[i]).text);
+    if (move_.JudgeShown(phones[i].data()).moves) {
+      move_.PutNew(phones[i].data());
+      moved = true;
+    }
   }
   if (!moved) return {};
   // Both phone text areas are written, except one whose length byte is too large to read.
-  for (const auto& [position, phone] : phones) {
-    if (position > size || record[position - 1] > layout_.phone_width) continue;
-    const Span area = Clip(position, layout_.phone_width, size);
-    std::memcpy(updated.data() + area.start, phone.view().data(), area.count);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const auto position = static_cast<std::size_t>(fields[i].position);
+    if (position > size || record[position - 1] > kPhoneWidth) continue;
+    const Span area = Clip(position, kPhoneWidth, size);
+    std::memcpy(updated.data() + area.start, phones[i].view().data(), area.count);
   }
   return updated;
 }
@@ -99,12 +83,16 @@ UndoDecision UndoRule::Decide(std::span<const uint8_t> backup,
   const std::vector<uint8_t> updated = AsUpdated(backup);
   if (updated.empty()) return {UndoVerdict::kNotMoved, {}};
   const std::size_t size = current.size();
-  if (!SameBytes(current, backup, Clip(layout_.name_position - 1, layout_.name_width + 1, size))) {
+  const auto field_bytes = [size](const UserField& field) {
+    return Clip(static_cast<std::size_t>(field.position - 1),
+                static_cast<std::size_t>(field.maximum + 1), size);
+  };
+  if (!SameBytes(current, backup, field_bytes(kNameField))) {
     return {UndoVerdict::kNameChanged, {}};
   }
   // A phone field is its length byte and its text area.
-  const Span voice = Clip(layout_.voice_position - 1, layout_.phone_width + 1, size);
-  const Span data = Clip(layout_.data_position - 1, layout_.phone_width + 1, size);
+  const Span voice = field_bytes(kVoiceField);
+  const Span data = field_bytes(kDataField);
   const auto phones_equal = [&](std::span<const uint8_t> other) {
     return SameBytes(current, other, voice) && SameBytes(current, other, data);
   };

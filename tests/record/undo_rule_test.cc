@@ -1,10 +1,11 @@
-#include "update/undo_rule.h"
+#include "record/undo_rule.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "record/split_plan.h"
 #include "support/board_fixture.h"
 #include "support/user_file_builder.h"
 #include "update/exchange_table.h"
@@ -40,9 +41,7 @@ std::vector<uint8_t> RecordOf(const std::string& file, std::size_t number) {
 // Runs the rule over every record of `current`, writes the records it puts back, and
 // returns the verdicts from record 1 on.
 std::vector<UndoVerdict> Undo(const std::string& backup, std::string& current) {
-  ProgramState state;
-  BuildExchangeTable(state);
-  const UndoRule rule(kUserRecordLayout, state.OldAreaCode, state.NewAreaCode, state.MovedExchange);
+  const UndoRule rule(MoveOf(BuiltInPlan()));
   std::vector<UndoVerdict> verdicts;
   for (std::size_t number = 1; (number + 1) * kLength <= current.size(); ++number) {
     const UndoDecision decision = rule.Decide(RecordOf(backup, number), RecordOf(current, number));
@@ -106,9 +105,7 @@ TEST(UndoRuleTest, PutsBackExactlyTheRecordsTheUpdateLeftAsItWroteThem) {
 
 // Records shorter than the fields reach: only the bytes inside the record count.
 TEST(UndoRuleTest, RecordCutInsideTheDataPhone) {
-  ProgramState state;
-  BuildExchangeTable(state);
-  const UndoRule rule(kUserRecordLayout, state.OldAreaCode, state.NewAreaCode, state.MovedExchange);
+  const UndoRule rule(MoveOf(BuiltInPlan()));
   std::vector<uint8_t> backup(100, 'x');
   backup[0] = backup[1] = backup[2] = backup[3] = 0;
   backup[4] = 1;

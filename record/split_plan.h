@@ -2,14 +2,16 @@
 // move, read from and written as a small text file.
 #pragma once
 
+#include <array>
 #include <bitset>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace zonefix {
+#include "record/phone_move.h"
 
-inline constexpr int kExchangeSlots = 1000;  // every three-digit exchange, 000 to 999
+namespace zonefix {
 
 struct SplitPlan {
   std::string old_area_code;          // three digits, the code being split
@@ -25,8 +27,17 @@ struct PlanOrError {
   std::string error;              // "zonefix: FILE:LINE: what is wrong" when refused
 };
 
-// The built-in split, 714 to 909, exactly as the program's exchange table holds it.
-SplitPlan BuiltInPlan();
+// The built-in split: the area code being split, the code that replaces it and the 210
+// exchanges that move, ascending.
+inline constexpr std::string_view kBuiltInOldAreaCode = "714";
+inline constexpr std::string_view kBuiltInNewAreaCode = "909";
+extern const std::array<int16_t, 210> kBuiltInMovedExchanges;
+
+// The built-in split as a plan, made once from the constants above.
+const SplitPlan& BuiltInPlan();
+
+// The move of a phone that `plan` makes.
+PhoneMove MoveOf(const SplitPlan& plan);
 
 // Reads a plan text: "old NNN" and "new NNN" once each, one or more "exchanges" lines of
 // single exchanges and ascending ranges A-B, blank lines and whole lines of comment starting

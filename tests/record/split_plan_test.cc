@@ -1,4 +1,4 @@
-#include "update/split_plan.h"
+#include "record/split_plan.h"
 
 #include <gtest/gtest.h>
 

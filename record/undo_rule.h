@@ -2,29 +2,13 @@
 // a backup only where the record still holds exactly what the update made of the backup's.
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <vector>
 
-#include "state/program_state.h"
+#include "record/phone_move.h"
 
 namespace zonefix {
-
-// Where the fields the update reads and writes lie in a user record; positions are 1-based
-// and name a field's length byte, its text area following it.
-struct RecordLayout {
-  std::size_t name_position = 5;    // the user's name
-  std::size_t name_width = 25;      // the name's text area
-  std::size_t voice_position = 77;  // the voice phone
-  std::size_t data_position = 93;   // the data phone
-  std::size_t phone_width = 14;     // a phone's text area, also the longest phone read
-};
-
-// The layout the record loop uses.
-inline constexpr RecordLayout kUserRecordLayout{};
 
 enum class UndoVerdict {
   kPutBack,        // the record holds what the update made of it: its phones go back
@@ -46,13 +30,8 @@ const char* UndoReason(UndoVerdict verdict);
 
 class UndoRule {
  public:
-  // Judges records laid out as `layout`, moved by the update from `old_code` to `new_code`
-  // where `moved_exchange` (as ProgramState's MovedExchange) holds TRUE.
-  UndoRule(const RecordLayout& layout, const Text& old_code, const Text& new_code,
-           const std::array<int16_t, 1000>& moved_exchange);
-  ~UndoRule();
-  UndoRule(const UndoRule&) = delete;
-  UndoRule& operator=(const UndoRule&) = delete;
+  // Judges user records that the update changed by `move`.
+  explicit UndoRule(const PhoneMove& move) : move_(move) {}
 
   // Decides on one record from the record as the backup has it (empty or shorter when the
   // backup ends before it) and the record as the file has it now. The answer depends on the
@@ -63,9 +42,7 @@ class UndoRule {
   // The record as the update writes `record` back; empty when the update leaves it alone.
   std::vector<uint8_t> AsUpdated(std::span<const uint8_t> record) const;
 
-  RecordLayout layout_;
-  // The update's own routines run on this state, which holds the move rule; a working copy.
-  std::unique_ptr<ProgramState> scratch_;
+  PhoneMove move_;  // the update's move of a phone
 };
 
 }  // namespace zonefix
