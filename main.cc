@@ -28,7 +28,7 @@
 #include "update/run_sequence.h"
 #include "update/run_summary.h"
 #include "record/split_plan.h"
-#include "update/undo_loop.h"
+#include "update/undo_backup.h"
 
 namespace {
 

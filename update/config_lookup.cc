@@ -2,6 +2,7 @@
 
 #include "dos/services.h"
 #include "platform/host.h"
+#include "record/user_record.h"
 #include "screen/message_rows.h"
 #include "update/board_file.h"
 #include "update/record_fields.h"
@@ -42,8 +43,8 @@ bool LocateConfigFile(ProgramState& state) {
 
   state.DirectoryText = TrimTrailingBlanks(UpperCase(state.DirectoryText));
   if (state.DirectoryText.empty()) return false;
-  const Text afterDrive = state.DirectoryText.substr(1, 2);
-  if (afterDrive != ":\\" && afterDrive != ":/") {
+  const Text after_drive = state.DirectoryText.substr(1, 2);
+  if (after_drive != ":\\" && after_drive != ":/") {
     // An entry without a drive is taken from the root of the current drive.
     const char drive = static_cast<char>((state.CurrentDrive & 0xFF) + 64);
     state.DirectoryText = Text{drive, ':', '\\'} + state.DirectoryText;
@@ -67,7 +68,7 @@ void ReadBoardConfig(ProgramState& state) {
     state.FieldPosition = kDataDirectoryPosition;
     state.FieldMaximum = kDataDirectoryMaximum;
     ExtractField(state);
-    if (state.FieldLength >= 1) state.UserFilePath = state.FieldText + "ALLUSERS.DAT";
+    if (state.FieldLength >= 1) state.UserFilePath = state.FieldText + Text(kUserFileName);
   }
   CloseBoardFile(state);
 }

@@ -11,13 +11,13 @@
 #include "platform/host.h"
 #include "screen/message_rows.h"
 #include "update/exchange_table.h"
+#include "update/working_screen.h"
 
 namespace zonefix {
 
 namespace {
 
-constexpr int kRefusalRow = 13;
-constexpr int kProgressRow = 23;
+constexpr int16_t kProgressRow = kBandLastRow;
 // Files of at least this many bytes show how far their backup has got.
 constexpr uint64_t kShownBackupSize = uint64_t{16} << 20;
 
@@ -44,13 +44,6 @@ std::string HolderLine(const ProgramState& state, const platform::FileHolder& ho
     advice = "; --force does not go past a lock: stop the board first";
   }
   return UserFileName(state) + held + platform::DescribeHolder(holder) + advice;
-}
-
-// Clears the working band and shows `message` on the refusal row.
-[[noreturn]] void EndRefused(ProgramState& state, const Text& message) {
-  ClearBand(state, 11, 23);
-  ShowMessageOnRow(state, kRefusalRow, message + " -- nothing done.");
-  EndRun(state, kExitNothingDone);
 }
 
 // Tells the percentage of a backup on the progress row when it changes.
@@ -133,7 +126,7 @@ void RefuseIfUserFileInUse(ProgramState& state) {
     SayOnErrorStream(state, HolderLine(state, holder, forced));
     refused = refused || !forced;
   }
-  if (refused) EndRefused(state, UserFileName(state) + " IS IN USE");
+  if (refused) RefuseRun(state, UserFileName(state) + " IS IN USE");
 }
 
 void RefuseUserFileInUse(ProgramState& state) {
@@ -149,7 +142,7 @@ void RefuseUserFileInUse(ProgramState& state) {
     SayOnErrorStream(state,
                      UserFileName(state) + " is locked by another process; stop the board first");
   }
-  EndRefused(state, UserFileName(state) + " IS IN USE");
+  RefuseRun(state, UserFileName(state) + " IS IN USE");
 }
 
 void BackUpUserFile(ProgramState& state) {
@@ -173,7 +166,7 @@ void BackUpUserFile(ProgramState& state) {
   if (!failure.empty()) {
     SayOnErrorStream(
         state, "cannot back up " + UserFileName(state) + ": " + failure + "; nothing written");
-    EndRefused(state, "BACKUP OF " + UserFileName(state) + " FAILED");
+    RefuseRun(state, "BACKUP OF " + UserFileName(state) + " FAILED");
   }
   // Kept for the run's closing words and for records of the backup beside it; standard
   // error stays quiet on a run that goes well.

@@ -23,9 +23,9 @@ std::string CsvField(std::string_view field) {
 }
 
 std::string ReportLine(const ReportEntry& entry, std::string_view outcome) {
-  std::string line = std::to_string(entry.recordNumber);
-  for (const Text* text : {&entry.name, &entry.city, &entry.voiceBefore, &entry.voiceAfter,
-                           &entry.dataBefore, &entry.dataAfter}) {
+  std::string line = std::to_string(entry.record_number);
+  for (const Text* text : {&entry.name, &entry.city, &entry.voice_before, &entry.voice_after,
+                           &entry.data_before, &entry.data_after}) {
     line += ',';
     line += CsvField(Utf8FromCp437(*text));
   }
@@ -72,7 +72,7 @@ void UpdateReport::Add(const ReportEntry& entry, std::string_view outcome) {
   // Part of the line may have reached the file: the report is cut back to its last whole
   // line, so that every line in it is a record really rewritten.
   files_.Truncate(fd_, complete_);
-  throw platform::HostFault("report file: record " + std::to_string(entry.recordNumber) +
+  throw platform::HostFault("report file: record " + std::to_string(entry.record_number) +
                                 " was rewritten but could not be listed",
                             written);
 }

@@ -16,13 +16,13 @@ namespace zonefix {
 
 // One rewritten record as the report lists it; texts as stored, in code page 437.
 struct ReportEntry {
-  uint16_t recordNumber = 0;  // number of the record in ALLUSERS.DAT
-  Text name;                  // the user's name
-  Text city;                  // the city
-  Text voiceBefore;           // voice phone as read
-  Text voiceAfter;            // voice phone as written
-  Text dataBefore;            // data phone as read
-  Text dataAfter;             // data phone as written
+  uint16_t record_number = 0;  // number of the record in ALLUSERS.DAT
+  Text name;                   // the user's name
+  Text city;                   // the city
+  Text voice_before;           // voice phone as read
+  Text voice_after;            // voice phone as written
+  Text data_before;            // data phone as read
+  Text data_after;             // data phone as written
 };
 
 // `text` in code page 437 as UTF-8, each byte as the glyph the PC screen shows for it.

@@ -12,50 +12,21 @@
 #include "update/config_lookup.h"
 #include "update/exchange_table.h"
 #include "update/file_safety.h"
-#include "update/record_loop.h"
 #include "update/undo_loop.h"
+#include "update/update_loop.h"
+#include "update/working_screen.h"
 
 namespace zonefix {
 
 namespace {
 
-constexpr const char* kDefaultUserFilePath = "C:\\WC30\\DATA\\ALLUSERS.DAT";
-constexpr int kLabelColumn = 20;
-
-// A label of the working screen, at column 20 of its row.
-struct Label {
-  int row;
-  const char* text;
-};
-
-constexpr Label kWorkingLabels[] = {
-    {11, "  User's Name: "}, {13, " Calling from: "}, {15, "  Voice Phone: "},
-    {17, "   Data Phone: "}, {19, "Records  Read: "}, {21, "Records Fixed: "},
-};
-
-// Requests the pair `fore` on `back` through SetColours.
-void SetColourRequest(ProgramState& state, int16_t fore, int16_t back) {
-  state.ForeColour = fore;
-  state.BackColour = back;
-  SetColours(state);
-}
-
-// Writes `text` at `row`, `column` in the current colours.
-void WriteAt(ProgramState& state, int row, int column, const Text& text) {
-  state.host->screen->MoveCursor(row, column);
-  state.host->screen->WriteText(text);
-}
+// The data directory of a board whose configuration names none.
+constexpr const char* kDefaultDataDirectory = "C:\\WC30\\DATA\\";
 
 // Pauses `seconds` seconds, or until a key.
 void PauseSeconds(ProgramState& state, int16_t seconds) {
   state.PauseSeconds = seconds;
   Pause(state);
-}
-
-// Ends the run with nothing written, leaving `message` on `row`.
-[[noreturn]] void EndWithNothingDone(ProgramState& state, int row, Text message) {
-  ShowMessageOnRow(state, row, std::move(message));
-  EndRun(state, kExitNothingDone);
 }
 
 // Clears the screen, builds the exchange table and asks the DOS version.
@@ -84,7 +55,7 @@ void ShowTitle(ProgramState& state) {
 // the input all cancel. An undo turns the two area codes round.
 bool OperatorConfirms(ProgramState& state) {
   const bool undo = state.UndoSource != nullptr;
-  ClearBand(state, 11, 23);
+  ClearBand(state, kBandFirstRow, kBandLastRow);
   WriteAt(state, 11, kLabelColumn,
           " Original Area Code: " + (undo ? state.NewAreaCode : state.OldAreaCode));
   WriteAt(state, 13, kLabelColumn,
@@ -96,36 +67,28 @@ bool OperatorConfirms(ProgramState& state) {
          state.KeyAnswer != Text(1, kEscape);
 }
 
-// Lays out the six labels of the working screen and the two counters at 0.
-void ShowWorkingScreen(ProgramState& state) {
-  ClearBand(state, 11, 23);
-  SetColourRequest(state, 7, 0);
-  for (const Label& label : kWorkingLabels) WriteAt(state, label.row, kLabelColumn, label.text);
-  SetColourRequest(state, 15, 0);
-  WriteAt(state, 19, 35, "0");
-  WriteAt(state, 21, 35, "0");
-}
-
 }  // namespace
 
 void RunSequence(ProgramState& state) {
   StartUp(state);
-  state.UserFilePath = kDefaultUserFilePath;
+  state.UserFilePath = kDefaultDataDirectory + Text(kUserFileName);
   SetColourRequest(state, 15, 0);
   ShowTitle(state);
 
   if (!LocateConfigFile(state)) {
-    ClearBand(state, 6, 23);
-    EndWithNothingDone(state, 13, "Unable to locate RODEDEZU.DAT -- nothing done.");
+    RefuseRun(state, "Unable to locate " + Text(kConfigFileName), kBelowTitleRow);
   }
   state.ConfigFound = TRUE;
   ReadBoardConfig(state);
   dos::DosCountFiles(*state.host->dos, WithNul(state.UserFilePath), state.FileCount);
-  if (state.FileCount == 0) EndWithNothingDone(state, 12, "UNABLE TO LOCATE " + state.UserFilePath);
+  if (state.FileCount == 0) {
+    ShowMessageOnRow(state, 12, "UNABLE TO LOCATE " + state.UserFilePath);
+    EndRun(state, kExitNothingDone);
+  }
   RefuseIfUserFileInUse(state);
 
   if (!OperatorConfirms(state)) {
-    ShowMessageOnRow(state, 18, "CANCELLED AT OPERATOR'S REQUEST");
+    ShowNotice(state, "CANCELLED AT OPERATOR'S REQUEST");
     PauseSeconds(state, 3);
     EndRun(state, kExitNothingDone);
   }
@@ -136,7 +99,7 @@ void RunSequence(ProgramState& state) {
   } else {
     UpdateAllRecords(state);
   }
-  ShowMessageOnRow(state, 23,
+  ShowMessageOnRow(state, kBandLastRow,
                    state.options.dry_run         ? "Dry run -- no records were written"
                    : state.UndoSource != nullptr ? "Telephone Area Codes Restored"
                                                  : "Telephone Area Codes Updated");

@@ -66,9 +66,10 @@ class ShownRecord : public platform::DeferredWrites {
 // Holds a screen's deferred writes for a scope and makes them when it ends, however it ends.
 class DeferredWritesScope {
  public:
-  DeferredWritesScope(platform::Screen& screen, platform::DeferredWrites& writes)
+  // Holds `writes`; nullptr holds none.
+  DeferredWritesScope(platform::Screen& screen, platform::DeferredWrites* writes)
       : screen_(screen) {
-    screen_.SetDeferredWrites(&writes);
+    screen_.SetDeferredWrites(writes);
   }
   ~DeferredWritesScope() { screen_.SetDeferredWrites(nullptr); }
   DeferredWritesScope(const DeferredWritesScope&) = delete;

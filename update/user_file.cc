@@ -10,6 +10,7 @@
 #include "screen/message_rows.h"
 #include "update/board_file.h"
 #include "update/record_fields.h"
+#include "update/working_screen.h"
 
 namespace zonefix {
 
@@ -20,30 +21,26 @@ constexpr int16_t kOpenReadWrite = 2;  // function code and access mode of the u
 
 // The refusal of a file with more records than RecordNumber can count.
 Text TooManyRecords() {
-  return "ALLUSERS.DAT holds more than " + std::to_string(kMostUserFileRecords) + " records";
+  return Text(kUserFileName) + " holds more than " + std::to_string(kMostUserFileRecords) +
+         " records";
 }
 
 // Why a header record length (WordValue) or file size rules the file out; empty when usable.
-Text RefusalReason(int32_t recordLength, uint32_t fileSize) {
-  if (recordLength == 0) return "ALLUSERS.DAT header gives no record length";
-  if (recordLength < kShortestUserRecord) {
-    return "ALLUSERS.DAT records of " + std::to_string(recordLength) + " bytes are too short";
+Text RefusalReason(int32_t record_length, uint32_t file_size) {
+  if (record_length == 0) return Text(kUserFileName) + " header gives no record length";
+  if (record_length < kShortestUserRecord) {
+    return Text(kUserFileName) + " records of " + std::to_string(record_length) +
+           " bytes are too short";
   }
-  if (recordLength > kLongestRecordLength) {
-    return "ALLUSERS.DAT records of " + std::to_string(recordLength) + " bytes are too long";
+  if (record_length > kLongestRecordLength) {
+    return Text(kUserFileName) + " records of " + std::to_string(record_length) +
+           " bytes are too long";
   }
   // The header is record 0, so a usable file holds at most one piece more than its records.
-  if (fileSize / static_cast<uint32_t>(recordLength) > kMostUserFileRecords + 1) {
+  if (file_size / static_cast<uint32_t>(record_length) > kMostUserFileRecords + 1) {
     return TooManyRecords();
   }
   return {};
-}
-
-// Shows why the file is refused and ends the program; the file stays as it was.
-[[noreturn]] void RefuseUserFile(ProgramState& state, const Text& reason) {
-  ClearBand(state, 11, 23);
-  ShowMessageOnRow(state, 13, reason + " -- nothing done.");
-  EndRun(state, kExitNothingDone);
 }
 
 }  // namespace
@@ -56,12 +53,12 @@ void OpenUserFile(ProgramState& state) {
   const dos::DosReply device =
       state.host->dos->DeviceInformation(static_cast<uint16_t>(state.FileHandle));
   if (!device.failed() && (device.value & dos::kDeviceInformationDevice) != 0) {
-    RefuseUserFile(state, "ALLUSERS.DAT is not a disk file");
+    RefuseRun(state, Text(kUserFileName) + " is not a disk file");
   }
   // A size beyond 32 bits (4 GiB or more) cannot be told: far more records than fit.
   dos::DosFileSize(*state.host->dos, state.FileHandle, state.FileSize, state.ServiceError);
   if (state.ServiceError == dos::ServiceErrorFor(dos::kSeekError)) {
-    RefuseUserFile(state, TooManyRecords());
+    RefuseRun(state, TooManyRecords());
   }
   if (state.ServiceError != 0) ReportServiceError(state);
   state.FilePosition = 0;
@@ -72,7 +69,7 @@ void OpenUserFile(ProgramState& state) {
   state.FieldPosition = kRecordLengthPosition;
   ReadWord(state);
   const Text reason = RefusalReason(state.WordValue, state.FileSize);
-  if (!reason.empty()) RefuseUserFile(state, reason);
+  if (!reason.empty()) RefuseRun(state, reason);
   BlankRecordBuffer(state, static_cast<int16_t>(state.WordValue));
 }
 

@@ -9,7 +9,7 @@
 #include "support/board_fixture.h"
 #include "support/user_file_builder.h"
 #include "update/exchange_table.h"
-#include "update/record_loop.h"
+#include "update/update_loop.h"
 
 namespace zonefix {
 namespace {

@@ -21,6 +21,7 @@
 #include "update/file_safety.h"
 #include "update/report.h"
 #include "record/split_plan.h"
+#include "update/undo_backup.h"
 #include "update/undo_loop.h"
 
 namespace zonefix {

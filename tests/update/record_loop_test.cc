@@ -1,4 +1,4 @@
-#include "update/record_loop.h"
+#include "update/update_loop.h"
 
 #include <gtest/gtest.h>
 

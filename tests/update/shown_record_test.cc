@@ -46,7 +46,7 @@ std::vector<std::string> ShowRecords(Shown how, int records, double step, int be
   ProgramState state;
   ShownRecord shown(state);
   std::optional<DeferredWritesScope> scope;
-  if (held) scope.emplace(screen, shown);
+  if (held) scope.emplace(screen, &shown);
   for (int i = 1; i <= records; ++i) {
     const std::string text = "RECORD " + std::to_string(i * 7919 % 1000);
     const std::string city = i % 2 == 0 ? "" : text + " CITY";
