@@ -1,11 +1,9 @@
 #include "update/board_file.h"
 
 #include "dos/dos_machine.h"
-#include "dos/error_codes.h"
 #include "dos/services.h"
 #include "errors/shutdown.h"
 #include "platform/host.h"
-#include "update/file_safety.h"
 #include "update/record_fields.h"
 
 namespace zonefix {
@@ -18,13 +16,12 @@ void OpenBoardFile(ProgramState& state, const Text& path, int16_t mode) {
   state.ServiceError = 0;
   dos::DosOpen(*state.host->dos, state.ServiceFunction, WithNul(path), state.AccessMode,
                state.FileAttribute, state.FileHandle, state.ServiceError);
-  if (state.ServiceError == dos::ServiceErrorFor(dos::kLockViolation)) RefuseUserFileInUse(state);
-  if (state.ServiceError > 0) ReportServiceError(state);
 }
 
 void ReadFileStart(ProgramState& state, const Text& path, int16_t mode, int16_t bytes) {
   BlankRecordBuffer(state, bytes);
   OpenBoardFile(state, path, mode);
+  if (state.ServiceError > 0) ReportServiceError(state);
   state.FilePosition = 0;
   RewindBoardFile(state);
   state.ByteCount = bytes;

@@ -1,5 +1,6 @@
 // The DOS calls shared by both board files: open, rewind, block transfer through
-// RecordBuffer and close, each ending the program through ReportServiceError on failure.
+// RecordBuffer and close, each but the open ending the program through ReportServiceError
+// on failure.
 #pragma once
 
 #include "state/program_state.h"
@@ -7,11 +8,12 @@
 namespace zonefix {
 
 // Opens the existing file `path` with `mode` as both function code and access mode (no
-// sharing flags); FileHandle gets its handle. A file another process holds locked is refused
-// as in use, nothing written.
+// sharing flags); FileHandle gets its handle and ServiceError the outcome, which the caller
+// judges.
 void OpenBoardFile(ProgramState& state, const Text& path, int16_t mode);
 
-// Opens `path` as OpenBoardFile does and reads its first `bytes` bytes into RecordBuffer,
+// Opens `path` as OpenBoardFile does, ending the run through ReportServiceError when that
+// fails, and reads its first `bytes` bytes into RecordBuffer,
 // which is first set to that many blanks: a shorter file leaves the rest blank.
 void ReadFileStart(ProgramState& state, const Text& path, int16_t mode, int16_t bytes);
 

@@ -3,12 +3,14 @@
 #include <string>
 
 #include "dos/dos_machine.h"
+#include "dos/error_codes.h"
 #include "dos/services.h"
 #include "errors/program_end.h"
 #include "errors/shutdown.h"
 #include "platform/host.h"
 #include "screen/message_rows.h"
 #include "update/board_file.h"
+#include "update/file_safety.h"
 #include "update/record_fields.h"
 #include "update/working_screen.h"
 
@@ -48,6 +50,9 @@ Text RefusalReason(int32_t record_length, uint32_t file_size) {
 void OpenUserFile(ProgramState& state) {
   BlankRecordBuffer(state, kHeaderBytes);
   OpenBoardFile(state, state.UserFilePath, state.options.dry_run ? kOpenReadOnly : kOpenReadWrite);
+  // The lock another process holds on the user file refuses the run as the file in use.
+  if (state.ServiceError == dos::ServiceErrorFor(dos::kLockViolation)) RefuseUserFileInUse(state);
+  if (state.ServiceError > 0) ReportServiceError(state);
   // Only a file on disk holds records at fixed places: a device or a pipe is refused before
   // anything is read from it.
   const dos::DosReply device =

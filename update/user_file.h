@@ -10,7 +10,7 @@ namespace zonefix {
 // Opens UserFilePath for reading and writing (for reading only in a dry run) and takes
 // RecordLength from its header, with RecordBuffer blank. A file whose record length or record
 // count the update cannot handle is refused on the screen and ends the program with nothing
-// written.
+// written; so is a file another process holds locked, as in use.
 void OpenUserFile(ProgramState& state);
 
 // FilePosition = RecordNumber (unsigned) x RecordLength; rewinds the file at position 0.
