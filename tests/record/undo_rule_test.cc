@@ -8,8 +8,8 @@
 #include "record/split_plan.h"
 #include "support/board_fixture.h"
 #include "support/user_file_builder.h"
-#include "update/exchange_table.h"
-#include "update/update_loop.h"
+#include "update/plan/exchange_table.h"
+#include "update/record_loop/update_loop.h"
 
 namespace zonefix {
 namespace {
