@@ -86,13 +86,10 @@ void ListRecord(ProgramState& state, const ReportEntry& entry) {
 }
 
 // Puts NewAreaCode into the moving phones of the record in RecordBuffer, writes it back (a
-// dry run writes nothing), counts it and lists it in the report, if there is one. Out of
-// line: the record loop's common path stays short.
+// dry run writes nothing) and counts it. Out of line: the record loop's common path stays
+// short.
 [[gnu::noinline]] void RewriteMovedRecord(ProgramState& state, const PhoneMove& move,
                                           ShownRecord& shown) {
-  // The report's entry is taken before the phones are put back.
-  ReportEntry entry;
-  if (state.Report != nullptr) entry = ReportEntryOf(state);
   if (!state.options.dry_run) {
     PutPhone(state, move, kVoiceField, state.VoiceMoved);
     PutPhone(state, move, kDataField, state.DataMoved);
@@ -101,7 +98,15 @@ void ListRecord(ProgramState& state, const ReportEntry& entry) {
   }
   ++state.RecordsFixed;
   shown.MarkFixed();
-  if (state.Report != nullptr) ListRecord(state, entry);
+}
+
+// RewriteMovedRecord, with the record listed in the report once it is written; its entry is
+// taken before the phones are put back.
+[[gnu::noinline]] void RewriteListedRecord(ProgramState& state, const PhoneMove& move,
+                                           ShownRecord& shown) {
+  const ReportEntry entry = ReportEntryOf(state);
+  RewriteMovedRecord(state, move, shown);
+  ListRecord(state, entry);
 }
 
 // The update's step for one record in RecordBuffer: shows and counts it when it has a name;
@@ -125,7 +130,12 @@ void ListRecord(ProgramState& state, const ReportEntry& entry) {
 
   JudgePhone(state, move, record + kVoiceField.position - 1, state.VoiceMoved);
   JudgePhone(state, move, record + kDataField.position - 1, state.DataMoved);
-  if (state.VoiceMoved == TRUE || state.DataMoved == TRUE) RewriteMovedRecord(state, move, shown);
+  if (state.VoiceMoved != TRUE && state.DataMoved != TRUE) return;
+  if (state.Report == nullptr) {
+    RewriteMovedRecord(state, move, shown);
+  } else {
+    RewriteListedRecord(state, move, shown);
+  }
 }
 
 // The update's walk over the user records.
