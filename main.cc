@@ -19,13 +19,13 @@
 #include "platform/files/read_ahead_file_system.h"
 #include "platform/host.h"
 #include "state/program_state.h"
-#include "update/command_line.h"
-#include "update/plan_file.h"
-#include "update/report.h"
-#include "update/run_sequence.h"
-#include "update/run_summary.h"
-#include "update/split_plan.h"
-#include "update/undo_loop.h"
+#include "update/command_line/command_line.h"
+#include "update/plan/plan_file.h"
+#include "update/command_line/report.h"
+#include "update/run/run_sequence.h"
+#include "update/command_line/run_summary.h"
+#include "record/split_plan.h"
+#include "update/user_file/undo_backup.h"
 
 namespace {
 
