@@ -38,13 +38,6 @@ std::vector<uint8_t> RecordOf(const std::string& file, std::size_t number) {
   return {file.begin() + static_cast<long>(at), file.begin() + static_cast<long>(at + kLength)};
 }
 
-// The moved exchanges of the built-in split, as ProgramState's MovedExchange holds them.
-std::array<int16_t, 1000> MovedExchanges() {
-  ProgramState state;
-  BuildExchangeTable(state);
-  return state.MovedExchange;
-}
-
 // Runs the rule over every record of `current`, writes the records it puts back, and
 // returns the verdicts from record 1 on.
 std::vector<UndoVerdict> Undo(const std::string& backup, std::string& current) {
@@ -122,7 +115,7 @@ TEST(UndoRuleTest, ANameChangedInAnyOneByteIsAChangedName) {
     SCOPED_TRACE(offset);
     std::string current = updated;
     current[users.Offset(1, offset)] ^= 0x20;
-    const UndoRule rule(kUserRecordLayout, "714", "909", MovedExchanges());
+    const UndoRule rule(MoveOf(BuiltInPlan()));
     EXPECT_EQ(rule.Decide(RecordOf(backup, 1), RecordOf(current, 1)).verdict,
               UndoVerdict::kNameChanged);
   }
