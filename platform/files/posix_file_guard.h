@@ -1,6 +1,7 @@
 // The file guard on Linux: holders found through /proc and fcntl lock queries, open file
-// description locks, and backups by clone, copy_file_range or read and write. Every system
-// call goes through one swappable table, so a test can inject a full disk into the copy.
+// description locks, and backups by clone, copy_file_range or read and write, each block
+// checked as it is copied. Every system call goes through one swappable table, so a test can
+// inject a full disk or a wrong byte into the copy.
 #pragma once
 
 #include <dirent.h>
@@ -28,12 +29,16 @@ struct PosixGuardSyscalls {
   int (*clone)(int destination, int source);                             // ioctl(2) FICLONE
   ssize_t (*copy_range)(int from, off_t* from_at, int to, off_t* to_at,  // copy_file_range(2)
                         size_t count, unsigned flags);
-  int (*fsync)(int fd);                 // fsync(2)
-  int (*unlink)(const char* path);      // unlink(2)
-  DIR* (*opendir)(const char* path);    // opendir(3)
-  struct dirent* (*readdir)(DIR* dir);  // readdir(3)
-  int (*closedir)(DIR* dir);            // closedir(3)
-  pid_t (*getpid)();                    // getpid(2)
+  int (*fsync)(int fd);                                              // fsync(2)
+  int (*sync_range)(int fd, off_t at, off_t count, unsigned flags);  // sync_file_range(2)
+  int (*fchmod)(int fd, mode_t mode);                                // fchmod(2)
+  int (*fchown)(int fd, uid_t owner, gid_t group);                   // fchown(2)
+  uid_t (*geteuid)();                                                // geteuid(2)
+  int (*unlink)(const char* path);                                   // unlink(2)
+  DIR* (*opendir)(const char* path);                                 // opendir(3)
+  struct dirent* (*readdir)(DIR* dir);                               // readdir(3)
+  int (*closedir)(DIR* dir);                                         // closedir(3)
+  pid_t (*getpid)();                                                 // getpid(2)
 };
 
 // The host's own system calls.
@@ -41,7 +46,7 @@ const PosixGuardSyscalls& RealPosixGuardSyscalls();
 
 class PosixFileGuard : public FileGuard {
  public:
-  // Most bytes one copy or check step moves, so progress is told at least this often.
+  // Most bytes copied and checked between two progress reports.
   static constexpr std::size_t kDefaultStep = std::size_t{64} << 20;
 
   // Over the host's own system calls and /proc.
@@ -57,6 +62,7 @@ class PosixFileGuard : public FileGuard {
                           std::chrono::system_clock::time_point now,
                           const BackupProgress& progress) override;
   GuardResult Sync(int fd) override;
+  GuardResult KeepLike(const std::string& host_path, const std::string& model_path) override;
 
  private:
   using FileId = std::pair<dev_t, ino_t>;  // device and inode
@@ -72,12 +78,41 @@ class PosixFileGuard : public FileGuard {
   // Whether /proc/PID/fdinfo/FD shows a lock held through that descriptor.
   bool DescriptorLocks(const std::string& pid, const std::string& fd);
 
-  // Copies all of `from` into `to` (clone, else copy_file_range, else read and write).
-  GuardResult Copy(int from, int to, uint64_t size, const BackupProgress& progress);
+  // How the bytes of a backup are copied.
+  enum class CopyWay { kClone, kCopyRange, kReadWrite };
+  // The way as the messages name it.
+  static const char* WayName(CopyWay way);
+  // One try at a backup of open file `from` (described by `info`) to a new file named from
+  // `stem`: created, kept like the file, copied and checked, flushed; removed on failure.
+  struct Attempt {
+    GuardResult result;
+    std::string path;                   // the file it made, or the last name it tried
+    CopyWay way = CopyWay::kReadWrite;  // how the bytes were copied
+    bool created = false;               // the file was made (and removed again on failure)
+    bool wrong = false;                 // copied without an error, but read back wrong
+  };
+  Attempt TryBackup(int from, const struct stat& info, const std::string& stem, bool fast,
+                    const BackupProgress& progress);
+  // Creates the first free name of `stem` ("", "-2", "-3" ... before ".bak"); -1 on failure,
+  // with the name last tried in `path` and errno set.
+  int CreateBackupFile(const std::string& stem, mode_t mode, std::string& path);
+  // Gives open file `fd` the permission bits of `model` and, as root, its owner and group.
+  GuardResult KeepLikeOpen(int fd, const struct stat& model);
+  // Copies all of `from` into `to`: with `fast` a clone, else copy_file_range, else (or
+  // without `fast`) reads and writes; `way` tells which. The disk writes start behind it.
+  GuardResult Copy(int from, int to, uint64_t size, bool fast, CopyWay& way,
+                   const BackupProgress& progress);
   GuardResult CopyByReadWrite(int from, int to, uint64_t done, uint64_t size,
                               const BackupProgress& progress);
-  // Reads both files again and compares them block by block.
-  GuardResult Check(int from, int to, uint64_t size, const BackupProgress& progress);
+  // Starts the disk writes of the copy's bytes from `flushed` to `done` once enough are
+  // through, or all `size`; moves `flushed` on.
+  void StartDiskWrites(int to, uint64_t& flushed, uint64_t done, uint64_t size);
+  // Reads the file and the backup at `path`, opened afresh, and compares them; `wrong` is set
+  // when the backup reads back different.
+  GuardResult Check(int from, const std::string& path, uint64_t size, bool& wrong,
+                    const BackupProgress& progress);
+  GuardResult CompareWhole(int from, int back, uint64_t size, bool& wrong,
+                           const BackupProgress& progress);
 
   PosixGuardSyscalls sys_;         // every system call goes through here
   std::string proc_root_;          // where the process table is mounted
