@@ -32,12 +32,12 @@ const PosixGuardSyscalls kRealGuardSyscalls = {
     ::unlink,     ::opendir,         ::readdir, ::closedir, ::getpid,
 };
 
-// Most bytes one read or write of the copy and the check moves; kept small, as two of them
-// are live during the check and the whole run stays under 4 MiB. Larger blocks measured no
-// faster.
+// Most bytes one block of the copy and its check moves; kept small, as two of them are live
+// and the whole run stays under 4 MiB, and as a block this size is still in the processor's
+// caches when it is read back. Larger blocks measured slower.
 constexpr std::size_t kBufferSize = std::size_t{256} << 10;
 // Bytes of the copy written to the page cache before their disk writes are started.
-constexpr uint64_t kFlushAhead = uint64_t{32} << 20;
+constexpr uint64_t kFlushAhead = uint64_t{16} << 20;
 // Most "-N" counters tried before a backup name is given up.
 constexpr int kMostNameCounters = 9999;
 
@@ -293,33 +293,63 @@ GuardResult PosixFileGuard::KeepLike(const std::string& host_path, const std::st
   return result;
 }
 
-GuardResult PosixFileGuard::CopyByReadWrite(int from, int to, uint64_t done, uint64_t size,
-                                            const BackupProgress& progress) {
-  std::vector<uint8_t> buffer(std::min(kBufferSize, step_));
-  uint64_t reported = done;
-  uint64_t flushed = done;
-  while (done < size) {
-    const std::size_t want =
-        static_cast<std::size_t>(std::min<uint64_t>(buffer.size(), size - done));
-    const ssize_t got = RetryInterrupted(
-        [&] { return sys_.pread(from, buffer.data(), want, static_cast<off_t>(done)); });
-    if (got < 0) return Failed("the file cannot be read", errno);
-    if (got == 0) return {"the file grew shorter during the copy", EIO};
-    for (ssize_t put = 0; put < got;) {
-      const ssize_t wrote = RetryInterrupted([&] {
-        return sys_.pwrite(to, buffer.data() + put, static_cast<std::size_t>(got - put),
-                           static_cast<off_t>(done) + put);
-      });
-      if (wrote < 0) return Failed("the backup cannot be written", errno);
-      if (wrote == 0) return Failed("the backup cannot be written", ENOSPC);
-      put += wrote;
+GuardResult PosixFileGuard::CopyRangeBlock(int from, int to, uint64_t at, std::size_t count,
+                                           bool& supported) {
+  auto from_at = static_cast<off_t>(at);
+  auto to_at = static_cast<off_t>(at);
+  for (std::size_t done = 0; done < count;) {
+    const ssize_t copied = RetryInterrupted(
+        [&] { return sys_.copy_range(from, &from_at, to, &to_at, count - done, 0); });
+    if (copied < 0) {
+      const int error = errno;
+      // Kernels and file systems without an in-kernel copy between these files.
+      supported = !(error == ENOSYS || error == EXDEV || error == EINVAL || error == EOPNOTSUPP ||
+                    error == EBADF);
+      return supported ? Failed("the backup cannot be written", error) : GuardResult{};
     }
-    done += static_cast<uint64_t>(got);
-    StartDiskWrites(to, flushed, done, size);
-    if (progress && (done - reported >= step_ || done == size)) {
-      progress(done, 2 * size);
-      reported = done;
-    }
+    if (copied == 0) return {"the file grew shorter during the copy", EIO};
+    done += static_cast<std::size_t>(copied);
+  }
+  return {};
+}
+
+GuardResult PosixFileGuard::WriteBlock(int from, int to, uint64_t at, std::size_t count,
+                                       std::vector<uint8_t>& buffer) {
+  const ssize_t got = RetryInterrupted(
+      [&] { return sys_.pread(from, buffer.data(), count, static_cast<off_t>(at)); });
+  if (got < 0) return Failed("the file cannot be read", errno);
+  if (got != static_cast<ssize_t>(count)) return {"the file grew shorter during the copy", EIO};
+  for (std::size_t put = 0; put < count;) {
+    const ssize_t wrote = RetryInterrupted([&] {
+      return sys_.pwrite(to, buffer.data() + put, count - put, static_cast<off_t>(at + put));
+    });
+    if (wrote < 0) return Failed("the backup cannot be written", errno);
+    if (wrote == 0) return Failed("the backup cannot be written", ENOSPC);
+    put += static_cast<std::size_t>(wrote);
+  }
+  return {};
+}
+
+GuardResult PosixFileGuard::CompareBlock(int from, int back, uint64_t at, std::size_t count,
+                                         uint64_t size, Buffers& buffers, bool& wrong) {
+  const ssize_t got = RetryInterrupted(
+      [&] { return sys_.pread(from, buffers.original.data(), count, static_cast<off_t>(at)); });
+  if (got < 0) return Failed("the file cannot be read", errno);
+  const ssize_t read = RetryInterrupted(
+      [&] { return sys_.pread(back, buffers.copy.data(), count, static_cast<off_t>(at)); });
+  if (read < 0) return Failed("the backup cannot be read back", errno);
+  if (got != static_cast<ssize_t>(count)) return {"the file changed size during the check", EIO};
+  // memcmp runs many times faster than a search for the wrong byte, needed only once.
+  const auto* original = buffers.original.data();
+  if (read != got || std::memcmp(original, buffers.copy.data(), count) != 0) {
+    const auto end = original + read;
+    const uint64_t first =
+        at +
+        static_cast<uint64_t>(std::mismatch(original, end, buffers.copy.data()).first - original);
+    wrong = true;
+    return {"the backup read back differs from the file at byte " + std::to_string(first) + " of " +
+                std::to_string(size),
+            EIO};
   }
   return {};
 }
@@ -332,97 +362,89 @@ void PosixFileGuard::StartDiskWrites(int to, uint64_t& flushed, uint64_t done, u
   flushed = done;
 }
 
-GuardResult PosixFileGuard::Copy(int from, int to, uint64_t size, bool fast, CopyWay& way,
-                                 const BackupProgress& progress) {
+GuardResult PosixFileGuard::CopyChecked(int from, int to, int back, uint64_t size, CopyWay& way,
+                                        bool& wrong, const BackupProgress& progress) {
+  Buffers buffers(std::min(kBufferSize, step_));
+  const std::size_t block = buffers.original.size();
   if (progress) progress(0, 2 * size);
-  way = CopyWay::kReadWrite;
-  if (!fast) return CopyByReadWrite(from, to, 0, size, progress);
   // A clone shares the file's blocks until either is written: instant, and no room taken.
-  if (sys_.clone(to, from) == 0) {
-    way = CopyWay::kClone;
-    if (progress) progress(size, 2 * size);
-    return {};
-  }
-  way = CopyWay::kCopyRange;
-  off_t from_at = 0;
-  off_t to_at = 0;
-  uint64_t done = 0;
+  way = sys_.clone(to, from) == 0 ? CopyWay::kClone : CopyWay::kCopyRange;
+  if (way == CopyWay::kClone && progress) progress(size, 2 * size);
+  CopyWay now = way;  // copy_file_range may turn out not offered: then reads and writes
+  uint64_t reported = 0;
   uint64_t flushed = 0;
-  while (done < size) {
-    const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(step_, size - done));
-    const ssize_t copied =
-        RetryInterrupted([&] { return sys_.copy_range(from, &from_at, to, &to_at, want, 0); });
-    if (copied < 0) {
-      const int error = errno;
-      // Kernels and file systems without an in-kernel copy between these files.
-      if (error == ENOSYS || error == EXDEV || error == EINVAL || error == EOPNOTSUPP ||
-          error == EBADF) {
-        if (done == 0) way = CopyWay::kReadWrite;
-        return CopyByReadWrite(from, to, done, size, progress);
-      }
-      return Failed("the backup cannot be written", error);
+  for (uint64_t done = 0; done < size;) {
+    const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(block, size - done));
+    GuardResult result;
+    if (now == CopyWay::kCopyRange) {
+      bool supported = true;
+      result = CopyRangeBlock(from, to, done, want, supported);
+      if (!supported) now = CopyWay::kReadWrite;
+      if (!supported && done == 0) way = now;
     }
-    if (copied == 0) return {"the file grew shorter during the copy", EIO};
-    done += static_cast<uint64_t>(copied);
-    StartDiskWrites(to, flushed, done, size);
-    if (progress) progress(done, 2 * size);
+    if (result.ok() && now == CopyWay::kReadWrite) {
+      result = WriteBlock(from, to, done, want, buffers.original);
+    }
+    // Each block is read back at once, while both sides are in the processor's caches.
+    if (result.ok()) result = CompareBlock(from, back, done, want, size, buffers, wrong);
+    if (!result.ok()) return result;
+    done += want;
+    if (now != CopyWay::kClone) StartDiskWrites(to, flushed, done, size);
+    if (progress && (done - reported >= step_ || done == size)) {
+      progress(way == CopyWay::kClone ? size + done : 2 * done, 2 * size);
+      reported = done;
+    }
   }
-  return {};
+  return CheckSize(back, size, wrong);
 }
 
-GuardResult PosixFileGuard::Check(int from, const std::string& path, uint64_t size, bool& wrong,
-                                  const BackupProgress& progress) {
-  // Read back through a descriptor of its own, as any later reader will: some file systems
-  // serve the descriptor that wrote a file its own stale view of the last bytes.
-  const int back =
-      RetryInterrupted([&] { return sys_.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0); });
-  if (back < 0) return Failed("the backup cannot be opened to read it back", errno);
-  GuardResult result = CompareWhole(from, back, size, wrong, progress);
-  sys_.close(back);
-  return result;
-}
-
-GuardResult PosixFileGuard::CompareWhole(int from, int back, uint64_t size, bool& wrong,
-                                         const BackupProgress& progress) {
-  struct stat info {};
-  if (sys_.fstat(back, &info) != 0) return Failed("the backup cannot be examined", errno);
-  if (static_cast<uint64_t>(info.st_size) != size) {
-    wrong = true;
-    return {"the backup has " + std::to_string(info.st_size) + " bytes, the file " +
-                std::to_string(size),
-            EIO};
-  }
-  // Each side is read once, a block at a time, and the first wrong byte ends the check.
-  const std::size_t block = std::min(kBufferSize, step_);
-  std::vector<uint8_t> original(block);
-  std::vector<uint8_t> copy(block);
+GuardResult PosixFileGuard::CopyThenCheck(int from, int to, const std::string& path, uint64_t size,
+                                          bool& wrong, const BackupProgress& progress) {
+  Buffers buffers(std::min(kBufferSize, step_));
+  const std::size_t block = buffers.original.size();
+  if (progress) progress(0, 2 * size);
+  uint64_t flushed = 0;
   uint64_t reported = 0;
   for (uint64_t done = 0; done < size;) {
     const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(block, size - done));
-    const auto at = static_cast<off_t>(done);
-    const ssize_t got =
-        RetryInterrupted([&] { return sys_.pread(from, original.data(), want, at); });
-    if (got < 0) return Failed("the file cannot be read", errno);
-    const ssize_t read = RetryInterrupted([&] { return sys_.pread(back, copy.data(), want, at); });
-    if (read < 0) return Failed("the backup cannot be read back", errno);
-    if (got != static_cast<ssize_t>(want) || read != static_cast<ssize_t>(want)) {
-      return {"the file or its backup changed size during the check", EIO};
-    }
-    const auto first = std::mismatch(original.begin(), original.begin() + got, copy.begin());
-    if (first.first != original.begin() + got) {
-      wrong = true;
-      return {"the backup read back differs from the file at byte " +
-                  std::to_string(done + static_cast<uint64_t>(first.first - original.begin())) +
-                  " of " + std::to_string(size),
-              EIO};
-    }
+    GuardResult result = WriteBlock(from, to, done, want, buffers.original);
+    if (!result.ok()) return result;
     done += want;
+    StartDiskWrites(to, flushed, done, size);
     if (progress && (done - reported >= step_ || done == size)) {
+      progress(done, 2 * size);
+      reported = done;
+    }
+  }
+  // Read back through a descriptor opened only now, when the whole copy is written: some file
+  // systems serve a descriptor open during the writes a stale view of the last bytes.
+  const int back =
+      RetryInterrupted([&] { return sys_.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0); });
+  if (back < 0) return Failed("the backup cannot be opened to read it back", errno);
+  GuardResult result;
+  reported = 0;
+  for (uint64_t done = 0; done < size && result.ok();) {
+    const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(block, size - done));
+    result = CompareBlock(from, back, done, want, size, buffers, wrong);
+    done += want;
+    if (result.ok() && progress && (done - reported >= step_ || done == size)) {
       progress(size + done, 2 * size);
       reported = done;
     }
   }
-  return {};
+  if (result.ok()) result = CheckSize(back, size, wrong);
+  sys_.close(back);
+  return result;
+}
+
+GuardResult PosixFileGuard::CheckSize(int back, uint64_t size, bool& wrong) {
+  struct stat info {};
+  if (sys_.fstat(back, &info) != 0) return Failed("the backup cannot be examined", errno);
+  if (static_cast<uint64_t>(info.st_size) == size) return {};
+  wrong = true;
+  return {
+      "the backup has " + std::to_string(info.st_size) + " bytes, the file " + std::to_string(size),
+      EIO};
 }
 
 int PosixFileGuard::CreateBackupFile(const std::string& stem, mode_t mode, std::string& path) {
@@ -439,7 +461,7 @@ int PosixFileGuard::CreateBackupFile(const std::string& stem, mode_t mode, std::
 }
 
 PosixFileGuard::Attempt PosixFileGuard::TryBackup(int from, const struct stat& info,
-                                                  const std::string& stem, bool fast,
+                                                  const std::string& stem, bool plain,
                                                   const BackupProgress& progress) {
   Attempt attempt;
   const int to = CreateBackupFile(stem, info.st_mode & 0600, attempt.path);
@@ -450,13 +472,21 @@ PosixFileGuard::Attempt PosixFileGuard::TryBackup(int from, const struct stat& i
   }
   attempt.created = true;
   GuardResult& result = attempt.result;
+  const auto size = static_cast<uint64_t>(info.st_size);
   result = KeepLikeOpen(to, info);
-  if (result.ok()) {
-    result = Copy(from, to, static_cast<uint64_t>(info.st_size), fast, attempt.way, progress);
-  }
-  if (result.ok()) {
-    result =
-        Check(from, attempt.path, static_cast<uint64_t>(info.st_size), attempt.wrong, progress);
+  if (result.ok() && plain) {
+    attempt.way = CopyWay::kReadWrite;
+    result = CopyThenCheck(from, to, attempt.path, size, attempt.wrong, progress);
+  } else if (result.ok()) {
+    // The copy is read back through a descriptor of its own, as any later reader reads it.
+    const int back = RetryInterrupted(
+        [&] { return sys_.open(attempt.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0); });
+    if (back < 0) {
+      result = Failed("the backup cannot be opened to read it back", errno);
+    } else {
+      result = CopyChecked(from, to, back, size, attempt.way, attempt.wrong, progress);
+      sys_.close(back);
+    }
   }
   if (result.ok() && RetryInterrupted([&] { return sys_.fsync(to); }) != 0) {
     result = Failed("the backup cannot be flushed to disk", errno);
@@ -486,21 +516,22 @@ BackupResult PosixFileGuard::MakeBackup(const std::string& host_path, const std:
   const std::string folder = backup_dir.empty() ? directory : backup_dir;
   const std::string stem = Join(folder, name + "." + Stamp(now));
 
-  Attempt made = TryBackup(from, info, stem, true, progress);
+  Attempt made = TryBackup(from, info, stem, false, progress);
   std::string note;
-  if (made.wrong && made.way != CopyWay::kReadWrite) {
-    // Some file systems report a fast copy done that is not (the last bytes of a file on a
-    // FUSE-mounted disk image): the plain way, into a fresh file, is tried once more.
+  if (made.wrong) {
+    // Some file systems read a copy back wrong while it is being made, or report a fast copy
+    // done that is not (the last bytes of a file on a FUSE-mounted disk image): it is made
+    // once more, into a fresh file, by plain reads and writes, read back when all is written.
     const Attempt first = made;
-    made = TryBackup(from, info, stem, false, progress);
-    const std::string fast_way = WayName(first.way);
+    made = TryBackup(from, info, stem, true, progress);
     if (made.result.ok()) {
-      note = "the fast copy of " + host_path + " (" + fast_way + ") came out wrong on this file " +
-             "system (" + first.result.message + "); the backup was made again by " +
-             WayName(made.way) + " and checked";
+      note = "the copy of " + host_path + " by " + WayName(first.way) + " read back wrong on " +
+             "this file system (" + first.result.message + "); the backup was made again by " +
+             WayName(made.way) + " and read back right once written";
     } else {
-      made.result.message = "made by " + fast_way + ", " + first.result.message +
-                            "; made again by " + WayName(made.way) + ", " + made.result.message;
+      made.result.message = "made by " + std::string(WayName(first.way)) + ", " +
+                            first.result.message + "; made again by " + WayName(made.way) + ", " +
+                            made.result.message;
     }
   }
   sys_.close(from);

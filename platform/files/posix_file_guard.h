@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/files/file_guard.h"
 
@@ -84,6 +85,7 @@ class PosixFileGuard : public FileGuard {
   static const char* WayName(CopyWay way);
   // One try at a backup of open file `from` (described by `info`) to a new file named from
   // `stem`: created, kept like the file, copied and checked, flushed; removed on failure.
+  // `plain` copies by reads and writes and reads back only once all is written.
   struct Attempt {
     GuardResult result;
     std::string path;                   // the file it made, or the last name it tried
@@ -91,28 +93,44 @@ class PosixFileGuard : public FileGuard {
     bool created = false;               // the file was made (and removed again on failure)
     bool wrong = false;                 // copied without an error, but read back wrong
   };
-  Attempt TryBackup(int from, const struct stat& info, const std::string& stem, bool fast,
+  Attempt TryBackup(int from, const struct stat& info, const std::string& stem, bool plain,
                     const BackupProgress& progress);
   // Creates the first free name of `stem` ("", "-2", "-3" ... before ".bak"); -1 on failure,
   // with the name last tried in `path` and errno set.
   int CreateBackupFile(const std::string& stem, mode_t mode, std::string& path);
   // Gives open file `fd` the permission bits of `model` and, as root, its owner and group.
   GuardResult KeepLikeOpen(int fd, const struct stat& model);
-  // Copies all of `from` into `to`: with `fast` a clone, else copy_file_range, else (or
-  // without `fast`) reads and writes; `way` tells which. The disk writes start behind it.
-  GuardResult Copy(int from, int to, uint64_t size, bool fast, CopyWay& way,
-                   const BackupProgress& progress);
-  GuardResult CopyByReadWrite(int from, int to, uint64_t done, uint64_t size,
-                              const BackupProgress& progress);
+
+  // The two blocks a check compares.
+  struct Buffers {
+    explicit Buffers(std::size_t size) : original(size), copy(size) {}
+    std::vector<uint8_t> original;
+    std::vector<uint8_t> copy;
+  };
+  // Copies all of `from` into `to` (a clone, else copy_file_range, else reads and writes;
+  // `way` tells which) and checks each block against the copy read through `back` as it goes;
+  // the disk writes start behind it. `wrong` is set when the copy reads back different.
+  GuardResult CopyChecked(int from, int to, int back, uint64_t size, CopyWay& way, bool& wrong,
+                          const BackupProgress& progress);
+  // Copies all of `from` into `to` by reads and writes, then reads back the copy at `path`
+  // through a descriptor opened once it is all written.
+  GuardResult CopyThenCheck(int from, int to, const std::string& path, uint64_t size, bool& wrong,
+                            const BackupProgress& progress);
+  // Copies the block [at, at + count) by copy_file_range; `supported` false when the kernel
+  // or the file systems do not offer it between these files.
+  GuardResult CopyRangeBlock(int from, int to, uint64_t at, std::size_t count, bool& supported);
+  // Copies the block [at, at + count) by a read into `buffer` and writes.
+  GuardResult WriteBlock(int from, int to, uint64_t at, std::size_t count,
+                         std::vector<uint8_t>& buffer);
+  // Compares the block [at, at + count) of the file (of `size` bytes) and of the copy read
+  // through `back`; on a difference `wrong` is set and the message names the first wrong byte.
+  GuardResult CompareBlock(int from, int back, uint64_t at, std::size_t count, uint64_t size,
+                           Buffers& buffers, bool& wrong);
+  // Whether the copy read through `back` has exactly `size` bytes, nothing past the file's end.
+  GuardResult CheckSize(int back, uint64_t size, bool& wrong);
   // Starts the disk writes of the copy's bytes from `flushed` to `done` once enough are
   // through, or all `size`; moves `flushed` on.
   void StartDiskWrites(int to, uint64_t& flushed, uint64_t done, uint64_t size);
-  // Reads the file and the backup at `path`, opened afresh, and compares them; `wrong` is set
-  // when the backup reads back different.
-  GuardResult Check(int from, const std::string& path, uint64_t size, bool& wrong,
-                    const BackupProgress& progress);
-  GuardResult CompareWhole(int from, int back, uint64_t size, bool& wrong,
-                           const BackupProgress& progress);
 
   PosixGuardSyscalls sys_;         // every system call goes through here
   std::string proc_root_;          // where the process table is mounted

@@ -38,10 +38,10 @@ grep -qF "Telephone Area Codes Updated" "$work/c.out" || fail "update: no closin
 mapfile -t made < <(backups)
 [[ ${#made[@]} == 1 ]] || fail "update: ${#made[@]} backups made, want 1"
 backup=${made[0]}
-if grep -qF "came out wrong on this file system" "$work/c.err"; then
-  echo "the fast copy came out wrong here and was made again: $(grep -F 'came out wrong' "$work/c.err")"
+if grep -qF "read back wrong on this file system" "$work/c.err"; then
+  echo "the first copy read back wrong here and was made again: $(grep -F "read back wrong" "$work/c.err")"
 else
-  echo "the fast copy came out right here"
+  echo "the first copy read back right here"
 fi
 grep -qF "; the file as it was is in $backup" "$work/c.err" || fail "update: summary: $(tail -1 "$work/c.err")"
 [[ -s $backup.plan ]] || fail "update: no plan beside the backup"

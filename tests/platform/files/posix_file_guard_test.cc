@@ -204,8 +204,8 @@ struct Script {
   std::size_t through = 0;       // bytes copied so far
   int clones = 0;                // clones that succeeded
   bool emulate_clone = false;    // the clone shares nothing but copies, as a clone would look
-  // A clone or copy_file_range that reaches the end of the file leaves the copy's bytes
-  // [wrong_from, wrong_from + wrong_count) wrong (counted from the end when negative).
+  // A clone or copy_file_range leaves the copy's bytes [wrong_from, wrong_from + wrong_count)
+  // wrong (counted from the end when negative).
   long wrong_from = 0;
   std::size_t wrong_count = 0;
   // Reads through a descriptor that created a file see its last `stale_tail` bytes as zeros,
@@ -217,17 +217,24 @@ struct Script {
 };
 Script script;
 
-// Spoils the bytes of the copy `to` as the script says, once a fast copy has reached the end.
-void SpoilFastCopy(int to) {
-  struct stat info {};
-  if (script.wrong_count == 0 || fstat(to, &info) != 0) return;
-  const long from = script.wrong_from < 0 ? info.st_size + script.wrong_from : script.wrong_from;
-  std::vector<char> bytes(script.wrong_count);
-  const ssize_t got = pread(to, bytes.data(), bytes.size(), from);
-  for (char& byte : bytes) byte = static_cast<char>(byte ^ 0x5a);
-  if (got > 0) {
-    EXPECT_EQ(pwrite(to, bytes.data(), static_cast<size_t>(got), from), got);
+// Spoils the bytes of the copy `to` that the script says and a fast copy has just written,
+// [from, to_end), where the file copied from is `size` bytes long.
+void SpoilFastCopy(int to, off_t from, off_t to_end, off_t size) {
+  const off_t first = script.wrong_from < 0 ? size + script.wrong_from : script.wrong_from;
+  const off_t begin = std::max(first, from);
+  const off_t end = std::min<off_t>(first + static_cast<off_t>(script.wrong_count), to_end);
+  for (off_t at = begin; at < end; ++at) {
+    char byte = 0;
+    ASSERT_EQ(pread(to, &byte, 1, at), 1);
+    byte = static_cast<char>(byte ^ 0x5a);
+    ASSERT_EQ(pwrite(to, &byte, 1, at), 1);
   }
+}
+
+// The size of open file `fd`.
+off_t SizeOf(int fd) {
+  struct stat info {};
+  return fstat(fd, &info) == 0 ? info.st_size : 0;
 }
 
 int ScriptedOpen(const char* path, int flags, mode_t mode) {
@@ -260,7 +267,7 @@ int ScriptedClone(int destination, int source) {
       if (pwrite(destination, chunk, static_cast<size_t>(got), at) != got) return -1;
     }
     ++script.clones;
-    SpoilFastCopy(destination);
+    SpoilFastCopy(destination, 0, at, at);
     return 0;
   }
   if (script.clone_error == 0) {
@@ -280,8 +287,7 @@ ssize_t ScriptedCopyRange(int from, off_t* from_at, int to, off_t* to_at, size_t
   if (script.copy_range_error != 0) count = std::min(count, script.accept - script.through);
   const ssize_t moved = copy_file_range(from, from_at, to, to_at, count, flags);
   if (moved > 0) script.through += static_cast<std::size_t>(moved);
-  struct stat info {};
-  if (moved > 0 && fstat(from, &info) == 0 && *from_at == info.st_size) SpoilFastCopy(to);
+  if (moved > 0) SpoilFastCopy(to, *to_at - moved, *to_at, SizeOf(from));
   return moved;
 }
 ssize_t ScriptedWriteAt(int fd, const void* data, size_t count, off_t at) {
@@ -380,13 +386,13 @@ TEST_F(PosixFileGuardBackupTest, CopyIsByteIdenticalWhicheverWayItIsMade) {
     EXPECT_TRUE(result.path.ends_with(".bak")) << result.path;
     EXPECT_EQ(dir.ReadFile(fs::path(result.path).filename().string()), original);
     EXPECT_EQ(dir.ReadFile(kFile), original);
-    // Progress runs from 0 to twice the size, in steps no larger than the step size.
+    // Progress runs from 0 to twice the size, each step of copy and check told at once.
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.front(), std::make_pair(uint64_t{0}, uint64_t{2 * original.size()}));
     EXPECT_EQ(reports.back().first, reports.back().second);
     for (std::size_t i = 1; i < reports.size(); ++i) {
       EXPECT_GE(reports[i].first, reports[i - 1].first);
-      EXPECT_LE(reports[i].first - reports[i - 1].first, 4096u);
+      EXPECT_LE(reports[i].first - reports[i - 1].first, 2 * 4096u);
     }
   }
 }
@@ -470,7 +476,7 @@ TEST_F(PosixFileGuardBackupTest, AFastCopyThatReadsBackWrongIsMadeAgainThePlainW
       {"copy_file_range, last bytes",
        {.wrong_from = -508, .wrong_count = 508},
        "copy_file_range",
-       "at byte 69492 of 70000",
+       "the backup read back differs from the file at byte 69492 of 70000",
        false},
       {"copy_file_range, one byte inside",
        {.wrong_from = 33333, .wrong_count = 1},
@@ -508,11 +514,12 @@ TEST_F(PosixFileGuardBackupTest, AFastCopyThatReadsBackWrongIsMadeAgainThePlainW
     }
     ASSERT_TRUE(result.ok()) << result.message;
     EXPECT_EQ(dir.ReadFile(fs::path(result.path).filename().string()), original);
-    EXPECT_NE(result.note.find(std::string("(") + c.way + ") came out wrong on this file system"),
+    EXPECT_NE(result.note.find(std::string("by ") + c.way + " read back wrong on this file system"),
               std::string::npos)
         << result.note;
     EXPECT_NE(result.note.find(c.wrong), std::string::npos) << result.note;
-    EXPECT_NE(result.note.find("made again by plain reads and writes"), std::string::npos)
+    EXPECT_NE(result.note.find("made again by plain reads and writes and read back right"),
+              std::string::npos)
         << result.note;
     EXPECT_EQ(NamesIn(dir.path()),
               (std::vector<std::string>{kFile, fs::path(result.path).filename().string()}));
