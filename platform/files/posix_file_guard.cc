@@ -27,9 +27,9 @@ int SyncRange(int fd, off_t at, off_t count, unsigned flags) {
 }
 
 const PosixGuardSyscalls kRealGuardSyscalls = {
-    OpenWithMode, ::close,           ::fstat,   StatPath,   ::pread,  ::pwrite, LockCall,
-    CloneFile,    ::copy_file_range, ::fsync,   SyncRange,  ::fchmod, ::fchown, ::geteuid,
-    ::unlink,     ::opendir,         ::readdir, ::closedir, ::getpid,
+    OpenWithMode, ::close,           ::fstat,   StatPath,  ::pread,     ::pwrite, LockCall,
+    CloneFile,    ::copy_file_range, ::fsync,   SyncRange, ::fallocate, ::fchmod, ::fchown,
+    ::geteuid,    ::unlink,          ::opendir, ::readdir, ::closedir,  ::getpid,
 };
 
 // Most bytes one block of the copy and its check moves; kept small, as two of them are live
@@ -354,6 +354,17 @@ GuardResult PosixFileGuard::CompareBlock(int from, int back, uint64_t at, std::s
   return {};
 }
 
+GuardResult PosixFileGuard::ReserveRoom(int to, uint64_t size) {
+  if (size == 0) return {};
+  if (RetryInterrupted([&] {
+        return sys_.allocate(to, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size));
+      }) == 0) {
+    return {};
+  }
+  // File systems without it simply get the writes unreserved.
+  return errno == ENOSPC ? Failed("the backup cannot be written", ENOSPC) : GuardResult{};
+}
+
 void PosixFileGuard::StartDiskWrites(int to, uint64_t& flushed, uint64_t done, uint64_t size) {
   if (done - flushed < kFlushAhead && done != size) return;
   // Best effort: the flush at the end waits for these writes and reports any failure.
@@ -370,6 +381,10 @@ GuardResult PosixFileGuard::CopyChecked(int from, int to, int back, uint64_t siz
   // A clone shares the file's blocks until either is written: instant, and no room taken.
   way = sys_.clone(to, from) == 0 ? CopyWay::kClone : CopyWay::kCopyRange;
   if (way == CopyWay::kClone && progress) progress(size, 2 * size);
+  if (way != CopyWay::kClone) {
+    GuardResult room = ReserveRoom(to, size);
+    if (!room.ok()) return room;
+  }
   CopyWay now = way;  // copy_file_range may turn out not offered: then reads and writes
   uint64_t reported = 0;
   uint64_t flushed = 0;
@@ -403,6 +418,8 @@ GuardResult PosixFileGuard::CopyThenCheck(int from, int to, const std::string& p
   Buffers buffers(std::min(kBufferSize, step_));
   const std::size_t block = buffers.original.size();
   if (progress) progress(0, 2 * size);
+  GuardResult room = ReserveRoom(to, size);
+  if (!room.ok()) return room;
   uint64_t flushed = 0;
   uint64_t reported = 0;
   for (uint64_t done = 0; done < size;) {

@@ -32,6 +32,7 @@ struct PosixGuardSyscalls {
                         size_t count, unsigned flags);
   int (*fsync)(int fd);                                              // fsync(2)
   int (*sync_range)(int fd, off_t at, off_t count, unsigned flags);  // sync_file_range(2)
+  int (*allocate)(int fd, int mode, off_t at, off_t count);          // fallocate(2)
   int (*fchmod)(int fd, mode_t mode);                                // fchmod(2)
   int (*fchown)(int fd, uid_t owner, gid_t group);                   // fchown(2)
   uid_t (*geteuid)();                                                // geteuid(2)
@@ -128,6 +129,9 @@ class PosixFileGuard : public FileGuard {
                            Buffers& buffers, bool& wrong);
   // Whether the copy read through `back` has exactly `size` bytes, nothing past the file's end.
   GuardResult CheckSize(int back, uint64_t size, bool& wrong);
+  // Reserves the disk room for `size` bytes of copy `to` before they are written, which makes
+  // the writes faster and finds a full disk at once; only a full disk is a failure.
+  GuardResult ReserveRoom(int to, uint64_t size);
   // Starts the disk writes of the copy's bytes from `flushed` to `done` once enough are
   // through, or all `size`; moves `flushed` on.
   void StartDiskWrites(int to, uint64_t& flushed, uint64_t done, uint64_t size);

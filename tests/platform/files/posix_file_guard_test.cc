@@ -201,6 +201,7 @@ struct Script {
   int write_error = 0;           // pwrite's failure once `accept` bytes are through; 0: never
   bool corrupt = false;          // pwrite stores one byte wrong
   int fsync_error = 0;           // fsync's failure; 0: the real one
+  int allocate_error = 0;        // fallocate's failure; 0: the real one
   std::size_t through = 0;       // bytes copied so far
   int clones = 0;                // clones that succeeded
   bool emulate_clone = false;    // the clone shares nothing but copies, as a clone would look
@@ -308,6 +309,11 @@ int ScriptedSync(int fd) {
   errno = script.fsync_error;
   return -1;
 }
+int ScriptedAllocate(int fd, int mode, off_t at, off_t count) {
+  if (script.allocate_error == 0) return fallocate(fd, mode, at, count);
+  errno = script.allocate_error;
+  return -1;
+}
 uid_t ScriptedEffectiveUser() {
   return script.euid;
 }
@@ -327,6 +333,7 @@ PosixGuardSyscalls ScriptedSyscalls() {
   sys.pread = ScriptedReadAt;
   sys.geteuid = ScriptedEffectiveUser;
   sys.fchown = ScriptedOwnerChange;
+  sys.allocate = ScriptedAllocate;
   return sys;
 }
 
@@ -374,11 +381,13 @@ TEST_F(PosixFileGuardBackupTest, CopyIsByteIdenticalWhicheverWayItIsMade) {
   struct Case {
     const char* way;
     int copy_range_error;  // 0: copy_file_range; else read and write
+    int allocate_error;    // 0: the room is reserved first; else the file system cannot
   };
-  for (const Case c : {Case{"copy_file_range", 0}, Case{"read and write", ENOSYS}}) {
+  for (const Case c : {Case{"copy_file_range", 0, 0}, Case{"read and write", ENOSYS, 0},
+                       Case{"without fallocate", 0, EOPNOTSUPP}}) {
     SCOPED_TRACE(c.way);
     reports.clear();
-    script.copy_range_error = c.copy_range_error;
+    script = Script{.copy_range_error = c.copy_range_error, .allocate_error = c.allocate_error};
     const BackupResult result = Backup();
     ASSERT_TRUE(result.ok()) << result.message;
     EXPECT_EQ(fs::path(result.path).parent_path(), fs::path(dir.path()));
@@ -432,6 +441,9 @@ TEST_F(PosixFileGuardBackupTest, AFailedCopyLeavesNothingBehind) {
     const char* text;  // part of the message
   };
   const Case cases[] = {
+      {"disk full when the room is reserved",
+       {.allocate_error = ENOSPC},
+       "No space left on device"},
       {"disk full in copy_file_range",
        {.copy_range_error = ENOSPC, .accept = 20000},
        "No space left on device"},
