@@ -66,8 +66,9 @@ class FileGuard {
   // Copies `host_path` to a new file beside it (or in `backup_dir` when not empty) named
   // "<NAME>.YYYYMMDD-HHMMSS.bak" from `now`, with "-2", "-3" ... before ".bak" when a name is
   // taken, kept like the file (see KeepLike); checks the copy against the file, flushes it and
-  // its directory to disk. A fast copy that reads back wrong is made again the plain way, and
-  // the result's note says so. Never overwrites anything; on failure no copy is left behind.
+  // its directory to disk. A copy that reads back wrong is made once more the plain way, read
+  // back once all is written, and the result's note says so. Never overwrites anything; on
+  // failure no copy is left behind.
   virtual BackupResult MakeBackup(const std::string& host_path, const std::string& backup_dir,
                                   std::chrono::system_clock::time_point now,
                                   const BackupProgress& progress) = 0;
