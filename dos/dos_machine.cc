@@ -328,7 +328,7 @@ std::string OffDrivesMessage(DosMachine& machine, const EnvironmentWithDrives& e
                (origin.empty() ? "the host root, since " + DriveVariable(letter) + " is unset"
                                : "from " + origin);
     platform::HostFileInfo info;
-    if (!machine.fs().Stat(drive.root, info).ok() ||
+    if (!machine.fs_.Stat(drive.root, info).ok() ||
         info.kind != platform::HostFileKind::kDirectory) {
       message += "; that directory does not exist";
     }

@@ -148,9 +148,6 @@ class DosMachine {
   // the handle is closed; a lock refused fails the open with 33 (lock violation). Commit
   // flushes through it. nullptr: no locks, and a commit has nothing to flush through.
   void set_file_guard(platform::FileGuard* guard) { guard_ = guard; }
-  // The host file system the machine works on, for files of the host's own beside the DOS
-  // files (backups and the notes beside them).
-  platform::HostFileSystem& fs() { return fs_; }
   // The host path DOS name `name` stands for; nothing when it does not resolve.
   std::optional<std::string> HostPath(std::string_view name);
 
@@ -215,6 +212,10 @@ class DosMachine {
   uint8_t Resolve(std::string_view name, ResolvedName& resolved);
   // Keeps a note, once, that `name` met the clashing host entries `clash` (none when empty).
   void NoteClash(std::string_view name, const std::string& clash);
+
+  // Looks at the drive roots on the host.
+  friend std::string OffDrivesMessage(DosMachine& machine,
+                                      const EnvironmentWithDrives& environment);
 
   platform::HostFileSystem& fs_;              // the host's files
   platform::FileGuard* guard_ = nullptr;      // locks and flushes; may be null

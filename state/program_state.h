@@ -46,6 +46,7 @@ struct ProgramState {
   UpdateReport* Report = nullptr;  // CSV report of rewritten records; nullptr for none
   int16_t ConfigFound = FALSE;     // RODEDEZU.DAT was found (the run summary tells the ends apart)
   Text BackupPath;                 // host path of the backup this run made; empty for none
+  int16_t BackupDue = FALSE;       // TRUE while a backup is to be made before the first write
   UndoBackup* UndoSource = nullptr;  // the backup an undo reads; nullptr for an update
 
   // --- Exchange table (update/) ---

@@ -65,7 +65,8 @@ class FileGuard {
   virtual GuardResult LockWhole(int fd) = 0;
   // Copies `host_path` to a new file beside it (or in `backup_dir` when not empty) named
   // "<NAME>.YYYYMMDD-HHMMSS.bak" from `now`, with "-2", "-3" ... before ".bak" when a name is
-  // taken, kept like the file (see KeepLike); checks the copy against the file, flushes it and
+  // taken, kept like the file (its permission bits and, where this process may hand files to
+  // others (root), its owner and group); checks the copy against the file, flushes it and
   // its directory to disk. A copy that reads back wrong is made once more the plain way, read
   // back once all is written, and the result's note says so. Never overwrites anything; on
   // failure no copy is left behind.
@@ -74,9 +75,13 @@ class FileGuard {
                                   const BackupProgress& progress) = 0;
   // Flushes open file `fd` to disk.
   virtual GuardResult Sync(int fd) = 0;
-  // Gives the file `host_path`, made by this run, the permission bits of `model_path` and,
-  // where this process may hand files to others (root), its owner and group.
-  virtual GuardResult KeepLike(const std::string& host_path, const std::string& model_path) = 0;
+  // Writes `text` to a new file `host_path` (never overwriting anything), kept like
+  // `model_path` as a backup is kept like its file, and flushes it and then its directory to
+  // disk. On failure no file is left behind.
+  virtual GuardResult WriteNewFile(const std::string& host_path, const std::string& text,
+                                   const std::string& model_path) = 0;
+  // Removes `host_path`, a file this run made.
+  virtual GuardResult RemoveFile(const std::string& host_path) = 0;
 };
 
 // A backup that could not be made, for `message` with the host's error number `error`.

@@ -277,20 +277,54 @@ GuardResult PosixFileGuard::KeepLikeOpen(int fd, const struct stat& model) {
   return {};
 }
 
-GuardResult PosixFileGuard::KeepLike(const std::string& host_path, const std::string& model_path) {
+GuardResult PosixFileGuard::SyncDirectory(const std::string& folder) {
+  const int dir = RetryInterrupted(
+      [&] { return sys_.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0); });
+  GuardResult result;
+  if (dir < 0 || RetryInterrupted([&] { return sys_.fsync(dir); }) != 0) {
+    result = Failed("the directory " + folder + " cannot be flushed to disk", errno);
+  }
+  if (dir >= 0) sys_.close(dir);
+  return result;
+}
+
+GuardResult PosixFileGuard::WriteNewFile(const std::string& host_path, const std::string& text,
+                                         const std::string& model_path) {
   struct stat model {};
   if (sys_.stat(model_path.c_str(), &model) != 0) {
-    return Failed(model_path + " cannot be examined", errno);
+    return Failed("cannot create " + host_path + ": " + model_path + " cannot be examined", errno);
   }
+  // O_EXCL refuses every name that exists, a link (even a dangling one) included.
   const int fd = RetryInterrupted([&] {
-    return sys_.open(host_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-                     0);
+    return sys_.open(host_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+                     model.st_mode & 0600);
   });
-  if (fd < 0) return Failed(host_path + " cannot be opened", errno);
+  if (fd < 0) return Failed("cannot create " + host_path, errno);
   GuardResult result = KeepLikeOpen(fd, model);
-  sys_.close(fd);
-  if (!result.ok()) result.message = host_path + ": " + result.message;
+  if (!result.ok()) result.message = "cannot create " + host_path + ": " + result.message;
+  for (std::size_t done = 0; result.ok() && done < text.size();) {
+    const ssize_t wrote = RetryInterrupted([&] {
+      return sys_.pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+    });
+    if (wrote <= 0) {
+      result = Failed("cannot write " + host_path, wrote < 0 ? errno : ENOSPC);
+    } else {
+      done += static_cast<std::size_t>(wrote);
+    }
+  }
+  if (result.ok() && RetryInterrupted([&] { return sys_.fsync(fd); }) != 0) {
+    result = Failed("cannot flush " + host_path, errno);
+  }
+  if (sys_.close(fd) != 0 && result.ok()) result = Failed("cannot close " + host_path, errno);
+  // The new name itself is on disk only once its directory is.
+  if (result.ok()) result = SyncDirectory(SplitPath(host_path).first);
+  if (!result.ok()) sys_.unlink(host_path.c_str());
   return result;
+}
+
+GuardResult PosixFileGuard::RemoveFile(const std::string& host_path) {
+  if (sys_.unlink(host_path.c_str()) != 0) return Failed("cannot remove " + host_path, errno);
+  return {};
 }
 
 GuardResult PosixFileGuard::CopyRangeBlock(int from, int to, uint64_t at, std::size_t count,
@@ -555,12 +589,7 @@ BackupResult PosixFileGuard::MakeBackup(const std::string& host_path, const std:
   GuardResult& result = made.result;
   if (result.ok()) {
     // The new name itself is on disk only once its directory is.
-    const int dir = RetryInterrupted(
-        [&] { return sys_.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0); });
-    if (dir < 0 || RetryInterrupted([&] { return sys_.fsync(dir); }) != 0) {
-      result = Failed("the directory " + folder + " cannot be flushed to disk", errno);
-    }
-    if (dir >= 0) sys_.close(dir);
+    result = SyncDirectory(folder);
     if (!result.ok()) sys_.unlink(made.path.c_str());
   }
   if (!result.ok()) {

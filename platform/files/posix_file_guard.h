@@ -64,7 +64,9 @@ class PosixFileGuard : public FileGuard {
                           std::chrono::system_clock::time_point now,
                           const BackupProgress& progress) override;
   GuardResult Sync(int fd) override;
-  GuardResult KeepLike(const std::string& host_path, const std::string& model_path) override;
+  GuardResult WriteNewFile(const std::string& host_path, const std::string& text,
+                           const std::string& model_path) override;
+  GuardResult RemoveFile(const std::string& host_path) override;
 
  private:
   using FileId = std::pair<dev_t, ino_t>;  // device and inode
@@ -101,6 +103,8 @@ class PosixFileGuard : public FileGuard {
   int CreateBackupFile(const std::string& stem, mode_t mode, std::string& path);
   // Gives open file `fd` the permission bits of `model` and, as root, its owner and group.
   GuardResult KeepLikeOpen(int fd, const struct stat& model);
+  // Flushes directory `folder` to disk, so that the names made in it survive a power loss.
+  GuardResult SyncDirectory(const std::string& folder);
 
   // The two blocks a check compares.
   struct Buffers {

@@ -145,9 +145,44 @@ GuardResult WindowsFileGuard::Sync(int fd) {
   return {};
 }
 
-GuardResult WindowsFileGuard::KeepLike(const std::string&, const std::string&) {
-  // A new file takes the rights its folder hands down, and CopyFileExW gives a copy the file's
-  // attributes: there are no owner and permission bits to carry over by hand.
+GuardResult WindowsFileGuard::WriteNewFile(const std::string& host_path, const std::string& text,
+                                           const std::string&) {
+  // A new file takes the rights its folder hands down: there are no owner and permission bits
+  // to carry over by hand.
+  uint32_t error = 0;
+  const std::wstring target = WindowsLongPath(host_path, error);
+  if (target.empty()) return Failed("cannot create " + host_path, error);
+  // CREATE_NEW refuses every name that is taken, so nothing is overwritten.
+  HANDLE file = ::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return Failed("cannot create " + host_path, ::GetLastError());
+  GuardResult result;
+  for (std::size_t done = 0; result.ok() && done < text.size();) {
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(kBufferSize, text.size() - done));
+    DWORD wrote = 0;
+    if (!::WriteFile(file, text.data() + done, want, &wrote, nullptr)) {
+      result = Failed("cannot write " + host_path, ::GetLastError());
+    } else if (wrote == 0) {
+      result = Failed("cannot write " + host_path, ERROR_DISK_FULL);
+    }
+    done += wrote;
+  }
+  if (result.ok() && !::FlushFileBuffers(file)) {
+    result = Failed("cannot flush " + host_path, ::GetLastError());
+  }
+  if (!::CloseHandle(file) && result.ok()) {
+    result = Failed("cannot close " + host_path, ::GetLastError());
+  }
+  // NTFS journals the new name itself; a directory needs no flush of its own here.
+  if (!result.ok()) ::DeleteFileW(target.c_str());
+  return result;
+}
+
+GuardResult WindowsFileGuard::RemoveFile(const std::string& host_path) {
+  uint32_t error = 0;
+  const std::wstring target = WindowsLongPath(host_path, error);
+  if (target.empty()) return Failed("cannot remove " + host_path, error);
+  if (!::DeleteFileW(target.c_str())) return Failed("cannot remove " + host_path, ::GetLastError());
   return {};
 }
 

@@ -21,7 +21,9 @@ class WindowsFileGuard : public FileGuard {
                           std::chrono::system_clock::time_point now,
                           const BackupProgress& progress) override;
   GuardResult Sync(int fd) override;
-  GuardResult KeepLike(const std::string& host_path, const std::string& model_path) override;
+  GuardResult WriteNewFile(const std::string& host_path, const std::string& text,
+                           const std::string& model_path) override;
+  GuardResult RemoveFile(const std::string& host_path) override;
 
  private:
   WindowsFileSystem& files_;

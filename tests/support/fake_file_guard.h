@@ -2,11 +2,12 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/files/file_guard.h"
+#include "platform/files/host_file_system.h"
 
 namespace zonefix::testing {
 
@@ -24,16 +25,26 @@ class FakeFileGuard : public platform::FileGuard {
   platform::GuardResult lock_answer;
   platform::BackupResult backup_answer;  // an empty path stands for "<host_path>.bak"
   platform::GuardResult sync_answer;
-  platform::GuardResult keep_like_answer;
+  platform::GuardResult write_new_answer;
+  // Where WriteNewFile makes its files and RemoveFile removes them; nullptr: nowhere.
+  platform::HostFileSystem* files = nullptr;
   int syncs_ok_first = 0;    // Sync calls that succeed before sync_answer is given
   uint64_t backup_size = 0;  // bytes the backup pretends to copy, told to the progress callback
+  std::function<void()> on_backup;  // called as each MakeBackup starts, when set
 
   // Calls, in order of arrival within each kind.
   std::vector<std::string> holders_calls;
   std::vector<int> lock_calls;
   std::vector<BackupCall> backup_calls;
   std::vector<int> sync_calls;
-  std::vector<std::pair<std::string, std::string>> keep_like_calls;  // (host_path, model_path)
+  // One WriteNewFile call as it was made.
+  struct NewFileCall {
+    std::string host_path;
+    std::string text;
+    std::string model_path;
+  };
+  std::vector<NewFileCall> write_new_calls;
+  std::vector<std::string> remove_calls;
   std::vector<std::string> calls;  // every call's name, in order: "Holders", "LockWhole" ...
 
   platform::HoldersAnswer Holders(const std::string& host_path) override {
@@ -51,6 +62,7 @@ class FakeFileGuard : public platform::FileGuard {
                                     const platform::BackupProgress& progress) override {
     calls.push_back("MakeBackup");
     backup_calls.push_back({host_path, backup_dir, now});
+    if (on_backup) on_backup();
     if (progress) {
       progress(0, 2 * backup_size);
       progress(2 * backup_size, 2 * backup_size);
@@ -65,11 +77,26 @@ class FakeFileGuard : public platform::FileGuard {
     if (static_cast<int>(sync_calls.size()) <= syncs_ok_first) return {};
     return sync_answer;
   }
-  platform::GuardResult KeepLike(const std::string& host_path,
-                                 const std::string& model_path) override {
-    calls.push_back("KeepLike");
-    keep_like_calls.emplace_back(host_path, model_path);
-    return keep_like_answer;
+  platform::GuardResult WriteNewFile(const std::string& host_path, const std::string& text,
+                                     const std::string& model_path) override {
+    calls.push_back("WriteNewFile");
+    write_new_calls.push_back({host_path, text, model_path});
+    if (!write_new_answer.ok() || files == nullptr) return write_new_answer;
+    const platform::HostResult created = files->CreateNew(host_path);
+    if (!created.ok()) return {"cannot create " + host_path + ": " + created.ErrorText(), 1};
+    const int fd = static_cast<int>(created.value);
+    const platform::HostResult wrote =
+        files->Write(fd, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    files->Close(fd);
+    if (wrote.ok() && wrote.value == static_cast<int64_t>(text.size())) return {};
+    files->Remove(host_path);
+    return {"cannot write " + host_path, 1};
+  }
+  platform::GuardResult RemoveFile(const std::string& host_path) override {
+    calls.push_back("RemoveFile");
+    remove_calls.push_back(host_path);
+    if (files != nullptr) files->Remove(host_path);
+    return {};
   }
 };
 

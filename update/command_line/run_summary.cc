@@ -34,6 +34,12 @@ Ending EndingOf(const ProgramState& state) {
   return Ending::kRefused;
 }
 
+// Whether the line of `ending` gives the counters (and so does not say "nothing written").
+bool GivesCounts(Ending ending) {
+  return ending == Ending::kUpdated || ending == Ending::kServiceError ||
+         ending == Ending::kFault || ending == Ending::kStopped;
+}
+
 // "37 records read, 21 rewritten" (in a dry run "21 to rewrite").
 std::string Counts(const ProgramState& state) {
   return std::to_string(state.RecordsRead) + " records read, " +
@@ -77,6 +83,11 @@ std::string RunSummary(const ProgramState& state) {
   std::string line = EndingLine(state);
   // The backup is what the operator gives --undo, also after a run that failed on the way.
   if (!state.BackupPath.empty()) line += "; the file as it was is in " + state.BackupPath;
+  // A run that would have made one but wrote nothing says why there is none; the endings that
+  // say "nothing written" need not.
+  if (state.BackupDue == TRUE && GivesCounts(EndingOf(state))) {
+    line += "; no backup made: nothing was rewritten";
+  }
   return line;
 }
 

@@ -1,6 +1,6 @@
 // The one walk over the user file's records that the update and the undo share: open, check,
-// back up, read records 1, 2, ... until a short read with a stop check before each, hand each
-// to the walk's own step, then commit and close.
+// ready the backup, read records 1, 2, ... until a short read with a stop check before each, hand
+// each to the walk's own step, then commit and close.
 #pragma once
 
 #include "platform/console/screen.h"
@@ -26,7 +26,8 @@ template <typename Walk>
 void WalkUserRecords(ProgramState& state, Walk& walk) {
   OpenUserFile(state);
   walk.Check(state);
-  BackUpUserFile(state);
+  // The backup itself is made by the first write (WriteRecordBack), if any.
+  PrepareBackup(state);
   state.RecordNumber = 0;
   {
     platform::Screen& screen = *state.host->screen;

@@ -9,6 +9,7 @@
 #include "errors/shutdown.h"
 #include "platform/host.h"
 #include "record/user_record.h"
+#include "update/user_file/file_safety.h"
 #include "update/user_file/user_file.h"
 #include "update/working_screen/working_screen.h"
 
@@ -69,6 +70,8 @@ int16_t TryWriteRecordBuffer(ProgramState& state, uint32_t& written) {
 }  // namespace
 
 void WriteRecordBack(ProgramState& state, std::span<const uint8_t> as_read) {
+  // Nothing is written before this first write: the backup holds the file as the run found it.
+  if (state.BackupDue == TRUE) BackUpUserFile(state);
   uint32_t changed = 0;
   const int16_t error = TryWriteRecordBuffer(state, changed);
   if (error != 0) MendFailedWrite(state, as_read, error, changed);

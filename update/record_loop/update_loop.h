@@ -6,9 +6,9 @@
 
 namespace zonefix {
 
-// Opens UserFilePath, backs it up, handles records 1, 2, ... until a short read by
-// RewriteRecord's rule, and commits and closes the file. A pending stop signal between two
-// records ends the program with exit status 128 + N.
+// Opens UserFilePath, handles records 1, 2, ... until a short read by RewriteRecord's rule
+// (the backup made just before the first write), and commits and closes the file. A pending stop
+// signal between two records ends the program with exit status 128 + N.
 void UpdateAllRecords(ProgramState& state);
 
 }  // namespace zonefix

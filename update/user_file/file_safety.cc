@@ -1,7 +1,6 @@
 #include "update/user_file/file_safety.h"
 
 #include <chrono>
-#include <vector>
 
 #include "dos/dos_machine.h"
 #include "errors/program_end.h"
@@ -70,34 +69,6 @@ class BackupProgressRow {
   int shown_ = -1;  // the percentage on the row; -1 before the first
 };
 
-// Writes FormatPlan of the plan in force to a new file at `path`, flushed to disk through the
-// guard; on failure removes what it made and gives what went wrong, else nothing.
-std::string WritePlanBeside(ProgramState& state, const std::string& path) {
-  platform::HostFileSystem& files = state.host->dos->fs();
-  const platform::HostResult created = files.CreateNew(path);
-  if (!created.ok()) return std::string("cannot create ") + path + ": " + created.ErrorText();
-  const int fd = static_cast<int>(created.value);
-  const std::string text = FormatPlan(PlanInForce(state.options));
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  std::string failure;
-  for (std::size_t done = 0; done < text.size() && failure.empty();) {
-    const platform::HostResult wrote = files.Write(fd, bytes + done, text.size() - done);
-    done += static_cast<std::size_t>(wrote.value);
-    if (!wrote.ok() || wrote.value == 0) {
-      failure =
-          "cannot write " + path + ": " + (wrote.ok() ? "nothing written" : wrote.ErrorText());
-    }
-  }
-  if (failure.empty()) {
-    const platform::GuardResult synced = state.host->guard->Sync(fd);
-    if (!synced.ok()) failure = "cannot flush " + path + ": " + synced.message;
-  }
-  const platform::HostResult closed = files.Close(fd);
-  if (failure.empty() && !closed.ok()) failure = "cannot close " + path + ": " + closed.ErrorText();
-  if (!failure.empty()) files.Remove(path);
-  return failure;
-}
-
 }  // namespace
 
 std::string BackupPlanPath(const std::string& backup_path) {
@@ -145,23 +116,34 @@ void RefuseUserFileInUse(ProgramState& state) {
   RefuseRun(state, UserFileName(state) + " IS IN USE");
 }
 
-void BackUpUserFile(ProgramState& state) {
+void PrepareBackup(ProgramState& state) {
+  state.BackupDue = FALSE;
   if (state.options.dry_run || state.host->guard == nullptr) return;
   if (state.options.no_backup) {
     SayOnErrorStream(state, "--no-backup given: no backup of " + UserFileName(state) + " is made");
     return;
   }
+  state.BackupDue = TRUE;
+}
+
+void BackUpUserFile(ProgramState& state) {
+  if (state.BackupDue != TRUE) return;
+  state.BackupDue = FALSE;
   BackupProgressRow row(state);
+  const std::string user_file = UserFileHostPath(state);
   // The backup's name carries the wall-clock time at which it was made.
   const platform::BackupResult backup = state.host->guard->MakeBackup(
-      UserFileHostPath(state), state.options.backup_dir, std::chrono::system_clock::now(),
+      user_file, state.options.backup_dir, std::chrono::system_clock::now(),
       [&row](uint64_t done, uint64_t total) { row.Show(done, total); });
   row.Clear();
   // Every backup says which plan it was made under, so that an undo can hold to the same.
   std::string failure = backup.message;
   if (backup.ok()) {
-    failure = WritePlanBeside(state, BackupPlanPath(backup.path));
-    if (!failure.empty()) state.host->dos->fs().Remove(backup.path);
+    failure = state.host->guard
+                  ->WriteNewFile(BackupPlanPath(backup.path),
+                                 FormatPlan(PlanInForce(state.options)), user_file)
+                  .message;
+    if (!failure.empty()) state.host->guard->RemoveFile(backup.path);
   }
   if (!failure.empty()) {
     SayOnErrorStream(

@@ -1,5 +1,5 @@
 // The guard around ALLUSERS.DAT during a run: no other process may hold it, a verified
-// backup comes before the first write, and messages beside the screen go to standard error.
+// backup comes just before the first write, and messages beside the screen go to standard error.
 // A host without a guard runs unguarded.
 #pragma once
 
@@ -29,11 +29,15 @@ void RefuseIfUserFileInUse(ProgramState& state);
 // under: "<backup_path>.plan".
 std::string BackupPlanPath(const std::string& backup_path);
 
-// Copies the open user file to a new backup before anything is written, showing progress
-// for a large file, writes the plan in force beside it (BackupPlanPath, never overwriting,
-// flushed to disk) and keeps the backup's host path in BackupPath. A dry run makes none;
-// --no-backup makes none and says so. A backup or plan file that fails ends the run with
-// nothing written and neither file left behind.
+// Readies the backup that comes before the first write: BackupDue becomes TRUE unless the run
+// makes none (a dry run, a host without a guard, or --no-backup, which says so).
+void PrepareBackup(ProgramState& state);
+
+// When BackupDue is TRUE, clears it and copies the user file, which nothing has written yet,
+// to a new backup, showing progress for a large file, writes the plan in force beside it
+// (BackupPlanPath, never overwriting, kept like the user file and flushed to disk with its
+// directory) and keeps the backup's host path in BackupPath. A backup or plan file that fails
+// ends the run with nothing written and neither file left behind.
 void BackUpUserFile(ProgramState& state);
 
 }  // namespace zonefix

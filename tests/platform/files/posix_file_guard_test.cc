@@ -195,17 +195,18 @@ TEST(PosixFileGuardLockTest, RefusalNamesTheProcessHoldingTheLock) {
 
 // How the scripted system calls of the backup misbehave; reset by each test.
 struct Script {
-  int clone_error = EOPNOTSUPP;   // the clone's failure; 0: the real clone
-  int copy_range_error = 0;       // copy_file_range's failure; 0: the real one
-  std::size_t accept = 0;         // bytes copied before the failure strikes
-  int write_error = 0;            // pwrite's failure once `accept` bytes are through; 0: never
-  bool corrupt = false;           // pwrite stores one byte wrong
-  int fsync_error = 0;            // fsync's failure; 0: the real one
-  int directory_fsync_error = 0;  // the failure of fsync on a directory alone; 0: the real one
-  int allocate_error = 0;         // fallocate's failure; 0: the real one
-  std::size_t through = 0;        // bytes copied so far
-  int clones = 0;                 // clones that succeeded
-  bool emulate_clone = false;     // the clone shares nothing but copies, as a clone would look
+  int clone_error = EOPNOTSUPP;    // the clone's failure; 0: the real clone
+  int copy_range_error = 0;        // copy_file_range's failure; 0: the real one
+  std::size_t accept = 0;          // bytes copied before the failure strikes
+  int write_error = 0;             // pwrite's failure once `accept` bytes are through; 0: never
+  bool corrupt = false;            // pwrite stores one byte wrong
+  std::size_t most_per_write = 0;  // pwrite stores at most this many bytes a call; 0: no limit
+  int fsync_error = 0;             // fsync's failure; 0: the real one
+  int directory_fsync_error = 0;   // the failure of fsync on a directory alone; 0: the real one
+  int allocate_error = 0;          // fallocate's failure; 0: the real one
+  std::size_t through = 0;         // bytes copied so far
+  int clones = 0;                  // clones that succeeded
+  bool emulate_clone = false;      // the clone shares nothing but copies, as a clone would look
   // A clone or copy_file_range leaves the copy's bytes [wrong_from, wrong_from + wrong_count)
   // wrong (counted from the end when negative).
   long wrong_from = 0;
@@ -298,6 +299,7 @@ ssize_t ScriptedWriteAt(int fd, const void* data, size_t count, off_t at) {
     return -1;
   }
   if (script.write_error != 0) count = std::min(count, script.accept - script.through);
+  if (script.most_per_write != 0) count = std::min(count, script.most_per_write);
   std::vector<uint8_t> bytes(static_cast<const uint8_t*>(data),
                              static_cast<const uint8_t*>(data) + count);
   if (script.corrupt && at == 0 && count > 0) bytes[0] ^= 1;
@@ -607,30 +609,85 @@ TEST_F(PosixFileGuardBackupTest, IsKeptLikeTheOriginal) {
   }
 }
 
-// Another new file (the plan beside a backup) is made like a model the same way.
-TEST(PosixFileGuardKeepLikeTest, GivesANewFileTheModelsPermissionsAndOwner) {
+// Another new file (the plan beside a backup) is made like a model as the backup is, written
+// whole, and flushed to disk with its directory.
+TEST(PosixFileGuardNewFileTest, WritesTheWholeTextKeptLikeTheModel) {
   TempDir dir;
   dir.WriteFile(kFile, "records");
-  dir.WriteFile("NEW.plan", "plan");
-  ASSERT_EQ(chmod(dir.Path(kFile).c_str(), 0640), 0);
-  ASSERT_EQ(chmod(dir.Path("NEW.plan").c_str(), 0600), 0);
-  const bool root = geteuid() == 0;
-  if (root) {
-    ASSERT_EQ(chown(dir.Path(kFile).c_str(), 4321, 8765), 0);
+  const std::string text = "old 714\nnew 909\nexchanges 242 243\n";
+  const mode_t old_mask = umask(022);
+  for (const mode_t mode : {mode_t{0640}, mode_t{0666}, mode_t{0400}}) {
+    SCOPED_TRACE(mode);
+    // Each pwrite takes 5 bytes at most: the rest is written on to the end.
+    script = Script{.most_per_write = 5};
+    ASSERT_EQ(chmod(dir.Path(kFile).c_str(), mode), 0);
+    PosixFileGuard guard(ScriptedSyscalls(), "/proc");
+    const GuardResult made = guard.WriteNewFile(dir.Path("NEW.plan"), text, dir.Path(kFile));
+    ASSERT_TRUE(made.ok()) << made.message;
+    EXPECT_EQ(dir.ReadFile("NEW.plan"), text);
+    struct stat info {};
+    ASSERT_EQ(stat(dir.Path("NEW.plan").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode);
+    EXPECT_EQ(script.owner_changes, 0);
+    ASSERT_TRUE(guard.RemoveFile(dir.Path("NEW.plan")).ok());
+    EXPECT_FALSE(dir.Exists("NEW.plan"));
   }
-  PosixFileGuard guard;
-  const GuardResult kept = guard.KeepLike(dir.Path("NEW.plan"), dir.Path(kFile));
-  ASSERT_TRUE(kept.ok()) << kept.message;
+  umask(old_mask);
+  ASSERT_EQ(chmod(dir.Path(kFile).c_str(), 0644), 0);
+  if (geteuid() != 0) GTEST_SKIP() << "the owner and group are given only by root";
+  ASSERT_EQ(chown(dir.Path(kFile).c_str(), 4321, 8765), 0);
+  script = Script{};
+  PosixFileGuard guard(ScriptedSyscalls(), "/proc");
+  ASSERT_TRUE(guard.WriteNewFile(dir.Path("NEW.plan"), text, dir.Path(kFile)).ok());
   struct stat info {};
   ASSERT_EQ(stat(dir.Path("NEW.plan").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0640u);
-  if (root) {
-    EXPECT_EQ(info.st_uid, 4321u);
-    EXPECT_EQ(info.st_gid, 8765u);
+  EXPECT_EQ(info.st_uid, 4321u);
+  EXPECT_EQ(info.st_gid, 8765u);
+  EXPECT_EQ(script.owner_changes, 1);
+}
+
+TEST(PosixFileGuardNewFileTest, AFailureLeavesNoNewFileBehind) {
+  struct Case {
+    const char* what;
+    Script script;
+    const char* model;  // the file the new one is kept like
+    const char* text;   // part of the message
+  };
+  const Case cases[] = {
+      {"disk full", {.accept = 5, .write_error = ENOSPC}, kFile, "cannot write "},
+      {"fsync of the file fails", {.fsync_error = EIO}, kFile, "cannot flush "},
+      // The file itself is on disk; only its directory's flush fails, so its name may not
+      // survive a power loss.
+      {"fsync of the directory fails",
+       {.directory_fsync_error = EIO},
+       kFile,
+       "cannot be flushed to disk: Input/output error"},
+      {"model missing", {}, "GONE.DAT", "GONE.DAT cannot be examined"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.WriteFile(kFile, "records");
+    script = c.script;
+    PosixFileGuard guard(ScriptedSyscalls(), "/proc");
+    const GuardResult made =
+        guard.WriteNewFile(dir.Path("NEW.plan"), "old 714\nnew 909\n", dir.Path(c.model));
+    EXPECT_FALSE(made.ok());
+    EXPECT_NE(made.message.find(c.text), std::string::npos) << made.message;
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{kFile});
   }
-  const GuardResult missing = guard.KeepLike(dir.Path("NEW.plan"), dir.Path("GONE.DAT"));
-  EXPECT_EQ(missing.error, ENOENT);
-  EXPECT_NE(missing.message.find(dir.Path("GONE.DAT")), std::string::npos) << missing.message;
+  // A name that is taken is never written over.
+  TempDir dir;
+  dir.WriteFile(kFile, "records");
+  dir.WriteFile("NEW.plan", "kept\n");
+  script = Script{};
+  PosixFileGuard guard(ScriptedSyscalls(), "/proc");
+  const GuardResult taken = guard.WriteNewFile(dir.Path("NEW.plan"), "old 714\n", dir.Path(kFile));
+  EXPECT_EQ(taken.error, EEXIST);
+  EXPECT_NE(taken.message.find("cannot create " + dir.Path("NEW.plan") + ": File exists"),
+            std::string::npos)
+      << taken.message;
+  EXPECT_EQ(dir.ReadFile("NEW.plan"), "kept\n");
 }
 
 // A clone that succeeds is the whole copy: nothing is copied after it, and the check still

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "support/fake_file_guard.h"
 #include "support/recording_output.h"
 #include "support/user_file_builder.h"
+#include "update/command_line/run_summary.h"
 
 namespace zonefix {
 namespace {
@@ -42,6 +42,7 @@ struct GuardedBoard {
     board.state().host->guard = &guard;
     board.state().host->errors = &errors;
     board.dos.machine().set_file_guard(&guard);
+    guard.files = &board.dos.fs;
     board.console.keyboard.Type('Y');
   }
   // Row `row` of the screen as the run left it.
@@ -127,22 +128,67 @@ TEST(GuardedRunTest, UpdateLocksBacksUpThenWritesThenCommits) {
   GuardedBoard run;
   run.board.state().options.backup_dir = "/elsewhere";
   EXPECT_EQ(run.board.Run(), 0);
-  // The first flush is the plan file's beside the backup, the second the user file's commit.
-  EXPECT_EQ(run.guard.calls,
-            (std::vector<std::string>{"Holders", "LockWhole", "MakeBackup", "Sync", "Sync"}));
+  EXPECT_EQ(run.guard.calls, (std::vector<std::string>{"Holders", "LockWhole", "MakeBackup",
+                                                       "WriteNewFile", "Sync"}));
+  const std::string user_file = run.guard.holders_calls.at(0);
   ASSERT_EQ(run.guard.backup_calls.size(), 1u);
-  EXPECT_EQ(run.guard.backup_calls[0].host_path, run.guard.holders_calls[0]);
+  EXPECT_EQ(run.guard.backup_calls[0].host_path, user_file);
   EXPECT_EQ(run.guard.backup_calls[0].backup_dir, "/elsewhere");
-  EXPECT_EQ(run.board.state().BackupPath, run.guard.holders_calls[0] + ".bak");
+  EXPECT_EQ(run.board.state().BackupPath, user_file + ".bak");
+  // The plan goes beside the backup, kept like the user file.
+  ASSERT_EQ(run.guard.write_new_calls.size(), 1u);
+  EXPECT_EQ(run.guard.write_new_calls[0].host_path, user_file + ".bak.plan");
+  EXPECT_EQ(run.guard.write_new_calls[0].model_path, user_file);
   EXPECT_EQ(run.errors.All(), "");
   // The lock is taken on the descriptor the user file was opened with, and flushed through it.
   ASSERT_EQ(run.guard.lock_calls.size(), 1u);
-  ASSERT_EQ(run.guard.sync_calls.size(), 2u);
-  EXPECT_NE(run.guard.sync_calls[0], run.guard.lock_calls[0]);
-  EXPECT_EQ(run.guard.sync_calls[1], run.guard.lock_calls[0]);
+  EXPECT_EQ(run.guard.sync_calls, std::vector<int>{run.guard.lock_calls[0]});
   EXPECT_NE(BoardFixture::RowOf(run.board.LastPresented(platform::PresentReason::kBeforePause), 23)
                 .find("Telephone Area Codes Updated"),
             std::string::npos);
+}
+
+// Users 1 and 2 stay, user 3 moves: the backup is made when record 3 is about to be written,
+// with nothing written before it.
+std::string ThirdUserMoves() {
+  UserFileBuilder users(128);
+  users.Add({.name = "BOB ROSS", .voice = "213-555-0100"})
+      .Add({.name = "CY DOE", .voice = "909-242-0000"})
+      .Add({.name = "ANN LEE", .voice = "714-242-1234"});
+  return users.Bytes();
+}
+
+TEST(GuardedRunTest, TheBackupIsMadeJustBeforeTheFirstWrite) {
+  GuardedBoard run;
+  run.board.WriteBoard(ThirdUserMoves());
+  int record_at_backup = -1;
+  int writes_before_backup = -1;
+  run.guard.on_backup = [&] {
+    record_at_backup = run.board.state().RecordNumber;
+    writes_before_backup = run.board.dos.fs.Count(HostCall::kWrite);
+  };
+  EXPECT_EQ(run.board.Run(), 0);
+  EXPECT_EQ(record_at_backup, 3);
+  EXPECT_EQ(writes_before_backup, 0);
+  EXPECT_EQ(run.board.state().RecordsFixed, 1);
+  EXPECT_EQ(run.board.state().BackupDue, FALSE);
+  EXPECT_NE(RunSummary(run.board.state()).find("; the file as it was is in "), std::string::npos);
+}
+
+TEST(GuardedRunTest, ARunThatWritesNothingMakesNoBackupAndSaysSo) {
+  UserFileBuilder users(128);
+  users.Add({.name = "BOB ROSS", .voice = "213-555-0100"})
+      .Add({.name = "ANN LEE", .voice = "909-242-1234"});  // moved by an earlier run
+  GuardedBoard run;
+  run.board.WriteBoard(users.Bytes());
+  EXPECT_EQ(run.board.Run(), 0);
+  EXPECT_EQ(run.board.Users(), users.Bytes());
+  EXPECT_EQ(run.guard.calls, (std::vector<std::string>{"Holders", "LockWhole", "Sync"}));
+  EXPECT_EQ(run.board.state().BackupPath, "");
+  EXPECT_EQ(RunSummary(run.board.state()),
+            "zonefix: 2 records read, 0 rewritten in C:\\WC30\\DATA\\ALLUSERS.DAT; no backup made: "
+            "nothing was rewritten");
+  EXPECT_EQ(run.errors.All(), "");
 }
 
 TEST(GuardedRunTest, DryRunAndNoBackupMakeNoBackup) {
@@ -163,16 +209,31 @@ TEST(GuardedRunTest, DryRunAndNoBackupMakeNoBackup) {
 
 TEST(GuardedRunTest, FailedBackupEndsWithNothingWritten) {
   GuardedBoard run;
+  run.board.WriteBoard(ThirdUserMoves());
   run.guard.backup_answer.message = "cannot write the backup: No space left on device";
   run.guard.backup_answer.error = ENOSPC;
   EXPECT_EQ(run.board.Run(), 1);
-  EXPECT_EQ(run.board.Users(), TwoUsers());
+  EXPECT_EQ(run.board.Users(), ThirdUserMoves());
   EXPECT_FALSE(run.Wrote());
   EXPECT_TRUE(run.guard.sync_calls.empty());
-  EXPECT_NE(run.Row(13).find("BACKUP OF ALLUSERS.DAT FAILED -- nothing done."), std::string::npos);
+  EXPECT_TRUE(run.guard.write_new_calls.empty());
+  // The records read before it were shown; the refusal leaves only itself in the band.
+  EXPECT_EQ(run.board.state().RecordsRead, 3);
+  EXPECT_EQ(run.board.state().RecordsFixed, 0);
+  for (int row = 11; row <= 23; ++row) {
+    const std::string text = run.Row(row);
+    if (row == 13) {
+      EXPECT_NE(text.find("BACKUP OF ALLUSERS.DAT FAILED -- nothing done."), std::string::npos);
+    } else {
+      // Columns 2 to 78, inside the frame.
+      EXPECT_EQ(text.substr(1, 77).find_first_not_of(' '), std::string::npos)
+          << "row " << row << ": " << text;
+    }
+  }
   EXPECT_EQ(run.errors.All(),
             "zonefix: cannot back up ALLUSERS.DAT: cannot write the backup: No space left on "
             "device; nothing written\n");
+  EXPECT_EQ(RunSummary(run.board.state()).find("backup"), std::string::npos);
 }
 
 TEST(GuardedRunTest, TheBackupsNoteIsSaidOnStandardError) {
@@ -199,7 +260,6 @@ TEST(GuardedRunTest, RefusedLockAtTheOpenIsTheInUseRefusal) {
 
 TEST(GuardedRunTest, FailedCommitIsAServiceError) {
   GuardedBoard run;
-  run.guard.syncs_ok_first = 1;  // the plan file beside the backup is flushed
   run.guard.sync_answer.message = "fsync: Input/output error";
   run.guard.sync_answer.error = EIO;
   EXPECT_EQ(run.board.Run(), 2);
@@ -223,9 +283,9 @@ TEST(GuardedRunTest, LargeBackupShowsItsProgress) {
 
 TEST(BackupPlanTest, EveryBackupHasThePlanInForceBesideIt) {
   SplitPlan made_up;
-  made_up.old_area_code = "555";
-  made_up.new_area_code = "556";
-  made_up.moved.set(242);
+  made_up.old_area_code = "714";
+  made_up.new_area_code = "951";
+  made_up.moved.set(242);  // ANN LEE's exchange
   for (const SplitPlan* plan : std::vector<const SplitPlan*>{nullptr, &made_up}) {
     GuardedBoard run;
     run.board.state().options.plan = plan;
@@ -236,59 +296,22 @@ TEST(BackupPlanTest, EveryBackupHasThePlanInForceBesideIt) {
   }
 }
 
-TEST(BackupPlanTest, APlanWrittenShortIsWrittenOnToTheEnd) {
-  GuardedBoard run;
-  run.board.dos.fs.ShortenWrite(1, 5);  // the plan's first write takes 5 bytes and says done
-  EXPECT_EQ(run.board.Run(), 0);
-  const std::string beside = std::string(BoardFixture::kUserFile) + ".bak.plan";
-  EXPECT_EQ(run.board.dos.temp.ReadFile(beside), FormatPlan(BuiltInPlan()));
-}
-
 TEST(BackupPlanTest, APlanFileThatCannotBeMadeIsAFailedBackup) {
-  const std::string beside = std::string(BoardFixture::kUserFile) + ".bak.plan";
-  struct Case {
-    const char* what;
-    std::function<void(GuardedBoard&)> set_up;
-    const char* reason;  // how the message on standard error goes on after the plan's path
-  };
-  const Case cases[] = {
-      {"name taken", [&](GuardedBoard& run) { run.board.dos.temp.WriteFile(beside, "kept\n"); },
-       ": File exists"},
-      {"disk full",
-       [](GuardedBoard& run) {
-         run.board.dos.fs.FailCall(HostCall::kWrite, platform::HostError::kNoSpace, 1, 5);
-       },
-       ": No space left on device"},
-      {"flush fails",
-       [](GuardedBoard& run) {
-         run.guard.sync_answer.message = "fsync: Input/output error";
-         run.guard.sync_answer.error = EIO;
-       },
-       ": fsync: Input/output error"},
-  };
-  for (const Case& c : cases) {
-    GuardedBoard run;
-    // The guard's backup is a file of its own, removed again with the plan file.
-    run.board.dos.temp.WriteFile(std::string(BoardFixture::kUserFile) + ".bak", TwoUsers());
-    c.set_up(run);
-    EXPECT_EQ(run.board.Run(), 1) << c.what;
-    EXPECT_EQ(run.board.Users(), TwoUsers()) << c.what;
-    EXPECT_EQ(run.board.state().BackupPath, "") << c.what;
-    EXPECT_FALSE(run.board.dos.temp.Exists(std::string(BoardFixture::kUserFile) + ".bak"))
-        << c.what;
-    EXPECT_NE(run.Row(13).find("BACKUP OF ALLUSERS.DAT FAILED -- nothing done."), std::string::npos)
-        << c.what;
-    const std::string errors = run.errors.All();
-    EXPECT_EQ(errors.rfind("zonefix: cannot back up ALLUSERS.DAT: cannot ", 0), 0u) << errors;
-    EXPECT_NE(errors.find(run.board.dos.temp.Path(beside) + c.reason), std::string::npos) << errors;
-    EXPECT_NE(errors.find("; nothing written\n"), std::string::npos) << errors;
-    // A name that was taken keeps what it held; a partial plan file is gone.
-    if (std::string(c.what) == "name taken") {
-      EXPECT_EQ(run.board.dos.temp.ReadFile(beside), "kept\n");
-    } else {
-      EXPECT_FALSE(run.board.dos.temp.Exists(beside)) << c.what;
-    }
-  }
+  const std::string backup = std::string(BoardFixture::kUserFile) + ".bak";
+  GuardedBoard run;
+  // The guard's backup is a file of its own, removed again when its plan cannot be written.
+  run.board.dos.temp.WriteFile(backup, TwoUsers());
+  run.guard.write_new_answer = {"cannot create PLAN: File exists", EEXIST};
+  EXPECT_EQ(run.board.Run(), 1);
+  EXPECT_EQ(run.board.Users(), TwoUsers());
+  EXPECT_FALSE(run.Wrote());
+  EXPECT_EQ(run.board.state().BackupPath, "");
+  EXPECT_EQ(run.guard.remove_calls, std::vector<std::string>{run.board.dos.temp.Path(backup)});
+  EXPECT_FALSE(run.board.dos.temp.Exists(backup));
+  EXPECT_NE(run.Row(13).find("BACKUP OF ALLUSERS.DAT FAILED -- nothing done."), std::string::npos);
+  EXPECT_EQ(run.errors.All(),
+            "zonefix: cannot back up ALLUSERS.DAT: cannot create PLAN: File exists; nothing "
+            "written\n");
 }
 
 }  // namespace
