@@ -26,6 +26,22 @@ bool SameBytes(std::span<const uint8_t> a, std::span<const uint8_t> b, Span span
                     b.begin() + span.start);
 }
 
+// Whether `current` is what a write of `updated` over `backup` leaves when it reaches the disk
+// only in part: every byte outside the phone text areas `phones` is the backup's, and every
+// byte inside them the backup's or the update's. All three are records of the same size.
+bool TornWrite(std::span<const uint8_t> backup, std::span<const uint8_t> updated,
+               std::span<const uint8_t> current, std::span<const Span> phones) {
+  std::size_t at = 0;
+  for (const Span area : phones) {
+    if (!SameBytes(current, backup, {at, area.start - at})) return false;
+    for (std::size_t i = area.start; i < area.start + area.count; ++i) {
+      if (current[i] != backup[i] && current[i] != updated[i]) return false;
+    }
+    at = area.start + area.count;
+  }
+  return SameBytes(current, backup, {at, current.size() - at});
+}
+
 }  // namespace
 
 const char* UndoReason(UndoVerdict verdict) {
@@ -42,6 +58,8 @@ const char* UndoReason(UndoVerdict verdict) {
       return "phones already as in the backup";
     case UndoVerdict::kBeyondBackup:
       return "not in the backup";
+    case UndoVerdict::kTornWrite:
+      return "mended: torn write";
   }
   return "";
 }
@@ -96,14 +114,20 @@ UndoDecision UndoRule::Decide(std::span<const uint8_t> backup,
   const auto phones_equal = [&](std::span<const uint8_t> other) {
     return SameBytes(current, other, voice) && SameBytes(current, other, data);
   };
-  if (phones_equal(updated)) {
-    UndoDecision decision{UndoVerdict::kPutBack, {current.begin(), current.end()}};
+  const auto put_back = [&](UndoVerdict verdict) {
+    UndoDecision decision{verdict, {current.begin(), current.end()}};
     for (const Span field : {voice, data}) {
       std::copy_n(backup.begin() + field.start, field.count, decision.bytes.begin() + field.start);
     }
     return decision;
-  }
+  };
+  if (phones_equal(updated)) return put_back(UndoVerdict::kPutBack);
   if (phones_equal(backup)) return {UndoVerdict::kAlreadyUndone, {}};
+  // The text areas only: the update writes no length byte.
+  const Span text_areas[] = {
+      Clip(static_cast<std::size_t>(kVoiceField.position), kPhoneWidth, size),
+      Clip(static_cast<std::size_t>(kDataField.position), kPhoneWidth, size)};
+  if (TornWrite(backup, updated, current, text_areas)) return put_back(UndoVerdict::kTornWrite);
   return {UndoVerdict::kPhoneEdited, {}};
 }
 

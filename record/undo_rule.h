@@ -17,13 +17,19 @@ enum class UndoVerdict {
   kPhoneEdited,    // a phone differs from what the update wrote
   kAlreadyUndone,  // the phones are as in the backup already
   kBeyondBackup,   // the backup has no such record
+  kTornWrite,      // the update's write reached the disk in part: it goes back as kPutBack
 };
 
-// The verdict on one record and, for kPutBack, the whole record to write.
+// The verdict on one record and, for kPutBack and kTornWrite, the whole record to write.
 struct UndoDecision {
   UndoVerdict verdict = UndoVerdict::kNotMoved;
   std::vector<uint8_t> bytes;  // the current record with the backup's phone text areas
 };
+
+// Whether `verdict` puts the record's phones back.
+inline bool PutsBack(UndoVerdict verdict) {
+  return verdict == UndoVerdict::kPutBack || verdict == UndoVerdict::kTornWrite;
+}
 
 // The verdict as a person reads it, e.g. "name changed since the update".
 const char* UndoReason(UndoVerdict verdict);
@@ -35,7 +41,9 @@ class UndoRule {
 
   // Decides on one record from the record as the backup has it (empty or shorter when the
   // backup ends before it) and the record as the file has it now. The answer depends on the
-  // two records alone.
+  // two records alone. A record torn by a crash in the update's write (every byte outside the
+  // phone text areas the backup's, every byte inside them the backup's or the update's) is
+  // put back as kTornWrite.
   UndoDecision Decide(std::span<const uint8_t> backup, std::span<const uint8_t> current) const;
 
  private:

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "record/split_plan.h"
@@ -141,6 +143,100 @@ TEST(UndoRuleTest, RecordCutInsideTheDataPhone) {
   // The voice field, too long to be read by the update, changed since.
   current[77] = 'y';
   EXPECT_EQ(rule.Decide(backup, current).verdict, UndoVerdict::kPhoneEdited);
+}
+
+// A record of `kLength` bytes whose voice and data phones are `voice` and `data`, their text
+// areas filled up with `filler`, and every other byte its own.
+std::vector<uint8_t> PhoneRecord(const std::string& voice, const std::string& data, char filler) {
+  std::vector<uint8_t> record(kLength);
+  for (std::size_t i = 0; i < kLength; ++i) record[i] = static_cast<uint8_t>(0x80 + i % 64);
+  record[0] = record[1] = record[2] = record[3] = 0;
+  record[4] = 7;
+  const std::string name = "ANN LEE";
+  std::copy(name.begin(), name.end(), record.begin() + 5);
+  for (const auto& [at, phone] : {std::pair{76, voice}, std::pair{92, data}}) {
+    record[at] = static_cast<uint8_t>(phone.size());
+    for (std::size_t i = 0; i < kPhoneWidth; ++i) {
+      record[at + 1 + i] = static_cast<uint8_t>(i < phone.size() ? phone[i] : filler);
+    }
+  }
+  return record;
+}
+
+// After a crash of the machine a record may hold some bytes as the update wrote them and some
+// as they were. Each case builds the record byte by byte from the backup's (b), the update's
+// (u) or neither (x).
+TEST(UndoRuleTest, ATornWriteIsMendedOnlyWhereEachByteIsTheBackupsOrTheUpdates) {
+  const UndoRule rule(MoveOf(BuiltInPlan()));
+  // The backup's text areas hold leftovers after the texts; the update writes blanks there.
+  const std::vector<uint8_t> backup = PhoneRecord("714-242-1234", "714-989-0000", '#');
+  const std::vector<uint8_t> updated = PhoneRecord("909-242-1234", "909-989-0000", ' ');
+  ASSERT_EQ(rule.Decide(backup, updated).verdict, UndoVerdict::kPutBack);
+  constexpr std::size_t kVoiceText = 77;  // offset of the voice phone's first character
+  constexpr std::size_t kDataText = 93;
+  struct Case {
+    const char* what;
+    std::function<char(std::size_t)> from;  // where the byte at each offset comes from
+    UndoVerdict verdict;
+  };
+  // The first `cut` bytes as the update wrote them, the rest as they were.
+  const auto first_written = [](std::size_t cut) {
+    return [cut](std::size_t at) { return at < cut ? 'u' : 'b'; };
+  };
+  const auto with = [](std::function<char(std::size_t)> base, std::size_t odd_one, char how) {
+    return [=](std::size_t at) { return at == odd_one ? how : base(at); };
+  };
+  const Case cases[] = {
+      {"nothing of it written", first_written(0), UndoVerdict::kAlreadyUndone},
+      {"written up to the voice phone", first_written(kVoiceText), UndoVerdict::kAlreadyUndone},
+      {"one byte of the voice phone written", first_written(kVoiceText + 1),
+       UndoVerdict::kTornWrite},
+      {"the voice area code written", first_written(kVoiceText + 3), UndoVerdict::kTornWrite},
+      {"the voice phone written, then its leftovers", first_written(kVoiceText + 12),
+       UndoVerdict::kTornWrite},
+      {"the voice phone written, not the data", first_written(kDataText), UndoVerdict::kTornWrite},
+      {"the data area code in part", first_written(kDataText + 2), UndoVerdict::kTornWrite},
+      {"all but the data's last blank", first_written(kDataText + 13), UndoVerdict::kTornWrite},
+      {"written whole", first_written(kLength), UndoVerdict::kPutBack},
+      {"the end written, not the start",
+       [](std::size_t at) { return at >= kDataText + 1 ? 'u' : 'b'; }, UndoVerdict::kTornWrite},
+      {"every other byte written", [](std::size_t at) { return at % 2 == 0 ? 'u' : 'b'; },
+       UndoVerdict::kTornWrite},
+      // A byte that is neither, or any byte outside the phone texts changed: an edit, not a
+      // torn write.
+      {"a phone byte of neither", with(first_written(kDataText), kDataText + 5, 'x'),
+       UndoVerdict::kPhoneEdited},
+      {"a leftover of neither", with(first_written(kDataText), kVoiceText + 13, 'x'),
+       UndoVerdict::kPhoneEdited},
+      {"the city changed", with(first_written(kDataText), 40, 'x'), UndoVerdict::kPhoneEdited},
+      {"the voice length byte changed", with(first_written(kDataText), kVoiceText - 1, 'x'),
+       UndoVerdict::kPhoneEdited},
+      {"the byte between the phones changed", with(first_written(kDataText), kDataText - 2, 'x'),
+       UndoVerdict::kPhoneEdited},
+      {"the data length byte changed", with(first_written(kDataText), kDataText - 1, 'x'),
+       UndoVerdict::kPhoneEdited},
+      {"the last byte changed", with(first_written(kDataText), kLength - 1, 'x'),
+       UndoVerdict::kPhoneEdited},
+      {"the name changed", with(first_written(kDataText), 6, 'x'), UndoVerdict::kNameChanged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> current(kLength);
+    for (std::size_t at = 0; at < kLength; ++at) {
+      const char how = c.from(at);
+      current[at] = how == 'b'   ? backup[at]
+                    : how == 'u' ? updated[at]
+                                 : static_cast<uint8_t>(~backup[at]);
+    }
+    const UndoDecision decision = rule.Decide(backup, current);
+    EXPECT_EQ(decision.verdict, c.verdict) << UndoReason(decision.verdict);
+    if (PutsBack(c.verdict)) {
+      EXPECT_EQ(decision.bytes, backup);
+    } else {
+      EXPECT_TRUE(decision.bytes.empty());
+    }
+  }
+  EXPECT_STREQ(UndoReason(UndoVerdict::kTornWrite), "mended: torn write");
 }
 
 }  // namespace

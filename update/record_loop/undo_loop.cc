@@ -1,5 +1,6 @@
 #include "update/record_loop/undo_loop.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -59,6 +60,7 @@ class UndoWalk {
   // Refuses a file whose records are not as long as the backup's.
   void Check(ProgramState& state) {
     const UndoBackup& backup = *state.UndoSource;
+    as_now_ = backup.size() == static_cast<int64_t>(state.FileSize);
     if (state.RecordLength == backup.record_length()) return;
     SayOnErrorStream(state, "the backup " + backup.path() + " has records of " +
                                 std::to_string(backup.record_length()) + " bytes, " +
@@ -71,13 +73,14 @@ class UndoWalk {
     ShowRecord(state);
     const std::span<const uint8_t> current = RecordBufferView(state);
     const std::vector<uint8_t> backup = state.UndoSource->Record(state.RecordNumber);
+    as_now_ = as_now_ && std::ranges::equal(backup, current);
     const UndoDecision decision = rule_.Decide(backup, current);
     if (decision.verdict == UndoVerdict::kNotMoved) {
       ++not_moved_;
       return;
     }
     ReportEntry entry = EntryOf(state);
-    const bool put_back = decision.verdict == UndoVerdict::kPutBack;
+    const bool put_back = PutsBack(decision.verdict);
     const Text outcome = put_back ? Text(UndoReason(decision.verdict))
                                   : Text("left alone: ") + UndoReason(decision.verdict);
     if (put_back) {
@@ -99,6 +102,10 @@ class UndoWalk {
 
   platform::DeferredWrites* deferred_writes() { return nullptr; }
 
+  // Whether the backup holds every record as the file has it now, and is as long: there is
+  // nothing to put back.
+  bool backup_as_now() const { return as_now_; }
+
   // The line that sums up the undo.
   std::string Summary() const {
     return "undo: " + std::to_string(put_back_) + " records put back, " +
@@ -111,6 +118,7 @@ class UndoWalk {
   int32_t put_back_ = 0;    // records whose phones were put back
   int32_t left_alone_ = 0;  // records the update changed that were left as they are
   int32_t not_moved_ = 0;   // records the update did not change
+  bool as_now_ = true;      // every record so far is the backup's, and the sizes agree
 };
 
 }  // namespace
@@ -119,6 +127,11 @@ void UndoAllRecords(ProgramState& state) {
   UndoWalk walk(state);
   WalkUserRecords(state, walk);
   SayOnErrorStream(state, walk.Summary());
+  if (walk.backup_as_now()) {
+    SayOnErrorStream(state, "nothing to put back: " + state.UndoSource->path() + " holds " +
+                                UserFileName(state) + " as it is now");
+    RefuseRun(state, "NOTHING TO PUT BACK: " + UserFileName(state) + " IS AS IN THE BACKUP");
+  }
 }
 
 }  // namespace zonefix

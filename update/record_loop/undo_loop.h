@@ -7,9 +7,11 @@
 namespace zonefix {
 
 // Opens UserFilePath, refuses it when its record length differs from the backup's
-// (UndoSource), backs it up, then for every record puts back the phones the undo rule allows,
-// showing and counting as the update does ("Records Fixed": records put back), and lists
-// each record put back or left alone on standard error and in the report.
+// (UndoSource), then for every record puts back the phones the undo rule allows (the backup
+// made just before the first write), showing and counting as the update does ("Records
+// Fixed": records put back), and lists each record put back, mended or left alone on standard
+// error and in the report. A backup that holds the file as it is now is refused at the end,
+// nothing written: there is nothing to put back.
 void UndoAllRecords(ProgramState& state);
 
 }  // namespace zonefix

@@ -56,11 +56,14 @@ std::unique_ptr<UndoBackup> UndoBackup::Open(platform::HostFileSystem& files,
   }
   std::unique_ptr<UndoBackup> backup(new UndoBackup(files, path, static_cast<int>(opened.value)));
   uint8_t header[kHeaderBytes] = {};
-  const platform::HostResult read = files.ReadAt(backup->fd_, header, sizeof header, 0);
+  const platform::HostResult size = files.Size(backup->fd_);
+  const platform::HostResult read =
+      size.ok() ? files.ReadAt(backup->fd_, header, sizeof header, 0) : size;
   if (!read.ok()) {
     problem = "zonefix: cannot read backup '" + path + "': " + read.ErrorText();
     return nullptr;
   }
+  backup->size_ = size.value;
   backup->record_length_ = HeaderRecordLength(header);
   if (read.value < static_cast<int64_t>(kRecordLengthPosition + 1) ||
       backup->record_length_ < kShortestUserRecord) {

@@ -26,6 +26,8 @@ class UndoBackup {
   const std::string& path() const { return path_; }
   // The record length its header gives.
   int32_t record_length() const { return record_length_; }
+  // Its size in bytes when it was opened.
+  int64_t size() const { return size_; }
   // The bytes of record `number`: shorter, or none, where the backup ends. A host failure
   // throws platform::HostFault.
   std::vector<uint8_t> Record(uint16_t number) const;
@@ -38,6 +40,7 @@ class UndoBackup {
   std::string path_;                 // its host path, as given
   int fd_;                           // its descriptor
   int32_t record_length_ = 0;        // bytes per record, from the header
+  int64_t size_ = 0;                 // bytes in all
 };
 
 // What the plan file beside an undo's backup says of the plan in force.

@@ -126,11 +126,76 @@ TEST(UndoLoopTest, PutsBackAFullRunByteForByteAndChangesNothingTheSecondTime) {
   ASSERT_FALSE(runs.backup().empty());
   EXPECT_NE(runs.backup(), backup);
 
-  ASSERT_EQ(runs.Undo(backup), 0);
+  // The backup holds the file as it is now: nothing to put back, nothing written, no backup.
+  ASSERT_EQ(runs.Undo(backup), 1);
   EXPECT_EQ(runs.Users(), original);
   EXPECT_EQ(runs.board().state().RecordsFixed, 0);
+  EXPECT_TRUE(runs.backup().empty());
   EXPECT_NE(runs.errors().find("record 1 (ANN LEE): left alone: phones already as in the backup"),
             std::string::npos);
+  EXPECT_NE(runs.errors().find("zonefix: nothing to put back: " + backup +
+                               " holds ALLUSERS.DAT as it is now\n"),
+            std::string::npos)
+      << runs.errors();
+  EXPECT_NE(BoardFixture::RowOf(runs.board().screen().Cells(), 13)
+                .find("NOTHING TO PUT BACK: ALLUSERS.DAT IS AS IN THE BACKUP -- nothing done."),
+            std::string::npos);
+}
+
+// A backup of the file as the update left it (as a rerun that wrote nothing once made) has
+// nothing to put back; one that differs from the file only where the update never wrote is
+// undone as usual, writing nothing and making no backup.
+TEST(UndoLoopTest, ABackupOfTheFileAsItIsHasNothingToPutBack) {
+  const UserFileBuilder users = FourUsers();
+  GuardedRuns runs(users.Bytes());
+  ASSERT_EQ(runs.Update(), 0);
+  const std::string updated = runs.Users();
+  const std::string copy = runs.backups().Path("as-now.bak");
+  std::ofstream(copy, std::ios::binary) << updated;
+  runs.before_run = [](BoardFixture& board) { board.state().options.dry_run = true; };
+  EXPECT_EQ(runs.Undo(copy), 1);
+  EXPECT_EQ(runs.errors(),
+            "zonefix: undo: 0 records put back, 0 left alone, 4 not changed "
+            "by the update\n"
+            "zonefix: nothing to put back: " +
+                copy + " holds ALLUSERS.DAT as it is now\n")
+      << runs.errors();
+  // The board changed BOB's city since, where the update never writes.
+  std::string changed = updated;
+  changed[users.Offset(2, 32)] ^= 0x20;
+  runs.WriteUsers(changed);
+  EXPECT_EQ(runs.Undo(copy), 0);
+  EXPECT_EQ(runs.Users(), changed);
+  EXPECT_TRUE(runs.backup().empty());
+  EXPECT_EQ(runs.board().state().BackupDue, TRUE);
+  // A backup as long as the file whose last record holds other bytes is no copy of it either.
+  std::ofstream(copy, std::ios::binary) << updated.substr(0, updated.size() - 1) + "~";
+  runs.WriteUsers(updated);
+  EXPECT_EQ(runs.Undo(copy), 0);
+  EXPECT_EQ(runs.Users(), updated);
+}
+
+// A record the update wrote only in part (a crash of the machine in its write) is put back
+// whole and named as mended.
+TEST(UndoLoopTest, MendsARecordTornByACrashInTheUpdatesWrite) {
+  const UserFileBuilder users = FourUsers();
+  const std::string original = users.Bytes();
+  GuardedRuns runs(original);
+  ASSERT_EQ(runs.Update(), 0);
+  const std::string backup = runs.backup();
+  // CY's record reached the disk up to the middle of its data phone's area code.
+  std::string torn = runs.Users();
+  const std::size_t cut = users.Offset(3, 95);
+  torn.replace(cut, users.Offset(4, 1) - cut, original.substr(cut, users.Offset(4, 1) - cut));
+  ASSERT_NE(torn.substr(users.Offset(3, 1), 128), original.substr(users.Offset(3, 1), 128));
+  runs.WriteUsers(torn);
+  ASSERT_EQ(runs.Undo(backup, "undo.csv"), 0);
+  EXPECT_EQ(testing::FirstDifference(runs.Users(), original), "");
+  EXPECT_NE(runs.errors().find("record 3 (CY DOE): mended: torn write\n"), std::string::npos)
+      << runs.errors();
+  EXPECT_NE(runs.errors().find("undo: 3 records put back"), std::string::npos) << runs.errors();
+  EXPECT_NE(runs.backups().ReadFile("undo.csv").find(",mended: torn write\r\n"), std::string::npos);
+  EXPECT_EQ(runs.board().state().RecordsFixed, 3);
 }
 
 TEST(UndoLoopTest, LeavesRecordsTheBoardChangedAndListsThemInTheReport) {
