@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Backups and undo with real files: the backup equals the file before the run and never takes
-# a name that exists; a backup that cannot be written leaves the file untouched; --undo gives
+# Backups and undo with real files: the backup equals the file before the run, has its mode,
+# is made only by a run that writes, and never takes a name that exists; a backup that cannot be written leaves the file untouched; --undo gives
 # back the original byte for byte after a full run and after a run killed with SIGKILL at a
 # random record, and after changes by the board puts back exactly the untouched records.
 source "$(dirname "$0")/harness.bash"
@@ -25,6 +25,18 @@ mapfile -t made < <(backups "$work/plain/WC30/DATA")
 [[ ${#made[@]} == 1 ]] || fail "backup: ${#made[@]} backups made, want 1"
 cmp -s "${made[0]}" "$original" || fail "backup: the backup differs from the file before the run"
 [[ ${made[0]} =~ /ALLUSERS\.DAT\.[0-9]{8}-[0-9]{6}\.bak$ ]] || fail "backup: named ${made[0]}"
+plain_mode=$(stat -c %a "$work/plain/WC30/DATA/ALLUSERS.DAT")
+for made_file in "${made[0]}" "${made[0]}.plan"; do
+  [[ $(stat -c %a "$made_file") == "$plain_mode" ]] ||
+    fail "backup: $made_file has mode $(stat -c %a "$made_file"), the file $plain_mode"
+done
+
+# A second run rewrites nothing, so it makes no backup and its summary says so.
+run_copy plain
+[[ $status == 0 ]] || fail "rerun: status $status"
+[[ $(backups "$work/plain/WC30/DATA" | wc -l) == 1 ]] || fail "rerun: made a backup"
+[[ $(tail -n 1 "$work/plain.err") == "zonefix: 37 records read, 0 rewritten in C:\WC30\DATA\ALLUSERS.DAT; no backup made: nothing was rewritten" ]] ||
+  fail "rerun: summary $(tail -n 1 "$work/plain.err")"
 
 # Taken names are passed over: every name of the next seconds exists already in --backup-dir.
 sample_copy taken
@@ -89,10 +101,17 @@ cmp -s "$work/plain/WC30/DATA/ALLUSERS.DAT" "$original" || fail "undo: the origi
 grep -qF "Telephone Area Codes Restored" "$work/plain.out" || fail "undo: no closing message"
 grep -qE "undo: 21 records put back, 0 left alone" "$work/plain.err" || fail "undo: $(tail -1 "$work/plain.err")"
 [[ $(backups "$work/plain/WC30/DATA" | wc -l) == 2 ]] || fail "undo: made no backup of its own"
-run_copy plain --undo "$backup" --no-backup
+# The second undo: the backup holds the file as it is now, so there is nothing to put back.
+run_copy plain --undo "$backup"
+[[ $status == 1 ]] || fail "second undo: status $status, want 1"
 cmp -s "$work/plain/WC30/DATA/ALLUSERS.DAT" "$original" || fail "second undo changed the file"
 grep -qE "undo: 0 records put back, 21 left alone" "$work/plain.err" ||
-  fail "second undo: $(tail -1 "$work/plain.err")"
+  fail "second undo: $(cat "$work/plain.err")"
+grep -qxF "zonefix: nothing to put back: $backup holds ALLUSERS.DAT as it is now" "$work/plain.err" ||
+  fail "second undo: stderr: $(cat "$work/plain.err")"
+grep -qF "NOTHING TO PUT BACK: ALLUSERS.DAT IS AS IN THE BACKUP -- nothing done." "$work/plain.out" ||
+  fail "second undo: not said on the screen"
+[[ $(backups "$work/plain/WC30/DATA" | wc -l) == 2 ]] || fail "second undo: made a backup"
 
 # A backup made under a plan has the plan beside it; the undo holds to it: without --plan it
 # is refused (status 2, nothing written), with the same plan it gives the original back.
@@ -117,12 +136,15 @@ cmp -s "$planned_users" "$work/planned.after" || fail "undo under another plan w
 run_copy planned --undo "$backup" --plan "$backup.plan"
 [[ $status == 0 ]] || fail "undo under the same plan: status $status: $(cat "$work/planned.err")"
 cmp -s "$planned_users" "$original" || fail "undo under the same plan: the original is not back"
-# A backup copied by hand, without its plan: the undo goes on with the plan in force.
+# A backup copied by hand, without its plan: the undo goes on with the plan in force, and
+# finds the file as the copy holds it.
 cp "$backup" "$work/copied.bak"
-run_copy planned --undo "$work/copied.bak" --no-backup
-[[ $status == 0 ]] || fail "undo of a copied backup: status $status"
+run_copy planned --undo "$work/copied.bak"
+[[ $status == 1 ]] || fail "undo of a copied backup: status $status, want 1"
 grep -qF "zonefix: $work/copied.bak has no $work/copied.bak.plan beside it" "$work/planned.err" ||
   fail "undo of a copied backup: stderr: $(cat "$work/planned.err")"
+grep -qxF "zonefix: nothing to put back: $work/copied.bak holds ALLUSERS.DAT as it is now" \
+  "$work/planned.err" || fail "undo of a copied backup: stderr: $(cat "$work/planned.err")"
 
 # Undo after the board changed some records: a phone edited, a name changed, a user appended.
 sample_copy changed

@@ -1,9 +1,13 @@
 // The undo in-process over the real file guard: backups made by an update, then put back
-// exactly, twice, after changes by the board, and refused for a file of other records.
+// exactly, after changes by the board and after a torn write, refused for a file of other
+// records or a backup with nothing to put back; and a backup whose plan cannot be flushed.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -29,6 +33,12 @@ namespace {
 
 using testing::BoardFixture;
 using testing::UserFileBuilder;
+
+// The whole content of host file `path`; empty when it cannot be read.
+std::string ContentOf(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
 
 // Four users: the first, third (its data phone only) and fourth move, the second does not.
 UserFileBuilder FourUsers(uint16_t length = 128) {
@@ -65,6 +75,8 @@ class GuardedRuns {
   testing::TempDir& backups() { return backups_; }
   // Called on the next run's board just before that run starts.
   std::function<void(BoardFixture&)> before_run;
+  // The system calls of the guard.
+  platform::PosixGuardSyscalls syscalls = platform::RealPosixGuardSyscalls();
 
  private:
   int Run(const std::string& undo_path, const std::string& report = "") {
@@ -72,7 +84,7 @@ class GuardedRuns {
     board_ = std::make_unique<BoardFixture>(testing::Storage::kDisk);
     board_->WriteBoard(users_);
     ProgramState& state = board_->state();
-    platform::PosixFileGuard guard;
+    platform::PosixFileGuard guard(syscalls, "/proc");
     testing::RecordingOutput errors;
     state.host->guard = &guard;
     state.host->errors = &errors;
@@ -251,6 +263,42 @@ TEST(UndoLoopTest, TornWriteIsMendedAndEndsAsAServiceError) {
             std::string::npos);
 }
 
+// Flushes of directories the guard has asked for, and the one of them that fails with EIO (0:
+// none).
+int directory_flushes = 0;
+int failing_directory_flush = 0;
+int FlushFailingOneDirectory(int fd) {
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) &&
+      ++directory_flushes == failing_directory_flush) {
+    errno = EIO;
+    return -1;
+  }
+  return fsync(fd);
+}
+
+// The plan's name reaches the disk only with a flush of its directory after the plan is made;
+// when only that flush fails, the backup fails: both files go and nothing is written.
+TEST(BackupOnDiskTest, APlanWhoseDirectoryCannotBeFlushedFailsTheBackup) {
+  const std::string original = FourUsers().Bytes();
+  GuardedRuns runs(original);
+  runs.syscalls.fsync = FlushFailingOneDirectory;
+  directory_flushes = 0;
+  failing_directory_flush = 2;  // the backup's directory first, then the plan's
+  EXPECT_EQ(runs.Update(), 1);
+  EXPECT_EQ(directory_flushes, 2);
+  EXPECT_EQ(runs.Users(), original);
+  EXPECT_TRUE(runs.backup().empty());
+  EXPECT_NE(runs.errors().find(" cannot be flushed to disk: Input/output error; nothing written"),
+            std::string::npos)
+      << runs.errors();
+  EXPECT_TRUE(std::filesystem::is_empty(runs.backups().path()));
+  // With every flush going through, the same run makes both.
+  failing_directory_flush = 0;
+  EXPECT_EQ(runs.Update(), 0);
+  EXPECT_EQ(ContentOf(BackupPlanPath(runs.backup())), FormatPlan(BuiltInPlan()));
+}
+
 TEST(UndoLoopTest, RefusesAFileOfAnotherRecordLength) {
   GuardedRuns runs(FourUsers(128).Bytes());
   ASSERT_EQ(runs.Update(), 0);
@@ -279,12 +327,6 @@ TEST(UndoBackupTest, RefusesWhatIsNoUserFile) {
   }
   EXPECT_EQ(UndoBackup::Open(files, dir.Path("missing.bak"), problem), nullptr);
   EXPECT_NE(problem.find("cannot open backup"), std::string::npos) << problem;
-}
-
-// The whole content of host file `path`; empty when it cannot be read.
-std::string ContentOf(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 // A made-up split of 714 moving only the given exchanges to 909.
