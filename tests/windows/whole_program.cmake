@@ -29,6 +29,17 @@ foreach(script headless_board console_board)
     TIMEOUT 300)
 endforeach()
 
+# The program's version resource and manifest, read as Windows reads them, and "/?".
+add_executable(resource_probe ${CMAKE_CURRENT_SOURCE_DIR}/windows/resource_probe.cc)
+target_link_libraries(resource_probe PRIVATE zonefix_platform_files version)
+add_test(NAME windows.resources
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/resources.sh ${ZONEFIX_WINE_RUN}
+          $<TARGET_FILE:zonefix> $<TARGET_FILE:resource_probe> ${PROJECT_VERSION})
+set_tests_properties(windows.resources PROPERTIES
+  FIXTURES_REQUIRED wine
+  ENVIRONMENT "WINEPREFIX=${ZONEFIX_WINE_PREFIX}"
+  TIMEOUT 120)
+
 # The chain itself (a program built here, run under Wine, seen through a pipe) and the
 # console twins on their own in a tmux pane, as tests/windows builds them.
 add_executable(wine_probe ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine_probe.cc)
