@@ -136,20 +136,19 @@ void WindowsConsoleRenderer::DrawRow(const std::array<Cell, kScreenColumns>& cel
     wanted[column] = ConsoleCell{ConsoleCharacter(cells[column].character),
                                  ConsoleAttribute(cells[column].attribute, colour_)};
   }
+  // The changed cells of a row go in one write, from the first to the last of them, so that
+  // the console never shows a row half changed; the unchanged cells between are written
+  // again as they are.
   auto& shown = shown_[row - 1];
-  int column = 0;
-  while (column < kScreenColumns) {
-    if (shown_known_ && shown[column] == wanted[column]) {
-      ++column;
-      continue;
-    }
-    int end = column + 1;
-    while (end < kScreenColumns && !(shown_known_ && shown[end] == wanted[end])) ++end;
-    buffer_.WriteCells(row, column + 1,
-                       std::span<const ConsoleCell>(wanted.data() + column, end - column));
-    std::copy(wanted.begin() + column, wanted.begin() + end, shown.begin() + column);
-    column = end;
-  }
+  const auto differs = [&](int column) { return !shown_known_ || shown[column] != wanted[column]; };
+  int first = 0;
+  while (first < kScreenColumns && !differs(first)) ++first;
+  if (first == kScreenColumns) return;
+  int last = kScreenColumns - 1;
+  while (!differs(last)) --last;
+  buffer_.WriteCells(row, first + 1,
+                     std::span<const ConsoleCell>(wanted.data() + first, last - first + 1));
+  std::copy(wanted.begin() + first, wanted.begin() + last + 1, shown.begin() + first);
 }
 
 void WindowsConsoleRenderer::DrawEnlargeRequest() {

@@ -44,8 +44,8 @@ class WindowsConsoleRenderer : public Renderer {
   WindowsConsoleRenderer(ConsoleBuffer& buffer, bool colour,
                          std::function<double()> now = SteadySeconds);
 
-  // Writes the cells that differ from what the console shows, one write a run of them on a
-  // row; during long work at most about 30 frames a second, the others held back until the
+  // Writes the cells that differ from what the console shows, one write a row that has any;
+  // during long work at most about 30 frames a second, the others held back until the
   // next frame. A held frame is drawn from the cells as they are then.
   void Present(const ScreenImage& image, PresentReason reason) override;
   bool ColourDisplay() const override { return colour_; }
@@ -81,7 +81,7 @@ class WindowsConsoleRenderer : public Renderer {
 
   // Brings the console up to date with `image`; the `last` frame leaves the cursor shown.
   void Draw(const ScreenImage& image, bool last);
-  // Writes the changed cells of screen row `row`.
+  // Writes the changed cells of screen row `row`, and the unchanged ones between them.
   void DrawRow(const std::array<Cell, kScreenColumns>& cells, int row);
   // Blanks the window and writes the request to enlarge it, once after each size change.
   void DrawEnlargeRequest();

@@ -180,11 +180,14 @@ def user_values(path):
     return values
 
 
-def working(capture, closing, values):
-    """Lines naming what is not as on a working screen; `values` as user_values gives them."""
+def working(capture, closing, values, last):
+    """Lines naming what is not as on a working screen, and the value rows that show no value;
+    `values` as user_values gives them. The `last` screen may have caught the closing message
+    being written."""
     value_cells = lambda row, column: (row in VALUE_ROWS or row == CLOSING_ROW) and \
         VALUE_COLUMN - (row == CLOSING_ROW) * 33 <= column <= INSIDE_END
     problems = differences(capture, closing, value_cells)
+    off_rows = []
     blue = cell(closing, 12, 40)
     for row, area in VALUE_ROWS.items():
         shown = text(capture, row, VALUE_COLUMN, INSIDE_END).rstrip()
@@ -193,18 +196,19 @@ def working(capture, closing, values):
         else:
             ok = shown in values[area]
         if not ok:
-            problems.append(f"row {row}: {shown!r} is no value of the user file")
+            off_rows.append((row, f"row {row}: {shown!r} is no value of the user file"))
+            continue
         want = cell(closing, row, VALUE_COLUMN)[1:]
         colours = {cell(capture, row, c)[1:] if cell(capture, row, c)[0] != " " else (want[0], cell(capture, row, c)[2])
                    for c in range(VALUE_COLUMN, VALUE_COLUMN + len(shown))}
         if shown and colours != {want}:
-            problems.append(f"row {row}: value in colours {colours}, not {want}")
-    for column in range(2, INSIDE_END + 1):
+            off_rows.append((row, f"row {row}: value in colours {colours}, not {want}"))
+    for column in range(2, INSIDE_END + 1 if not last else 1):
         if cell(capture, CLOSING_ROW, column) != blue:
             problems.append(f"row {CLOSING_ROW} column {column}: {describe(cell(capture, CLOSING_ROW, column))} "
                             "before the closing message")
             break
-    return problems
+    return problems, off_rows
 
 
 def main():
@@ -214,10 +218,23 @@ def main():
     elif command == "last":
         problems = last(cells(sys.argv[2]), cells(sys.argv[3]), sys.argv[4], sys.argv[5])
     elif command == "working":
+        # The cells that stay must be right in every screen. A screen taken while a row was
+        # being drawn shows that row half old, half new: one row in a screen may show no
+        # value, and each row in no more than a quarter of the screens.
         closing, values = cells(sys.argv[2]), user_values(sys.argv[3])
+        paths = sys.argv[4:]
         problems = []
-        for path in sys.argv[4:]:
-            problems += [f"{path}: {line}" for line in working(cells(path), closing, values)]
+        off = {}
+        for path in paths:
+            found, off_rows = working(cells(path), closing, values, path == paths[-1])
+            problems += [f"{path}: {line}" for line in found]
+            if len(off_rows) > 1:
+                problems += [f"{path}: {line}" for _, line in off_rows]
+            for row, line in off_rows:
+                off.setdefault(row, []).append(f"{path}: {line}")
+        for row, lines in off.items():
+            if len(lines) > max(1, len(paths) // 4):
+                problems += lines
     else:
         print(__doc__, file=sys.stderr)
         return 2

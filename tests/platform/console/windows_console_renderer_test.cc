@@ -138,7 +138,7 @@ TEST(WindowsConsoleRendererTest, FirstFrameWritesEveryCellOnceWithItsGlyphAndCol
   EXPECT_TRUE(buffer.cursor_visible);
 }
 
-TEST(WindowsConsoleRendererTest, LaterFramesWriteOnlyTheRunsOfChangedCells) {
+TEST(WindowsConsoleRendererTest, LaterFramesWriteOnlyTheChangedRowsFromFirstToLastChange) {
   RecordingBuffer buffer(80, 25);
   Clock clock;
   WindowsConsoleRenderer renderer(buffer, true, clock.Now());
@@ -150,15 +150,14 @@ TEST(WindowsConsoleRendererTest, LaterFramesWriteOnlyTheRunsOfChangedCells) {
   renderer.Present(frame.Image(), PresentReason::kBeforeKey);
   EXPECT_TRUE(buffer.calls.empty());
 
-  // Two runs on one row, a cell on another, and a new colour for a blank.
+  // Two runs on one row (one write), a cell on another, and a new colour for a blank.
   frame.Put(11, 35, "Anna", 0x1E);
   frame.Put(11, 50, "Lee", 0x1E);
   frame.Put(19, 35, "7", 0x1E);
   frame.Put(24, 2, " ", 0x4F);
   renderer.Present(frame.Image(), PresentReason::kBeforeKey);
-  ASSERT_EQ(buffer.writes.size(), 4u);
-  const std::vector<std::vector<int>> expected = {
-      {11, 35, 4}, {11, 50, 3}, {19, 35, 1}, {24, 2, 1}};
+  ASSERT_EQ(buffer.writes.size(), 3u);
+  const std::vector<std::vector<int>> expected = {{11, 35, 18}, {19, 35, 1}, {24, 2, 1}};
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(buffer.writes[i].row, expected[i][0]);
     EXPECT_EQ(buffer.writes[i].column, expected[i][1]);
