@@ -38,6 +38,19 @@ run_probe() {
   tmux -L "$socket" new-session -d -s probe -x 100 -y 30 \
     "stty -g >'$work/before'; '$wine_run' '$probe'; echo \$? >'$work/status'; stty -g >'$work/after'; sleep 60"
   wait_for "ready"
+  wait_raw
+}
+
+# Waits up to 60 s until the pane's terminal echoes no more: Wine's console turns the echo off
+# on its own time, which may come after the probe has drawn.
+wait_raw() {
+  local tty
+  tty=$(tmux -L "$socket" display -p -t probe '#{pane_tty}')
+  for _ in $(seq 600); do
+    stty -F "$tty" -a 2>/dev/null | grep -qE '(^| )-echo( |$)' && return 0
+    sleep 0.1
+  done
+  fail "the terminal still echoes"
 }
 
 run_probe || exit 1

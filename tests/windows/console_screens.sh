@@ -122,11 +122,24 @@ same_screen() {
   text win >&2
 }
 
-# Both panes: the prompt, compared.
+# Waits up to 60 s until the terminal of pane $1 echoes no more: Wine's console turns the
+# echo off on its own time, which may come after the screen is drawn.
+wait_raw() {
+  local tty limit=$((SECONDS + 60))
+  tty=$(tm "$1" display -p -t "$1" '#{pane_tty}')
+  until stty -F "$tty" -a 2>/dev/null | grep -qE '(^| )-echo( |$)'; do
+    ((SECONDS < limit)) || { fail "the terminal of pane $1 still echoes"; return 1; }
+    sleep 0.1
+  done
+}
+
+# Both panes: the prompt, compared, and both ready for keys.
 prompt() {
   wait_for "OK to proceed" 60 linux && wait_for "OK to proceed" 60 win || return 1
   reference prompt
   same_screen prompt
+  wait_raw linux
+  wait_raw win
 }
 
 # Sends key $1 to both panes, waits for text $2 in both and compares screen $3.
@@ -241,7 +254,7 @@ case $case in
     tm win kill-server
     rm -rf "$work/win" "$work/win.status" && cp -R "$sample" "$work/win"
     start win 80 25 "ZONEFIX_DRIVE_C='Z:$work/win' '$wine_run' '$zonefix'"
-    wait_for "OK to proceed" 60 win
+    wait_for "OK to proceed" 60 win && wait_raw win
     tm win send-keys -t win C-c
     [[ $(status win) == 130 ]] || fail "Ctrl+C: exit status $(status win)"
     cmp -s "$work/win/$users" "$sample/$users" || fail "Ctrl+C: ALLUSERS.DAT changed"
