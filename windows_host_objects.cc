@@ -18,13 +18,20 @@ namespace zonefix {
 void PrepareHostProcess() {}
 
 // The C runtime's argv is in the ANSI code page; the wide command line has every name whole.
+// "/?", the Windows way to ask a program for its help, is read as --help.
 std::vector<std::string> HostArguments(int argc, char** argv) {
   int count = 0;
   wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  if (wide == nullptr) return std::vector<std::string>(argv + 1, argv + argc);
   std::vector<std::string> arguments;
-  for (int i = 1; i < count; ++i) arguments.push_back(platform::Utf8FromWide(wide[i]));
-  ::LocalFree(wide);
+  if (wide == nullptr) {
+    arguments.assign(argv + 1, argv + argc);
+  } else {
+    for (int i = 1; i < count; ++i) arguments.push_back(platform::Utf8FromWide(wide[i]));
+    ::LocalFree(wide);
+  }
+  for (std::string& argument : arguments) {
+    if (argument == "/?") argument = "--help";
+  }
   return arguments;
 }
 

@@ -6,6 +6,9 @@
 # linked: no DLL beside it), the manual as plain text (zonefix.txt) and the README
 # (README.txt), both with Windows line ends. The manual is set by groff on the build machine.
 
+# The program's own resources: version and manifest.
+include(${CMAKE_CURRENT_LIST_DIR}/windows_resources.cmake)
+
 find_program(ZONEFIX_GROFF groff)
 if(NOT ZONEFIX_GROFF)
   message(FATAL_ERROR "the Windows package needs groff for its text manual: apt-get install groff-base")
@@ -33,8 +36,7 @@ install(FILES ${ZONEFIX_MANUAL_TEXT} ${ZONEFIX_README_TEXT} DESTINATION .)
 set(CPACK_PACKAGE_NAME zonefix)
 set(CPACK_PACKAGE_VENDOR "zonefix developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "moves bulletin-board users' phone numbers from area code 714 to 909")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${ZONEFIX_DESCRIPTION}")
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_FILE_NAME "zonefix-${PROJECT_VERSION}-win64")
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
