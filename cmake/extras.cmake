@@ -1,6 +1,7 @@
 # Install rules and the Debian package of zonefix.
 #
-#   cmake --install BUILD --prefix DIR   installs bin/zonefix, share/man/man1/zonefix.1 and
+#   cmake --install BUILD --prefix DIR   installs bin/zonefix, share/man/man1/zonefix.1, the
+#                                        completions of bash, zsh and fish, and
 #                                        share/doc/zonefix/{copyright,changelog.gz}
 #   cpack -G DEB                         (in BUILD) makes zonefix_VERSION_ARCH.deb
 
@@ -18,6 +19,14 @@ set(ZONEFIX_HOMEPAGE "https://example.org/zonefix")
 install(TARGETS zonefix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The page names the version itself; tests/e2e/manual.sh holds it to the project's.
 install(FILES ${CMAKE_SOURCE_DIR}/doc/zonefix.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The completions, each where its shell looks for the completions of installed programs.
+install(FILES ${CMAKE_SOURCE_DIR}/completions/zonefix.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME zonefix)
+install(FILES ${CMAKE_SOURCE_DIR}/completions/_zonefix
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES ${CMAKE_SOURCE_DIR}/completions/zonefix.fish
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 
 # The copyright file (from LICENSE) and changelog.gz (from CHANGELOG.md) of the package.
 set(ZONEFIX_DEBIAN_DOCS ${CMAKE_BINARY_DIR}/debian/copyright ${CMAKE_BINARY_DIR}/debian/changelog.gz)

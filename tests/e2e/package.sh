@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installing and packaging: `cmake --install` into a scratch prefix, and cpack's Debian package
-# unpacked into a scratch root. Both must hold the binary, the manual page, the copyright file
-# and the changelog; the package must carry the project version, a maintainer with an address
+# unpacked into a scratch root. Both must hold the binary, the manual page, the completions
+# where each shell looks, the copyright file and the changelog; the package must carry the project version, a maintainer with an address
 # and a homepage, depend on nothing beyond the C and C++ runtime and the terminfo library, and
 # pass lintian with no error or warning (and, built optimised, with every hardening flag and
 # no .comment section); the installed binary must report the project version.
@@ -28,6 +28,18 @@ check_version() {
     fail "$1 --version prints '$out', not 'zonefix $version' first"
   grep -qx 'Copyright (C) 2027 The zonefix developers' <<<"$out" ||
     fail "$1 --version names no copyright: '$out'"
+}
+
+# check_completions SHARE: the completions of completions/ below SHARE (.../share), each where
+# its shell looks.
+check_completions() {
+  local source installed
+  for pair in zonefix.bash:bash-completion/completions/zonefix _zonefix:zsh/vendor-completions/_zonefix \
+    zonefix.fish:fish/vendor_completions.d/zonefix.fish; do
+    source=$source_dir/completions/${pair%%:*}
+    installed=$1/${pair#*:}
+    cmp -s "$source" "$installed" || fail "no $installed as completions/${pair%%:*}"
+  done
 }
 
 # check_documents DIR: the copyright file in the machine-readable format with the licence of
@@ -65,6 +77,7 @@ if cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1; the
   fi
   [[ -x $prefix/bin/zonefix ]] && check_version "$prefix/bin/zonefix"
   check_documents "$prefix/share/doc/zonefix"
+  check_completions "$prefix/share"
 else
   cat "$scratch/install.log" >&2
   fail "cmake --install failed"
@@ -121,6 +134,7 @@ else
 fi
 [[ -x $root/usr/bin/zonefix ]] && check_version "$root/usr/bin/zonefix"
 check_documents "$root/usr/share/doc/zonefix"
+check_completions "$root/usr/share"
 
 # lintian: no error and no warning; an optimised build also without the notes on missing
 # hardening and on the .comment section (a debug build cannot fortify).
