@@ -18,6 +18,7 @@ struct ConsoleTraits {
   bool terminalInput = false;   // standard input is a terminal: raw mode, key sequences
   bool terminalOutput = false;  // standard output is a usable terminal: drawn with sequences
   bool colour = false;          // the terminal shows colours
+  std::string charset;          // the output's character set, as the locale gives it; empty: UTF-8
 };
 
 // A terminal counts for the screen only with TERM set and not "dumb"; NO_COLOR, when set and

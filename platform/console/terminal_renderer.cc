@@ -186,8 +186,9 @@ std::string Move(int from_row, int from_column, int row, int column) {
 
 }  // namespace
 
-TerminalRenderer::TerminalRenderer(OutputSink& output, bool colour, std::function<double()> now)
-    : output_(output), colour_(colour), now_(std::move(now)) {
+TerminalRenderer::TerminalRenderer(OutputSink& output, bool colour, std::function<double()> now,
+                                   const GlyphSet& glyphs)
+    : output_(output), colour_(colour), now_(std::move(now)), glyphs_(glyphs) {
   for (int attribute = 0; attribute < 256; ++attribute) {
     const Rendition rendition = RenditionOf(attribute, colour_);
     unsigned looks = 0;
@@ -321,8 +322,7 @@ int TerminalRenderer::WriteAttribute(int current, const Cell& cell, bool exact) 
 
 std::size_t TerminalRenderer::WriteCost(int& attribute, const Cell& cell, bool exact) const {
   const int wanted = WriteAttribute(attribute, cell, exact);
-  const std::size_t bytes =
-      Sgr(attribute, wanted, colour_).size() + Cp437Glyph(cell.character).size();
+  const std::size_t bytes = Sgr(attribute, wanted, colour_).size() + glyphs_[cell.character].size();
   attribute = wanted;
   return bytes;
 }
@@ -549,7 +549,7 @@ void TerminalRenderer::Put(const CellRow& cells, int row, int column, std::strin
   const int attribute =
       WriteAttribute(terminal_attribute_, cell, row == exact_row_ && column == exact_column_);
   AppendAttribute(attribute, frame);
-  frame += Cp437Glyph(cell.character);
+  frame += glyphs_[cell.character];
   // A blank in the reset rendition shows as one erased in it.
   shown_[row - 1][column - 1] =
       attribute < 0 ? ShownCell{cell.character, kPlainAttribute, kOwnBackground}

@@ -9,14 +9,17 @@
 
 #include "platform/console/cell_screen.h"
 #include "platform/console/clock.h"
+#include "platform/console/cp437.h"
 #include "platform/console/output_sink.h"
 
 namespace zonefix::platform {
 
 class TerminalRenderer : public Renderer {
  public:
-  // `colour` false draws plain (bold, blink and reverse only); `now` gives steady seconds.
-  TerminalRenderer(OutputSink& output, bool colour, std::function<double()> now = SteadySeconds);
+  // `colour` false draws plain (bold, blink and reverse only); `now` gives steady seconds;
+  // `glyphs` shows each cell's byte in the terminal's character set.
+  TerminalRenderer(OutputSink& output, bool colour, std::function<double()> now = SteadySeconds,
+                   const GlyphSet& glyphs = Utf8Glyphs());
 
   // Writes the difference to what the terminal shows in one piece; during long work at most
   // about 30 frames a second, the others held back until the next frame or the bell. A held
@@ -130,6 +133,7 @@ class TerminalRenderer : public Renderer {
   OutputSink& output_;
   bool colour_;                  // colour codes sent; plain otherwise
   std::function<double()> now_;  // steady seconds
+  GlyphSet glyphs_;              // the terminal's text for each cell's byte
   ShownGrid shown_{};            // what the terminal shows
   bool shown_known_ = false;     // false until the first frame has drawn every cell
   int terminal_row_ = 0;         // terminal cursor, 0 when unknown
