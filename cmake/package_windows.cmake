@@ -11,6 +11,7 @@ if(NOT ZONEFIX_GROFF)
   message(FATAL_ERROR "the Windows package needs groff for its text manual: apt-get install groff-base")
 endif()
 
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/doc)
 set(ZONEFIX_MANUAL_TEXT ${CMAKE_BINARY_DIR}/doc/zonefix.txt)
 set(ZONEFIX_README_TEXT ${CMAKE_BINARY_DIR}/doc/README.txt)
 set(ZONEFIX_LICENSE_TEXT ${CMAKE_BINARY_DIR}/doc/LICENSE.txt)

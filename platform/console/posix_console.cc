@@ -12,6 +12,7 @@
 #include "platform/console/posix_output.h"
 #include "platform/console/posix_signal_stop.h"
 #include "platform/console/posix_terminal_mode.h"
+#include "platform/console/posix_terminfo.h"
 #include "platform/console/terminal_renderer.h"
 
 namespace zonefix::platform {
@@ -32,8 +33,8 @@ struct Console::Parts {
         clock(&stop),
         glyphs(GlyphsInCharset(traits.charset.empty() ? "UTF-8" : traits.charset)) {
     if (traits.terminalOutput) {
-      auto terminal =
-          std::make_unique<TerminalRenderer>(output, traits.colour, SteadySeconds, glyphs);
+      auto terminal = std::make_unique<TerminalRenderer>(output, traits.colour, SteadySeconds,
+                                                         glyphs, traits.abilities);
       terminalRenderer = terminal.get();
       tone = std::make_unique<BellTone>(*terminal);
       renderer = std::move(terminal);
@@ -82,6 +83,15 @@ std::unique_ptr<Console> Console::Open(const Environment& environment, std::stri
   ConsoleTraits traits = DecideConsole(sys.isatty(kInputFd) == 1, sys.isatty(kOutputFd) == 1,
                                        environment.Get("TERM"), environment.Get("NO_COLOR"));
   traits.charset = LocaleCharset(environment);
+  // What the terminal takes is asked once, here; a terminal whose entry offers no cursor
+  // addressing (or has no entry) gets the plain snapshots.
+  if (traits.terminalOutput) {
+    const std::optional<TerminalAbilities> abilities =
+        TerminfoAbilities(environment.Get("TERM").value_or(""));
+    traits.terminalOutput = abilities.has_value();
+    traits.colour = traits.colour && abilities && abilities->colours;
+    if (abilities) traits.abilities = *abilities;
+  }
   if (traits.terminalOutput) {
     winsize size{};
     if (sys.window_size(kOutputFd, &size) == 0) {
