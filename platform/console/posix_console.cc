@@ -38,7 +38,7 @@ struct Console::Parts {
       terminalRenderer = terminal.get();
       tone = std::make_unique<BellTone>(*terminal);
       renderer = std::move(terminal);
-      SetRescueOutput(kOutputFd);
+      SetRescueOutput(kOutputFd, traits.abilities.cursor_visibility);
     } else {
       renderer = std::make_unique<HeadlessRenderer>(output, glyphs);
       tone = std::make_unique<SilentTone>();
