@@ -2,12 +2,10 @@
 // object of this process once (file system, environment, DOS machine, console), wires
 // them into one Host and runs the program on it. Nothing below main builds a host object.
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,16 +20,15 @@
 #include "platform/console/console.h"
 #include "platform/console/output_sink.h"
 #include "platform/files/read_ahead_file_system.h"
-#include "platform/files/read_text_file.h"
 #include "platform/host.h"
 #include "state/program_state.h"
-#include "update/command_line.h"
-#include "update/plan_file.h"
-#include "update/report.h"
-#include "update/run_sequence.h"
-#include "update/run_summary.h"
-#include "update/split_plan.h"
-#include "update/undo_loop.h"
+#include "update/command_line/command_line.h"
+#include "update/plan/plan_file.h"
+#include "update/command_line/report.h"
+#include "update/run/run_sequence.h"
+#include "update/command_line/run_summary.h"
+#include "record/split_plan.h"
+#include "update/user_file/undo_backup.h"
 
 namespace {
 
@@ -65,13 +62,6 @@ class HeldErrorLines : public zonefix::platform::OutputSink {
   std::string held_;  // lines kept until the screen is gone
 };
 
-// The refusal of a run whose working directory lies on no mapped drive.
-std::string OffDrivesMessage(const std::string& working) {
-  return "zonefix: the working directory " + (working.empty() ? "(unreadable)" : working) +
-         " is not on any mapped drive; run zonefix from the board's directory below "
-         "ZONEFIX_DRIVE_C (or another ZONEFIX_DRIVE_ letter)";
-}
-
 // How long the lines after the screen may wait for a terminal that takes no output.
 constexpr double kEndWriteSeconds = 0.3;
 
@@ -91,57 +81,6 @@ int PrintAnswer(const std::string& text) {
   if (put && flushed && std::ferror(stdout) == 0) return 0;
   std::fputs(WriteErrorLine(std::strerror(error != 0 ? error : EIO)).c_str(), stderr);
   return zonefix::kExitNothingDone;
-}
-
-// The drive roots that the mount lines of the emulator config `path` make, its notes shown
-// on standard error; nothing, with the refusal shown there, when the file cannot be read,
-// a mount line is malformed or no mount line gives a usable directory.
-std::optional<std::array<std::string, zonefix::dos::kDriveCount>> ReadDosboxDrives(
-    zonefix::platform::HostFileSystem& files, const std::string& path,
-    const zonefix::platform::Environment& environment) {
-  using namespace zonefix::dos;
-  // A config with every mount of 26 drives and its comments stays far below this.
-  constexpr std::size_t kConfigLimit = 1 << 20;
-  const zonefix::platform::TextFileRead text =
-      zonefix::platform::ReadTextFile(files, path, kConfigLimit);
-  if (!text.text) {
-    std::fprintf(stderr, "zonefix: cannot read the DOSBox config %s: %s\n", path.c_str(),
-                 text.reason.c_str());
-    return std::nullopt;
-  }
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  const DosboxMounts found =
-      ParseDosboxMounts(*text.text, absolute.parent_path().lexically_normal().string(),
-                        environment.Get("HOME").value_or(""));
-  for (const ConfigRemark& note : found.notes) {
-    std::fprintf(stderr, "%s\n", RemarkLine(path, note).c_str());
-  }
-  if (found.failed) {
-    std::fprintf(stderr, "%s\n", RemarkLine(path, found.error).c_str());
-    return std::nullopt;
-  }
-  std::array<std::string, kDriveCount> roots;
-  bool any = false;
-  for (const DosboxMount& mount : found.mounts) {
-    if (!std::filesystem::path(mount.path).is_absolute()) {
-      // A path of the other host's form (D:\dosbox\c on POSIX, /srv/c on Windows) names
-      // nothing here.
-      const ConfigRemark skipped{mount.line, std::string("drive ") + mount.letter + ": " +
-                                                 mount.path + " is no path on this host; skipped"};
-      std::fprintf(stderr, "%s\n", RemarkLine(path, skipped).c_str());
-      continue;
-    }
-    roots[mount.letter - 'A'] = mount.path;
-    any = true;
-  }
-  if (!any) {
-    std::fprintf(stderr,
-                 "zonefix: %s: no mount line of a host directory in its [autoexec] section\n",
-                 path.c_str());
-    return std::nullopt;
-  }
-  return roots;
 }
 
 // Answers --help, --version and wrong arguments; reads the plan file of --plan and answers
@@ -180,17 +119,20 @@ int RunProcess(const std::vector<std::string>& arguments) {
   if (state->options.list_exchanges) return PrintAnswer(FormatPlan(plan ? *plan : BuiltInPlan()));
 
   const platform::Environment& process_environment = *objects.environment;
-  std::array<std::string, dos::kDriveCount> mounted;
+  dos::ConfiguredDrives mounted;
   if (!state->options.dosbox_config_path.empty()) {
-    auto roots = ReadDosboxDrives(files, state->options.dosbox_config_path, process_environment);
-    if (!roots) return 2;
-    mounted = *roots;
+    std::vector<std::string> messages;
+    auto drives = dos::ReadDosboxDrives(files, state->options.dosbox_config_path,
+                                        process_environment.Get("HOME").value_or(""), messages);
+    for (const std::string& line : messages) std::fprintf(stderr, "%s\n", line.c_str());
+    if (!drives) return 2;
+    mounted = *drives;
   }
   const dos::EnvironmentWithDrives environment(process_environment, mounted);
   dos::DosMachine machine(files, environment, state->DataSegment);
   machine.set_file_guard(objects.guard.get());
   if (!machine.WorkingDirectoryOnDrive()) {
-    std::fprintf(stderr, "%s\n", OffDrivesMessage(machine.host_working_directory()).c_str());
+    std::fprintf(stderr, "%s\n", dos::OffDrivesMessage(machine, environment).c_str());
     return kExitNothingDone;
   }
 

@@ -26,18 +26,40 @@ DosReply HostFailure(const platform::HostResult& result) {
   return DosReply{DosErrorForHost(result), 0};
 }
 
+// Whether `path` is an absolute POSIX path without "." and ".." components.
+bool PlainAbsolutePath(std::string_view path) {
+  if (!path.starts_with('/')) return false;
+  for (std::size_t start = 1; start <= path.size();) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    const std::string_view part = path.substr(start, end - start);
+    if (part == "." || part == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 DosMachine::DosMachine(platform::HostFileSystem& fs, const platform::Environment& environment,
                        std::span<uint8_t> dataSegment)
     : fs_(fs), environment_(environment), memory_(dataSegment) {
   if (!fs_.CurrentDirectory(working_directory_).ok()) working_directory_.clear();
-  drives_ = MapDrives(environment_, working_directory_,
-                      [this](const std::string& path) -> std::optional<std::string> {
-                        std::string resolved;
-                        if (!fs_.RealPath(path, resolved).ok()) return std::nullopt;
-                        return resolved;
-                      });
+  const CanonicalPath canonical = [this](const std::string& path) -> std::optional<std::string> {
+    std::string resolved;
+    if (!fs_.RealPath(path, resolved).ok()) return std::nullopt;
+    return resolved;
+  };
+  // PWD, as the shell keeps it, names the working directory through the links it was
+  // reached by; it counts only when absolute, plain and the same directory.
+  const std::string pwd = environment_.Get("PWD").value_or("");
+  if (PlainAbsolutePath(pwd) && working_directory_.starts_with('/')) {
+    const std::optional<std::string> same = canonical(pwd);
+    if (same && HostComponents(*same) == HostComponents(working_directory_) &&
+        HostComponents(pwd) != HostComponents(working_directory_)) {
+      logical_working_directory_ = pwd;
+    }
+  }
+  drives_ = MapDrives(environment_, working_directory_, canonical, logical_working_directory_);
 }
 
 DosMachine::~DosMachine() {
@@ -54,7 +76,7 @@ void DosMachine::NoteClash(std::string_view name, const std::string& clash) {
   if (clash.empty()) return;
   const std::string note = "zonefix: " + std::string(name) +
                            " is taken as not there: it matches more than one host entry when "
-                           "case is ignored: " +
+                           "case is ignored or by the emulator's short names: " +
                            clash;
   if (std::find(notes_.begin(), notes_.end(), note) == notes_.end()) notes_.push_back(note);
 }
@@ -284,6 +306,34 @@ DosReply DosMachine::FindNext(SearchRecord& record) {
 
 std::optional<std::string> DosMachine::EnvironmentVariable(const std::string& name) const {
   return environment_.Get(name);
+}
+
+std::string OffDrivesMessage(DosMachine& machine, const EnvironmentWithDrives& environment) {
+  const std::string& working = machine.host_working_directory();
+  std::string message = "zonefix: the working directory " +
+                        (working.empty() ? "(unreadable)" : working) +
+                        " is not on any mapped drive";
+  if (!machine.logical_working_directory().empty()) {
+    message += " (reached as " + machine.logical_working_directory() + ")";
+  }
+  message +=
+      "; run zonefix from the board's directory below ZONEFIX_DRIVE_C (or another "
+      "ZONEFIX_DRIVE_ letter)";
+  for (int letter = 0; letter < kDriveCount; ++letter) {
+    const Drive& drive = machine.drives().drive[letter];
+    if (!drive.mapped()) continue;
+    const std::string origin = environment.Origin(letter);
+    message += "\nzonefix: drive " + std::string(1, static_cast<char>('A' + letter)) + ": is " +
+               drive.root + ", " +
+               (origin.empty() ? "the host root, since " + DriveVariable(letter) + " is unset"
+                               : "from " + origin);
+    platform::HostFileInfo info;
+    if (!machine.fs().Stat(drive.root, info).ok() ||
+        info.kind != platform::HostFileKind::kDirectory) {
+      message += "; that directory does not exist";
+    }
+  }
+  return message;
 }
 
 }  // namespace zonefix::dos

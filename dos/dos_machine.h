@@ -69,7 +69,8 @@ struct SearchPathAreas {
 class DosMachine {
  public:
   // A machine over `fs` and `environment`, whose data segment is `dataSegment` (at most
-  // 64 KiB). The drives come from ZONEFIX_DRIVE_* and the host's working directory.
+  // 64 KiB). The drives come from ZONEFIX_DRIVE_* and the host's working directory, as PWD
+  // names it where PWD is absolute, without "." and "..", and the same directory.
   DosMachine(platform::HostFileSystem& fs, const platform::Environment& environment,
              std::span<uint8_t> dataSegment);
   // Closes every handle still open, as DOS does when a program ends.
@@ -179,6 +180,8 @@ class DosMachine {
   bool WorkingDirectoryOnDrive() const { return drives_.holdsWorking; }
   // The host's working directory the drives were mapped from; empty when it was unreadable.
   const std::string& host_working_directory() const { return working_directory_; }
+  // The same directory as PWD names it through links, when that was usable; else empty.
+  const std::string& logical_working_directory() const { return logical_working_directory_; }
   // Keeps a line for the operator's standard error, written once the screen is closed.
   void AddNote(std::string note) { notes_.push_back(std::move(note)); }
   // The lines kept so far, oldest first.
@@ -218,6 +221,7 @@ class DosMachine {
   const platform::Environment& environment_;  // the host's variables
   std::span<uint8_t> memory_;                 // the program's data segment
   std::string working_directory_;             // the host's, at start
+  std::string logical_working_directory_;     // PWD, when it names that directory
   Drives drives_;                             // drive roots and current directories
   HandleTable handles_;                       // DOS handles: descriptors and pointers
   ServiceFrameState frame_;                   // the one frame state
@@ -226,6 +230,11 @@ class DosMachine {
   SearchRecord count_files_record_;           // DosCountFiles's search record area
   std::vector<std::string> notes_;            // for standard error, after the screen
 };
+
+// The refusal of a run whose working directory lies on no mapped drive, one line for the
+// directory and one for each mapped drive: its root, where that mapping came from (a
+// variable of `environment` or a config line), and whether the root is missing.
+std::string OffDrivesMessage(DosMachine& machine, const EnvironmentWithDrives& environment);
 
 inline void EnterServiceFrame(DosMachine& dos) {
   ServiceFrameState& frame = dos.frame();

@@ -2,23 +2,25 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <optional>
+#include <system_error>
+
+#include "platform/files/read_text_file.h"
 
 namespace zonefix::dos {
 
 namespace {
 
 constexpr std::string_view kLineBlanks = " \t\r\f\v";
-constexpr std::string_view kWordBlanks = " \t";
+constexpr std::string_view kCommandEnds = " \t";
 constexpr std::string_view kRedirections = "<>|";
 
-// Mount options that take the word after them as their value.
-constexpr std::array<std::string_view, 5> kValueOptions = {"-t", "-label", "-size", "-freesize",
-                                                           "-usecd"};
+// The drive types the emulator mounts a directory as, spelt as it takes them.
+constexpr std::array<std::string_view, 3> kMountTypes = {"dir", "floppy", "cdrom"};
 
-// Endings of the disc and disk image files that only imgmount can mount.
-constexpr std::array<std::string_view, 11> kImageEndings = {
-    ".iso", ".cue", ".bin", ".img", ".ima", ".vhd", ".mdf", ".mds", ".ccd", ".nrg", ".chd"};
+// The emulator's answer to a mount line it takes no mount from.
+constexpr std::string_view kUsage = "the emulator shows its usage and mounts nothing";
 
 // `text` with ASCII capitals made small.
 std::string LowerCase(std::string_view text) {
@@ -44,13 +46,6 @@ bool IsWindowsPath(std::string_view path) {
   return drive || path.find('\\') != std::string_view::npos;
 }
 
-// Whether `path` names an image file rather than a directory.
-bool IsImagePath(std::string_view path) {
-  const std::string lower = LowerCase(path);
-  return std::any_of(kImageEndings.begin(), kImageEndings.end(),
-                     [&](std::string_view ending) { return lower.ends_with(ending); });
-}
-
 // `path` without trailing separators, keeping a root ("/", "D:\") whole.
 std::string WithoutTrailingSeparators(std::string path) {
   while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) {
@@ -70,23 +65,22 @@ std::string Below(std::string_view directory, std::string_view path) {
   return joined + std::string(path);
 }
 
-// The words of a command's arguments as the emulator's shell splits them: blanks separate
-// words, a word opening with a double quote runs to the next one, and a redirection ends
-// the arguments. Nothing when a quote is left open.
-std::optional<std::vector<std::string>> Arguments(std::string_view text) {
+// The words of a command's arguments as the emulator splits them: blanks separate words (a
+// tab is part of one), a word opening with a double quote runs to the next one or to the
+// end of the line, and a redirection outside quotes ends the arguments.
+std::vector<std::string> Arguments(std::string_view text) {
   std::vector<std::string> words;
   std::size_t at = 0;
   while (true) {
-    at = text.find_first_not_of(kWordBlanks, at);
+    at = text.find_first_not_of(' ', at);
     if (at == std::string_view::npos || kRedirections.find(text[at]) != std::string::npos) break;
     if (text[at] == '"') {
-      const std::size_t close = text.find('"', at + 1);
-      if (close == std::string_view::npos) return std::nullopt;
+      const std::size_t close = std::min(text.find('"', at + 1), text.size());
       words.emplace_back(text.substr(at + 1, close - at - 1));
       at = close + 1;
       continue;
     }
-    const std::size_t end = text.find_first_of(" \t<>|", at);
+    const std::size_t end = text.find_first_of(" <>|", at);
     words.emplace_back(text.substr(at, end == std::string_view::npos ? end : end - at));
     if (end == std::string_view::npos) break;
     at = end;
@@ -94,16 +88,29 @@ std::optional<std::vector<std::string>> Arguments(std::string_view text) {
   return words;
 }
 
+// Takes option `name` (any case) and the word after it out of `words`, as the emulator does:
+// only its first appearance counts, and only with a word after it. The value, if taken.
+std::optional<std::string> TakeOption(std::vector<std::string>& words, std::string_view name,
+                                      bool remove = true) {
+  const auto at = std::find_if(words.begin(), words.end(),
+                               [&](const std::string& word) { return LowerCase(word) == name; });
+  if (at == words.end() || at + 1 == words.end()) return std::nullopt;
+  std::string value = *(at + 1);
+  if (remove) words.erase(at, at + 2);
+  return value;
+}
+
 // Follows the autoexec commands of one config, collecting the mounts they make.
 class MountReader {
  public:
-  MountReader(std::string_view config_directory, std::string_view home_directory)
-      : config_directory_(config_directory), home_directory_(home_directory) {}
+  MountReader(std::string_view config_directory, std::string_view home_directory,
+              const MountPlaceCheck& place)
+      : config_directory_(config_directory), home_directory_(home_directory), place_(place) {}
 
   DosboxMounts Read(std::string_view text) {
     bool in_autoexec = false;
     std::size_t start = 0;
-    while (start < text.size() && !ended_ && !result_.failed) {
+    while (start < text.size() && !ended_) {
       std::size_t end = text.find('\n', start);
       if (end == std::string_view::npos) end = text.size();
       const std::string_view line = Trimmed(text.substr(start, end - start));
@@ -128,7 +135,7 @@ class MountReader {
   void ReadCommand(std::string_view line) {
     while (line.starts_with('@')) line = Trimmed(line.substr(1));
     if (line.empty() || line.front() == ':') return;
-    const std::size_t end = std::min(line.find_first_of(kWordBlanks), line.size());
+    const std::size_t end = std::min(line.find_first_of(kCommandEnds), line.size());
     std::string command = LowerCase(line.substr(0, end));
     // A command may be called by its path on the emulator's own drive, Z:\MOUNT.COM.
     const std::size_t path_end = command.find_last_of(":\\");
@@ -143,62 +150,66 @@ class MountReader {
     }
   }
 
-  // The arguments of one mount command.
+  // The arguments of one mount command, taken in the order the emulator looks at them.
   void ReadMount(std::string_view text) {
-    const std::optional<std::vector<std::string>> words = Arguments(text);
-    if (!words) return Fail("mount: a double quote is not closed");
-    std::vector<std::string> places;  // the letter and the path
-    std::string type;
-    bool unmount = false;
-    for (std::size_t i = 0; i < words->size(); ++i) {
-      const std::string& word = (*words)[i];
-      if (word.size() < 2 || word.front() != '-') {
-        places.push_back(word);
-        continue;
+    std::vector<std::string> words = Arguments(text);
+    if (words.empty()) return;  // a listing of the mounts, which changes nothing
+    if (const std::optional<std::string> drive = TakeOption(words, "-u", false)) {
+      const std::optional<char> letter = DriveLetter(drive->substr(0, 1));
+      if (letter) {
+        std::erase_if(result_.mounts, [&](const DosboxMount& m) { return m.letter == *letter; });
       }
-      const std::string option = LowerCase(word);
-      if (option == "-u") unmount = true;
-      if (std::find(kValueOptions.begin(), kValueOptions.end(), option) == kValueOptions.end()) {
-        continue;
-      }
-      if (++i == words->size()) return Fail("mount: option " + word + " needs a value");
-      if (option == "-t") type = LowerCase((*words)[i]);
-    }
-    if (places.empty() && !unmount) return;  // a listing of the mounts, which changes nothing
-    if (places.empty()) return Fail("mount -u needs a drive letter");
-    const std::optional<char> letter = DriveLetter(places[0]);
-    if (!letter) return Fail("mount: " + places[0] + " is not a drive letter");
-    if (unmount) {
-      if (places.size() > 1) return Fail("mount -u takes only a drive letter");
-      std::erase_if(result_.mounts, [&](const DosboxMount& m) { return m.letter == *letter; });
       return;
     }
-    const std::string drive = std::string(1, *letter);
-    if (places.size() == 1) return Fail("mount " + drive + " needs a path");
-    if (places.size() > 2) {
-      return Fail("mount " + drive + " takes one path; put a path with blanks in double quotes");
+    if (std::find_if(words.begin(), words.end(), [](const std::string& word) {
+          return LowerCase(word) == "-cd";
+        }) != words.end()) {
+      return;  // a listing of the CD drives
     }
-    AddMount(*letter, places[1], type);
+    const std::string type = TakeOption(words, "-t").value_or("dir");
+    if (std::find(kMountTypes.begin(), kMountTypes.end(), type) == kMountTypes.end()) {
+      return Note("mount skipped: the emulator takes no type " + type +
+                  " (dir, floppy or cdrom, in small letters)");
+    }
+    TakeOption(words, "-size");
+    TakeOption(words, "-freesize");
+    if (words.empty()) {
+      return Note("mount skipped: no drive letter and no directory; " + std::string(kUsage));
+    }
+    if (words.size() < 2 || words[1].empty()) {
+      return Note("mount " + words[0] + " skipped: no directory; " + std::string(kUsage));
+    }
+    const std::optional<char> letter = DriveLetter(words[0]);
+    if (!letter) {
+      return Note("mount skipped: " + words[0] + " is not a drive letter; " + std::string(kUsage));
+    }
+    const std::size_t made = result_.mounts.size();
+    AddMount(*letter, words[1]);
+    // Words after the directory other than options (which the emulator reads later) and
+    // their values, such as a trailing "# comment", are not read.
+    std::string ignored;
+    for (std::size_t i = 2; i < words.size(); ++i) {
+      const std::string option = LowerCase(words[i]);
+      if (option.starts_with('-')) {
+        if (option == "-label" || option == "-usecd") ++i;
+        continue;
+      }
+      ignored += (ignored.empty() ? "" : " ") + words[i];
+    }
+    if (result_.mounts.size() > made && !ignored.empty()) {
+      Note("mount " + std::string(1, *letter) +
+           ": words after the directory ignored, as the emulator ignores them: " + ignored);
+    }
   }
 
   // Records drive `letter` at `path` unless the emulator would not make that mount.
-  void AddMount(char letter, const std::string& path, const std::string& type) {
+  void AddMount(char letter, const std::string& path) {
     const std::string drive = std::string(1, letter);
-    if (path.empty()) return Fail("mount " + drive + " has an empty path");
-    if (type == "overlay") return Note("overlay mount of " + drive + " skipped");
-    if (IsImagePath(path)) {
-      return Note("mount of image " + path + " skipped: zonefix uses only directory mounts");
-    }
-    const auto earlier = std::find_if(result_.mounts.begin(), result_.mounts.end(),
-                                      [&](const DosboxMount& m) { return m.letter == letter; });
-    if (earlier != result_.mounts.end()) {
-      return Note("drive " + drive + " is already mounted on line " +
-                  std::to_string(earlier->line) + "; the emulator keeps that mount");
-    }
-    if (letter == 'Z') return Note("drive Z is the emulator's own; mount skipped");
     std::string host_path;
     if (path == "~" || path.starts_with("~/")) {
-      if (home_directory_.empty()) return Fail("mount " + drive + ": no home directory for ~");
+      if (home_directory_.empty()) {
+        return Note("mount " + drive + " skipped: HOME is not set, so " + path + " names nothing");
+      }
       host_path = Below(home_directory_, std::string_view(path).substr(1));
     } else if (path.front() == '~') {
       return Note("mount of " + path + " skipped: only ~ for the own home directory is read");
@@ -207,7 +218,25 @@ class MountReader {
     } else {
       host_path = Below(config_directory_, path);
     }
-    result_.mounts.push_back({letter, WithoutTrailingSeparators(host_path), line_});
+    host_path = WithoutTrailingSeparators(host_path);
+    switch (place_(host_path)) {
+      case MountPlace::kDirectory:
+        break;
+      case MountPlace::kMissing:
+        return Note("drive " + drive + " not mounted: Directory " + host_path + " doesn't exist.");
+      case MountPlace::kNotDirectory:
+        return Note("drive " + drive + " not mounted: " + host_path + " isn't a directory");
+      case MountPlace::kForeign:
+        return Note("drive " + drive + ": " + host_path + " is no path on this host; skipped");
+    }
+    const auto earlier = std::find_if(result_.mounts.begin(), result_.mounts.end(),
+                                      [&](const DosboxMount& m) { return m.letter == letter; });
+    if (earlier != result_.mounts.end()) {
+      return Note("drive " + drive + " is already mounted on line " +
+                  std::to_string(earlier->line) + "; the emulator keeps that mount");
+    }
+    if (letter == 'Z') return Note("drive Z is the emulator's own; mount skipped");
+    result_.mounts.push_back({letter, host_path, line_});
   }
 
   // The capital drive letter of "c" or "c:"; nothing for any other word.
@@ -220,13 +249,9 @@ class MountReader {
 
   void Note(std::string what) { result_.notes.push_back({line_, std::move(what)}); }
 
-  void Fail(std::string what) {
-    result_.failed = true;
-    result_.error = {line_, std::move(what)};
-  }
-
   std::string_view config_directory_;
   std::string_view home_directory_;
+  const MountPlaceCheck& place_;
   DosboxMounts result_;
   int line_ = 0;        // the line being read, from 1
   bool ended_ = false;  // an exit command has been read
@@ -235,8 +260,46 @@ class MountReader {
 }  // namespace
 
 DosboxMounts ParseDosboxMounts(std::string_view text, std::string_view config_directory,
-                               std::string_view home_directory) {
-  return MountReader(config_directory, home_directory).Read(text);
+                               std::string_view home_directory, const MountPlaceCheck& place) {
+  return MountReader(config_directory, home_directory, place).Read(text);
+}
+
+std::optional<ConfiguredDrives> ReadDosboxDrives(platform::HostFileSystem& files,
+                                                 const std::string& path,
+                                                 std::string_view home_directory,
+                                                 std::vector<std::string>& messages) {
+  // A config with every mount of 26 drives and its comments stays far below this.
+  constexpr std::size_t kConfigLimit = 1 << 20;
+  const platform::TextFileRead text = platform::ReadTextFile(files, path, kConfigLimit);
+  if (!text.text) {
+    messages.push_back("zonefix: cannot read the DOSBox config " + path + ": " + text.reason);
+    return std::nullopt;
+  }
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  const MountPlaceCheck place = [&files](const std::string& directory) {
+    // A path of the other host's form (D:\dosbox\c on POSIX, /srv/c on Windows) names
+    // nothing here.
+    if (!std::filesystem::path(directory).is_absolute()) return MountPlace::kForeign;
+    platform::HostFileInfo info;
+    if (!files.Stat(directory, info).ok()) return MountPlace::kMissing;
+    return info.kind == platform::HostFileKind::kDirectory ? MountPlace::kDirectory
+                                                           : MountPlace::kNotDirectory;
+  };
+  const DosboxMounts found = ParseDosboxMounts(
+      *text.text, absolute.parent_path().lexically_normal().string(), home_directory, place);
+  for (const ConfigRemark& note : found.notes) messages.push_back(RemarkLine(path, note));
+  if (found.mounts.empty()) {
+    messages.push_back("zonefix: " + path +
+                       ": no mount line of a host directory in its [autoexec] section");
+    return std::nullopt;
+  }
+  ConfiguredDrives drives;
+  for (const DosboxMount& mount : found.mounts) {
+    drives.roots[mount.letter - 'A'] = mount.path;
+    drives.origins[mount.letter - 'A'] = path + ":" + std::to_string(mount.line);
+  }
+  return drives;
 }
 
 std::string RemarkLine(std::string_view file_name, const ConfigRemark& remark) {

@@ -83,29 +83,41 @@ std::string HostPathBelow(const std::string& root, const std::vector<std::string
   return path;
 }
 
+std::string DriveVariable(int letter) {
+  return "ZONEFIX_DRIVE_" + std::string(1, static_cast<char>('A' + letter));
+}
+
 std::optional<std::string> EnvironmentWithDrives::Get(const std::string& name) const {
   std::optional<std::string> value = environment_.Get(name);
   constexpr std::string_view kPrefix = "ZONEFIX_DRIVE_";
   if (value.value_or("").empty() && name.size() == kPrefix.size() + 1 &&
       name.starts_with(kPrefix) && name.back() >= 'A' && name.back() <= 'Z') {
-    const std::string& root = roots_[name.back() - 'A'];
+    const std::string& root = drives_.roots[name.back() - 'A'];
     if (!root.empty()) return root;
   }
   return value;
 }
 
+std::string EnvironmentWithDrives::Origin(int letter) const {
+  const std::string variable = DriveVariable(letter);
+  if (!environment_.Get(variable).value_or("").empty()) return variable;
+  if (!drives_.roots[letter].empty()) return drives_.origins[letter];
+  return {};
+}
+
 Drives MapDrives(const platform::Environment& environment, const std::string& workingDirectory,
-                 const CanonicalPath& canonical) {
+                 const CanonicalPath& canonical, const std::string& logicalDirectory) {
+  using Components = std::vector<std::string>;
   Drives drives;
   // The host's path form is that of its working directory: "C:\..." on Windows.
   const bool windows = IsWindowsForm(workingDirectory);
-  const std::vector<std::string> working = HostComponents(workingDirectory);
-  std::size_t deepest = 0;
-  bool found = false;
+  const Components working = HostComponents(workingDirectory);
+  // Each mapped drive's root with its links resolved, then as written where that differs
+  // but names the same directory (which a working directory reached through links, as the
+  // shell shows it, may lie below).
+  std::array<std::vector<Components>, kDriveCount> roots;
   for (int letter = 0; letter < kDriveCount; ++letter) {
-    std::string variable = "ZONEFIX_DRIVE_";
-    variable.push_back(static_cast<char>('A' + letter));
-    std::string value = environment.Get(variable).value_or("");
+    std::string value = environment.Get(DriveVariable(letter)).value_or("");
     if (value.empty() && letter == kDriveC) value = windows ? "C:\\" : "/";
     if (value.empty()) continue;
     if (windows && IsSeparator(value.front(), true) && !IsWindowsForm(value)) {
@@ -113,25 +125,42 @@ Drives MapDrives(const platform::Environment& environment, const std::string& wo
     } else if (windows ? !IsWindowsForm(value) : value.front() != '/') {
       value.insert(0, workingDirectory + (windows ? '\\' : '/'));
     }
-    const std::vector<std::string> root = HostComponents(canonical(value).value_or(value));
-    drives.drive[letter].root = HostPathBelow(windows ? "" : "/", root);
-    // The working directory lies on this drive when the root is a prefix of it.
-    const bool holds = !workingDirectory.empty() && root.size() <= working.size() &&
-                       std::equal(root.begin(), root.end(), working.begin(),
-                                  [windows](const std::string& a, const std::string& b) {
-                                    return SameComponent(a, b, windows);
-                                  });
-    if (holds && (!found || root.size() > deepest)) {
-      found = true;
-      deepest = root.size();
-      drives.current = letter;
+    const std::optional<std::string> resolved = canonical(value);
+    roots[letter].push_back(HostComponents(resolved.value_or(value)));
+    drives.drive[letter].root = HostPathBelow(windows ? "" : "/", roots[letter].front());
+    const Components written = HostComponents(value);
+    if (resolved && written != roots[letter].front() &&
+        canonical(HostPathBelow(windows ? "" : "/", written)) == resolved) {
+      roots[letter].push_back(written);
     }
   }
-  drives.holdsWorking = found;
-  if (found) {
-    drives.drive[drives.current].directory.assign(working.begin() + static_cast<long>(deepest),
-                                                  working.end());
-  }
+  // The default drive is the mapped drive whose root, in one of `forms` forms, is the
+  // deepest prefix of `directory`; its current directory is the rest of it.
+  const auto holding = [&](const Components& directory, std::size_t forms) {
+    std::size_t deepest = 0;
+    for (int letter = 0; letter < kDriveCount; ++letter) {
+      for (std::size_t form = 0; form < std::min(forms, roots[letter].size()); ++form) {
+        const Components& root = roots[letter][form];
+        const bool holds = root.size() <= directory.size() &&
+                           std::equal(root.begin(), root.end(), directory.begin(),
+                                      [windows](const std::string& a, const std::string& b) {
+                                        return SameComponent(a, b, windows);
+                                      });
+        if (holds && (!drives.holdsWorking || root.size() > deepest)) {
+          drives.holdsWorking = true;
+          deepest = root.size();
+          drives.current = letter;
+        }
+      }
+    }
+    if (drives.holdsWorking) {
+      drives.drive[drives.current].directory.assign(directory.begin() + static_cast<long>(deepest),
+                                                    directory.end());
+    }
+  };
+  // The logical working directory first, then the one without links.
+  if (!logicalDirectory.empty()) holding(HostComponents(logicalDirectory), 2);
+  if (!drives.holdsWorking && !workingDirectory.empty()) holding(working, 1);
   return drives;
 }
 

@@ -37,26 +37,39 @@ using CanonicalPath = std::function<std::optional<std::string>(const std::string
 // "C:\" when `workingDirectory` is a Windows path, whose names compare without case);
 // relative roots are taken below `workingDirectory`, and each root is taken in its
 // `canonical` form when it has one, since `workingDirectory` comes without links. The
-// default drive is the mapped drive whose root holds `workingDirectory`, the deepest root
-// winning, its current directory the rest of `workingDirectory`; when no root holds it, C at
-// its root. Every other drive starts at its root.
+// default drive is the mapped drive whose root holds the working directory, the deepest root
+// winning, its current directory the rest of it: first `logicalDirectory` (the same
+// directory reached through links, as the shell shows it; empty for none), held by a root
+// in its canonical form or as written, then `workingDirectory`. When no root holds either,
+// C at its root. Every other drive starts at its root.
 Drives MapDrives(const platform::Environment& environment, const std::string& workingDirectory,
-                 const CanonicalPath& canonical);
+                 const CanonicalPath& canonical, const std::string& logicalDirectory = "");
 
-// `environment` with drive roots as a second source, as from an emulator's config file:
-// ZONEFIX_DRIVE_x, when unset or empty, reads as `roots` of its letter (empty: unset), so
-// that a variable always wins over the config for its letter. Every other name reads as set.
+// The name of the variable that maps drive `letter` (0 = A): "ZONEFIX_DRIVE_A" and so on.
+std::string DriveVariable(int letter);
+
+// Drive roots from a second source, as from an emulator's config file.
+struct ConfiguredDrives {
+  std::array<std::string, kDriveCount> roots;    // A to Z; empty for none
+  std::array<std::string, kDriveCount> origins;  // where each root was given ("FILE:LINE")
+};
+
+// `environment` with drive roots as a second source: ZONEFIX_DRIVE_x, when unset or empty,
+// reads as the configured root of its letter (empty: unset), so that a variable always wins
+// over the config for its letter. Every other name reads as set.
 class EnvironmentWithDrives : public platform::Environment {
  public:
-  EnvironmentWithDrives(const platform::Environment& environment,
-                        std::array<std::string, kDriveCount> roots)
-      : environment_(environment), roots_(std::move(roots)) {}
+  EnvironmentWithDrives(const platform::Environment& environment, ConfiguredDrives drives)
+      : environment_(environment), drives_(std::move(drives)) {}
 
   std::optional<std::string> Get(const std::string& name) const override;
+  // Where the root of drive `letter` (0 = A) comes from: "ZONEFIX_DRIVE_x", the config's
+  // "FILE:LINE", or empty when it is unset.
+  std::string Origin(int letter) const;
 
  private:
   const platform::Environment& environment_;
-  std::array<std::string, kDriveCount> roots_;  // A to Z; empty for none
+  ConfiguredDrives drives_;
 };
 
 // The components of a host path, with empty and "." components dropped and ".." taking away

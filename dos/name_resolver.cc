@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dos/error_codes.h"
+#include "dos/short_names.h"
 
 namespace zonefix::dos {
 namespace {
@@ -61,18 +62,38 @@ uint8_t FindHostName(platform::HostFileSystem& fs, const std::string& directory,
     return kDosOk;
   }
   std::vector<platform::HostDirEntry> matches;
+  std::vector<std::string> aliases;  // beside each match: the alias it matched by, or empty
   for (const platform::HostDirEntry& candidate : entries) {
-    if (SameNameIgnoringCase(candidate.name, name)) matches.push_back(candidate);
+    if (SameNameIgnoringCase(candidate.name, name)) {
+      matches.push_back(candidate);
+      aliases.emplace_back();
+    }
+  }
+  // A name of the alias form also stands for the entry the emulator shows under it.
+  if (MayBeShortAlias(name)) {
+    std::vector<std::string> names;
+    for (const platform::HostDirEntry& candidate : entries) names.push_back(candidate.name);
+    const std::vector<std::string> shown = EmulatorShortNames(names);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (SameNameIgnoringCase(shown[i], name) && !SameNameIgnoringCase(entries[i].name, name)) {
+        matches.push_back(entries[i]);
+        aliases.push_back(shown[i]);
+      }
+    }
   }
   if (matches.size() == 1) {
     entry = matches.front();
     found = true;
   } else if (matches.size() > 1) {
-    std::sort(matches.begin(), matches.end(),
-              [](const auto& a, const auto& b) { return a.name < b.name; });
-    for (const platform::HostDirEntry& match : matches) {
+    std::vector<std::string> clashing;
+    for (std::size_t i = 0; i < matches.size(); ++i) {
+      clashing.push_back(HostPathBelow(directory, {matches[i].name}));
+      if (!aliases[i].empty()) clashing.back() += " (shown as " + aliases[i] + ")";
+    }
+    std::sort(clashing.begin(), clashing.end());
+    for (const std::string& match : clashing) {
       if (!clash.empty()) clash += ", ";
-      clash += HostPathBelow(directory, {match.name});
+      clash += match;
     }
   }
   return kDosOk;

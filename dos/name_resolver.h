@@ -1,5 +1,5 @@
 // DOS names turned into host paths: drive letters, "\" and "/" separators, "." and "..",
-// and host names matched without regard to case.
+// host names matched without regard to case, and the emulator's short aliases.
 #pragma once
 
 #include <cstdint>
@@ -28,10 +28,12 @@ std::string_view DosNameOf(std::string_view text);
 // Whether two names are equal when letters a-z and A-Z are not told apart.
 bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 
-// The host's one entry for `name` in `directory`, equal to it but for case. Returns 0, or a
-// DOS error number; `found` stays false when there is no such entry, and also when several
-// entries match (`clash` then names them, host paths joined by ", "), so that one DOS name
-// never stands for two host files.
+// The host's one entry for `name` in `directory`: equal to it but for case or, for a name
+// with a "~", shown under it by the emulator (EmulatorShortNames, in the host's order).
+// Returns 0, or a DOS error number; `found` stays false when there is no such entry, and
+// also when several entries match (`clash` then names them, host paths joined by ", ", an
+// alias match marked "(shown as ALIAS)"), so that one DOS name never stands for two host
+// files.
 uint8_t FindHostName(platform::HostFileSystem& fs, const std::string& directory,
                      const std::string& name, platform::HostDirEntry& entry, bool& found,
                      std::string& clash);

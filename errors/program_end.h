@@ -31,7 +31,7 @@
 //
 // Everything after main's checks ends through Shutdown, which throws ProgramEnded; only
 // RunToEnd catches it and returns ProgramState::ExitStatus. Once the screen has ended, main
-// writes the run's summary line (update/run_summary.h) for each of the run's ways out, and
+// writes the run's summary line (update/command_line/run_summary.h) for each of the run's ways out, and
 // the hint when the board was not found on an unmapped drive C.
 #pragma once
 

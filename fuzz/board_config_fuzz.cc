@@ -7,7 +7,7 @@
 
 #include "fuzz_board.h"
 #include "support/user_file_layout.h"
-#include "update/config_lookup.h"
+#include "update/run/config_lookup.h"
 
 namespace {
 

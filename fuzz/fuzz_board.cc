@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "errors/program_end.h"
-#include "update/exchange_table.h"
+#include "update/plan/exchange_table.h"
 
 namespace zonefix::fuzzing {
 

@@ -11,7 +11,7 @@
 #include "errors/program_end.h"
 #include "fuzz_board.h"
 #include "support/user_file_layout.h"
-#include "update/record_loop.h"
+#include "update/record_loop/update_loop.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz_board.h"
-#include "update/split_plan.h"
+#include "record/split_plan.h"
 
 namespace {
 

@@ -15,7 +15,7 @@ namespace zonefix {
 struct Host;  // the devices of the run: platform/host.h
 class UpdateReport;
 class UndoBackup;
-struct SplitPlan;  // a split read from a plan file: update/split_plan.h
+struct SplitPlan;  // a split read from a plan file: record/split_plan.h
 
 // Size of the program's data segment, into which DOS transfers blocks.
 inline constexpr std::size_t kDataSegmentSize = 65536;

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "support/fake_host_file_system.h"
 
 namespace zonefix::dos {
 
@@ -21,8 +24,20 @@ namespace {
 constexpr const char* kConfigDirectory = "/home/sysop/boards";
 constexpr const char* kHome = "/home/sysop";
 
+// The host as these tests see it: every path is a directory but one naming "missing" or
+// holding a tab (nothing there), and disc and disk images (files).
+MountPlace TestPlace(const std::string& path) {
+  if (path.find("missing") != std::string::npos || path.find('\t') != std::string::npos) {
+    return MountPlace::kMissing;
+  }
+  for (const char* image : {".iso", ".ISO", ".img"}) {
+    if (path.ends_with(image)) return MountPlace::kNotDirectory;
+  }
+  return MountPlace::kDirectory;
+}
+
 DosboxMounts Parse(const std::string& text) {
-  return ParseDosboxMounts(text, kConfigDirectory, kHome);
+  return ParseDosboxMounts(text, kConfigDirectory, kHome, TestPlace);
 }
 
 // The settings sections an emulator writes before the autoexec section, with a mount line in
@@ -86,7 +101,7 @@ TEST(ParseDosboxMountsTest, ReadsTheMountsOfRealLookingConfigs) {
        {}},
       {"mixed case sections, commands and options; @ and path prefixes",
        "[AutoExec] run at start\n"
-       "@Mount C /srv/c -T Dir\n"
+       "@Mount C /srv/c -T dir\n"
        "@ @MOUNT d: /srv/d -FREESIZE 10\n"
        "Z:\\MOUNT.COM e /srv/e\n"
        "z:mount f /srv/f\n"
@@ -138,8 +153,10 @@ TEST(ParseDosboxMountsTest, ReadsTheMountsOfRealLookingConfigs) {
        {{'C', "/srv/new", 7}},
        {{2, "imgmount skipped: zonefix uses only directory mounts"},
         {3, "imgmount skipped: zonefix uses only directory mounts"},
-        {4, "mount of image /srv/board.ISO skipped: zonefix uses only directory mounts"},
-        {8, "overlay mount of C skipped"},
+        {4, "drive D not mounted: /srv/board.ISO isn't a directory"},
+        {8,
+         "mount skipped: the emulator takes no type overlay (dir, floppy or cdrom, in small "
+         "letters)"},
         {9, "drive Z is the emulator's own; mount skipped"},
         {10, "mount of ~other/dos skipped: only ~ for the own home directory is read"}}},
       {"no mount line", std::string(kSettings) + "[autoexec]\necho ready\n", {}, {}},
@@ -147,33 +164,92 @@ TEST(ParseDosboxMountsTest, ReadsTheMountsOfRealLookingConfigs) {
   };
   for (const Case& c : cases) {
     const DosboxMounts result = Parse(c.text);
-    EXPECT_FALSE(result.failed) << c.label << ": " << result.error.what;
     EXPECT_EQ(result.mounts, c.mounts) << c.label;
     EXPECT_EQ(result.notes, c.notes) << c.label;
   }
 }
 
-TEST(ParseDosboxMountsTest, RefusesMalformedMountLines) {
+// Each line as the emulator in Debian (0.74-3) took it in a headless run, after
+// "mount d /srv/d": what it then had mounted, and what it said ("usage" for its usage text).
+TEST(ParseDosboxMountsTest, TakesEachMountLineAsTheEmulatorDoes) {
   struct Case {
     std::string line;  // the third line of the autoexec section
-    std::string error;
+    std::vector<DosboxMount> mounts;
+    std::string note;  // on that line; empty for none
   };
+  const DosboxMount d{'D', "/srv/d", 2};
+  const std::string usage = "; the emulator shows its usage and mounts nothing";
+  const std::string ignored = ": words after the directory ignored, as the emulator ignores them: ";
   const Case cases[] = {
-      {"mount c", "mount C needs a path"},
-      {"mount c /home/my board", "mount C takes one path; put a path with blanks in double quotes"},
-      {"mount c \"/home/my board", "mount: a double quote is not closed"},
-      {"mount c \"\"", "mount C has an empty path"},
-      {"mount cc /srv/c", "mount: cc is not a drive letter"},
-      {"mount 1 /srv/c", "mount: 1 is not a drive letter"},
-      {"mount c: /srv/c -t", "mount: option -t needs a value"},
-      {"mount -u", "mount -u needs a drive letter"},
-      {"mount -u c /srv/c", "mount -u takes only a drive letter"},
+      // "Drive C is mounted as local directory /srv/c/", the words after it unread.
+      {"mount c /srv/c # the board", {d, {'C', "/srv/c", 3}}, "mount C" + ignored + "# the board"},
+      {"mount c /home/my board", {d, {'C', "/home/my", 3}}, "mount C" + ignored + "board"},
+      {"MOUNT c /srv/c extra words here",
+       {d, {'C', "/srv/c", 3}},
+       "mount C" + ignored + "extra words here"},
+      {"mount c /srv/c -t", {d, {'C', "/srv/c", 3}}, ""},
+      {"mount c /srv/c -label BOARD -usecd 0 -ro x",
+       {d, {'C', "/srv/c", 3}},
+       "mount C" + ignored + "x"},
+      {"mount c: /srv/c", {d, {'C', "/srv/c", 3}}, ""},
+      {"mount \"c\" \"/srv/c\"extra", {d, {'C', "/srv/c", 3}}, "mount C" + ignored + "extra"},
+      {"mount c \"/home/my board", {d, {'C', "/home/my board", 3}}, ""},  // open to the end
+      {"mount c /srv/c -T dir", {d, {'C', "/srv/c", 3}}, ""},
+      {"mount c /srv/c -t floppy", {d, {'C', "/srv/c", 3}}, ""},
+      {"mount c /srv/c -t cdrom", {d, {'C', "/srv/c", 3}}, ""},
+      {"mount -freesize 10 c /srv/c", {d, {'C', "/srv/c", 3}}, ""},
+      {"mount c -size 512,127,16513,13500 /srv/c", {d, {'C', "/srv/c", 3}}, ""},
+      {"mount c /srv/c -freesize -t floppy", {d, {'C', "/srv/c", 3}}, ""},
+      {"mount c ~/dos", {d, {'C', "/home/sysop/dos", 3}}, ""},
+      // Usage, "Illegal type ...", "Directory ... doesn't exist." or "... isn't a directory".
+      {"mount c", {d}, "mount c skipped: no directory" + usage},
+      {"mount c \"\"", {d}, "mount c skipped: no directory" + usage},
+      {"mount -t floppy", {d}, "mount skipped: no drive letter and no directory" + usage},
+      {"mount -u", {d}, "mount -u skipped: no directory" + usage},
+      {"mount cc /srv/c", {d}, "mount skipped: cc is not a drive letter" + usage},
+      {"mount 1 /srv/c", {d}, "mount skipped: 1 is not a drive letter" + usage},
+      {"mount/u c", {d}, ""},  // the emulator's shell runs MOUNT with "/u c": usage
+      {"mount\tc\t/srv/c", {d}, "mount \tc\t/srv/c skipped: no directory" + usage},
+      {"mount c\t/srv/c", {d}, "mount c\t/srv/c skipped: no directory" + usage},
+      {"mount\tc /srv/c", {d}, "mount skipped: \tc is not a drive letter" + usage},
+      {"mount c /srv/c\t# the board",
+       {d},
+       "drive C not mounted: Directory /srv/c\t# doesn't exist."},
+      {"mount c /srv/missing", {d}, "drive C not mounted: Directory /srv/missing doesn't exist."},
+      {"mount c /srv/disk.img", {d}, "drive C not mounted: /srv/disk.img isn't a directory"},
+      {"mount c /srv/c -t Dir",
+       {d},
+       "mount skipped: the emulator takes no type Dir (dir, floppy or cdrom, in small letters)"},
+      {"mount c /srv/c -t iso",
+       {d},
+       "mount skipped: the emulator takes no type iso (dir, floppy or cdrom, in small letters)"},
+      {"mount d /srv/other",
+       {d},
+       "drive D is already mounted on line 2; the emulator keeps that mount"},
+      {"mount d /srv/missing", {d}, "drive D not mounted: Directory /srv/missing doesn't exist."},
+      {"mount z /srv/z", {d}, "drive Z is the emulator's own; mount skipped"},
+      {"mount -cd", {d}, ""},  // "CDROMs found: 0"
+      // "Drive D has successfully been removed.", whatever else the line holds.
+      {"mount -u d", {}, ""},
+      {"mount -u D:", {}, ""},
+      {"mount c /srv/c -u d", {}, ""},
+      {"mount -u c /srv/c", {d}, ""},  // "Drive C isn't mounted."
   };
   for (const Case& c : cases) {
-    const DosboxMounts result = Parse("[autoexec]\nmount d /srv/d\n" + c.line + "\nmount e /e\n");
-    EXPECT_TRUE(result.failed) << c.line;
-    EXPECT_EQ(result.error, (ConfigRemark{3, c.error})) << c.line;
+    const DosboxMounts result = Parse("[autoexec]\nmount d /srv/d\n" + c.line + "\n");
+    EXPECT_EQ(result.mounts, c.mounts) << c.line;
+    const std::vector<ConfigRemark> notes =
+        c.note.empty() ? std::vector<ConfigRemark>{} : std::vector<ConfigRemark>{{3, c.note}};
+    EXPECT_EQ(result.notes, notes) << c.line;
   }
+}
+
+// A mount that failed leaves its letter free for a later line, as in the emulator.
+TEST(ParseDosboxMountsTest, AFailedMountLeavesItsLetterFree) {
+  const DosboxMounts result =
+      Parse("[autoexec]\nmount c /srv/missing\nmount c \"\"\nmount c /srv/c\n");
+  EXPECT_EQ(result.mounts, (std::vector<DosboxMount>{{'C', "/srv/c", 4}}));
+  EXPECT_EQ(result.notes.size(), 2u);
 }
 
 TEST(ParseDosboxMountsTest, ResolvesAgainstTheGivenDirectories) {
@@ -198,16 +274,83 @@ TEST(ParseDosboxMountsTest, ResolvesAgainstTheGivenDirectories) {
   };
   for (const Case& c : cases) {
     const DosboxMounts result = ParseDosboxMounts(
-        "[autoexec]\nmount c " + std::string(c.path) + "\n", c.config_directory, c.home);
+        "[autoexec]\nmount c " + std::string(c.path) + "\n", c.config_directory, c.home, TestPlace);
     const std::string label = std::string(c.config_directory) + " " + c.home + " " + c.path;
     if (*c.resolved == '\0') {
-      EXPECT_TRUE(result.failed) << label;
-      EXPECT_EQ(result.error, (ConfigRemark{2, "mount C: no home directory for ~"})) << label;
+      EXPECT_TRUE(result.mounts.empty()) << label;
+      EXPECT_EQ(result.notes, (std::vector<ConfigRemark>{
+                                  {2, "mount C skipped: HOME is not set, so ~/dos names nothing"}}))
+          << label;
       continue;
     }
-    EXPECT_FALSE(result.failed) << label << ": " << result.error.what;
+    EXPECT_EQ(result.notes, std::vector<ConfigRemark>{}) << label;
     EXPECT_EQ(result.mounts, (std::vector<DosboxMount>{{'C', c.resolved, 2}})) << label;
   }
+}
+
+#ifndef _WIN32  // the memory host's paths are of the POSIX form
+// The host's own answers: a directory is mounted, a missing one, a file and a path of the
+// other host's form are not, and each root keeps the line it came from.
+TEST(ReadDosboxDrivesTest, MountsTheDirectoriesTheHostHas) {
+  testing::FakeHostFileSystem fs(testing::Storage::kMemory);
+  const testing::ScratchFiles& temp = fs.memory_scratch();
+  temp.MakeDirectory("dos/c");
+  temp.WriteFile("dos/file", "not a directory");
+  temp.WriteFile("conf/board.conf",
+                 "[autoexec]\n"
+                 "mount c " +
+                     temp.Path("dos/gone") +
+                     "\n"
+                     "mount c " +
+                     temp.Path("dos/c") +
+                     " # the board\n"
+                     "mount e " +
+                     temp.Path("dos/file") +
+                     "\n"
+                     "mount f D:\\dosbox\\f\n"
+                     "mount g ~/c\n");
+  const std::string conf = temp.Path("conf/board.conf");
+  std::vector<std::string> messages;
+  const std::optional<ConfiguredDrives> drives =
+      ReadDosboxDrives(fs, conf, temp.Path("dos"), messages);
+  ASSERT_TRUE(drives);
+  EXPECT_EQ(drives->roots[2], temp.Path("dos/c"));
+  EXPECT_EQ(drives->origins[2], conf + ":3");
+  EXPECT_EQ(drives->roots[6], temp.Path("dos/c"));
+  EXPECT_EQ(drives->origins[6], conf + ":6");
+  for (int letter : {3, 4, 5}) EXPECT_EQ(drives->roots[letter], "") << letter;
+  const std::vector<std::string> expected = {
+      "zonefix: " + conf + ":2: drive C not mounted: Directory " + temp.Path("dos/gone") +
+          " doesn't exist.",
+      "zonefix: " + conf +
+          ":3: mount C: words after the directory ignored, as the emulator ignores them: # the "
+          "board",
+      "zonefix: " + conf + ":4: drive E not mounted: " + temp.Path("dos/file") +
+          " isn't a directory",
+      "zonefix: " + conf + ":5: drive F: D:\\dosbox\\f is no path on this host; skipped",
+  };
+  EXPECT_EQ(messages, expected);
+}
+#endif  // _WIN32
+
+TEST(ReadDosboxDrivesTest, RefusesAConfigWithoutADirectoryMountedOrUnreadable) {
+  testing::FakeHostFileSystem fs(testing::Storage::kMemory);
+  const testing::ScratchFiles& temp = fs.memory_scratch();
+  temp.WriteFile("none.conf", "[autoexec]\nmount c\n");
+  std::vector<std::string> messages;
+  EXPECT_FALSE(ReadDosboxDrives(fs, temp.Path("none.conf"), "", messages));
+  EXPECT_EQ(messages, (std::vector<std::string>{
+                          "zonefix: " + temp.Path("none.conf") +
+                              ":2: mount c skipped: no directory; the emulator shows its usage "
+                              "and mounts nothing",
+                          "zonefix: " + temp.Path("none.conf") +
+                              ": no mount line of a host directory in its [autoexec] section"}));
+  messages.clear();
+  EXPECT_FALSE(ReadDosboxDrives(fs, temp.Path("missing.conf"), "", messages));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0].starts_with("zonefix: cannot read the DOSBox config " +
+                                      temp.Path("missing.conf") + ": "))
+      << messages[0];
 }
 
 TEST(RemarkLineTest, NamesTheFileAndTheLine) {

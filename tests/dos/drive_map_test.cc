@@ -4,6 +4,7 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 
 #include "dos/dos_machine.h"
 #include "support/fake_environment.h"
@@ -128,11 +129,13 @@ TEST(DriveMapTest, ConfigRootsFillInForUnsetVariables) {
   env.Set("ZONEFIX_DRIVE_D", "/from/env");
   env.Set("ZONEFIX_DRIVE_E", "");  // empty counts as unset
   env.Set("PATH", "C:\\WC30");
-  std::array<std::string, kDriveCount> roots;
-  roots[kDriveC] = "/conf/c";
-  roots[3] = "/conf/d";
-  roots[4] = "/conf/e";
-  const EnvironmentWithDrives both(env, roots);
+  ConfiguredDrives configured;
+  configured.roots[kDriveC] = "/conf/c";
+  configured.roots[3] = "/conf/d";
+  configured.roots[4] = "/conf/e";
+  for (int letter : {kDriveC, 3, 4})
+    configured.origins[letter] = "b.conf:" + std::to_string(letter);
+  const EnvironmentWithDrives both(env, configured);
   const Drives drives = MapDrives(both, "/conf/c/WC30", ThroughLinks);
   EXPECT_EQ(drives.drive[kDriveC].root, "/conf/c");  // in place of the host root
   EXPECT_EQ(drives.drive[3].root, "/from/env");      // the variable wins
@@ -143,6 +146,10 @@ TEST(DriveMapTest, ConfigRootsFillInForUnsetVariables) {
   EXPECT_EQ(both.Get("PATH"), "C:\\WC30");
   EXPECT_EQ(both.Get("ZONEFIX_DRIVE_"), std::nullopt);
   EXPECT_EQ(both.Get("ZONEFIX_DRIVE_CC"), std::nullopt);
+  EXPECT_EQ(both.Origin(kDriveC), "b.conf:2");
+  EXPECT_EQ(both.Origin(3), "ZONEFIX_DRIVE_D");
+  EXPECT_EQ(both.Origin(4), "b.conf:4");
+  EXPECT_EQ(both.Origin(5), "");
 }
 
 #ifndef _WIN32  // on the real disk of a POSIX host
@@ -173,6 +180,92 @@ TEST(DriveMapTest, TheMachineFindsTheWorkingDirectoryBelowALinkedRoot) {
     EXPECT_EQ(machine.drives().current, kDriveC);
     EXPECT_EQ(machine.drives().drive[kDriveC].directory, c.directory);
   }
+}
+// A board reached through a link below drive C's directory, as the shell's PWD names it.
+TEST(DriveMapTest, TheLogicalWorkingDirectoryFindsABoardReachedThroughALink) {
+  TempDir temp;
+  temp.WriteFile("WC30real/DATA/ALLUSERS.DAT", "users");
+  temp.MakeDirectory("c");
+  std::filesystem::create_directory_symlink("../WC30real", temp.Path("c/WC30"));
+  std::filesystem::create_directory_symlink(temp.path(), temp.Path("link"));
+  struct Case {
+    const char* label;
+    std::string drive_c;
+    std::optional<std::string> pwd;
+    bool onDrive;
+  };
+  const Case cases[] = {
+      {"PWD through the link", temp.Path("c"), temp.Path("c/WC30"), true},
+      {"PWD and drive C both through a linked parent", temp.Path("link/c"),
+       temp.Path("link/c/WC30"), true},
+      {"PWD with a doubled separator", temp.Path("c"), temp.Path("c//WC30/"), true},
+      {"no PWD", temp.Path("c"), std::nullopt, false},
+      {"PWD relative", temp.Path("c"), "c/WC30", false},
+      {"PWD with ..", temp.Path("c"), temp.Path("c/WC30/../WC30"), false},
+      {"PWD another directory", temp.Path("c"), temp.Path("c"), false},
+      {"PWD missing", temp.Path("c"), temp.Path("c/nothing"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    FakeEnvironment env;
+    env.Set("ZONEFIX_DRIVE_C", c.drive_c);
+    if (c.pwd) env.Set("PWD", *c.pwd);
+    FakeHostFileSystem fs;
+    fs.SetWorkingDirectory(temp.Path("WC30real"));
+    std::array<uint8_t, 64> memory{};
+    DosMachine machine(fs, env, memory);
+    EXPECT_EQ(machine.WorkingDirectoryOnDrive(), c.onDrive);
+    EXPECT_EQ(machine.logical_working_directory(), c.onDrive ? *c.pwd : "");
+    if (!c.onDrive) continue;
+    EXPECT_EQ(machine.drives().current, kDriveC);
+    EXPECT_EQ(machine.drives().drive[kDriveC].directory, std::vector<std::string>{"WC30"});
+    EXPECT_EQ(machine.HostPath("DATA\\ALLUSERS.DAT"), temp.Path("c/WC30/DATA/ALLUSERS.DAT"));
+    // ".." goes up the way the board was reached, and no further than the drive's root.
+    EXPECT_EQ(machine.HostPath("..\\..\\WC30\\DATA"), temp.Path("c/WC30/DATA"));
+  }
+}
+
+// The refusal names each mapped drive, where its mapping came from, and a root that is gone.
+TEST(DriveMapTest, TheOffDrivesMessageSaysWhereEachDriveCameFrom) {
+  TempDir temp;
+  temp.MakeDirectory("conf/c");
+  temp.MakeDirectory("elsewhere");
+  FakeEnvironment env;
+  env.Set("ZONEFIX_DRIVE_D", temp.Path("gone"));
+  ConfiguredDrives configured;
+  configured.roots[kDriveC] = temp.Path("conf/c");
+  configured.origins[kDriveC] = "board.conf:7";
+  configured.roots[4] = temp.Path("conf/e");  // a mount line whose directory went since
+  configured.origins[4] = "board.conf:8";
+  const EnvironmentWithDrives both(env, configured);
+  FakeHostFileSystem fs;
+  fs.SetWorkingDirectory(temp.Path("elsewhere"));
+  std::array<uint8_t, 64> memory{};
+  DosMachine machine(fs, both, memory);
+  ASSERT_FALSE(machine.WorkingDirectoryOnDrive());
+  EXPECT_EQ(OffDrivesMessage(machine, both),
+            "zonefix: the working directory " + temp.Path("elsewhere") +
+                " is not on any mapped drive; run zonefix from the board's directory below "
+                "ZONEFIX_DRIVE_C (or another ZONEFIX_DRIVE_ letter)\n"
+                "zonefix: drive C: is " +
+                temp.Path("conf/c") +
+                ", from board.conf:7\n"
+                "zonefix: drive D: is " +
+                temp.Path("gone") +
+                ", from ZONEFIX_DRIVE_D; that directory does not exist\n"
+                "zonefix: drive E: is " +
+                temp.Path("conf/e") + ", from board.conf:8; that directory does not exist");
+
+  // Drive C left unset is the host root.
+  FakeEnvironment bare;
+  const EnvironmentWithDrives none(bare, {});
+  FakeHostFileSystem other;
+  other.SetWorkingDirectory("");
+  DosMachine unread(other, none, memory);
+  EXPECT_EQ(OffDrivesMessage(unread, none),
+            "zonefix: the working directory (unreadable) is not on any mapped drive; run zonefix "
+            "from the board's directory below ZONEFIX_DRIVE_C (or another ZONEFIX_DRIVE_ "
+            "letter)\nzonefix: drive C: is /, the host root, since ZONEFIX_DRIVE_C is unset");
 }
 #endif  // _WIN32
 

@@ -17,6 +17,9 @@ class NameResolverTest : public ::testing::Test {
     f.temp.WriteFile("Same.txt", "mixed");
     f.temp.WriteFile("SAME.TXT", "upper");
     f.temp.WriteFile("ROOT.TXT", "root");
+    f.temp.WriteFile("WC30/UserData2024/ALLUSERS.DAT", "x");
+    f.temp.WriteFile("WC30/a b", "blank");  // shown as AB~1, as is the next one's own name
+    f.temp.WriteFile("WC30/ab~1", "tilde");
     f.temp.MakeDirectory("D");
     f.env.Set("ZONEFIX_DRIVE_D", f.temp.Path("D"));
     f.Boot("WC30");
@@ -62,6 +65,15 @@ TEST_F(NameResolverTest, NamesBecomeHostPaths) {
       {"DATA\\ALLUSERS.DAT\\X", "error 3"},
       {"DATA\\NOPE\\..\\ALLUSERS.DAT", "error 3"},
       {"Q:\\X", "error 15"},
+      // The emulator's short names, beside the long names DOS could not type.
+      {"C:\\WC30\\USERDA~1\\ALLUSERS.DAT", "/WC30/UserData2024/ALLUSERS.DAT"},
+      {"userda~1\\allusers.dat", "/WC30/UserData2024/ALLUSERS.DAT"},
+      {"C:\\WC30\\USERDATA2024\\ALLUSERS.DAT", "/WC30/UserData2024/ALLUSERS.DAT"},
+      {"USERDA~2", "/WC30/USERDA~2 (new)"},
+      {"USERDA~2\\ALLUSERS.DAT", "error 3"},
+      {"AB~1~2", "/WC30/ab~1"},            // the alias of ab~1, listed after a b
+      {"AB~1", "/WC30/AB~1 (ambiguous)"},  // the name of one entry, the alias of another
+      {"AB~1\\X", "error 3"},
   };
   for (const Case& c : cases) EXPECT_EQ(Resolve(c.name), c.path) << c.name;
 }

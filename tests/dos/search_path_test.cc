@@ -59,6 +59,7 @@ TEST_F(SearchPathTest, TheNameByItselfComesFirst) {
 
 TEST_F(SearchPathTest, FindsTheFirstEntryHoldingTheName) {
   f.temp.WriteFile("bbs/rodedezu.dat", "lower case on the host");
+  f.temp.WriteFile("My Boards/Board One.dir/RODEDEZU.DAT", "long host names");
   struct Case {
     std::string path;
     const char* found;
@@ -70,7 +71,8 @@ TEST_F(SearchPathTest, FindsTheFirstEntryHoldingTheName) {
       {"C:\\DOS;;C:\\WC30", "C:\\WC30"},
       {"/DOS:/WC30", "/WC30"},
       {"/DOS:C:\\MISSING:c:/Bbs;C:\\WC30", "c:/Bbs"},
-      {"C:\\DOS;C:\\" + std::string(90, 'L') + ";\\WC30", "\\WC30"},  // too long: a miss
+      {"C:\\DOS;C:\\MYBOAR~1\\BOARDO~1.DIR", "C:\\MYBOAR~1\\BOARDO~1.DIR"},  // aliases
+      {"C:\\DOS;C:\\" + std::string(90, 'L') + ";\\WC30", "\\WC30"},         // too long: a miss
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

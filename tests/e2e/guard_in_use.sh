@@ -64,12 +64,17 @@ done
 release
 
 # Two runs of a large board waiting at the prompt together, answered at once: the lock
-# taken at the open lets exactly one through.
+# taken at the open lets at most one of them rewrite records. Whichever way the race goes,
+# exactly one run rewrites the moved records and the file ends as after one clean run; the
+# other is refused as in use (before its prompt or at the open), or comes after the first
+# has ended and finds nothing left to move. The race is run again, up to five times, until
+# one round shows a refusal, so that the refusal itself is seen.
 python3 "$source_dir/bench/make_board.py" "$work/big" --records 20000 --length 1024 >/dev/null
 cp -R "$work/big" "$work/clean"
-(cd "$work/clean" && printf 'Yx' | ZONEFIX_DRIVE_C="$work/clean" "$zonefix" --no-backup >/dev/null 2>&1) ||
+(cd "$work/clean" && printf 'Yx' | ZONEFIX_DRIVE_C="$work/clean" "$zonefix" --no-backup >/dev/null 2>"$work/clean.err") ||
   fail "clean run failed"
-cp -R "$work/big" "$work/pair"
+clean_rewritten=$(grep -oE '[0-9]+ rewritten' "$work/clean.err")
+[[ $clean_rewritten != "0 rewritten" && -n $clean_rewritten ]] || fail "clean run: $(cat "$work/clean.err")"
 # Starts zonefix $1 on the pair board reading its keys from fifo $work/$1.keys.
 start() {
   mkfifo "$work/$1.keys"
@@ -77,63 +82,127 @@ start() {
     <"$work/$1.keys" >"$work/$1.out" 2>"$work/$1.err") &
   eval "pid_$1=$!"
 }
-start a
-start b
-exec 3>"$work/a.keys" 4>"$work/b.keys"
-for _ in $(seq 500); do
-  grep -qF "OK to proceed" "$work/a.out" 2>/dev/null && grep -qF "OK to proceed" "$work/b.out" 2>/dev/null && break
-  sleep 0.01
-done
-printf Yx >&3 &
-printf Yx >&4
-wait $!
-exec 3>&- 4>&-
-wait "$pid_a"
-status_a=$?
-wait "$pid_b"
-status_b=$?
-if [[ "$status_a $status_b" == "0 1" || "$status_a $status_b" == "1 0" ]]; then
-  loser=a
-  [[ $status_a == 0 ]] && loser=b
-  grep -qF "ALLUSERS.DAT IS IN USE -- nothing done." "$work/$loser.out" ||
-    fail "together: the refused run did not say the file is in use"
-  grep -qF "zonefix (pid" "$work/$loser.err" || fail "together: stderr: $(cat "$work/$loser.err")"
-else
-  fail "together: statuses $status_a and $status_b, want one 0 and one 1"
-fi
-cmp -s "$work/pair/DATA/ALLUSERS.DAT" "$work/clean/DATA/ALLUSERS.DAT" ||
-  fail "together: the result differs from one clean run"
-
-# A run started while another has the file: the first is stopped (SIGSTOP) as soon as it has
-# the user file open, so that it holds the file and its lock while the second is refused by
-# the in-use check; then it goes on to its end.
-rm -rf "$work/pair" && cp -R "$work/big" "$work/pair"
-rm -f "$work"/a.* "$work"/b.*
-start a
-exec 3>"$work/a.keys"
-printf Yx >&3
-exec 3>&-
-target=$(realpath "$work/pair/DATA/ALLUSERS.DAT")
-opened=
-for _ in $(seq 5000); do
-  for link in /proc/"$pid_a"/fd/*; do
-    [[ $(readlink "$link" 2>/dev/null) == "$target" ]] && { opened=1; break; }
+# Writes $2 to the run whose keys fifo is open on descriptor $1. The run may already have
+# ended (refused before its prompt), so a closed fifo is no failure of the script.
+send_keys() { (trap '' PIPE && printf '%s' "$2" >&"$1") 2>/dev/null; }
+# Waits until $work/$1.out shows the prompt or run $1 has ended, at most 30 s.
+await_prompt() {
+  local pid_var=pid_$1
+  for _ in $(seq 3000); do
+    grep -qF "OK to proceed" "$work/$1.out" 2>/dev/null && return 0
+    kill -0 "${!pid_var}" 2>/dev/null || return 0
+    sleep 0.01
   done
-  [[ -n $opened ]] && break
+  fail "together: run $1 neither reached the prompt nor ended in 30 s"
+}
+refused_seen=
+for round in 1 2 3 4 5; do
+  rm -rf "$work/pair" "$work"/a.* "$work"/b.* && cp -R "$work/big" "$work/pair"
+  start a
+  start b
+  exec 3>"$work/a.keys" 4>"$work/b.keys"
+  await_prompt a
+  await_prompt b
+  send_keys 3 Yx &
+  sender=$!
+  send_keys 4 Yx
+  wait "$sender"
+  exec 3>&- 4>&-
+  wait "$pid_a"
+  status_a=$?
+  wait "$pid_b"
+  status_b=$?
+  cmp -s "$work/pair/DATA/ALLUSERS.DAT" "$work/clean/DATA/ALLUSERS.DAT" ||
+    fail "together, round $round: the result differs from one clean run"
+  case "$status_a $status_b" in
+  "0 1" | "1 0")
+    loser=a
+    [[ $status_a == 0 ]] && loser=b
+    grep -qF "ALLUSERS.DAT IS IN USE -- nothing done." "$work/$loser.out" ||
+      fail "together, round $round: the refused run did not say the file is in use"
+    winner=$pid_a
+    [[ $loser == a ]] && winner=$pid_b
+    # The refused run names the winner; where the winner has ended by the time the refused
+    # run looks for it, only the lock itself is left to report.
+    grep -qE "ALLUSERS.DAT is (open in|locked by) zonefix \(pid $winner\)|ALLUSERS.DAT is locked by another process; stop the board first" \
+      "$work/$loser.err" || fail "together, round $round: stderr: $(cat "$work/$loser.err")"
+    refused_seen=1
+    break
+    ;;
+  "0 0")
+    # One ran after the other: then exactly one of them rewrote records.
+    rewrote=$(grep -hoE '[0-9]+ rewritten' "$work/a.err" "$work/b.err" | sort -n | paste -sd' ')
+    [[ $rewrote == "0 rewritten $clean_rewritten" ]] ||
+      fail "together, round $round: both ended 0, yet not one rewrote all and one nothing: $rewrote"
+    ;;
+  *) fail "together, round $round: statuses $status_a and $status_b, want one 0 and one 1" ;;
+  esac
 done
-kill -STOP "$pid_a"
-[[ -n $opened ]] || fail "while working: the first run never opened the file"
-late=0
-(cd "$work/pair" && printf 'Yx' | ZONEFIX_DRIVE_C="$work/pair" "$zonefix" >"$work/late.out" 2>"$work/late.err") ||
-  late=$?
-kill -CONT "$pid_a"
-wait "$pid_a"
-first=$?
-[[ $first == 0 ]] || fail "while working: the first run ended with $first"
-[[ $late == 1 ]] || fail "while working: the second run ended with $late, want 1"
-grep -qE "ALLUSERS.DAT is (open in|locked by) zonefix \(pid $pid_a\)" "$work/late.err" ||
-  fail "while working: stderr: $(cat "$work/late.err")"
-cmp -s "$work/pair/DATA/ALLUSERS.DAT" "$work/clean/DATA/ALLUSERS.DAT" ||
-  fail "while working: the result differs from one clean run"
+[[ -n $refused_seen ]] || fail "together: in five rounds no run was refused; the runs never overlapped"
+
+# A run started while another has the file: the first is stopped (SIGSTOP) as soon as it
+# holds the write lock on the user file (its descriptor's lock shows in /proc), so that it
+# holds the file and its lock while the second is refused by the in-use check; then it goes
+# on to its end. The run before its prompt opens the file for reading only, to look for
+# locks; that open is not the one waited for. A first run that ends before it is caught is
+# started again, up to five times.
+caught=
+for round in 1 2 3 4 5; do
+  rm -rf "$work/pair" "$work"/a.* "$work"/b.* && cp -R "$work/big" "$work/pair"
+  target=$(realpath "$work/pair/DATA/ALLUSERS.DAT")
+  start a
+  exec 3>"$work/a.keys"
+  await_prompt a
+  # Watches run a, ready (a.ready made) before its keys go out; prints "stopped" once it has
+  # stopped it while it holds the lock, "ended" when the run ended first.
+  python3 - "$pid_a" "$target" "$work/a.ready" >"$work/a.watch" <<'PY' &
+import os, signal, sys, time
+pid, target, ready = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+open(ready, "w").close()
+deadline = time.monotonic() + 30
+while time.monotonic() < deadline:
+    try:
+        fds = os.listdir(f"/proc/{pid}/fd")
+    except FileNotFoundError:
+        break
+    for fd in fds:
+        try:
+            if os.readlink(f"/proc/{pid}/fd/{fd}") != target:
+                continue
+            with open(f"/proc/{pid}/fdinfo/{fd}") as info:
+                if any(line.startswith("lock:") and "WRITE" in line for line in info):
+                    os.kill(pid, signal.SIGSTOP)
+                    print("stopped")
+                    sys.exit(0)
+        except OSError:
+            pass
+print("ended")
+PY
+  watcher=$!
+  for _ in $(seq 3000); do [[ -e $work/a.ready ]] && break; sleep 0.01; done
+  [[ -e $work/a.ready ]] || fail "while working: the watcher did not start in 30 s"
+  send_keys 3 Yx
+  exec 3>&-
+  wait "$watcher"
+  if [[ $(cat "$work/a.watch") != stopped ]]; then
+    wait "$pid_a" || fail "while working, round $round: the first run failed before it was caught"
+    continue
+  fi
+  caught=1
+  late=0
+  (cd "$work/pair" && printf 'Yx' | ZONEFIX_DRIVE_C="$work/pair" "$zonefix" >"$work/late.out" 2>"$work/late.err") ||
+    late=$?
+  kill -CONT "$pid_a"
+  wait "$pid_a"
+  first=$?
+  [[ $first == 0 ]] || fail "while working: the first run ended with $first"
+  [[ $late == 1 ]] || fail "while working: the second run ended with $late, want 1"
+  grep -qE "ALLUSERS.DAT is (open in|locked by) zonefix \(pid $pid_a\)" "$work/late.err" ||
+    fail "while working: stderr: $(cat "$work/late.err")"
+  cmp -s "$work/pair/DATA/ALLUSERS.DAT" "$work/clean/DATA/ALLUSERS.DAT" ||
+    fail "while working: the result differs from one clean run"
+  break
+done
+[[ -n $caught ]] || fail "while working: in five rounds the first run was never caught holding the lock"
 
 finish

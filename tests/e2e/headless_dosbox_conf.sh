@@ -31,15 +31,23 @@ fullscreen=false
 [AutoExec]
 @ECHO OFF
 REM the board's drives
-Mount C "../dos boards/c" -freesize 1024
+Mount C "../dos boards/c" -freesize 1024 # the board
 imgmount d cd.iso -t iso
 mount a ~/floppy -t floppy
+mount e ~/not-there
+mount f
 CONF
 run_conf "$board/WC30" 'Yx' "" --dosbox-conf "$scratch/conf/board.conf"
 [[ $status -eq 0 ]] || fail "config drives: exit status $status, expected 0: $(cat "$scratch/err.txt")"
 cmp -s "$users" "$expected" || fail "config drives: ALLUSERS.DAT not updated"
 grep -q 'board.conf:8: .*imgmount' "$scratch/err.txt" ||
   fail "config drives: no note on the image mount: $(cat "$scratch/err.txt")"
+grep -qF 'board.conf:7: mount C: words after the directory ignored, as the emulator ignores them: # the board' "$scratch/err.txt" ||
+  fail "config drives: no note on the trailing comment: $(cat "$scratch/err.txt")"
+grep -qF "board.conf:10: drive E not mounted: Directory $scratch/home/not-there doesn't exist." "$scratch/err.txt" ||
+  fail "config drives: no note on the missing directory: $(cat "$scratch/err.txt")"
+grep -qF 'board.conf:11: mount f skipped: no directory' "$scratch/err.txt" ||
+  fail "config drives: no note on the bare mount: $(cat "$scratch/err.txt")"
 [[ $(tail -n 1 "$scratch/err.txt") == "$summary; the file as it was is in $board/WC30/DATA/ALLUSERS.DAT."*.bak ]] ||
   fail "config drives: summary '$(tail -n 1 "$scratch/err.txt")'"
 grep -q 'zonefix:' "$scratch/out.txt" && fail "config drives: the summary went to standard output"
@@ -86,4 +94,23 @@ run_conf "$board/WC30" 'Yx' "ZONEFIX_DRIVE_C=$board"
 [[ $(cat "$scratch/err.txt") == "zonefix: C:\\WC30\\DATA\\ALLUSERS.DAT not found; nothing written" ]] ||
   fail "mapped C: standard error: $(cat "$scratch/err.txt")"
 mv "$scratch/aside.dat" "$users"
+
+# A board set up inside the emulator names its data directory by the emulator's short name:
+# the host directory UserData2024 is C:\WC30\USERDA~1 there.
+cp "$original" "$users"
+mv "$board/WC30/DATA" "$board/WC30/UserData2024"
+python3 - "$board/WC30/RODEDEZU.DAT" 'C:\WC30\USERDA~1\' <<'PY'
+import sys
+path, directory = sys.argv[1], sys.argv[2].encode()
+config = bytearray(open(path, "rb").read())
+config[163:164 + len(directory)] = bytes([len(directory)]) + directory
+open(path, "wb").write(config)
+PY
+printf '[autoexec]\nmount c "%s"\n' "$board" >"$scratch/conf/alias.conf"
+run_conf "$board/WC30" 'Yx' "" --dosbox-conf "$scratch/conf/alias.conf"
+[[ $status -eq 0 ]] || fail "short name: exit status $status: $(cat "$scratch/err.txt")"
+cmp -s "$board/WC30/UserData2024/ALLUSERS.DAT" "$expected" ||
+  fail "short name: ALLUSERS.DAT in UserData2024 not updated"
+grep -qF 'C:\WC30\USERDA~1\ALLUSERS.DAT' "$scratch/err.txt" ||
+  fail "short name: summary $(cat "$scratch/err.txt")"
 echo "headless dosbox config: ok"

@@ -34,4 +34,23 @@ cmp -s "$users" "$original" || fail "outside every drive: board A's ALLUSERS.DAT
 cmp -s "$scratch/b/WC30/DATA/ALLUSERS.DAT" "$original" ||
   fail "outside every drive: board B's ALLUSERS.DAT changed"
 [[ ! -e $scratch/report.csv ]] || fail "outside every drive: a report file was made"
+grep -qxF "zonefix: drive C: is $board, from ZONEFIX_DRIVE_C" "$scratch/err.txt" ||
+  fail "outside every drive: drive C's mapping not named: $(cat "$scratch/err.txt")"
+
+# A mapped directory that does not exist is named as such.
+status=0
+(cd "$scratch/b/WC30" && env -u NO_COLOR ZONEFIX_DRIVE_C="$board" ZONEFIX_DRIVE_D="$scratch/gone" \
+  PATH=/usr/bin:/bin "$zonefix" >"$scratch/out.txt" 2>"$scratch/err.txt") || status=$?
+[[ $status -eq 1 ]] || fail "missing drive D: exit status $status, expected 1"
+grep -qxF "zonefix: drive D: is $scratch/gone, from ZONEFIX_DRIVE_D; that directory does not exist" \
+  "$scratch/err.txt" || fail "missing drive D: not named: $(cat "$scratch/err.txt")"
+
+# The board reached through a link below drive C's directory (c/WC30 -> ../WC30real), started
+# with cd c/WC30, whose PWD keeps the way in: drive C shows it as C:\WC30, as the emulator does.
+rm "$board/RODEDEZU.DAT"
+mv "$board/WC30" "$scratch/WC30real"
+ln -s ../WC30real "$board/WC30"
+run_in "$board/WC30" "$board" 'Yx'
+[[ $status -eq 0 ]] || fail "linked board: exit status $status, expected 0: $(cat "$scratch/err.txt")"
+cmp -s "$scratch/WC30real/DATA/ALLUSERS.DAT" "$expected" || fail "linked board: ALLUSERS.DAT not updated"
 echo "headless drive refusal: ok"

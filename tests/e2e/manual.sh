@@ -60,8 +60,8 @@ LITERAL = re.compile(r'"((?:[^"\\]|\\.)*)"')
 RETURN = re.compile(r'\breturn\s+"((?:[^"\\]|\\.)*)"')
 LABEL = re.compile(r'\{\s*\d+\s*,\s*"((?:[^"\\]|\\.)*)"\s*\}')
 texts = set()
-for folder in ("update", "errors"):
-    for path in sorted(glob.glob(os.path.join(sys.argv[1], folder, "*.cc"))):
+for folder in ("update", "record", "errors"):
+    for path in sorted(glob.glob(os.path.join(sys.argv[1], folder, "**", "*.cc"), recursive=True)):
         # The help text is checked against the OPTIONS section above, option by option.
         if os.path.basename(path) == "command_line.cc":
             continue

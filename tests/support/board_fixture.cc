@@ -1,7 +1,7 @@
 #include "support/board_fixture.h"
 
 #include "support/user_file_builder.h"
-#include "update/run_sequence.h"
+#include "update/run/run_sequence.h"
 
 namespace zonefix::testing {
 

@@ -327,6 +327,10 @@ void FakeHostFileSystem::FailCall(HostCall call, HostError error, int nth,
   injections_.push_back({call, nth, Failure(error), std::nullopt, bytes_first});
 }
 
+void FakeHostFileSystem::ShortenWrite(int nth, std::size_t bytes) {
+  injections_.push_back({HostCall::kWrite, nth, HostResult{}, std::nullopt, bytes, true});
+}
+
 void FakeHostFileSystem::FaultCall(HostCall call, uint8_t deviceCode, HostError error, int nth) {
   injections_.push_back({call, nth, Failure(error), deviceCode, 0});
 }
@@ -341,7 +345,7 @@ std::optional<FakeHostFileSystem::Injection> FakeHostFileSystem::Strike(HostCall
   for (auto it = injections_.begin(); it != injections_.end();) {
     if (it->call == call && --it->remaining == 0) {
       if (it->device_code) ReportDeviceFault(*it->device_code);
-      if (!it->failure.ok() && !struck) struck = *it;
+      if ((!it->failure.ok() || it->shortened) && !struck) struck = *it;
       it = injections_.erase(it);
     } else {
       ++it;

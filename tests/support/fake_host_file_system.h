@@ -9,6 +9,7 @@
 //   fs.FailCall(HostCall::kWrite, HostError::kDeviceFault, 3);  // the 3rd write from now fails
 //   fs.FailCall(HostCall::kSize, HostError::kBadHandle);     // the next size query fails
 //   fs.FailCall(HostCall::kWrite, HostError::kNoSpace, 1, 4);  // stores 4 bytes, then fails
+//   fs.ShortenWrite(1, 4);                 // the next write stores 4 bytes and says it is done
 //   fs.FaultCall(HostCall::kRead, kDeviceReadFault); // the hook hears 0Bh, the read fails
 //   fs.FaultCall(HostCall::kStat, kDeviceNotReady, HostError::kNone);  // heard, then served
 //
@@ -93,6 +94,9 @@ class FakeHostFileSystem : public platform::HostFileSystem {
   // host's file system gives it, without reaching the host; a write stores its first
   // `bytes_first` bytes before failing.
   void FailCall(HostCall call, platform::HostError error, int nth = 1, std::size_t bytes_first = 0);
+  // The `nth` write from now stores only its first `bytes` bytes and reports them as done,
+  // without an error: a short transfer that the host calls a success.
+  void ShortenWrite(int nth, std::size_t bytes);
   // The `nth` call of kind `call` from now meets a device fault: the critical-error hook in
   // force hears `deviceCode`, then the call fails with `error`, or is served when it is kNone.
   void FaultCall(HostCall call, uint8_t deviceCode,
@@ -141,6 +145,7 @@ class FakeHostFileSystem : public platform::HostFileSystem {
     platform::HostResult failure;        // what the call fails with; ok(): served
     std::optional<uint8_t> device_code;  // told to the hook first, for a device fault
     std::size_t bytes_first;             // bytes a failing write stores first
+    bool shortened = false;              // a write that stores bytes_first and succeeds
   };
 
   // The injection that strikes this call, if any, after telling the hook of a device fault.

@@ -56,7 +56,7 @@ std::string UserFileBuilder::Bytes() const {
     std::string bytes = Pattern(file.size(), length_);
     PutLittleEndian(bytes, kLeadingAt, static_cast<uint32_t>(r.leading), 4);
     PutField(bytes, kNameField.at, r.name, r.name_length);
-    PutField(bytes, kCityField.at, r.city, std::nullopt);
+    PutField(bytes, kCityField.at, r.city, r.city_length);
     PutField(bytes, kVoiceField.at, r.voice, r.voice_length);
     PutField(bytes, kDataField.at, r.data, r.data_length);
     file += bytes;

@@ -26,6 +26,7 @@ struct UserRecord {
   std::string voice{};                    // up to 14 characters
   std::string data{};                     // up to 14 characters
   std::optional<uint8_t> name_length{};   // length byte stored in place of the name's
+  std::optional<uint8_t> city_length{};   // length byte stored in place of the city's
   std::optional<uint8_t> voice_length{};  // length byte stored in place of the voice phone's
   std::optional<uint8_t> data_length{};   // length byte stored in place of the data phone's
 };

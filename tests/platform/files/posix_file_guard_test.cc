@@ -195,15 +195,16 @@ TEST(PosixFileGuardLockTest, RefusalNamesTheProcessHoldingTheLock) {
 
 // How the scripted system calls of the backup misbehave; reset by each test.
 struct Script {
-  int clone_error = EOPNOTSUPP;  // the clone's failure; 0: the real clone
-  int copy_range_error = 0;      // copy_file_range's failure; 0: the real one
-  std::size_t accept = 0;        // bytes copied before the failure strikes
-  int write_error = 0;           // pwrite's failure once `accept` bytes are through; 0: never
-  bool corrupt = false;          // pwrite stores one byte wrong
-  int fsync_error = 0;           // fsync's failure; 0: the real one
-  std::size_t through = 0;       // bytes copied so far
-  int clones = 0;                // clones that succeeded
-  bool emulate_clone = false;    // the clone shares nothing but copies, as a clone would look
+  int clone_error = EOPNOTSUPP;   // the clone's failure; 0: the real clone
+  int copy_range_error = 0;       // copy_file_range's failure; 0: the real one
+  std::size_t accept = 0;         // bytes copied before the failure strikes
+  int write_error = 0;            // pwrite's failure once `accept` bytes are through; 0: never
+  bool corrupt = false;           // pwrite stores one byte wrong
+  int fsync_error = 0;            // fsync's failure; 0: the real one
+  int directory_fsync_error = 0;  // the failure of fsync on a directory alone; 0: the real one
+  std::size_t through = 0;        // bytes copied so far
+  int clones = 0;                 // clones that succeeded
+  bool emulate_clone = false;     // the clone shares nothing but copies, as a clone would look
 };
 Script script;
 
@@ -251,8 +252,12 @@ ssize_t ScriptedWriteAt(int fd, const void* data, size_t count, off_t at) {
   return moved;
 }
 int ScriptedSync(int fd) {
-  if (script.fsync_error == 0) return fsync(fd);
-  errno = script.fsync_error;
+  struct stat info {};
+  const bool directory = fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+  const int error = directory && script.directory_fsync_error != 0 ? script.directory_fsync_error
+                                                                   : script.fsync_error;
+  if (error == 0) return fsync(fd);
+  errno = error;
   return -1;
 }
 
@@ -375,6 +380,9 @@ TEST_F(PosixFileGuardBackupTest, AFailedCopyLeavesNothingBehind) {
        "No space left on device"},
       {"copy read back differs", {.copy_range_error = ENOSYS, .corrupt = true}, "differs"},
       {"fsync fails", {.fsync_error = EIO}, "Input/output error"},
+      // The backup's own flush succeeds; only its directory's fails, so the new name may
+      // not survive a power loss.
+      {"fsync of the directory fails", {.directory_fsync_error = EIO}, "cannot be flushed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

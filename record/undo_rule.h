@@ -1,0 +1,48 @@
+// The rule that undoes the update one record at a time: a record's phones are put back from
+// a backup only where the record still holds exactly what the update made of the backup's.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "record/phone_move.h"
+
+namespace zonefix {
+
+enum class UndoVerdict {
+  kPutBack,        // the record holds what the update made of it: its phones go back
+  kNotMoved,       // the update did not change this record
+  kNameChanged,    // the name differs from the backup's
+  kPhoneEdited,    // a phone differs from what the update wrote
+  kAlreadyUndone,  // the phones are as in the backup already
+  kBeyondBackup,   // the backup has no such record
+};
+
+// The verdict on one record and, for kPutBack, the whole record to write.
+struct UndoDecision {
+  UndoVerdict verdict = UndoVerdict::kNotMoved;
+  std::vector<uint8_t> bytes;  // the current record with the backup's phone text areas
+};
+
+// The verdict as a person reads it, e.g. "name changed since the update".
+const char* UndoReason(UndoVerdict verdict);
+
+class UndoRule {
+ public:
+  // Judges user records that the update changed by `move`.
+  explicit UndoRule(const PhoneMove& move) : move_(move) {}
+
+  // Decides on one record from the record as the backup has it (empty or shorter when the
+  // backup ends before it) and the record as the file has it now. The answer depends on the
+  // two records alone.
+  UndoDecision Decide(std::span<const uint8_t> backup, std::span<const uint8_t> current) const;
+
+ private:
+  // The record as the update writes `record` back; empty when the update leaves it alone.
+  std::vector<uint8_t> AsUpdated(std::span<const uint8_t> record) const;
+
+  PhoneMove move_;  // the update's move of a phone
+};
+
+}  // namespace zonefix

@@ -1,0 +1,157 @@
+#include "update/command_line/run_summary.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "platform/console/stop_signal.h"
+#include "platform/host.h"
+#include "support/board_fixture.h"
+#include "support/fake_file_guard.h"
+#include "support/user_file_builder.h"
+
+namespace zonefix {
+namespace {
+
+using testing::BoardFixture;
+using testing::HostCall;
+using testing::UserFileBuilder;
+
+// Three users: the first and the third move.
+std::string ThreeUsers() {
+  UserFileBuilder users(128);
+  users.Add({.name = "ANN LEE", .voice = "714-242-1234"})
+      .Add({.name = "BOB ROSS", .voice = "213-555-0100"})
+      .Add({.name = "CY DEE", .data = "714-989-0000"});
+  return users.Bytes();
+}
+
+// A keyboard that faults when asked for a key.
+class FaultingKeyboard : public testing::FakeKeyboard {
+ public:
+  using FakeKeyboard::FakeKeyboard;
+  std::optional<platform::KeyStroke> ReadKey() override { throw std::out_of_range("keys"); }
+};
+
+// A stop signal (SIGTERM) that arrives once record 2 has been handled.
+class StopAfterSecondRecord : public platform::StopSignal {
+ public:
+  explicit StopAfterSecondRecord(const ProgramState& state) : state_(state) {}
+  int Pending() override { return state_.RecordNumber >= 2 ? 15 : 0; }
+
+ private:
+  const ProgramState& state_;
+};
+
+// The doubles a case puts in the place of the board's own.
+struct Doubles {
+  std::unique_ptr<FaultingKeyboard> keyboard;
+  std::unique_ptr<StopAfterSecondRecord> stop;
+  std::unique_ptr<testing::FakeFileGuard> guard;  // makes the run back the file up
+};
+
+// Gives the board a guard, so that the run makes a backup, "<user file>.bak".
+void Guarded(BoardFixture& board, Doubles& doubles) {
+  doubles.guard = std::make_unique<testing::FakeFileGuard>();
+  board.state().host->guard = doubles.guard.get();
+}
+
+TEST(RunSummaryTest, OneLineForEachWayARunEnds) {
+  const std::string file = "C:\\WC30\\DATA\\ALLUSERS.DAT";
+  enum Files { kBoth, kNoConfig, kNoUsers, kUnusableUsers };
+  struct Case {
+    const char* what;
+    Files files;
+    const char* keys;
+    std::function<void(BoardFixture&, Doubles&)> set_up;
+    int status;
+    std::string summary;
+    bool not_found;          // the hint applies when drive C is not mapped
+    bool backed_up = false;  // the summary ends naming the backup the run made
+  };
+  const auto nothing = [](BoardFixture&, Doubles&) {};
+  const Case cases[] = {
+      {"updated", kBoth, "Y", nothing, 0, "zonefix: 3 records read, 2 rewritten in " + file, false},
+      {"dry run", kBoth, "Y", [](BoardFixture& b, Doubles&) { b.state().options.dry_run = true; },
+       0, "zonefix: dry run: 3 records read, 2 to rewrite in " + file, false},
+      {"no RODEDEZU.DAT", kNoConfig, "Y", nothing, 1,
+       "zonefix: RODEDEZU.DAT not found; nothing written", true},
+      {"no ALLUSERS.DAT", kNoUsers, "Y", nothing, 1,
+       "zonefix: " + file + " not found; nothing written", true},
+      {"cancelled", kBoth, "n", nothing, 1, "zonefix: cancelled at the prompt; nothing written",
+       false},
+      {"escape", kBoth, "\x1b", nothing, 1, "zonefix: cancelled at the prompt; nothing written",
+       false},
+      {"end of input", kBoth, "", nothing, 1,
+       "zonefix: end of input at the prompt; nothing written", false},
+      {"refused", kUnusableUsers, "Y", nothing, 1,
+       "zonefix: " + file + " refused as unusable; nothing written", false},
+      // Reads: the configuration, the header, record 1, record 2.
+      {"service error", kBoth, "Y",
+       [](BoardFixture& b, Doubles&) {
+         b.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied, 4);
+       },
+       2, "zonefix: DOS service error 261 after 1 records read, 1 rewritten", false},
+      {"fault", kBoth, "Y",
+       [](BoardFixture& b, Doubles& d) {
+         d.keyboard = std::make_unique<FaultingKeyboard>(b.console.clock);
+         b.state().host->keyboard = d.keyboard.get();
+       },
+       3, "zonefix: run-time fault 9 after 0 records read, 0 rewritten", false},
+      {"stopped", kBoth, "Y",
+       [](BoardFixture& b, Doubles& d) {
+         d.stop = std::make_unique<StopAfterSecondRecord>(b.state());
+         b.state().host->stop = d.stop.get();
+       },
+       128 + 15, "zonefix: stopped by signal 15 after 2 records read, 1 rewritten", false},
+      {"updated after a backup", kBoth, "Y", Guarded, 0,
+       "zonefix: 3 records read, 2 rewritten in " + file, false, true},
+      // The backup is named also when the run fails after it, where the undo matters most.
+      {"service error after a backup", kBoth, "Y",
+       [](BoardFixture& b, Doubles& d) {
+         Guarded(b, d);
+         b.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied, 4);
+       },
+       2, "zonefix: DOS service error 261 after 1 records read, 1 rewritten", false, true},
+      {"cancelled with a guard", kBoth, "n", Guarded, 1,
+       "zonefix: cancelled at the prompt; nothing written", false},
+      {"dry run with a guard", kBoth, "Y",
+       [](BoardFixture& b, Doubles& d) {
+         Guarded(b, d);
+         b.state().options.dry_run = true;
+       },
+       0, "zonefix: dry run: 3 records read, 2 to rewrite in " + file, false},
+  };
+  for (const Case& c : cases) {
+    BoardFixture board;
+    Doubles doubles;
+    if (c.files == kBoth) board.WriteBoard(ThreeUsers());
+    if (c.files == kNoConfig) board.dos.temp.WriteFile(BoardFixture::kUserFile, ThreeUsers());
+    if (c.files == kNoUsers) board.WriteConfig();
+    if (c.files == kUnusableUsers) board.WriteBoard(UserFileBuilder(0).Bytes());
+    board.console.keyboard.TypeText(c.keys);
+    c.set_up(board, doubles);
+    EXPECT_EQ(board.Run(), c.status) << c.what;
+    const std::string backup =
+        c.backed_up
+            ? "; the file as it was is in " + board.dos.temp.Path(BoardFixture::kUserFile) + ".bak"
+            : "";
+    EXPECT_EQ(RunSummary(board.state()), c.summary + backup) << c.what;
+    const std::string hint = BoardNotFoundHint(board.state(), false);
+    if (c.not_found) {
+      EXPECT_NE(hint.find("ZONEFIX_DRIVE_C="), std::string::npos) << c.what;
+      EXPECT_NE(hint.find("--dosbox-conf"), std::string::npos) << c.what;
+      EXPECT_EQ(hint.find('\n'), std::string::npos) << c.what;
+    } else {
+      EXPECT_EQ(hint, "") << c.what;
+    }
+    EXPECT_EQ(BoardNotFoundHint(board.state(), true), "") << c.what;  // C was mapped
+  }
+}
+
+}  // namespace
+}  // namespace zonefix

@@ -1,0 +1,295 @@
+// The undo in-process over the real file guard: backups made by an update, then put back
+// exactly, twice, after changes by the board, and refused for a file of other records.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "platform/files/posix_file_guard.h"
+#include "platform/files/posix_file_system.h"
+#include "platform/host.h"
+#include "record/split_plan.h"
+#include "state/text.h"
+#include "support/board_fixture.h"
+#include "support/recording_output.h"
+#include "support/temp_dir.h"
+#include "support/user_file_builder.h"
+#include "update/command_line/report.h"
+#include "update/record_loop/undo_loop.h"
+#include "update/user_file/file_safety.h"
+#include "update/user_file/undo_backup.h"
+
+namespace zonefix {
+namespace {
+
+using testing::BoardFixture;
+using testing::UserFileBuilder;
+
+// Four users: the first, third (its data phone only) and fourth move, the second does not.
+UserFileBuilder FourUsers(uint16_t length = 128) {
+  UserFileBuilder users(length);
+  users.Add({.name = "ANN LEE", .city = "Riverside", .voice = "714-242-1234"})
+      .Add({.name = "BOB ROSS", .city = "Los Angeles", .voice = "213-555-0100"})
+      .Add({.name = "CY DOE", .city = "Ontario", .voice = "714-241-1234", .data = "714-989-0000"})
+      .Add({.name = "DI FAY", .city = "Chino", .data = "714-590-1111"});
+  return users;
+}
+
+// Whole runs, update or undo, one after another on one user file, each on a new board with
+// the real guard; the backups go to a directory of their own.
+class GuardedRuns {
+ public:
+  explicit GuardedRuns(std::string users) : users_(std::move(users)) {}
+
+  // Runs an update answering Y; its status.
+  int Update() { return Run(""); }
+  // Runs an undo from `backup`, with a report `report` in the backup directory when not
+  // empty; its status.
+  int Undo(const std::string& backup, const std::string& report = "") {
+    return Run(backup, report);
+  }
+
+  const std::string& Users() const { return users_; }
+  void WriteUsers(std::string bytes) { users_ = std::move(bytes); }
+  // Standard error of the last run.
+  const std::string& errors() const { return errors_; }
+  // The backup the last run made.
+  const std::string& backup() const { return backup_; }
+  // The board of the last run.
+  BoardFixture& board() { return *board_; }
+  testing::TempDir& backups() { return backups_; }
+  // Called on the next run's board just before that run starts.
+  std::function<void(BoardFixture&)> before_run;
+
+ private:
+  int Run(const std::string& undo_path, const std::string& report = "") {
+    // The real guard works on real files.
+    board_ = std::make_unique<BoardFixture>(testing::Storage::kDisk);
+    board_->WriteBoard(users_);
+    ProgramState& state = board_->state();
+    platform::PosixFileGuard guard;
+    testing::RecordingOutput errors;
+    state.host->guard = &guard;
+    state.host->errors = &errors;
+    board_->dos.machine().set_file_guard(&guard);
+    state.options.backup_dir = backups_.path();
+    std::string problem;
+    std::unique_ptr<UndoBackup> source;
+    if (!undo_path.empty()) {
+      source = UndoBackup::Open(board_->dos.fs, undo_path, problem);
+      EXPECT_NE(source, nullptr) << problem;
+      state.UndoSource = source.get();
+    }
+    std::unique_ptr<UpdateReport> csv;
+    if (!report.empty()) {
+      csv = UpdateReport::Create(board_->dos.fs, backups_.Path(report), problem,
+                                 UpdateReport::kUndoHeader);
+      state.Report = csv.get();
+    }
+    board_->console.keyboard.Type('Y');
+    if (before_run) std::exchange(before_run, nullptr)(*board_);
+    const int status = board_->Run();
+    users_ = board_->Users();
+    errors_ = errors.All();
+    backup_ = state.BackupPath;
+    return status;
+  }
+
+  testing::TempDir backups_;
+  std::string users_;
+  std::unique_ptr<BoardFixture> board_;
+  std::string errors_;
+  std::string backup_;
+};
+
+TEST(UndoLoopTest, PutsBackAFullRunByteForByteAndChangesNothingTheSecondTime) {
+  const std::string original = FourUsers().Bytes();
+  GuardedRuns runs(original);
+  ASSERT_EQ(runs.Update(), 0);
+  const std::string updated = runs.Users();
+  ASSERT_NE(updated, original);
+  const std::string backup = runs.backup();
+  ASSERT_FALSE(backup.empty());
+
+  ASSERT_EQ(runs.Undo(backup), 0);
+  EXPECT_EQ(testing::FirstDifference(runs.Users(), original), "");
+  EXPECT_EQ(runs.board().state().RecordsFixed, 3);
+  EXPECT_NE(runs.errors().find("record 1 (ANN LEE): phones put back"), std::string::npos);
+  EXPECT_NE(runs.errors().find("undo: 3 records put back, 0 left alone, 1 not changed"),
+            std::string::npos);
+  // The undo's own backup holds the file as the update left it.
+  ASSERT_FALSE(runs.backup().empty());
+  EXPECT_NE(runs.backup(), backup);
+
+  ASSERT_EQ(runs.Undo(backup), 0);
+  EXPECT_EQ(runs.Users(), original);
+  EXPECT_EQ(runs.board().state().RecordsFixed, 0);
+  EXPECT_NE(runs.errors().find("record 1 (ANN LEE): left alone: phones already as in the backup"),
+            std::string::npos);
+}
+
+TEST(UndoLoopTest, LeavesRecordsTheBoardChangedAndListsThemInTheReport) {
+  const UserFileBuilder users = FourUsers();
+  const std::string original = users.Bytes();
+  GuardedRuns runs(original);
+  ASSERT_EQ(runs.Update(), 0);
+  const std::string backup = runs.backup();
+
+  // After the update the board edits ANN's phone, renames CY, and appends a user.
+  std::string changed = runs.Users();
+  changed.replace(users.Offset(1, 78), 14, PadOrCut("909-242-9999", 14));
+  changed.replace(users.Offset(3, 6), 6, "CY ROE");
+  UserFileBuilder appended = FourUsers();
+  appended.Add({.name = "EV NEW", .voice = "909-242-5555"});
+  const std::string newcomer = appended.Bytes().substr(users.Offset(5, 1));
+  changed += newcomer;
+  runs.WriteUsers(changed);
+  ASSERT_EQ(runs.Undo(backup, "undo.csv"), 0);
+  // Only DI's record goes back; every other byte stays as the board left it.
+  std::string want = changed;
+  want.replace(users.Offset(4, 1), 128, original.substr(users.Offset(4, 1), 128));
+  EXPECT_EQ(testing::FirstDifference(runs.Users(), want), "");
+  EXPECT_EQ(runs.board().state().RecordsFixed, 1);
+
+  const std::string csv = runs.backups().ReadFile("undo.csv");
+  EXPECT_EQ(csv.substr(0, UpdateReport::kUndoHeader.size()), UpdateReport::kUndoHeader);
+  for (const char* line :
+       {"1,ANN LEE,Riverside,909-242-9999,909-242-9999,,,left alone: phone changed since "
+        "the update\r\n",
+        "3,CY ROE,Ontario,714-241-1234,714-241-1234,909-989-0000,909-989-0000,left alone: "
+        "name changed since the update\r\n",
+        "4,DI FAY,Chino,,,909-590-1111,714-590-1111,phones put back\r\n",
+        "5,EV NEW,,909-242-5555,909-242-5555,,,left alone: not in the backup\r\n"}) {
+    EXPECT_NE(csv.find(line), std::string::npos) << line << "\nin\n" << csv;
+  }
+  EXPECT_NE(runs.errors().find("record 5 (EV NEW): left alone: not in the backup"),
+            std::string::npos);
+}
+
+TEST(UndoLoopTest, TornWriteIsMendedAndEndsAsAServiceError) {
+  GuardedRuns runs(FourUsers().Bytes());
+  ASSERT_EQ(runs.Update(), 0);
+  const std::string updated = runs.Users();
+  // The first record put back reaches the file only in part before the disk fails.
+  runs.before_run = [](BoardFixture& board) {
+    board.state().options.no_backup = true;
+    board.dos.fs.FailCall(testing::HostCall::kWrite, platform::HostError::kDeviceFault, 1, 80);
+  };
+  EXPECT_EQ(runs.Undo(runs.backup()), 2);
+  EXPECT_EQ(testing::FirstDifference(runs.Users(), updated), "");
+  EXPECT_NE(BoardFixture::RowOf(runs.board().screen().Cells(), 22).find("ECode error:"),
+            std::string::npos);
+}
+
+TEST(UndoLoopTest, RefusesAFileOfAnotherRecordLength) {
+  GuardedRuns runs(FourUsers(128).Bytes());
+  ASSERT_EQ(runs.Update(), 0);
+  const std::string backup = runs.backup();
+  const std::string other = FourUsers(160).Bytes();
+  runs.WriteUsers(other);
+  EXPECT_EQ(runs.Undo(backup), 1);
+  EXPECT_EQ(runs.Users(), other);
+  EXPECT_TRUE(runs.backup().empty());
+  EXPECT_NE(runs.errors().find("has records of 128 bytes, ALLUSERS.DAT of 160; nothing written"),
+            std::string::npos);
+  EXPECT_NE(BoardFixture::RowOf(runs.board().screen().Cells(), 13)
+                .find("BACKUP RECORD LENGTH DIFFERS -- nothing done."),
+            std::string::npos);
+}
+
+TEST(UndoBackupTest, RefusesWhatIsNoUserFile) {
+  testing::TempDir dir;
+  dir.WriteFile("short.bak", "tiny");
+  dir.WriteFile("zero.bak", std::string(64, '\0'));
+  platform::PosixFileSystem files;
+  std::string problem;
+  for (const char* name : {"short.bak", "zero.bak"}) {
+    EXPECT_EQ(UndoBackup::Open(files, dir.Path(name), problem), nullptr) << name;
+    EXPECT_NE(problem.find("is no user file"), std::string::npos) << problem;
+  }
+  EXPECT_EQ(UndoBackup::Open(files, dir.Path("missing.bak"), problem), nullptr);
+  EXPECT_NE(problem.find("cannot open backup"), std::string::npos) << problem;
+}
+
+// The whole content of host file `path`; empty when it cannot be read.
+std::string ContentOf(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A made-up split of 714 moving only the given exchanges to 909.
+SplitPlan MadeUpPlan(std::initializer_list<int> exchanges) {
+  SplitPlan plan{"714", "909", {}};
+  for (int exchange : exchanges) plan.moved.set(exchange);
+  return plan;
+}
+
+TEST(BackupPlanCheckTest, HoldsAnUndoToThePlanItsBackupWasMadeUnder) {
+  const std::string original = FourUsers().Bytes();
+  // ANN's 242 and DI's 590 move; CY's 241 and 989 stay, as they would not under the built-in.
+  const SplitPlan made_up = MadeUpPlan({242, 590});
+  GuardedRuns runs(original);
+  runs.before_run = [&](BoardFixture& board) { board.state().options.plan = &made_up; };
+  ASSERT_EQ(runs.Update(), 0);
+  const std::string backup = runs.backup();
+  const std::string beside = BackupPlanPath(backup);
+  ASSERT_EQ(ContentOf(beside), FormatPlan(made_up));
+
+  platform::PosixFileSystem files;
+  struct Case {
+    const char* what;
+    SplitPlan in_force;
+    std::string in_force_path;
+    bool refused;
+    std::string line;
+  };
+  const std::string other_plan = "zonefix: " + backup +
+                                 " was made under the plan 714 -> 909 (2 exchanges), not the plan "
+                                 "in force, ";
+  const std::string advice = "; give the same plan with --plan to undo it (--plan " + beside + ")";
+  const Case cases[] = {
+      {"same plan", made_up, "split.plan", false, ""},
+      {"built in", BuiltInPlan(), "", true,
+       other_plan + "714 -> 909 (210 exchanges, built in)" + advice},
+      // As many exchanges, one of them another: the plans, not their sizes, are compared.
+      {"other exchange", MadeUpPlan({242, 591}), "other.plan", true,
+       other_plan + "714 -> 909 (2 exchanges, from other.plan)" + advice},
+  };
+  for (const Case& c : cases) {
+    const BackupPlanCheck check = CheckBackupPlan(files, backup, c.in_force, c.in_force_path);
+    EXPECT_EQ(check.refused, c.refused) << c.what;
+    EXPECT_EQ(check.line, c.line) << c.what;
+  }
+
+  // The same plan in other words (a comment, another order of the lines) is the same plan.
+  std::ofstream(beside, std::ios::trunc) << "# kept by hand\nexchanges 590 242\nnew 909\nold 714\n";
+  EXPECT_FALSE(CheckBackupPlan(files, backup, made_up, "split.plan").refused);
+  // A plan file that is no plan refuses the undo with the reader's own message.
+  std::ofstream(beside, std::ios::trunc) << "old 714\n";
+  const BackupPlanCheck broken = CheckBackupPlan(files, backup, made_up, "split.plan");
+  EXPECT_TRUE(broken.refused);
+  EXPECT_EQ(broken.line.rfind("zonefix: " + beside + ":", 0), 0u) << broken.line;
+
+  // A backup copied by hand, without its plan file: the undo goes on with the plan in force.
+  ASSERT_EQ(std::remove(beside.c_str()), 0);
+  const BackupPlanCheck missing = CheckBackupPlan(files, backup, made_up, "split.plan");
+  EXPECT_FALSE(missing.refused);
+  EXPECT_EQ(missing.line, "zonefix: " + backup + " has no " + beside +
+                              " beside it to say which plan it was made under; undoing with the "
+                              "plan in force, 714 -> 909 (2 exchanges, from split.plan)");
+
+  // The undo under the same plan puts the original back, and its own backup has its plan.
+  runs.before_run = [&](BoardFixture& board) { board.state().options.plan = &made_up; };
+  ASSERT_EQ(runs.Undo(backup), 0);
+  EXPECT_EQ(testing::FirstDifference(runs.Users(), original), "");
+  ASSERT_NE(runs.backup(), backup);
+  EXPECT_EQ(ContentOf(BackupPlanPath(runs.backup())), FormatPlan(made_up));
+}
+
+}  // namespace
+}  // namespace zonefix

@@ -1,0 +1,402 @@
+#include "update/run/run_sequence.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "platform/console/stop_signal.h"
+#include "platform/host.h"
+#include "record/split_plan.h"
+#include "state/text.h"
+#include "support/board_fixture.h"
+#include "support/user_file_builder.h"
+
+namespace zonefix {
+namespace {
+
+using platform::PresentReason;
+using testing::BoardFixture;
+using testing::HostCall;
+using testing::UserFileBuilder;
+
+constexpr char kBoxSeparatorLeft = '\xCC';
+
+// Four records: the first and the fourth move, the second stays, the third is passed over.
+UserFileBuilder FourUsers() {
+  UserFileBuilder users(128);
+  users.Add({.name = "ANN LEE", .city = "Riverside", .voice = "714-242-1234"})
+      .Add({.name = "BOB ROSS", .city = "Los Angeles", .voice = "213-555-0100"})
+      .Add({.leading = 1, .name = "GONE", .voice = "714-242-0000"})
+      .Add({.name = "J\x81RGEN M\x94LLER",
+            .city = "Ontario",
+            .voice = "714-241-1234",
+            .data = "714-989-0000"});
+  return users;
+}
+
+// FourUsers() as the update leaves it.
+std::string FourUsersUpdated() {
+  const UserFileBuilder users = FourUsers();
+  std::string bytes = users.Bytes();
+  bytes.replace(users.Offset(1, 78), 14, PadOrCut("909-242-1234", 14));
+  bytes.replace(users.Offset(1, 94), 14, Blanks(14));
+  bytes.replace(users.Offset(4, 78), 14, PadOrCut("714-241-1234", 14));
+  bytes.replace(users.Offset(4, 94), 14, PadOrCut("909-989-0000", 14));
+  return bytes;
+}
+
+std::string Row(const platform::CellGrid& cells, int row) {
+  return BoardFixture::RowOf(cells, row);
+}
+
+// The row's text between the frame's sides, blanks at both ends removed.
+std::string Inside(const platform::CellGrid& cells, int row) {
+  std::string text = Row(cells, row).substr(1);
+  if (!text.empty() && text.back() == '\xBA') text.pop_back();
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Every way of ending leaves the cursor at the start of row 24 in plain colours.
+void ExpectParked(BoardFixture& board) {
+  EXPECT_EQ(board.screen().CursorRow(), 24);
+  EXPECT_EQ(board.screen().CursorColumn(), 1);
+  EXPECT_EQ(board.screen().CurrentAttribute(), 0x07);
+  ASSERT_FALSE(board.screen().recorder.presented.empty());
+  EXPECT_EQ(board.screen().recorder.presented.back().reason, PresentReason::kEnd);
+}
+
+TEST(RunZonefixTest, NormalEndUpdatesTheBoard) {
+  BoardFixture board;
+  board.WriteBoard(FourUsers().Bytes());
+  board.console.keyboard.Type('y');
+  EXPECT_EQ(board.Run(), 0);
+  EXPECT_EQ(testing::FirstDifference(board.Users(), FourUsersUpdated()), "");
+
+  const platform::CellGrid prompt = board.LastPresented(PresentReason::kBeforeKey);
+  EXPECT_EQ(Inside(prompt, 2), std::string("zonefix ") + ZONEFIX_VERSION);
+  EXPECT_FALSE(Inside(prompt, 3).empty());
+  EXPECT_FALSE(Inside(prompt, 4).empty());
+  EXPECT_EQ(Row(prompt, 5)[0], kBoxSeparatorLeft);
+  EXPECT_EQ(Inside(prompt, 7), "Telephone Area Code Updater: 714 = 714/909");
+  EXPECT_EQ(Inside(prompt, 9), "Updating user record data from: SUNSET BBS");
+  EXPECT_EQ(Inside(prompt, 11), "Original Area Code: 714");
+  EXPECT_EQ(Inside(prompt, 13), "Creating Area Code: 909");
+  EXPECT_EQ(Row(prompt, 15).substr(19, 21), "OK to proceed [Y/n]: ");
+
+  // The closing pause shows the last user as read and both counters.
+  const platform::CellGrid closing = board.LastPresented(PresentReason::kBeforePause);
+  EXPECT_EQ(Row(closing, 11).substr(19, 15), "  User's Name: ");
+  EXPECT_EQ(Row(closing, 11).substr(34, 35), PadOrCut("J\x81RGEN M\x94LLER", 35));
+  EXPECT_EQ(Row(closing, 15).substr(34, 14), "714-241-1234  ");
+  EXPECT_EQ(Row(closing, 17).substr(34, 14), "714-989-0000  ");
+  EXPECT_EQ(Inside(closing, 19), "Records  Read: 3");
+  EXPECT_EQ(Inside(closing, 21), "Records Fixed: 2");
+  EXPECT_EQ(Inside(closing, 23), "Telephone Area Codes Updated");
+
+  // The screen is cleared at the normal end.
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(board.screen().TrimmedRow(row), "") << row;
+  ExpectParked(board);
+  EXPECT_EQ(board.state().FileHandle, 0);
+}
+
+// `text` with every "714" made `old_code` and every "909" made `new_code`.
+std::string WithCodes(std::string text, const std::string& old_code, const std::string& new_code) {
+  for (const auto& [from, to] : {std::pair{std::string("714"), old_code}, {"909", new_code}}) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + 3)) {
+      text.replace(at, 3, to);
+    }
+  }
+  return text;
+}
+
+// `cells` with the codes swapped as WithCodes does, attributes kept.
+platform::CellGrid WithCodes(platform::CellGrid cells, const std::string& old_code,
+                             const std::string& new_code) {
+  for (auto& row : cells) {
+    std::string text;
+    for (const platform::Cell& cell : row) text.push_back(static_cast<char>(cell.character));
+    text = WithCodes(text, old_code, new_code);
+    for (std::size_t i = 0; i < row.size(); ++i) row[i].character = static_cast<uint8_t>(text[i]);
+  }
+  return cells;
+}
+
+// A plan of the built-in exchanges under other codes gives the very run of the built-in
+// split with the codes swapped: every screen shown, cell by cell and colour by colour, and
+// every byte of the file.
+TEST(RunZonefixTest, PlanCodesStandWhereTheBuiltInCodesStood) {
+  BoardFixture built_in;
+  built_in.WriteBoard(FourUsers().Bytes());
+  built_in.console.keyboard.Type('Y');
+  ASSERT_EQ(built_in.Run(), 0);
+
+  SplitPlan plan = BuiltInPlan();
+  plan.old_area_code = "555";
+  plan.new_area_code = "556";
+  BoardFixture planned;
+  planned.state().options.plan = &plan;
+  planned.WriteBoard(WithCodes(FourUsers().Bytes(), "555", "556"));
+  planned.console.keyboard.Type('Y');
+  ASSERT_EQ(planned.Run(), 0);
+
+  EXPECT_EQ(testing::FirstDifference(planned.Users(), WithCodes(FourUsersUpdated(), "555", "556")),
+            "");
+  const auto& expected = built_in.screen().recorder.presented;
+  const auto& shown = planned.screen().recorder.presented;
+  ASSERT_EQ(shown.size(), expected.size());
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    EXPECT_EQ(shown[i].reason, expected[i].reason) << i;
+    EXPECT_TRUE(shown[i].cells == WithCodes(expected[i].cells, "555", "556")) << "screen " << i;
+  }
+  const platform::CellGrid prompt = planned.LastPresented(PresentReason::kBeforeKey);
+  EXPECT_EQ(Inside(prompt, 4), "Area code 555 becomes 556 for 210 exchanges");
+  EXPECT_EQ(Inside(prompt, 7), "Telephone Area Code Updater: 555 = 555/556");
+  EXPECT_EQ(Inside(prompt, 11), "Original Area Code: 555");
+  EXPECT_EQ(Inside(prompt, 13), "Creating Area Code: 556");
+}
+
+// A small plan moves its own exchanges only and counts them in the title.
+TEST(RunZonefixTest, SmallPlanMovesItsExchangesOnly) {
+  SplitPlan plan{"555", "556", {}};
+  for (const int e : {201, 202, 310, 311, 312, 313}) plan.moved.set(e);
+  UserFileBuilder users(128);
+  users.Add({.name = "ANN LEE", .voice = "555-201-1234", .data = "714-242-1234"})
+      .Add({.name = "BOB ROSS", .voice = "555-242-1234", .data = "556-201-0000"})
+      .Add({.name = "CAT DIAZ", .voice = "555-200-1234", .data = "5550313000"});
+  std::string expected = users.Bytes();
+  expected.replace(users.Offset(1, 78), 14, PadOrCut("556-201-1234", 14));
+  expected.replace(users.Offset(1, 94), 14, PadOrCut("714-242-1234", 14));
+  expected.replace(users.Offset(3, 78), 14, PadOrCut("555-200-1234", 14));
+  expected.replace(users.Offset(3, 94), 14, PadOrCut("5560313000", 14));
+
+  BoardFixture board;
+  board.state().options.plan = &plan;
+  board.WriteBoard(users.Bytes());
+  board.console.keyboard.Type('Y');
+  EXPECT_EQ(board.Run(), 0);
+  EXPECT_EQ(testing::FirstDifference(board.Users(), expected), "");
+  EXPECT_EQ(Inside(board.LastPresented(PresentReason::kBeforeKey), 4),
+            "Area code 555 becomes 556 for 6 exchanges");
+  const platform::CellGrid closing = board.LastPresented(PresentReason::kBeforePause);
+  EXPECT_EQ(Inside(closing, 19), "Records  Read: 3");
+  EXPECT_EQ(Inside(closing, 21), "Records Fixed: 2");
+}
+
+TEST(RunZonefixTest, AnswersAtThePrompt) {
+  struct Case {
+    std::string keys;
+    int status;
+    bool updated;
+  };
+  const Case cases[] = {
+      {"Y", 0, true},  {"y", 0, true},  {"\r", 0, true},    {"x7Y", 0, true},
+      {"N", 1, false}, {"n", 1, false}, {"\x1b", 1, false},  // Escape gets out
+      {"", 1, false},                                        // end of the input
+  };
+  for (const Case& c : cases) {
+    BoardFixture board;
+    board.WriteBoard(FourUsers().Bytes());
+    board.console.keyboard.TypeText(c.keys.c_str());
+    EXPECT_EQ(board.Run(), c.status) << c.keys;
+    EXPECT_EQ(testing::FirstDifference(board.Users(),
+                                       c.updated ? FourUsersUpdated() : FourUsers().Bytes()),
+              "")
+        << c.keys;
+    if (!c.updated) {
+      EXPECT_EQ(Inside(board.screen().Cells(), 18), "CANCELLED AT OPERATOR'S REQUEST") << c.keys;
+      EXPECT_EQ(Inside(board.LastPresented(PresentReason::kBeforePause), 18),
+                "CANCELLED AT OPERATOR'S REQUEST");
+      ExpectParked(board);
+    }
+  }
+}
+
+TEST(RunZonefixTest, MissingBoardFilesEndWithNothingDone) {
+  {
+    BoardFixture board;  // no RODEDEZU.DAT anywhere, no PATH
+    board.dos.temp.WriteFile(BoardFixture::kUserFile, FourUsers().Bytes());
+    board.console.keyboard.Type('Y');
+    EXPECT_EQ(board.Run(), 1);
+    EXPECT_EQ(Inside(board.screen().Cells(), 13), "Unable to locate RODEDEZU.DAT -- nothing done.");
+    EXPECT_EQ(Inside(board.screen().Cells(), 7), "");  // rows 6 to 23 were cleared
+    EXPECT_TRUE(board.console.keyboard.consumed.empty());
+    EXPECT_EQ(testing::FirstDifference(board.Users(), FourUsers().Bytes()), "");
+    ExpectParked(board);
+  }
+  {
+    BoardFixture board;
+    board.WriteConfig();
+    board.console.keyboard.Type('Y');
+    EXPECT_EQ(board.Run(), 1);
+    EXPECT_EQ(Inside(board.screen().Cells(), 12), "UNABLE TO LOCATE C:\\WC30\\DATA\\ALLUSERS.DAT");
+    EXPECT_TRUE(board.console.keyboard.consumed.empty());
+    for (const auto& shown : board.screen().recorder.presented) {
+      EXPECT_NE(shown.reason, PresentReason::kBeforePause);  // no pause on this road
+    }
+    ExpectParked(board);
+  }
+}
+
+TEST(RunZonefixTest, HeaderOnlyFileKeepsTheCountersAtZero) {
+  BoardFixture board;
+  board.WriteBoard(UserFileBuilder(128).Bytes());
+  board.console.keyboard.Type('Y');
+  EXPECT_EQ(board.Run(), 0);
+  const platform::CellGrid closing = board.LastPresented(PresentReason::kBeforePause);
+  EXPECT_EQ(Inside(closing, 11), "User's Name:");
+  EXPECT_EQ(Inside(closing, 19), "Records  Read: 0");
+  EXPECT_EQ(Inside(closing, 21), "Records Fixed: 0");
+  EXPECT_EQ(Inside(closing, 23), "Telephone Area Codes Updated");
+  EXPECT_EQ(testing::FirstDifference(board.Users(), UserFileBuilder(128).Bytes()), "");
+}
+
+TEST(RunZonefixTest, UnusableUserFilesAreRefused) {
+  struct Case {
+    uint16_t recordLength;
+    std::size_t trailing;
+    std::string message;
+  };
+  const std::string done = " -- nothing done.";
+  const Case cases[] = {
+      {0, 0, "ALLUSERS.DAT header gives no record length" + done},
+      {106, 0, "ALLUSERS.DAT records of 106 bytes are too short" + done},
+      {32768, 0, "ALLUSERS.DAT records of 32768 bytes are too long" + done},
+      {65535, 0, "ALLUSERS.DAT records of 65535 bytes are too long" + done},
+      // Header and 65,535 records: record number 65,536 would wrap round to the header.
+      {107, 107u * 65535, "ALLUSERS.DAT holds more than 65535 records" + done},
+  };
+  for (const Case& c : cases) {
+    UserFileBuilder users(c.recordLength);
+    if (c.recordLength >= 107) users.Add({.name = "ANN LEE", .voice = "714-242-1234"});
+    users.Trailing(c.trailing);
+    BoardFixture board;
+    board.WriteBoard(users.Bytes());
+    board.console.keyboard.Type('Y');
+    EXPECT_EQ(board.Run(), 1) << c.recordLength;
+    EXPECT_EQ(Inside(board.screen().Cells(), 13), c.message);
+    EXPECT_EQ(board.state().RecordsRead, 0);
+    EXPECT_EQ(testing::FirstDifference(board.Users(), users.Bytes()), "") << c.recordLength;
+    EXPECT_EQ(board.dos.fs.Count(HostCall::kWrite), 0);
+    ExpectParked(board);
+  }
+}
+
+TEST(RunZonefixTest, LargestUsableFilesRunToTheirEnd) {
+  struct Case {
+    uint16_t recordLength;
+    std::size_t passedOver;       // records after the one live record
+    uint16_t endingRecordNumber;  // the record whose read came back short
+  };
+  const Case cases[] = {
+      {107, 65533, 65535},  // header and 65,534 records: record 65,535 reads nothing
+      {107, 65534, 65535},  // header and 65,535 records: the loop ends without wrapping
+      {32767, 0, 2},
+  };
+  for (const Case& c : cases) {
+    UserFileBuilder users(c.recordLength);
+    users.Add({.name = "ANN LEE", .voice = "714-242-1234"}).Trailing(c.recordLength * c.passedOver);
+    BoardFixture board;
+    board.WriteBoard(users.Bytes());
+    board.console.keyboard.Type('Y');
+    EXPECT_EQ(board.Run(), 0) << c.recordLength;
+    EXPECT_EQ(board.state().RecordsFixed, 1);
+    EXPECT_EQ(board.state().RecordNumber, c.endingRecordNumber);
+  }
+}
+
+TEST(RunZonefixTest, FailingServiceIsReportedAndEndsTheRun) {
+  BoardFixture board;
+  board.WriteBoard(FourUsers().Bytes());
+  board.console.keyboard.Type('Y');
+  // Reads: the configuration, the header, record 1, record 2.
+  board.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied, 4);
+  EXPECT_EQ(board.Run(), 2);
+  EXPECT_EQ(Inside(board.screen().Cells(), 22), "ECode error: 261, Element: 0");
+  // Record 1 stays rewritten; the rest is untouched.
+  const UserFileBuilder users = FourUsers();
+  std::string expected = users.Bytes();
+  expected.replace(users.Offset(1, 78), 30, FourUsersUpdated().substr(users.Offset(1, 78), 30));
+  EXPECT_EQ(testing::FirstDifference(board.Users(), expected), "");
+  EXPECT_EQ(board.dos.fs.Count(HostCall::kClose), 2);  // the configuration, then Shutdown's
+  ExpectParked(board);
+}
+
+TEST(RunZonefixTest, ShortWriteIsADiskFullError) {
+  BoardFixture board;
+  board.WriteBoard(FourUsers().Bytes());
+  board.console.keyboard.Type('Y');
+  board.dos.fs.FailCall(HostCall::kWrite, platform::HostError::kNoSpace, 1,
+                        4);  // 4 of 128 bytes reach the disk
+  EXPECT_EQ(board.Run(), 2);
+  EXPECT_EQ(Inside(board.screen().Cells(), 22), "ECode error: 295, Element: 0");
+  EXPECT_EQ(board.state().RecordsFixed, 0);
+  EXPECT_EQ(Inside(board.screen().Cells(), 19), "Records  Read: 1");
+  // The cut write, then the record as read put back over it; nothing after that.
+  EXPECT_EQ(board.dos.fs.Count(HostCall::kWrite), 2);
+  EXPECT_EQ(testing::FirstDifference(board.Users(), FourUsers().Bytes()), "");
+}
+
+// A keyboard that faults when asked for a key.
+class FaultingKeyboard : public testing::FakeKeyboard {
+ public:
+  using FakeKeyboard::FakeKeyboard;
+  std::optional<platform::KeyStroke> ReadKey() override {
+    throw std::out_of_range("keyboard buffer");
+  }
+};
+
+TEST(RunZonefixTest, FaultIsTrappedAndReported) {
+  BoardFixture board;
+  board.WriteBoard(FourUsers().Bytes());
+  FaultingKeyboard keyboard(board.console.clock);
+  board.state().host->keyboard = &keyboard;
+  EXPECT_EQ(board.Run(), 3);
+  EXPECT_EQ(Inside(board.screen().Cells(), 21), "++ TRACEBACK: 9");
+  EXPECT_EQ(board.console.tone.played.size(), 2u);
+  EXPECT_EQ(testing::FirstDifference(board.Users(), FourUsers().Bytes()), "");
+  ExpectParked(board);
+}
+
+// A stop signal that arrives once record `after` has been handled.
+class StopAfterRecord : public platform::StopSignal {
+ public:
+  StopAfterRecord(const ProgramState& state, uint16_t after) : state_(state), after_(after) {}
+  int Pending() override { return state_.RecordNumber >= after_ ? 15 : 0; }
+
+ private:
+  const ProgramState& state_;
+  uint16_t after_;
+};
+
+TEST(RunZonefixTest, StopSignalEndsTheRunBetweenRecords) {
+  BoardFixture board;
+  board.WriteBoard(FourUsers().Bytes());
+  board.console.keyboard.Type('Y');
+  StopAfterRecord stop(board.state(), 1);
+  board.state().host->stop = &stop;
+  EXPECT_EQ(board.Run(), 128 + 15);
+  const UserFileBuilder users = FourUsers();
+  std::string expected = users.Bytes();
+  expected.replace(users.Offset(1, 78), 30, FourUsersUpdated().substr(users.Offset(1, 78), 30));
+  EXPECT_EQ(testing::FirstDifference(board.Users(), expected), "");
+  EXPECT_EQ(board.dos.fs.Count(HostCall::kClose), 2);
+  ExpectParked(board);
+}
+
+TEST(RunZonefixTest, StopSignalAtThePromptWritesNothing) {
+  BoardFixture board;
+  board.WriteBoard(FourUsers().Bytes());
+  board.console.keyboard.Type('Y');
+  board.console.stop.pending = 2;
+  EXPECT_EQ(board.Run(), 128 + 2);
+  EXPECT_EQ(testing::FirstDifference(board.Users(), FourUsers().Bytes()), "");
+  ExpectParked(board);
+}
+
+}  // namespace
+}  // namespace zonefix

@@ -1,0 +1,287 @@
+// The guard wired into whole runs in-process: the in-use refusal and --force, the lock taken
+// by the DOS open, the backup before the first write, and the commit before the end.
+#include "update/user_file/file_safety.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "dos/dos_machine.h"
+#include "platform/host.h"
+#include "record/split_plan.h"
+#include "state/text.h"
+#include "support/board_fixture.h"
+#include "support/fake_file_guard.h"
+#include "support/recording_output.h"
+#include "support/user_file_builder.h"
+
+namespace zonefix {
+namespace {
+
+using platform::HoldKind;
+using testing::BoardFixture;
+using testing::HostCall;
+using testing::UserFileBuilder;
+
+// Two users, the first of whom moves.
+std::string TwoUsers() {
+  UserFileBuilder users(128);
+  users.Add({.name = "ANN LEE", .city = "Riverside", .voice = "714-242-1234"})
+      .Add({.name = "BOB ROSS", .city = "Los Angeles", .voice = "213-555-0100"});
+  return users.Bytes();
+}
+
+// A board whose host has the scripted guard and keeps what goes to standard error.
+struct GuardedBoard {
+  GuardedBoard() {
+    board.WriteBoard(TwoUsers());
+    board.state().host->guard = &guard;
+    board.state().host->errors = &errors;
+    board.dos.machine().set_file_guard(&guard);
+    board.console.keyboard.Type('Y');
+  }
+  // Row `row` of the screen as the run left it.
+  std::string Row(int row) { return BoardFixture::RowOf(board.screen().Cells(), row); }
+  // Whether any write reached the host file system.
+  bool Wrote() const { return board.dos.fs.Count(HostCall::kWrite) > 0; }
+
+  BoardFixture board;
+  testing::FakeFileGuard guard;
+  testing::RecordingOutput errors;
+};
+
+struct InUseCase {
+  const char* name;
+  HoldKind how;
+  bool force;
+  bool dry_run;
+  bool refused;        // the run ends with status 1 and nothing written
+  const char* advice;  // the end of the holder's line on standard error
+};
+
+// A case as a test's label shows it: its name, the same in every run.
+void PrintTo(const InUseCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class InUseTest : public ::testing::TestWithParam<InUseCase> {};
+
+TEST_P(InUseTest, RefusesOrGoesOnAsForceAllows) {
+  const InUseCase& c = GetParam();
+  GuardedBoard run;
+  run.guard.holders_answer.holders = {{4242, "boardemu", c.how}};
+  run.board.state().options.force = c.force;
+  run.board.state().options.dry_run = c.dry_run;
+  const int status = run.board.Run();
+
+  const std::string held = c.how == HoldKind::kLock ? "locked by" : "open in";
+  EXPECT_EQ(run.errors.writes.at(0),
+            "zonefix: ALLUSERS.DAT is " + held + " boardemu (pid 4242); " + c.advice + "\n");
+  EXPECT_EQ(run.guard.holders_calls.size(), 1u);
+  EXPECT_NE(run.guard.holders_calls[0].find("WC30/DATA/ALLUSERS.DAT"), std::string::npos);
+  if (c.refused) {
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(run.Row(13).find("ALLUSERS.DAT IS IN USE -- nothing done."), std::string::npos);
+    EXPECT_TRUE(run.guard.backup_calls.empty());
+    EXPECT_FALSE(run.Wrote());
+    EXPECT_EQ(run.board.Users(), TwoUsers());
+  } else {
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(run.board.Users() != TwoUsers(), !c.dry_run);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holders, InUseTest,
+    ::testing::Values(InUseCase{"Open", HoldKind::kOpen, false, false, true,
+                                "stop the board first, or give --force"},
+                      InUseCase{"OpenForced", HoldKind::kOpen, true, false, false,
+                                "going on as --force asks"},
+                      InUseCase{"Locked", HoldKind::kLock, false, false, true,
+                                "stop the board first, or give --force"},
+                      InUseCase{"LockedForced", HoldKind::kLock, true, false, true,
+                                "--force does not go past a lock: stop the board first"},
+                      InUseCase{"LockedForcedDryRun", HoldKind::kLock, true, true, false,
+                                "going on as --force asks"},
+                      InUseCase{"OpenDryRun", HoldKind::kOpen, false, true, true,
+                                "stop the board first, or give --force"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GuardedRunTest, CannotTellIsSaidOnceAndTheRunGoesOn) {
+  GuardedBoard run;
+  run.guard.holders_answer.known = false;
+  run.guard.holders_answer.reason = "no process table at /proc";
+  EXPECT_EQ(run.board.Run(), 0);
+  ASSERT_GE(run.errors.writes.size(), 1u);
+  EXPECT_EQ(run.errors.writes[0],
+            "zonefix: cannot tell whether another program has ALLUSERS.DAT open (no process "
+            "table at /proc); going on\n");
+  EXPECT_EQ(run.errors.All().find("cannot tell", 20), std::string::npos);
+}
+
+TEST(GuardedRunTest, UpdateLocksBacksUpThenWritesThenCommits) {
+  GuardedBoard run;
+  run.board.state().options.backup_dir = "/elsewhere";
+  EXPECT_EQ(run.board.Run(), 0);
+  // The first flush is the plan file's beside the backup, the second the user file's commit.
+  EXPECT_EQ(run.guard.calls,
+            (std::vector<std::string>{"Holders", "LockWhole", "MakeBackup", "Sync", "Sync"}));
+  ASSERT_EQ(run.guard.backup_calls.size(), 1u);
+  EXPECT_EQ(run.guard.backup_calls[0].host_path, run.guard.holders_calls[0]);
+  EXPECT_EQ(run.guard.backup_calls[0].backup_dir, "/elsewhere");
+  EXPECT_EQ(run.board.state().BackupPath, run.guard.holders_calls[0] + ".bak");
+  EXPECT_EQ(run.errors.All(), "");
+  // The lock is taken on the descriptor the user file was opened with, and flushed through it.
+  ASSERT_EQ(run.guard.lock_calls.size(), 1u);
+  ASSERT_EQ(run.guard.sync_calls.size(), 2u);
+  EXPECT_NE(run.guard.sync_calls[0], run.guard.lock_calls[0]);
+  EXPECT_EQ(run.guard.sync_calls[1], run.guard.lock_calls[0]);
+  EXPECT_NE(BoardFixture::RowOf(run.board.LastPresented(platform::PresentReason::kBeforePause), 23)
+                .find("Telephone Area Codes Updated"),
+            std::string::npos);
+}
+
+TEST(GuardedRunTest, DryRunAndNoBackupMakeNoBackup) {
+  GuardedBoard dry;
+  dry.board.state().options.dry_run = true;
+  EXPECT_EQ(dry.board.Run(), 0);
+  EXPECT_EQ(dry.guard.calls, std::vector<std::string>{"Holders"});  // read-only: no lock
+  EXPECT_EQ(dry.errors.All(), "");
+
+  GuardedBoard skipped;
+  skipped.board.state().options.no_backup = true;
+  EXPECT_EQ(skipped.board.Run(), 0);
+  EXPECT_TRUE(skipped.guard.backup_calls.empty());
+  EXPECT_EQ(skipped.errors.All(),
+            "zonefix: --no-backup given: no backup of ALLUSERS.DAT is made\n");
+  EXPECT_NE(skipped.board.Users(), TwoUsers());
+}
+
+TEST(GuardedRunTest, FailedBackupEndsWithNothingWritten) {
+  GuardedBoard run;
+  run.guard.backup_answer.message = "cannot write the backup: No space left on device";
+  run.guard.backup_answer.error = ENOSPC;
+  EXPECT_EQ(run.board.Run(), 1);
+  EXPECT_EQ(run.board.Users(), TwoUsers());
+  EXPECT_FALSE(run.Wrote());
+  EXPECT_TRUE(run.guard.sync_calls.empty());
+  EXPECT_NE(run.Row(13).find("BACKUP OF ALLUSERS.DAT FAILED -- nothing done."), std::string::npos);
+  EXPECT_EQ(run.errors.All(),
+            "zonefix: cannot back up ALLUSERS.DAT: cannot write the backup: No space left on "
+            "device; nothing written\n");
+}
+
+TEST(GuardedRunTest, RefusedLockAtTheOpenIsTheInUseRefusal) {
+  // Another run took the lock between the check and the open.
+  GuardedBoard run;
+  run.guard.lock_answer.message = "locked";
+  run.guard.lock_answer.error = EAGAIN;
+  EXPECT_EQ(run.board.Run(), 1);
+  EXPECT_EQ(run.board.Users(), TwoUsers());
+  EXPECT_TRUE(run.guard.backup_calls.empty());
+  EXPECT_NE(run.Row(13).find("ALLUSERS.DAT IS IN USE -- nothing done."), std::string::npos);
+  EXPECT_EQ(run.errors.All(),
+            "zonefix: ALLUSERS.DAT is locked by another process; stop the board first\n");
+  EXPECT_EQ(run.board.state().FileHandle, 0);
+}
+
+TEST(GuardedRunTest, FailedCommitIsAServiceError) {
+  GuardedBoard run;
+  run.guard.syncs_ok_first = 1;  // the plan file beside the backup is flushed
+  run.guard.sync_answer.message = "fsync: Input/output error";
+  run.guard.sync_answer.error = EIO;
+  EXPECT_EQ(run.board.Run(), 2);
+  EXPECT_NE(run.Row(22).find("ECode error:"), std::string::npos);
+  EXPECT_EQ(run.Row(23).find("Telephone Area Codes Updated"), std::string::npos);
+}
+
+TEST(GuardedRunTest, LargeBackupShowsItsProgress) {
+  GuardedBoard run;
+  run.guard.backup_size = uint64_t{1} << 30;
+  EXPECT_EQ(run.board.Run(), 0);
+  std::vector<std::string> shown;
+  for (const auto& frame : run.board.screen().recorder.presented) {
+    const std::string row = BoardFixture::RowOf(frame.cells, 23);
+    if (row.find("Backing up") != std::string::npos) shown.push_back(row);
+  }
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_NE(shown[0].find("Backing up ALLUSERS.DAT: 0%"), std::string::npos);
+  EXPECT_NE(shown[1].find("Backing up ALLUSERS.DAT: 100%"), std::string::npos);
+}
+
+TEST(BackupPlanTest, EveryBackupHasThePlanInForceBesideIt) {
+  SplitPlan made_up;
+  made_up.old_area_code = "555";
+  made_up.new_area_code = "556";
+  made_up.moved.set(242);
+  for (const SplitPlan* plan : std::vector<const SplitPlan*>{nullptr, &made_up}) {
+    GuardedBoard run;
+    run.board.state().options.plan = plan;
+    EXPECT_EQ(run.board.Run(), 0);
+    const std::string beside = std::string(BoardFixture::kUserFile) + ".bak.plan";
+    EXPECT_EQ(run.board.dos.temp.ReadFile(beside), FormatPlan(plan ? *plan : BuiltInPlan()));
+    EXPECT_EQ(BackupPlanPath(run.board.state().BackupPath), run.board.dos.temp.Path(beside));
+  }
+}
+
+TEST(BackupPlanTest, APlanWrittenShortIsWrittenOnToTheEnd) {
+  GuardedBoard run;
+  run.board.dos.fs.ShortenWrite(1, 5);  // the plan's first write takes 5 bytes and says done
+  EXPECT_EQ(run.board.Run(), 0);
+  const std::string beside = std::string(BoardFixture::kUserFile) + ".bak.plan";
+  EXPECT_EQ(run.board.dos.temp.ReadFile(beside), FormatPlan(BuiltInPlan()));
+}
+
+TEST(BackupPlanTest, APlanFileThatCannotBeMadeIsAFailedBackup) {
+  const std::string beside = std::string(BoardFixture::kUserFile) + ".bak.plan";
+  struct Case {
+    const char* what;
+    std::function<void(GuardedBoard&)> set_up;
+    const char* reason;  // how the message on standard error goes on after the plan's path
+  };
+  const Case cases[] = {
+      {"name taken", [&](GuardedBoard& run) { run.board.dos.temp.WriteFile(beside, "kept\n"); },
+       ": File exists"},
+      {"disk full",
+       [](GuardedBoard& run) {
+         run.board.dos.fs.FailCall(HostCall::kWrite, platform::HostError::kNoSpace, 1, 5);
+       },
+       ": No space left on device"},
+      {"flush fails",
+       [](GuardedBoard& run) {
+         run.guard.sync_answer.message = "fsync: Input/output error";
+         run.guard.sync_answer.error = EIO;
+       },
+       ": fsync: Input/output error"},
+  };
+  for (const Case& c : cases) {
+    GuardedBoard run;
+    // The guard's backup is a file of its own, removed again with the plan file.
+    run.board.dos.temp.WriteFile(std::string(BoardFixture::kUserFile) + ".bak", TwoUsers());
+    c.set_up(run);
+    EXPECT_EQ(run.board.Run(), 1) << c.what;
+    EXPECT_EQ(run.board.Users(), TwoUsers()) << c.what;
+    EXPECT_EQ(run.board.state().BackupPath, "") << c.what;
+    EXPECT_FALSE(run.board.dos.temp.Exists(std::string(BoardFixture::kUserFile) + ".bak"))
+        << c.what;
+    EXPECT_NE(run.Row(13).find("BACKUP OF ALLUSERS.DAT FAILED -- nothing done."), std::string::npos)
+        << c.what;
+    const std::string errors = run.errors.All();
+    EXPECT_EQ(errors.rfind("zonefix: cannot back up ALLUSERS.DAT: cannot ", 0), 0u) << errors;
+    EXPECT_NE(errors.find(run.board.dos.temp.Path(beside) + c.reason), std::string::npos) << errors;
+    EXPECT_NE(errors.find("; nothing written\n"), std::string::npos) << errors;
+    // A name that was taken keeps what it held; a partial plan file is gone.
+    if (std::string(c.what) == "name taken") {
+      EXPECT_EQ(run.board.dos.temp.ReadFile(beside), "kept\n");
+    } else {
+      EXPECT_FALSE(run.board.dos.temp.Exists(beside)) << c.what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zonefix

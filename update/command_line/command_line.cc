@@ -1,0 +1,360 @@
+#include "update/command_line/command_line.h"
+
+#include <getopt.h>
+
+#include <algorithm>
+
+#include "record/split_plan.h"
+
+namespace zonefix {
+
+namespace {
+
+// Widest line of --help and of the usage message.
+constexpr std::size_t kTextWidth = 79;
+// getopt_long's code for row 0; codes of rows lie above every character getopt returns.
+constexpr int kFirstRowCode = 256;
+
+// The description of the program, naming the built-in split: --help answers before any plan
+// file is read.
+std::string ProgramText() {
+  const SplitPlan plan = BuiltInPlan();
+  return "Run in the bulletin board's directory. zonefix finds RODEDEZU.DAT there or along "
+         "PATH, takes the data directory of ALLUSERS.DAT from it, asks for confirmation and "
+         "moves every user's voice and data phone of the " +
+         std::to_string(plan.moved.count()) + " listed exchanges from area code " +
+         plan.old_area_code + " to " + plan.new_area_code +
+         ", rewriting the records in place. A plan file given with --plan names another "
+         "split: its codes and exchanges take the place of these.";
+}
+constexpr std::string_view kDrivesText =
+    "Drive letters map to host directories through ZONEFIX_DRIVE_A .. ZONEFIX_DRIVE_Z or the "
+    "mount lines of --dosbox-conf FILE (a variable wins for its letter); drive C is / unless "
+    "mapped. NO_COLOR set and not empty turns the colours off.";
+constexpr std::string_view kEndText =
+    "Exit status: 0 done, 1 nothing written, 2 a DOS service failed, a wrong command line or "
+    "an unusable --plan or --dosbox-conf FILE, 3 a run-time fault, 128+N stopped by signal N. "
+    "Full reference: man zonefix.";
+constexpr std::string_view kFormText =
+    "Options are given in full (-h and -V stand for --help and --version); abbreviations are "
+    "refused. A value follows its option as "
+    "--report FILE or as --report=FILE (the form for a FILE that begins with \"-\"), and -- "
+    "ends the options.";
+
+// The lines --version prints below the version, in the form GNU programs give them.
+constexpr std::string_view kCopyrightText =
+    "Copyright (C) 2027 The zonefix developers\n"
+    "License MIT: <https://opensource.org/licenses/MIT>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
+std::optional<CommandLine> DryRun(std::string_view, RunOptions& options) {
+  options.dry_run = true;
+  return std::nullopt;
+}
+
+std::optional<CommandLine> Report(std::string_view value, RunOptions& options) {
+  options.report_path = value;
+  return std::nullopt;
+}
+
+std::optional<CommandLine> Plan(std::string_view value, RunOptions& options) {
+  options.plan_path = value;
+  return std::nullopt;
+}
+
+std::optional<CommandLine> ListExchanges(std::string_view, RunOptions& options) {
+  options.list_exchanges = true;
+  return std::nullopt;
+}
+
+std::optional<CommandLine> DosboxConf(std::string_view value, RunOptions& options) {
+  options.dosbox_config_path = value;
+  return std::nullopt;
+}
+
+std::optional<CommandLine> Force(std::string_view, RunOptions& options) {
+  options.force = true;
+  return std::nullopt;
+}
+
+std::optional<CommandLine> BackupDir(std::string_view value, RunOptions& options) {
+  options.backup_dir = value;
+  return std::nullopt;
+}
+
+std::optional<CommandLine> NoBackup(std::string_view, RunOptions& options) {
+  options.no_backup = true;
+  return std::nullopt;
+}
+
+std::optional<CommandLine> Undo(std::string_view value, RunOptions& options) {
+  options.undo_path = value;
+  return std::nullopt;
+}
+
+std::optional<CommandLine> Help(std::string_view, RunOptions&) {
+  return CommandLine{CommandLineAction::kHelp, HelpText()};
+}
+
+std::optional<CommandLine> Version(std::string_view, RunOptions&) {
+  return CommandLine{CommandLineAction::kVersion,
+                     ProgramVersion() + "\n" + std::string(kCopyrightText)};
+}
+
+// The program's options. Adding one takes a row here, its handler above, and its entry in the
+// OPTIONS section of doc/zonefix.1, which a test holds against this table.
+constexpr OptionSpec kOptions[] = {
+    {"dry-run", "",
+     "read, show and count the records as a real run does, but write nothing (ALLUSERS.DAT is "
+     "opened read-only)",
+     DryRun},
+    {"report", "FILE",
+     "also write a CSV list of the rewritten records to FILE, a new file; an existing FILE is "
+     "refused before anything is done",
+     Report},
+    {"plan", "FILE",
+     "move the numbers by the split plan in FILE (old area code, new area code, moved "
+     "exchanges) in place of the built-in split; a plan that cannot be read or is wrong is "
+     "refused before anything is done",
+     Plan},
+    {"list-exchanges", "",
+     "print the split plan in force, the built-in one or that of --plan, in the form of a "
+     "plan file, and exit",
+     ListExchanges},
+    {"dosbox-conf", "FILE",
+     "map the drives as the mount lines in the [autoexec] section of FILE, a DOSBox-style "
+     "config, say; relative paths count from the directory of FILE",
+     DosboxConf},
+    {"force", "",
+     "go on although another program has ALLUSERS.DAT open (a program holding a lock on it "
+     "still stops a run that writes)",
+     Force},
+    {"backup-dir", "DIR",
+     "put the backup made before the first write in DIR instead of beside ALLUSERS.DAT", BackupDir},
+    {"no-backup", "", "make no backup before the first write", NoBackup},
+    {"undo", "BACKUP",
+     "put back the phones of every record that still holds what the update made of its "
+     "record in BACKUP, a backup of ALLUSERS.DAT; every other record is left alone and listed",
+     Undo},
+    {"help", "", "show this text", Help, 'h'},
+    {"version", "", "show the version and the licence", Version, 'V'},
+};
+
+// `row` as the usage line writes it: "--name" or "--name VALUE".
+std::string Synopsis(const OptionSpec& row) {
+  std::string text = "--" + std::string(row.name);
+  if (!row.value_name.empty()) text += " " + std::string(row.value_name);
+  return text;
+}
+
+// `row` as --help lists it: "-x, --name", or its synopsis under the long names of such rows.
+std::string HelpSynopsis(const OptionSpec& row) {
+  return (row.short_name != 0 ? std::string{'-', row.short_name, ',', ' '} : "    ") +
+         Synopsis(row);
+}
+
+// Appends `words` to `out`, whose last line already holds `column` characters, breaking lines
+// before kTextWidth and starting each new line with `indent` blanks.
+void AppendWrapped(std::string& out, const std::vector<std::string>& words, std::size_t column,
+                   std::size_t indent) {
+  bool first = true;
+  for (const std::string& word : words) {
+    if (!first && column + 1 + word.size() > kTextWidth) {
+      out += "\n" + std::string(indent, ' ');
+      column = indent;
+    } else if (!first) {
+      out += ' ';
+      ++column;
+    }
+    out += word;
+    column += word.size();
+    first = false;
+  }
+  out += '\n';
+}
+
+// The blank-separated words of `text`.
+std::vector<std::string> Words(std::string_view text) {
+  std::vector<std::string> words;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = std::min(text.find(' ', start), text.size());
+    if (end > start) words.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return words;
+}
+
+// The misuse answer: "zonefix: `problem`", then the usage of `table`.
+CommandLine Misuse(const std::string& problem, std::span<const OptionSpec> table) {
+  return {CommandLineAction::kMisuse, "zonefix: " + problem + "\n" + UsageText(table)};
+}
+
+// The row of `table` called exactly `name`, or nullptr.
+const OptionSpec* RowNamed(std::span<const OptionSpec> table, std::string_view name) {
+  for (const OptionSpec& row : table) {
+    if (row.name == name) return &row;
+  }
+  return nullptr;
+}
+
+// The row of `table` whose one-letter form is `given`, as "-h", or nullptr.
+const OptionSpec* RowWithShortName(std::span<const OptionSpec> table, std::string_view given) {
+  for (const OptionSpec& row : table) {
+    if (row.short_name != 0 && given.size() == 2 && given[0] == '-' && given[1] == row.short_name) {
+      return &row;
+    }
+  }
+  return nullptr;
+}
+
+// Why `given`, which names no row exactly, is refused: an unknown option, or an abbreviation
+// of one row or of several.
+std::string NotAnOption(std::span<const OptionSpec> table, std::string_view given) {
+  const std::string typed = std::string(given.substr(0, given.find('=')));
+  if (!typed.starts_with("--") || typed.size() == 2) {
+    return "unknown option '" + std::string(given) + "'";
+  }
+  std::vector<std::string> meant;
+  for (const OptionSpec& row : table) {
+    if (row.name.starts_with(std::string_view(typed).substr(2))) {
+      meant.push_back("--" + std::string(row.name));
+    }
+  }
+  if (meant.empty()) return "unknown option '" + typed + "'";
+  if (meant.size() == 1) {
+    return "'" + typed + "' is short for " + meant[0] + "; options are given in full";
+  }
+  std::string list;
+  for (const std::string& name : meant) list += (list.empty() ? "" : ", ") + name;
+  return "'" + typed + "' is ambiguous (" + list + "); options are given in full";
+}
+
+// getopt_long's list of the rows of `table`, whose names `names` holds NUL-ended; the code of
+// each row is kFirstRowCode plus its index.
+std::vector<option> LongOptions(std::span<const OptionSpec> table,
+                                const std::vector<std::string>& names) {
+  std::vector<option> long_options;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    long_options.push_back({names[i].c_str(),
+                            table[i].value_name.empty() ? no_argument : required_argument, nullptr,
+                            kFirstRowCode + static_cast<int>(i)});
+  }
+  long_options.push_back({nullptr, 0, nullptr, 0});
+  return long_options;
+}
+
+}  // namespace
+
+std::span<const OptionSpec> OptionTable() {
+  return kOptions;
+}
+
+std::string ProgramVersion() {
+  return std::string("zonefix ") + ZONEFIX_VERSION;
+}
+
+std::string UsageText(std::span<const OptionSpec> table) {
+  const std::string lead = "usage: zonefix";
+  std::vector<std::string> words{lead};
+  for (const OptionSpec& row : table) words.push_back("[" + Synopsis(row) + "]");
+  std::string text;
+  AppendWrapped(text, words, 0, lead.size() + 1);
+  return text;
+}
+
+std::string HelpText() {
+  std::size_t width = 0;
+  for (const OptionSpec& row : kOptions) width = std::max(width, HelpSynopsis(row).size());
+  const std::size_t column = 2 + width + 2;
+
+  std::string text = UsageText(kOptions) + "\n";
+  AppendWrapped(text, Words(ProgramText()), 0, 0);
+  text += "\n";
+  AppendWrapped(text, Words(kDrivesText), 0, 0);
+  text += "\n";
+  for (const OptionSpec& row : kOptions) {
+    const std::string synopsis = HelpSynopsis(row);
+    text += "  " + synopsis + std::string(column - 2 - synopsis.size(), ' ');
+    AppendWrapped(text, Words(row.help), column, column);
+  }
+  text += "\n";
+  AppendWrapped(text, Words(kFormText), 0, 0);
+  text += "\n";
+  AppendWrapped(text, Words(kEndText), 0, 0);
+  return text;
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments, RunOptions& options) {
+  return ParseCommandLine(kOptions, arguments, options);
+}
+
+CommandLine ParseCommandLine(std::span<const OptionSpec> table,
+                             const std::vector<std::string>& arguments, RunOptions& options) {
+  // getopt_long wants a writable argv with the program's name first and NUL-ended names.
+  std::vector<std::string> texts{"zonefix"};
+  texts.insert(texts.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& text : texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> names;
+  for (const OptionSpec& row : table) names.emplace_back(row.name);
+  const std::vector<option> long_options = LongOptions(table, names);
+  // "+" stops at the first argument that is no option, so that it is refused in its place;
+  // ":" with opterr = 0 leaves every message to this loop.
+  std::string short_options = "+:";
+  for (const OptionSpec& row : table) {
+    if (row.short_name == 0) continue;
+    short_options += row.short_name;
+    if (!row.value_name.empty()) short_options += ':';
+  }
+  std::vector<bool> seen(table.size(), false);
+  const int argc = static_cast<int>(texts.size());
+
+  // optind = 0 makes both glibc and MinGW-w64 forget every earlier scan, including one left
+  // inside a group of short options.
+  optind = 0;
+  opterr = 0;
+  for (;;) {
+    const int index = optind == 0 ? 1 : optind;
+    const int code =
+        getopt_long(argc, argv.data(), short_options.c_str(), long_options.data(), nullptr);
+    if (code == -1) break;
+
+    // The messages come from the argument as given, which getopt's codes tell apart
+    // differently in each C library.
+    const std::string_view given = texts[index];
+    const std::size_t equals = given.find('=');
+    const OptionSpec* row = given.starts_with("--") ? RowNamed(table, given.substr(2, equals - 2))
+                                                    : RowWithShortName(table, given);
+    if (row == nullptr) return Misuse(NotAnOption(table, given), table);
+    const std::string option = "--" + std::string(row->name);
+    const bool parsed = code == kFirstRowCode + static_cast<int>(row - table.data()) ||
+                        (row->short_name != 0 && code == row->short_name);
+    std::string_view value;
+    if (row->value_name.empty()) {
+      if (equals != std::string_view::npos) return Misuse(option + " takes no value", table);
+      if (!parsed) return Misuse("unknown option '" + std::string(given) + "'", table);
+    } else {
+      // An option in the place of the value is taken as a forgotten value, not as the value.
+      if (parsed && optarg != nullptr) value = optarg;
+      if (!parsed || value.empty() || (equals == std::string_view::npos && value[0] == '-')) {
+        return Misuse(option + " needs a " + std::string(row->value_name), table);
+      }
+    }
+    std::vector<bool>::reference was_seen = seen[row - table.data()];
+    if (was_seen) return Misuse(option + " given twice", table);
+    was_seen = true;
+    if (std::optional<CommandLine> answer = row->handle(value, options)) {
+      if (answer->action == CommandLineAction::kMisuse) answer->message += UsageText(table);
+      return *answer;
+    }
+  }
+  if (optind < argc) {
+    return Misuse("unexpected argument '" + texts[optind] + "'; zonefix takes options only", table);
+  }
+  return {};
+}
+
+}  // namespace zonefix

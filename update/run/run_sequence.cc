@@ -1,0 +1,116 @@
+#include "update/run/run_sequence.h"
+
+#include "dos/services.h"
+#include "errors/program_end.h"
+#include "platform/console/screen.h"
+#include "platform/host.h"
+#include "screen/colours.h"
+#include "screen/frame.h"
+#include "screen/message_rows.h"
+#include "screen/prompt.h"
+#include "update/command_line/command_line.h"
+#include "update/plan/exchange_table.h"
+#include "update/record_loop/undo_loop.h"
+#include "update/record_loop/update_loop.h"
+#include "update/run/config_lookup.h"
+#include "update/user_file/file_safety.h"
+#include "update/working_screen/working_screen.h"
+
+namespace zonefix {
+
+namespace {
+
+// The data directory of a board whose configuration names none.
+constexpr const char* kDefaultDataDirectory = "C:\\WC30\\DATA\\";
+
+// Pauses `seconds` seconds, or until a key.
+void PauseSeconds(ProgramState& state, int16_t seconds) {
+  state.PauseSeconds = seconds;
+  Pause(state);
+}
+
+// Clears the screen, builds the exchange table and asks the DOS version.
+void StartUp(ProgramState& state) {
+  state.host->screen->ClearScreen();
+  BuildExchangeTable(state);
+  dos::DosVersion(*state.host->dos, state.DosVersionNumber);
+}
+
+// Draws the title frame with the program's three title lines and the banner on row 7.
+void ShowTitle(ProgramState& state) {
+  state.TitleLines = {
+      ProgramVersion(),
+      "Moves bulletin-board users' phone numbers to their new area code",
+      "Area code " + state.OldAreaCode + " becomes " + state.NewAreaCode + " for " +
+          CounterText(state.ExchangeCount) + " exchanges",
+  };
+  ShowTitleFrame(state);
+  SetColourRequest(state, 15, 0);
+  ShowMessageOnRow(state, 7,
+                   "Telephone Area Code Updater: " + state.OldAreaCode + " = " + state.OldAreaCode +
+                       "/" + state.NewAreaCode);
+}
+
+// Asks "OK to proceed [Y/n]: "; true when the operator goes on. "N", Escape and the end of
+// the input all cancel. An undo turns the two area codes round.
+bool OperatorConfirms(ProgramState& state) {
+  const bool undo = state.UndoSource != nullptr;
+  ClearBand(state, kBandFirstRow, kBandLastRow);
+  WriteAt(state, 11, kLabelColumn,
+          " Original Area Code: " + (undo ? state.NewAreaCode : state.OldAreaCode));
+  WriteAt(state, 13, kLabelColumn,
+          " Creating Area Code: " + (undo ? state.OldAreaCode : state.NewAreaCode));
+  WriteAt(state, 15, kLabelColumn, "OK to proceed [Y/n]: ");
+  state.AllowedKeys = Text("YN") + kCarriageReturn;
+  PromptKey(state);
+  return state.KeyboardEnded != TRUE && state.KeyAnswer != "N" &&
+         state.KeyAnswer != Text(1, kEscape);
+}
+
+}  // namespace
+
+void RunSequence(ProgramState& state) {
+  StartUp(state);
+  state.UserFilePath = kDefaultDataDirectory + Text(kUserFileName);
+  SetColourRequest(state, 15, 0);
+  ShowTitle(state);
+
+  if (!LocateConfigFile(state)) {
+    RefuseRun(state, "Unable to locate " + Text(kConfigFileName), kBelowTitleRow);
+  }
+  state.ConfigFound = TRUE;
+  ReadBoardConfig(state);
+  dos::DosCountFiles(*state.host->dos, WithNul(state.UserFilePath), state.FileCount);
+  if (state.FileCount == 0) {
+    ShowMessageOnRow(state, 12, "UNABLE TO LOCATE " + state.UserFilePath);
+    EndRun(state, kExitNothingDone);
+  }
+  RefuseIfUserFileInUse(state);
+
+  if (!OperatorConfirms(state)) {
+    ShowNotice(state, "CANCELLED AT OPERATOR'S REQUEST");
+    PauseSeconds(state, 3);
+    EndRun(state, kExitNothingDone);
+  }
+
+  ShowWorkingScreen(state);
+  if (state.UndoSource != nullptr) {
+    UndoAllRecords(state);
+  } else {
+    UpdateAllRecords(state);
+  }
+  ShowMessageOnRow(state, kBandLastRow,
+                   state.options.dry_run         ? "Dry run -- no records were written"
+                   : state.UndoSource != nullptr ? "Telephone Area Codes Restored"
+                                                 : "Telephone Area Codes Updated");
+  PauseSeconds(state, 3);
+  state.host->screen->SetColourPair(7, 0);
+  state.host->screen->ClearScreen();
+  EndRun(state, kExitUpdated);
+}
+
+int RunZonefix(ProgramState& state) {
+  return RunToEnd(state, RunSequence);
+}
+
+}  // namespace zonefix

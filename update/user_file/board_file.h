@@ -1,0 +1,33 @@
+// The DOS calls shared by both board files: open, rewind, block transfer through
+// RecordBuffer and close, each but the open ending the program through ReportServiceError
+// on failure.
+#pragma once
+
+#include "state/program_state.h"
+
+namespace zonefix {
+
+// Opens the existing file `path` with `mode` as both function code and access mode (no
+// sharing flags); FileHandle gets its handle and ServiceError the outcome, which the caller
+// judges.
+void OpenBoardFile(ProgramState& state, const Text& path, int16_t mode);
+
+// Opens `path` as OpenBoardFile does, ending the run through ReportServiceError when that
+// fails, and reads its first `bytes` bytes into RecordBuffer,
+// which is first set to that many blanks: a shorter file leaves the rest blank.
+void ReadFileStart(ProgramState& state, const Text& path, int16_t mode, int16_t bytes);
+
+// Puts the open file at its start with DosFileSize, which also gives FileSize.
+void RewindBoardFile(ProgramState& state);
+
+// Transfers ByteCount bytes between the file at FilePosition and RecordBuffer, by
+// ServiceFunction (0 read, 1 write); ByteCount then gives the bytes moved.
+void TransferRecordBuffer(ProgramState& state);
+
+// Flushes the open file to disk with DosCommit.
+void CommitBoardFile(ProgramState& state);
+
+// Closes the open file, if any, with the close form of DosOpen and sets FileHandle to 0.
+void CloseBoardFile(ProgramState& state);
+
+}  // namespace zonefix

@@ -1,0 +1,88 @@
+#include "update/user_file/undo_backup.h"
+
+#include <utility>
+
+#include "record/fields.h"
+#include "record/user_record.h"
+#include "update/plan/plan_file.h"
+#include "update/user_file/file_safety.h"
+
+namespace zonefix {
+
+namespace {
+
+// A plan as the operator recognises it: "714 -> 909 (210 exchanges)", with `source` inside
+// the brackets after a comma when not empty.
+std::string PlanInBrief(const SplitPlan& plan, const std::string& source = "") {
+  return plan.old_area_code + " -> " + plan.new_area_code + " (" +
+         std::to_string(plan.moved.count()) + " exchanges" + (source.empty() ? "" : ", ") + source +
+         ")";
+}
+
+}  // namespace
+
+BackupPlanCheck CheckBackupPlan(platform::HostFileSystem& files, const std::string& backup_path,
+                                const SplitPlan& in_force, const std::string& in_force_path) {
+  const std::string path = BackupPlanPath(backup_path);
+  const std::string in_force_text =
+      PlanInBrief(in_force, in_force_path.empty() ? "built in" : "from " + in_force_path);
+  BackupPlanCheck check;
+  platform::HostFileInfo info;
+  if (files.Stat(path, info).error == platform::HostError::kNotFound) {
+    check.line =
+        "zonefix: " + backup_path + " has no " + path +
+        " beside it to say which plan it was made under; undoing with the plan in force, " +
+        in_force_text;
+    return check;
+  }
+  const PlanOrError made_under = ReadPlanFile(files, path);
+  check.refused = made_under.plan != in_force;
+  if (!made_under.plan) {
+    check.line = made_under.error;
+  } else if (check.refused) {
+    check.line = "zonefix: " + backup_path + " was made under the plan " +
+                 PlanInBrief(*made_under.plan) + ", not the plan in force, " + in_force_text +
+                 "; give the same plan with --plan to undo it (--plan " + path + ")";
+  }
+  return check;
+}
+
+std::unique_ptr<UndoBackup> UndoBackup::Open(platform::HostFileSystem& files,
+                                             const std::string& path, std::string& problem) {
+  const platform::HostResult opened = files.Open(path, platform::HostAccess::kRead);
+  if (!opened.ok()) {
+    problem = "zonefix: cannot open backup '" + path + "': " + opened.ErrorText();
+    return nullptr;
+  }
+  std::unique_ptr<UndoBackup> backup(new UndoBackup(files, path, static_cast<int>(opened.value)));
+  uint8_t header[kHeaderBytes] = {};
+  const platform::HostResult read = files.ReadAt(backup->fd_, header, sizeof header, 0);
+  if (!read.ok()) {
+    problem = "zonefix: cannot read backup '" + path + "': " + read.ErrorText();
+    return nullptr;
+  }
+  backup->record_length_ = HeaderRecordLength(header);
+  if (read.value < static_cast<int64_t>(kRecordLengthPosition + 1) ||
+      backup->record_length_ < kShortestUserRecord) {
+    problem = "zonefix: backup '" + path +
+              "' is no user file: its header gives no usable record "
+              "length";
+    return nullptr;
+  }
+  return backup;
+}
+
+UndoBackup::~UndoBackup() {
+  files_.Close(fd_);
+}
+
+std::vector<uint8_t> UndoBackup::Record(uint16_t number) const {
+  std::vector<uint8_t> bytes(static_cast<std::size_t>(record_length_));
+  const platform::HostResult read =
+      files_.ReadAt(fd_, bytes.data(), bytes.size(), static_cast<int64_t>(number) * record_length_);
+  if (!read.ok()) throw platform::HostFault("backup file " + path_, read);
+  bytes.resize(static_cast<std::size_t>(read.value));
+  return bytes;
+}
+
+}  // namespace zonefix

@@ -1,0 +1,55 @@
+// The backup an undo reads, and the check that it was made under the plan in force.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/files/host_file_system.h"
+#include "record/split_plan.h"
+
+namespace zonefix {
+
+// The backup an undo reads: a host file named on the command line, opened before the screen
+// is up and read one record at a time.
+class UndoBackup {
+ public:
+  // Opens `path` and takes the record length from its header; nullptr when it cannot be read
+  // or holds no usable record length, with `problem` saying why.
+  static std::unique_ptr<UndoBackup> Open(platform::HostFileSystem& files, const std::string& path,
+                                          std::string& problem);
+  ~UndoBackup();
+  UndoBackup(const UndoBackup&) = delete;
+  UndoBackup& operator=(const UndoBackup&) = delete;
+
+  const std::string& path() const { return path_; }
+  // The record length its header gives.
+  int32_t record_length() const { return record_length_; }
+  // The bytes of record `number`: shorter, or none, where the backup ends. A host failure
+  // throws platform::HostFault.
+  std::vector<uint8_t> Record(uint16_t number) const;
+
+ private:
+  UndoBackup(platform::HostFileSystem& files, std::string path, int fd)
+      : files_(files), path_(std::move(path)), fd_(fd) {}
+
+  platform::HostFileSystem& files_;  // where the backup lives
+  std::string path_;                 // its host path, as given
+  int fd_;                           // its descriptor
+  int32_t record_length_ = 0;        // bytes per record, from the header
+};
+
+// What the plan file beside an undo's backup says of the plan in force.
+struct BackupPlanCheck {
+  bool refused = false;  // the backup was made under another plan, or its plan file is unusable
+  std::string line;      // for standard error: the refusal or a note; empty when the plans agree
+};
+
+// Compares the plan in BackupPlanPath(`backup_path`) with `in_force` (read from
+// `in_force_path`, empty for the built-in plan). A differing or unreadable plan refuses the
+// undo; a missing file (a backup copied by hand) lets it go on with a note.
+BackupPlanCheck CheckBackupPlan(platform::HostFileSystem& files, const std::string& backup_path,
+                                const SplitPlan& in_force, const std::string& in_force_path);
+
+}  // namespace zonefix
