@@ -4,6 +4,7 @@
 #include "platform/console/windows_output.h"
 #include "platform/files/windows_api.h"
 #include "platform/files/windows_environment.h"
+#include "platform/files/windows_error_map.h"
 #include "platform/files/windows_file_guard.h"
 #include "platform/files/windows_file_system.h"
 #include "platform/files/windows_text.h"
@@ -43,10 +44,14 @@ bool StandardIsTerminal(StandardStream stream) {
 // A console takes what it is given at once; a pipe without a reader fails the write at once.
 // Only a pipe whose reader has stopped reading can hold the write up: Windows has no
 // timed write on an anonymous pipe, so `seconds` is not kept there.
-void WriteStandard(StandardStream stream, std::string_view bytes, double) {
+std::string WriteStandard(StandardStream stream, std::string_view bytes, double) {
   platform::WindowsOutput output(
       ::GetStdHandle(stream == StandardStream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE));
   output.Write(bytes);
+  if (!output.Failed()) return {};
+  const DWORD code = ::GetLastError();
+  return platform::HostResult{0, platform::MapWindowsError(code).error, 0, static_cast<int>(code)}
+      .ErrorText();
 }
 
 HostObjects MakeHostObjects() {
