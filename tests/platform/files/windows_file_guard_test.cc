@@ -1,6 +1,6 @@
 // The Windows file guard on a real (Wine) disk: a verified backup beside the file that never
-// overwrites, a whole-file lock another open of the file meets, a flush, and the honest
-// "cannot tell" for who has a file open.
+// overwrites, a new file beside it, a whole-file lock another open of the file meets, a flush,
+// and the honest "cannot tell" for who has a file open.
 #include "platform/files/windows_file_guard.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +107,22 @@ TEST_F(WindowsFileGuardTest, AWholeFileLockIsMetByAnotherOpen) {
   EXPECT_TRUE(other_guard.LockWhole(static_cast<int>(theirs.value)).ok());  // released with it
   EXPECT_FALSE(guard_.LockWhole(99).ok());
   EXPECT_FALSE(guard_.Sync(99).ok());
+}
+
+// The plan beside a backup: a new file written whole, never over a name that is taken, and
+// removed again on request.
+TEST_F(WindowsFileGuardTest, ANewFileIsWrittenWholeAndNeverOverAnother) {
+  const std::string text = "old 714\nnew 909\nexchanges 242\n";
+  const GuardResult made = guard_.WriteNewFile(Path("NEW.plan"), text, Path("ALLUSERS.DAT"));
+  ASSERT_TRUE(made.ok()) << made.message;
+  EXPECT_EQ(ReadWhole(dir_ / "NEW.plan"), text);
+  const GuardResult taken = guard_.WriteNewFile(Path("NEW.plan"), "other", Path("ALLUSERS.DAT"));
+  EXPECT_FALSE(taken.ok());
+  EXPECT_NE(taken.message.find("cannot create "), std::string::npos) << taken.message;
+  EXPECT_EQ(ReadWhole(dir_ / "NEW.plan"), text);
+  ASSERT_TRUE(guard_.RemoveFile(Path("NEW.plan")).ok());
+  EXPECT_FALSE(fs::exists(dir_ / "NEW.plan"));
+  EXPECT_FALSE(guard_.RemoveFile(Path("NEW.plan")).ok());
 }
 
 TEST_F(WindowsFileGuardTest, WhoHoldsAFileIsNotKnown) {
