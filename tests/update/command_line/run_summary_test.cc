@@ -117,6 +117,16 @@ TEST(RunSummaryTest, OneLineForEachWayARunEnds) {
          b.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied, 4);
        },
        2, "zonefix: DOS service error 261 after 1 records read, 1 rewritten", false, true},
+      // A run to be backed up that ends before its first write says why there is no backup.
+      {"service error before the first write, with a guard", kBoth, "Y",
+       [](BoardFixture& b, Doubles& d) {
+         Guarded(b, d);
+         b.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied, 3);
+       },
+       2,
+       "zonefix: DOS service error 261 after 0 records read, 0 rewritten; no backup made: "
+       "nothing was rewritten",
+       false},
       {"cancelled with a guard", kBoth, "n", Guarded, 1,
        "zonefix: cancelled at the prompt; nothing written", false},
       {"dry run with a guard", kBoth, "Y",
