@@ -48,6 +48,15 @@ struct BackupResult {
   bool ok() const { return message.empty(); }
 };
 
+// What this process may do with a file, as the host tells before the file is opened.
+struct FileAccess {
+  bool disk_file = true;         // an ordinary file or a directory, not a device, pipe or socket
+  bool writable = true;          // it opens for writing
+  bool read_only_mount = false;  // its file system is mounted read-only
+  bool write_bit = true;         // a write permission bit (or no read-only attribute) is set
+  std::string reason;            // the host's text for why it does not open for writing
+};
+
 // Told how far a backup has got: `done` of `total` units, where the units are the bytes
 // copied and then the bytes checked, so `total` is twice the file's size.
 using BackupProgress = std::function<void(uint64_t done, uint64_t total)>;
@@ -56,6 +65,9 @@ class FileGuard {
  public:
   virtual ~FileGuard() = default;
 
+  // Whether `host_path` is a disk file and this process may write it, found without writing
+  // or locking it. A directory counts as a disk file here, and is not opened.
+  virtual FileAccess Access(const std::string& host_path) = 0;
   // The other processes that have `host_path` open or hold a lock on it, never this one.
   virtual HoldersAnswer Holders(const std::string& host_path) = 0;
   // Takes a write lock on the whole of open file `fd`, kept until the descriptor is closed;

@@ -182,6 +182,32 @@ void PosixFileGuard::QueryLocks(int fd, FileId file, HoldersAnswer& answer) {
   }
 }
 
+FileAccess PosixFileGuard::Access(const std::string& host_path) {
+  FileAccess access;
+  struct stat info {};
+  if (sys_.stat(host_path.c_str(), &info) != 0) return access;  // the open will tell
+  if (S_ISDIR(info.st_mode)) return access;
+  if (!S_ISREG(info.st_mode)) {
+    access.disk_file = false;
+    return access;
+  }
+  access.write_bit = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+  // Opening for writing neither truncates nor locks; closing drops no lock of ours (we hold
+  // open file description locks only, and none yet).
+  const int fd = RetryInterrupted([&] {
+    return sys_.open(host_path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+  });
+  if (fd < 0) {
+    const int error = errno;
+    access.writable = false;
+    access.read_only_mount = error == EROFS;
+    access.reason = std::strerror(error);
+    return access;
+  }
+  sys_.close(fd);
+  return access;
+}
+
 HoldersAnswer PosixFileGuard::Holders(const std::string& host_path) {
   HoldersAnswer answer;
   struct stat info {};

@@ -51,6 +51,7 @@ class PosixFileGuard : public FileGuard {
   PosixFileGuard(const PosixGuardSyscalls& syscalls, std::string proc_root,
                  std::size_t step = kDefaultStep);
 
+  FileAccess Access(const std::string& host_path) override;
   HoldersAnswer Holders(const std::string& host_path) override;
   GuardResult LockWhole(int fd) override;
   BackupResult MakeBackup(const std::string& host_path, const std::string& backup_dir,

@@ -19,6 +19,7 @@ class FakeFileGuard : public platform::FileGuard {
   };
 
   // Answers: nobody holds the file, every call succeeds, the backup is "<path>.bak".
+  platform::FileAccess access_answer;
   platform::HoldersAnswer holders_answer;
   platform::GuardResult lock_answer;
   platform::BackupResult backup_answer;  // an empty path stands for "<host_path>.bak"
@@ -27,12 +28,18 @@ class FakeFileGuard : public platform::FileGuard {
   uint64_t backup_size = 0;  // bytes the backup pretends to copy, told to the progress callback
 
   // Calls, in order of arrival within each kind.
+  std::vector<std::string> access_calls;
   std::vector<std::string> holders_calls;
   std::vector<int> lock_calls;
   std::vector<BackupCall> backup_calls;
   std::vector<int> sync_calls;
   std::vector<std::string> calls;  // every call's name, in order: "Holders", "LockWhole" ...
 
+  platform::FileAccess Access(const std::string& host_path) override {
+    calls.push_back("Access");
+    access_calls.push_back(host_path);
+    return access_answer;
+  }
   platform::HoldersAnswer Holders(const std::string& host_path) override {
     calls.push_back("Holders");
     holders_calls.push_back(host_path);

@@ -64,7 +64,7 @@ class UndoWalk {
                                 std::to_string(backup.record_length()) + " bytes, " +
                                 UserFileName(state) + " of " + std::to_string(state.RecordLength) +
                                 "; nothing written");
-    RefuseRun(state, "BACKUP RECORD LENGTH DIFFERS");
+    RefuseRun(state, RunEnd::kBackupRecordLength);
   }
 
   void Take(ProgramState& state) {

@@ -89,7 +89,7 @@ TEST(RunSummaryTest, OneLineForEachWayARunEnds) {
       {"end of input", kBoth, "", nothing, 1,
        "zonefix: end of input at the prompt; nothing written", false},
       {"refused", kUnusableUsers, "Y", nothing, 1,
-       "zonefix: " + file + " refused as unusable; nothing written", false},
+       "zonefix: " + file + " gives no record length; nothing written", false},
       // Reads: the configuration, the header, record 1, record 2.
       {"service error", kBoth, "Y",
        [](BoardFixture& b, Doubles&) {

@@ -100,13 +100,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(InUseCase{"Open", HoldKind::kOpen, false, false, true,
                                 "stop the board first, or give --force"},
                       InUseCase{"OpenForced", HoldKind::kOpen, true, false, false,
-                                "going on as --force asks"},
+                                "--force given: going on past this open"},
                       InUseCase{"Locked", HoldKind::kLock, false, false, true,
                                 "stop the board first, or give --force"},
                       InUseCase{"LockedForced", HoldKind::kLock, true, false, true,
                                 "--force does not go past a lock: stop the board first"},
                       InUseCase{"LockedForcedDryRun", HoldKind::kLock, true, true, false,
-                                "going on as --force asks"},
+                                "--force given: going on past this lock, as a dry run writes "
+                                "nothing"},
                       InUseCase{"OpenDryRun", HoldKind::kOpen, false, true, true,
                                 "stop the board first, or give --force"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -129,7 +130,8 @@ TEST(GuardedRunTest, UpdateLocksBacksUpThenWritesThenCommits) {
   EXPECT_EQ(run.board.Run(), 0);
   // The first flush is the plan file's beside the backup, the second the user file's commit.
   EXPECT_EQ(run.guard.calls,
-            (std::vector<std::string>{"Holders", "LockWhole", "MakeBackup", "Sync", "Sync"}));
+            (std::vector<std::string>{"Access", "Holders", "LockWhole", "MakeBackup", "Sync",
+                                      "Sync"}));
   ASSERT_EQ(run.guard.backup_calls.size(), 1u);
   EXPECT_EQ(run.guard.backup_calls[0].host_path, run.guard.holders_calls[0]);
   EXPECT_EQ(run.guard.backup_calls[0].backup_dir, "/elsewhere");
@@ -149,7 +151,8 @@ TEST(GuardedRunTest, DryRunAndNoBackupMakeNoBackup) {
   GuardedBoard dry;
   dry.board.state().options.dry_run = true;
   EXPECT_EQ(dry.board.Run(), 0);
-  EXPECT_EQ(dry.guard.calls, std::vector<std::string>{"Holders"});  // read-only: no lock
+  // Read-only: no lock.
+  EXPECT_EQ(dry.guard.calls, (std::vector<std::string>{"Access", "Holders"}));
   EXPECT_EQ(dry.errors.All(), "");
 
   GuardedBoard skipped;
