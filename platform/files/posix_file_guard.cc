@@ -24,7 +24,7 @@ int CloneFile(int destination, int source) {
 
 const PosixGuardSyscalls kRealGuardSyscalls = {
     OpenWithMode,      ::close, ::fstat,  StatPath,  ::pread,   ::pwrite,   LockCall, CloneFile,
-    ::copy_file_range, ::fsync, ::unlink, ::opendir, ::readdir, ::closedir, ::getpid,
+    ::copy_file_range, ::fsync, ::unlink, ::opendir, ::readdir, ::closedir, ::getpid, ::access,
 };
 
 // Most bytes one read or write of the copy and the check moves; kept small, as two of them
@@ -186,7 +186,16 @@ FileAccess PosixFileGuard::Access(const std::string& host_path) {
   FileAccess access;
   struct stat info {};
   if (sys_.stat(host_path.c_str(), &info) != 0) return access;  // the open will tell
-  if (S_ISDIR(info.st_mode)) return access;
+  if (S_ISDIR(info.st_mode)) {
+    access.directory = true;
+    if (sys_.access(host_path.c_str(), W_OK | X_OK) != 0) {
+      const int error = errno;
+      access.writable = false;
+      access.read_only_mount = error == EROFS;
+      access.reason = std::strerror(error);
+    }
+    return access;
+  }
   if (!S_ISREG(info.st_mode)) {
     access.disk_file = false;
     return access;

@@ -28,12 +28,13 @@ struct PosixGuardSyscalls {
   int (*clone)(int destination, int source);                             // ioctl(2) FICLONE
   ssize_t (*copy_range)(int from, off_t* from_at, int to, off_t* to_at,  // copy_file_range(2)
                         size_t count, unsigned flags);
-  int (*fsync)(int fd);                 // fsync(2)
-  int (*unlink)(const char* path);      // unlink(2)
-  DIR* (*opendir)(const char* path);    // opendir(3)
-  struct dirent* (*readdir)(DIR* dir);  // readdir(3)
-  int (*closedir)(DIR* dir);            // closedir(3)
-  pid_t (*getpid)();                    // getpid(2)
+  int (*fsync)(int fd);                       // fsync(2)
+  int (*unlink)(const char* path);            // unlink(2)
+  DIR* (*opendir)(const char* path);          // opendir(3)
+  struct dirent* (*readdir)(DIR* dir);        // readdir(3)
+  int (*closedir)(DIR* dir);                  // closedir(3)
+  pid_t (*getpid)();                          // getpid(2)
+  int (*access)(const char* path, int mode);  // access(2)
 };
 
 // The host's own system calls.

@@ -118,7 +118,9 @@ FileAccess WindowsFileGuard::Access(const std::string& host_path) {
   const std::wstring path = WindowsLongPath(host_path, error);
   if (path.empty()) return access;  // the open will tell
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+  if (attributes == INVALID_FILE_ATTRIBUTES) return access;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    access.directory = true;  // whether files can be made in it, the backup's creation tells
     return access;
   }
   access.write_bit = (attributes & FILE_ATTRIBUTE_READONLY) == 0;

@@ -44,15 +44,15 @@ mapfile -t made < <(find "$work/keep" -name '*-2.bak')
   fail "taken names: no backup with a counter equal to the file before the run"
 ls "$work/taken/WC30/DATA" | grep -q '\.bak$' && fail "--backup-dir: a backup was made beside the file"
 
-# A backup that cannot be written: a missing directory, and a full file system where one can
-# be mounted. Nothing is written, the screen and standard error say so, status 1.
+# A backup that cannot be written: a missing directory is refused before the screen with one
+# line; a full file system (where one can be mounted) fails the backup after the prompt. Nothing
+# is written, standard error says so, status 1.
 sample_copy missing
 run_copy missing --backup-dir "$work/no/such/dir"
 [[ $status == 1 ]] || fail "missing directory: status $status, want 1"
 cmp -s "$work/missing/WC30/DATA/ALLUSERS.DAT" "$original" || fail "missing directory: the file changed"
-grep -qF "BACKUP OF ALLUSERS.DAT FAILED -- nothing done." "$work/missing.out" ||
-  fail "missing directory: no message on the screen"
-grep -qF "zonefix: cannot back up ALLUSERS.DAT: " "$work/missing.err" ||
+[[ ! -s $work/missing.out ]] || fail "missing directory: a screen was drawn: $(head -c 200 "$work/missing.out")"
+[[ $(cat "$work/missing.err") == "zonefix: the backup directory $work/no/such/dir cannot be used: No such file or directory" ]] ||
   fail "missing directory: stderr: $(cat "$work/missing.err")"
 mkdir "$work/small"
 if mount -t tmpfs -o size=16k tmpfs "$work/small" 2>/dev/null; then
@@ -60,6 +60,8 @@ if mount -t tmpfs -o size=16k tmpfs "$work/small" 2>/dev/null; then
   sample_copy full
   run_copy full --backup-dir "$work/small"
   [[ $status == 1 ]] || fail "full disk: status $status, want 1"
+  grep -qF "BACKUP OF ALLUSERS.DAT FAILED -- nothing done." "$work/full.out" ||
+    fail "full disk: no message on the screen"
   cmp -s "$work/full/WC30/DATA/ALLUSERS.DAT" "$original" || fail "full disk: the file changed"
   grep -qiF "no space left on device" "$work/full.err" || fail "full disk: stderr: $(cat "$work/full.err")"
   [[ -z $(ls -A "$work/small") ]] || fail "full disk: a partial backup was left: $(ls -A "$work/small")"

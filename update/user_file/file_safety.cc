@@ -143,6 +143,7 @@ void RefuseIfUserFileInUse(ProgramState& state) {
 void RefuseIfUserFileUnusable(ProgramState& state) {
   if (state.host->guard == nullptr) return;
   const platform::FileAccess access = state.host->guard->Access(UserFileHostPath(state));
+  if (access.directory) return;  // the open refuses it, and says why
   if (!access.disk_file) {
     SayOnErrorStream(state, NamedUserFile(state) +
                                 " is a device, pipe or socket, not a disk file; nothing written");
