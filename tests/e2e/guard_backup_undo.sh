@@ -89,11 +89,14 @@ run_copy plain --undo "$backup"
 [[ $status == 0 ]] || fail "undo: status $status"
 cmp -s "$work/plain/WC30/DATA/ALLUSERS.DAT" "$original" || fail "undo: the original is not back"
 grep -qF "Telephone Area Codes Restored" "$work/plain.out" || fail "undo: no closing message"
-grep -qE "undo: 21 records put back, 0 left alone" "$work/plain.err" || fail "undo: $(tail -1 "$work/plain.err")"
+# The counts add up to the screen's 37 records read and 21 fixed; 3 records are not shown.
+grep -qxF "zonefix: undo: of 37 records read, 21 put back, 0 left alone, 16 not changed by the update; of 3 records not shown (passed over or without a name), 0 put back, 0 left alone" \
+  "$work/plain.err" || fail "undo: $(cat "$work/plain.err")"
+grep -qaF "Records Fixed: 21" "$work/plain.out" || fail "undo: the screen does not count 21 fixed"
 [[ $(backups "$work/plain/WC30/DATA" | wc -l) == 2 ]] || fail "undo: made no backup of its own"
 run_copy plain --undo "$backup" --no-backup
 cmp -s "$work/plain/WC30/DATA/ALLUSERS.DAT" "$original" || fail "second undo changed the file"
-grep -qE "undo: 0 records put back, 21 left alone" "$work/plain.err" ||
+grep -qF "undo: of 37 records read, 0 put back, 21 left alone, 16 not changed" "$work/plain.err" ||
   fail "second undo: $(tail -1 "$work/plain.err")"
 
 # A backup made under a plan has the plan beside it; the undo holds to it: without --plan it
@@ -163,7 +166,7 @@ for reason in "phone changed since the update" "name changed since the update" "
   grep -qF "left alone: $reason" "$work/changed.err" || fail "undo after changes: stderr lacks '$reason'"
   grep -qF ",left alone: $reason" "$work/undo.csv" || fail "undo after changes: report lacks '$reason'"
 done
-grep -qE "undo: 19 records put back, 3 left alone" "$work/changed.err" ||
+grep -qF "undo: of 38 records read, 19 put back, 3 left alone, 16 not changed" "$work/changed.err" ||
   fail "undo after changes: $(tail -1 "$work/changed.err")"
 
 # A run killed with SIGKILL at a random record: undo with its backup restores the original.
