@@ -1,7 +1,10 @@
 // zonefix entry point and composition root: reads the command line, builds every host
 // object of this process once (file system, environment, DOS machine, console), wires
 // them into one Host and runs the program on it. Nothing below main builds a host object.
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -59,6 +62,24 @@ class HeldErrorLines : public zonefix::platform::OutputSink {
 // How long the lines after the screen may wait for a terminal that takes no output.
 constexpr double kEndWriteSeconds = 0.3;
 
+// The line that reports a failed write of the program's own output, for `reason`.
+std::string WriteErrorLine(const std::string& reason) {
+  return "zonefix: write error: " + reason + "\n";
+}
+
+// Prints an answer (--help, --version, --list-exchanges) on standard output: 0 when it was
+// written whole, else kExitNothingDone after the reason on standard error.
+int PrintAnswer(const std::string& text) {
+  errno = 0;
+  const bool put = std::fputs(text.c_str(), stdout) >= 0;
+  int error = errno;
+  const bool flushed = std::fflush(stdout) == 0;
+  if (!flushed) error = errno;
+  if (put && flushed && std::ferror(stdout) == 0) return 0;
+  std::fputs(WriteErrorLine(std::strerror(error != 0 ? error : EIO)).c_str(), stderr);
+  return zonefix::kExitNothingDone;
+}
+
 // Standard error before the screen: each line goes at once.
 class ImmediateErrorLines : public zonefix::platform::OutputSink {
  public:
@@ -79,8 +100,7 @@ int RunProcess(const std::vector<std::string>& arguments) {
   switch (line.action) {
     case CommandLineAction::kHelp:
     case CommandLineAction::kVersion:
-      std::fputs(line.message.c_str(), stdout);
-      return std::fflush(stdout) == 0 ? 0 : kExitNothingDone;
+      return PrintAnswer(line.message);
     case CommandLineAction::kMisuse:
       std::fputs(line.message.c_str(), stderr);
       return 2;
@@ -96,8 +116,7 @@ int RunProcess(const std::vector<std::string>& arguments) {
   RunEnd refused = ReadPlanOption(files, state->options, run, early_errors);
   if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
   if (state->options.list_exchanges) {
-    std::fputs(FormatPlan(run.plan ? *run.plan : BuiltInPlan()).c_str(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : kExitNothingDone;
+    return PrintAnswer(FormatPlan(run.plan ? *run.plan : BuiltInPlan()));
   }
   const platform::Environment& process_environment = *objects.environment;
   refused = ReadDosboxOption(files, process_environment.Get("HOME").value_or(""), state->options,
@@ -138,24 +157,30 @@ int RunProcess(const std::vector<std::string>& arguments) {
   host.guard = objects.guard.get();
   host.errors = &errors;
   state->host = &host;
-  const int status = RunZonefix(*state);
+  int status = RunZonefix(*state);
 
   // Once the screen has ended, what happened stays: on standard output after a terminal's
   // screen, on standard error after snapshots, which keep standard output to themselves.
   // After a terminal's screen, which leaves the cursor at the start of its last row, the
   // lines go below it. The run's held lines, the DOS layer's notes and the hint go to
-  // standard error.
+  // standard error. A summary that cannot be written is reported there and fails the run.
   const bool terminal = console->Traits().terminalOutput;
   console.reset();
   state->host = nullptr;
   const std::string summary = RunSummary(*state) + "\n";
+  std::string unwritten;  // why the summary line could not be written
   if (terminal) {
-    WriteStandard(StandardStream::kOutput, "\n\n", kEndWriteSeconds);
+    unwritten = WriteStandard(StandardStream::kOutput, "\n\n", kEndWriteSeconds);
     errors.Release();
-    WriteStandard(StandardStream::kOutput, summary, kEndWriteSeconds);
+    const std::string failed = WriteStandard(StandardStream::kOutput, summary, kEndWriteSeconds);
+    if (!failed.empty()) unwritten = failed;
   } else {
     errors.Release();
-    WriteStandard(StandardStream::kError, summary, kEndWriteSeconds);
+    unwritten = WriteStandard(StandardStream::kError, summary, kEndWriteSeconds);
+  }
+  if (!unwritten.empty()) {
+    WriteStandard(StandardStream::kError, WriteErrorLine(unwritten), kEndWriteSeconds);
+    status = std::max(status, kExitNothingDone);
   }
   for (const std::string& note : machine.notes()) std::fprintf(stderr, "%s\n", note.c_str());
   const std::string hint =

@@ -1,6 +1,8 @@
 // The host objects of a POSIX process.
 #include <unistd.h>
 
+#include <cstring>
+
 #include "host_objects.h"
 #include "platform/console/posix_output.h"
 #include "platform/console/posix_signal_stop.h"
@@ -24,9 +26,10 @@ bool StandardIsTerminal(StandardStream stream) {
   return isatty(stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO) == 1;
 }
 
-void WriteStandard(StandardStream stream, std::string_view bytes, double seconds) {
-  platform::WriteWithin(stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO, bytes,
-                        seconds);
+std::string WriteStandard(StandardStream stream, std::string_view bytes, double seconds) {
+  const int error = platform::WriteWithin(
+      stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO, bytes, seconds);
+  return error == 0 ? std::string() : std::strerror(error);
 }
 
 HostObjects MakeHostObjects() {

@@ -1,5 +1,6 @@
 // Times the backup of a file: makes RUNS backups of FILE beside it, each removed afterwards,
-// and prints the wall time of each, the way the copy was made and the progress reports told.
+// and prints the wall time of each (the copy with its check, then the flush), the way the copy
+// was made and the progress reports told.
 // Usage: backup_time FILE [RUNS]
 #include <unistd.h>
 
@@ -43,15 +44,12 @@ int main(int argc, char** argv) {
     clones = copy_ranges = 0;
     int reports = 0;
     const auto start = std::chrono::steady_clock::now();
-    auto copied = start;   // when the copy was done and the check began
-    auto checked = start;  // when the check was done
-    const auto result = guard.MakeBackup(argv[1], "", std::chrono::system_clock::now(),
-                                         [&](uint64_t done, uint64_t total) {
-                                           ++reports;
-                                           if (done <= total / 2)
-                                             copied = std::chrono::steady_clock::now();
-                                           checked = std::chrono::steady_clock::now();
-                                         });
+    auto checked = start;  // when the copy and its check were done
+    const auto result =
+        guard.MakeBackup(argv[1], "", std::chrono::system_clock::now(), [&](uint64_t, uint64_t) {
+          ++reports;
+          checked = std::chrono::steady_clock::now();
+        });
     const auto end = std::chrono::steady_clock::now();
     const auto seconds = [](auto from, auto to) {
       return std::chrono::duration<double>(to - from).count();
@@ -61,9 +59,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     const char* way = clones > 0 ? "clone" : copy_ranges > 0 ? "copy_file_range" : "read/write";
-    std::printf("run %d: %.3f s (copy %.3f, check %.3f, flush %.3f)  %s  progress reports %d\n",
-                run, seconds(start, end), seconds(start, copied), seconds(copied, checked),
-                seconds(checked, end), way, reports);
+    std::printf("run %d: %.3f s (copy and check %.3f, flush %.3f)  %s  progress reports %d\n", run,
+                seconds(start, end), seconds(start, checked), seconds(checked, end), way, reports);
     unlink(result.path.c_str());
   }
   return 0;

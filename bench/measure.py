@@ -15,6 +15,9 @@ The main comparison is made twice: on the disk, where the flush writes the chang
 and on a memory file system (/dev/shm) where the flush costs nothing, so that the figures show
 the work of the programs apart from the device's. The Python loop's time over the chunked
 loop's is the most any program making these same system calls can be faster than Python.
+What the verified backup costs is measured the same way, side by side on the 64 MiB board and
+on one of 2 GiB (65,535 records of 32,767 bytes): zonefix with its backup against `cp` of the
+file, `sync` of the copy and the bare loop.
 Then: bytes written to an 80x25 pseudo-terminal; peak resident memory by /usr/bin/time -f %M;
 zonefix's instructions per record under callgrind (the difference between 1,000 and 10,000
 records, so that start-up and the screens around the update cancel out).
@@ -151,10 +154,12 @@ def drain(fd: int, seen: bytearray) -> None:
 ZONEFIX_ARGS = ["--no-backup"]
 
 
-def run_zonefix(zonefix: str, board: str, wait_pause: bool = False):
-    """zonefix headless; returns (seconds to the closing message, seconds to its end)."""
+def run_zonefix(zonefix: str, board: str, wait_pause: bool = False, arguments=None):
+    """zonefix headless (with ZONEFIX_ARGS unless `arguments` are given); returns (seconds to
+    the closing message, seconds to its end)."""
     start = time.perf_counter()
-    proc = subprocess.Popen([zonefix, *ZONEFIX_ARGS], cwd=board, env=board_env(board), stdin=subprocess.PIPE,
+    arguments = ZONEFIX_ARGS if arguments is None else arguments
+    proc = subprocess.Popen([zonefix, *arguments], cwd=board, env=board_env(board), stdin=subprocess.PIPE,
                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     proc.stdin.write(b"Y")
     proc.stdin.flush()
@@ -248,8 +253,22 @@ def instructions(zonefix: str, board: str, work: str):
     return own, sum(totals.values())
 
 
-def compare(args, cache: str, work: str, records: int, length: int, moving: str, runs: int):
-    """Median seconds of the four sides on one board, interleaved run by run."""
+def by_hand(floor: str, board: str, moved: str) -> float:
+    """Seconds of a backup by hand and the bare loop: cp of the user file, sync of the copy
+    (and its directory), then the bare loop."""
+    users = user_file(board)
+    copy = users + ".bak"
+    start = time.perf_counter()
+    subprocess.run(["cp", users, copy], check=True)
+    subprocess.run(["sync", copy, os.path.dirname(copy)], check=True)
+    subprocess.run([floor, users, moved], check=True, stdout=subprocess.DEVNULL)
+    return time.perf_counter() - start
+
+
+def compare(args, cache: str, work: str, records: int, length: int, moving: str, runs: int,
+            backup: bool = False):
+    """Median seconds of the four sides on one board, interleaved run by run; with `backup`,
+    of zonefix with its backup against the backup by hand and the bare loop."""
     master = master_board(cache, records, length, moving)
     moved = os.path.join(master, "moved_exchanges.txt")
     sides = {
@@ -258,6 +277,11 @@ def compare(args, cache: str, work: str, records: int, length: int, moving: str,
         "chunked": lambda b: run_timed([args.chunked, user_file(b), moved]),
         "python": lambda b: run_timed([sys.executable, "-c", PYTHON_LOOP, user_file(b), moved]),
     }
+    if backup:
+        sides = {
+            "zonefix": lambda b: run_zonefix(args.zonefix, b, arguments=[])[0],
+            "by hand": lambda b: by_hand(args.floor, b, moved),
+        }
     times = {name: [] for name in sides}
     reference = None
     for run in range(runs):
@@ -292,11 +316,34 @@ def main() -> int:
     parser.add_argument("--side-runs", type=int, default=3, help="runs of each other board")
     parser.add_argument("--memory", default="/dev/shm",
                         help="a memory file system for the second main comparison")
+    parser.add_argument("--backup-runs", type=int, default=5,
+                        help="runs of each board of the backup comparison")
+    parser.add_argument("--backup-only", action="store_true",
+                        help="only the comparison of the backup")
     args = parser.parse_args()
     args.zonefix = os.path.realpath(args.zonefix)
     args.cache = os.path.abspath(args.cache)
     os.makedirs(args.cache, exist_ok=True)
     work = os.path.join(args.cache, "work")
+
+    backup_lines = []
+    backup_ratios = []
+    for records, length, size in ((65535, 1024, "64 MiB"), (65535, 32767, "2 GiB")):
+        medians, all_times = compare(args, args.cache, work, records, length, "half",
+                                     args.backup_runs, backup=True)
+        ratio = medians["zonefix"] / medians["by hand"]
+        backup_ratios.append((size, ratio))
+        for name, t in all_times.items():
+            backup_lines.append(
+                f"{name:<8} with a backup, {records:,} x {length:,} B ({size}), median of "
+                f"{len(t)}: {medians[name] * 1000:7.1f} ms  [{' '.join(f'{x * 1000:.1f}' for x in t)}]")
+    shutil.rmtree(work, ignore_errors=True)
+    backup_verdicts = [f"zonefix with its backup / cp + sync + bare loop, {size}: {ratio:.2f} "
+                       f"(goal <= 1.0) {'ok' if ratio <= 1.0 else 'MISSED'}"
+                       for size, ratio in backup_ratios]
+    if args.backup_only:
+        print("\n".join(backup_lines + backup_verdicts))
+        return 0
 
     main_medians, main_times = compare(args, args.cache, work, 65535, 1024, "half", args.runs)
     results = [("disk", main_medians, main_times)]
@@ -345,7 +392,7 @@ def main() -> int:
           ", ".join(f"{r:,} x {n:,} B {kib}" for (r, n), kib in peaks.items()))
     print(f"instructions per record under callgrind: zonefix's own code {own_per_record:.0f}, "
           f"with the libraries {all_per_record:.0f}")
-    for line in lines:
+    for line in lines + backup_lines:
         print(line)
     z = main_medians["zonefix"]
     bare = z / main_medians["bare"]
@@ -373,6 +420,8 @@ def main() -> int:
     print(f"bytes to the terminal: {pty_bytes} (goal <= 3000) {verdict(pty_bytes <= 3000)}")
     print(f"peak RSS: {peak_mib:.2f} MiB, spread {flat} KiB (goal < 4 MiB, flat) "
           f"{verdict(peak_mib < 4)}")
+    for line in backup_verdicts:
+        print(line)
     return 0
 
 

@@ -1,6 +1,8 @@
 # Install rules and the Debian package of zonefix.
 #
-#   cmake --install BUILD --prefix DIR   installs bin/zonefix and share/man/man1/zonefix.1
+#   cmake --install BUILD --prefix DIR   installs bin/zonefix, share/man/man1/zonefix.1, the
+#                                        completions of bash, zsh and fish, and
+#                                        share/doc/zonefix/{copyright,changelog.gz}
 #   cpack -G DEB                         (in BUILD) makes zonefix_VERSION_ARCH.deb
 
 # A Windows build packs a zip instead: cmake/package_windows.cmake.
@@ -11,20 +13,45 @@ endif()
 
 include(GNUInstallDirs)
 
+set(ZONEFIX_MAINTAINER "The zonefix developers <zonefix@example.org>")
+set(ZONEFIX_HOMEPAGE "https://example.org/zonefix")
+
 install(TARGETS zonefix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The manual page gets the project version in its header and in its --version text.
-configure_file(${CMAKE_SOURCE_DIR}/doc/zonefix.1 ${CMAKE_BINARY_DIR}/doc/zonefix.1 @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/doc/zonefix.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The page names the version itself; tests/e2e/manual.sh holds it to the project's.
+install(FILES ${CMAKE_SOURCE_DIR}/doc/zonefix.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The completions, each where its shell looks for the completions of installed programs.
+install(FILES ${CMAKE_SOURCE_DIR}/completions/zonefix.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME zonefix)
+install(FILES ${CMAKE_SOURCE_DIR}/completions/_zonefix
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES ${CMAKE_SOURCE_DIR}/completions/zonefix.fish
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+
+# The copyright file (from LICENSE) and changelog.gz (from CHANGELOG.md) of the package.
+set(ZONEFIX_DEBIAN_DOCS ${CMAKE_BINARY_DIR}/debian/copyright ${CMAKE_BINARY_DIR}/debian/changelog.gz)
+add_custom_command(OUTPUT ${ZONEFIX_DEBIAN_DOCS}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/debian
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DOUTPUT_DIR=${CMAKE_BINARY_DIR}/debian
+          -DMAINTAINER=${ZONEFIX_MAINTAINER} -DHOMEPAGE=${ZONEFIX_HOMEPAGE}
+          -P ${CMAKE_SOURCE_DIR}/cmake/debian_docs.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/CHANGELOG.md ${CMAKE_SOURCE_DIR}/LICENSE
+          ${CMAKE_SOURCE_DIR}/cmake/debian_docs.cmake
+  COMMENT "Writing the package's copyright file and changelog"
+  VERBATIM)
+add_custom_target(zonefix_debian_docs ALL DEPENDS ${ZONEFIX_DEBIAN_DOCS})
+install(FILES ${ZONEFIX_DEBIAN_DOCS} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_PACKAGE_NAME zonefix)
-set(CPACK_PACKAGE_VENDOR "zonefix developers")
+set(CPACK_PACKAGE_VENDOR "The zonefix developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "moves bulletin-board users' phone numbers from area code 714 to 909")
 set(CPACK_GENERATOR DEB)
 set(CPACK_STRIP_FILES ON)
 
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "zonefix developers")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${ZONEFIX_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${ZONEFIX_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -42,8 +69,17 @@ else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
 endif()
 
-# Debian ships manual pages compressed: the staged tree gets its pages gzipped before packing.
-file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/compress_manual.cmake @ONLY CONTENT [=[
+# Debian ships manual pages compressed and binaries without the compiler's .comment notes:
+# the staged tree gets both before packing.
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/prepare_package.cmake @ONLY CONTENT [=[
+file(GLOB programs "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr/bin/*")
+foreach(program IN LISTS programs)
+  execute_process(COMMAND "@CMAKE_OBJCOPY@" --remove-section=.comment "${program}"
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "cannot strip .comment from ${program}")
+  endif()
+endforeach()
 file(GLOB_RECURSE pages "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*.[1-9]")
 list(FILTER pages INCLUDE REGEX "/man/man[1-9]/[^/]+$")
 foreach(page IN LISTS pages)
@@ -53,7 +89,7 @@ foreach(page IN LISTS pages)
   endif()
 endforeach()
 ]=])
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_BINARY_DIR}/compress_manual.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_BINARY_DIR}/prepare_package.cmake)
 
 # `cpack --config CPackSourceConfig.cmake` packs the sources without build trees or history.
 set(CPACK_SOURCE_GENERATOR TGZ)

@@ -3,38 +3,47 @@
 #   cmake --build BUILD && cpack --config BUILD/CPackConfig.cmake   (or cpack in BUILD)
 #
 # make zonefix-VERSION-win64.zip, one folder of that name holding zonefix.exe (statically
-# linked: no DLL beside it), the manual as plain text (zonefix.txt) and the README
-# (README.txt), both with Windows line ends. The manual is set by groff on the build machine.
+# linked: no DLL beside it), the manual as plain text (zonefix.txt), the README (README.txt)
+# and the licence (LICENSE.txt), all with Windows line ends. The manual is set by groff on the build machine.
+
+# The program's own resources: version and manifest.
+include(${CMAKE_CURRENT_LIST_DIR}/windows_resources.cmake)
 
 find_program(ZONEFIX_GROFF groff)
 if(NOT ZONEFIX_GROFF)
   message(FATAL_ERROR "the Windows package needs groff for its text manual: apt-get install groff-base")
 endif()
 
-# The manual page gets the project version in its header and in its --version text.
-configure_file(${CMAKE_SOURCE_DIR}/doc/zonefix.1 ${CMAKE_BINARY_DIR}/doc/zonefix.1 @ONLY)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/doc)
 set(ZONEFIX_MANUAL_TEXT ${CMAKE_BINARY_DIR}/doc/zonefix.txt)
 set(ZONEFIX_README_TEXT ${CMAKE_BINARY_DIR}/doc/README.txt)
+set(ZONEFIX_LICENSE_TEXT ${CMAKE_BINARY_DIR}/doc/LICENSE.txt)
 # grotty -cbou: no escape sequences, no overstriking; sed: CR LF line ends.
 add_custom_command(OUTPUT ${ZONEFIX_MANUAL_TEXT}
-  COMMAND sh -c "'${ZONEFIX_GROFF}' -man -Tutf8 -P-cbou '${CMAKE_BINARY_DIR}/doc/zonefix.1' | sed 's/\$/\\r/' > '${ZONEFIX_MANUAL_TEXT}'"
-  DEPENDS ${CMAKE_BINARY_DIR}/doc/zonefix.1
+  COMMAND sh -c "'${ZONEFIX_GROFF}' -man -Tutf8 -P-cbou '${CMAKE_SOURCE_DIR}/doc/zonefix.1' | sed 's/\$/\\r/' > '${ZONEFIX_MANUAL_TEXT}'"
+  DEPENDS ${CMAKE_SOURCE_DIR}/doc/zonefix.1
   COMMENT "Setting the manual as text for Windows"
   VERBATIM)
-add_custom_command(OUTPUT ${ZONEFIX_README_TEXT}
-  COMMAND sh -c "sed 's/\$/\\r/' '${CMAKE_SOURCE_DIR}/README.md' > '${ZONEFIX_README_TEXT}'"
-  DEPENDS ${CMAKE_SOURCE_DIR}/README.md
-  VERBATIM)
-add_custom_target(zonefix_windows_documents ALL DEPENDS ${ZONEFIX_MANUAL_TEXT} ${ZONEFIX_README_TEXT})
+# The README and the licence as they are, with CR LF line ends.
+foreach(pair IN ITEMS "README.md|${ZONEFIX_README_TEXT}" "LICENSE|${ZONEFIX_LICENSE_TEXT}")
+  string(REPLACE "|" ";" pair "${pair}")
+  list(GET pair 0 source)
+  list(GET pair 1 text)
+  add_custom_command(OUTPUT ${text}
+    COMMAND sh -c "sed 's/\$/\\r/' '${CMAKE_SOURCE_DIR}/${source}' > '${text}'"
+    DEPENDS ${CMAKE_SOURCE_DIR}/${source}
+    VERBATIM)
+endforeach()
+add_custom_target(zonefix_windows_documents ALL
+  DEPENDS ${ZONEFIX_MANUAL_TEXT} ${ZONEFIX_README_TEXT} ${ZONEFIX_LICENSE_TEXT})
 
 install(TARGETS zonefix RUNTIME DESTINATION .)
-install(FILES ${ZONEFIX_MANUAL_TEXT} ${ZONEFIX_README_TEXT} DESTINATION .)
+install(FILES ${ZONEFIX_MANUAL_TEXT} ${ZONEFIX_README_TEXT} ${ZONEFIX_LICENSE_TEXT} DESTINATION .)
 
 set(CPACK_PACKAGE_NAME zonefix)
-set(CPACK_PACKAGE_VENDOR "zonefix developers")
+set(CPACK_PACKAGE_VENDOR "The zonefix developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "moves bulletin-board users' phone numbers from area code 714 to 909")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${ZONEFIX_DESCRIPTION}")
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_FILE_NAME "zonefix-${PROJECT_VERSION}-win64")
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/console/terminal_abilities.h"
 #include "platform/files/environment.h"
 #include "platform/host.h"
 
@@ -18,6 +19,8 @@ struct ConsoleTraits {
   bool terminalInput = false;   // standard input is a terminal: raw mode, key sequences
   bool terminalOutput = false;  // standard output is a usable terminal: drawn with sequences
   bool colour = false;          // the terminal shows colours
+  std::string charset;          // the output's character set, as the locale gives it; empty: UTF-8
+  TerminalAbilities abilities;  // the sequences the output terminal takes
 };
 
 // A terminal counts for the screen only with TERM set and not "dumb"; NO_COLOR, when set and

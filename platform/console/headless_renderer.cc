@@ -1,7 +1,5 @@
 #include "platform/console/headless_renderer.h"
 
-#include "platform/console/cp437.h"
-
 namespace zonefix::platform {
 
 namespace {
@@ -13,12 +11,12 @@ bool IsBlank(const Cell& cell) {
 
 }  // namespace
 
-std::string HeadlessRenderer::Snapshot(const CellGrid& cells) {
+std::string HeadlessRenderer::Snapshot(const CellGrid& cells, const GlyphSet& glyphs) {
   std::string text;
   for (const auto& row : cells) {
     int width = kScreenColumns;
     while (width > 0 && IsBlank(row[width - 1])) --width;
-    for (int column = 0; column < width; ++column) text += Cp437Glyph(row[column].character);
+    for (int column = 0; column < width; ++column) text += glyphs[row[column].character];
     text += '\n';
   }
   return text;
@@ -30,7 +28,7 @@ void HeadlessRenderer::Present(const ScreenImage& image, PresentReason reason) {
     if (ended_) return;
     ended_ = true;
   }
-  std::string snapshot = Snapshot(image.cells);
+  std::string snapshot = Snapshot(image.cells, glyphs_);
   if (snapshot == std::string(kScreenRows, '\n') || snapshot == last_snapshot_) return;
   output_.Write(last_snapshot_.empty() ? snapshot : "\f\n" + snapshot);
   last_snapshot_ = std::move(snapshot);

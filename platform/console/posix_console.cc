@@ -8,9 +8,11 @@
 #include "platform/console/posix_clock.h"
 #include "platform/console/posix_console_syscalls.h"
 #include "platform/console/posix_keyboard.h"
+#include "platform/console/posix_locale.h"
 #include "platform/console/posix_output.h"
 #include "platform/console/posix_signal_stop.h"
 #include "platform/console/posix_terminal_mode.h"
+#include "platform/console/posix_terminfo.h"
 #include "platform/console/terminal_renderer.h"
 
 namespace zonefix::platform {
@@ -28,15 +30,17 @@ struct Console::Parts {
       : rawMode(traits.terminalInput ? kInputFd : -1),
         output(kOutputFd, &stop),
         keyboard(kInputFd, traits.terminalInput ? KeyInput::kTerminal : KeyInput::kBytes, &stop),
-        clock(&stop) {
+        clock(&stop),
+        glyphs(GlyphsInCharset(traits.charset.empty() ? "UTF-8" : traits.charset)) {
     if (traits.terminalOutput) {
-      auto terminal = std::make_unique<TerminalRenderer>(output, traits.colour);
+      auto terminal = std::make_unique<TerminalRenderer>(output, traits.colour, SteadySeconds,
+                                                         glyphs, traits.abilities);
       terminalRenderer = terminal.get();
       tone = std::make_unique<BellTone>(*terminal);
       renderer = std::move(terminal);
-      SetRescueOutput(kOutputFd);
+      SetRescueOutput(kOutputFd, traits.abilities.cursor_visibility);
     } else {
-      renderer = std::make_unique<HeadlessRenderer>(output);
+      renderer = std::make_unique<HeadlessRenderer>(output, glyphs);
       tone = std::make_unique<SilentTone>();
     }
     screen = std::make_unique<CellScreen>(*renderer);
@@ -67,6 +71,7 @@ struct Console::Parts {
   PosixOutput output;
   PosixKeyboard keyboard;
   PosixClock clock;
+  GlyphSet glyphs;  // the screen's glyphs in the locale's character set
   std::unique_ptr<Renderer> renderer;
   TerminalRenderer* terminalRenderer = nullptr;  // the renderer when it is a terminal one
   std::unique_ptr<Tone> tone;
@@ -75,8 +80,18 @@ struct Console::Parts {
 
 std::unique_ptr<Console> Console::Open(const Environment& environment, std::string& error) {
   const PosixConsoleSyscalls& sys = RealPosixConsoleSyscalls();
-  const ConsoleTraits traits = DecideConsole(sys.isatty(kInputFd) == 1, sys.isatty(kOutputFd) == 1,
-                                             environment.Get("TERM"), environment.Get("NO_COLOR"));
+  ConsoleTraits traits = DecideConsole(sys.isatty(kInputFd) == 1, sys.isatty(kOutputFd) == 1,
+                                       environment.Get("TERM"), environment.Get("NO_COLOR"));
+  traits.charset = LocaleCharset(environment);
+  // What the terminal takes is asked once, here; a terminal whose entry offers no cursor
+  // addressing (or has no entry) gets the plain snapshots.
+  if (traits.terminalOutput) {
+    const std::optional<TerminalAbilities> abilities =
+        TerminfoAbilities(environment.Get("TERM").value_or(""));
+    traits.terminalOutput = abilities.has_value();
+    traits.colour = traits.colour && abilities && abilities->colours;
+    if (abilities) traits.abilities = *abilities;
+  }
   if (traits.terminalOutput) {
     winsize size{};
     if (sys.window_size(kOutputFd, &size) == 0) {

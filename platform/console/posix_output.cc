@@ -50,14 +50,15 @@ bool PosixOutput::AwaitRoom() {
   }
 }
 
-void WriteWithin(int fd, std::string_view bytes, double seconds, const PosixConsoleSyscalls& sys) {
+int WriteWithin(int fd, std::string_view bytes, double seconds, const PosixConsoleSyscalls& sys) {
   const double deadline = MonotonicSeconds(sys) + seconds;
   while (!bytes.empty() && MonotonicSeconds(sys) < deadline) {
     if (!WaitWritable(fd, deadline, nullptr, sys)) continue;
     const ssize_t got = sys.write(fd, bytes.data(), bytes.size());
-    if (got < 0 && errno != EINTR && errno != EAGAIN) return;
+    if (got < 0 && errno != EINTR && errno != EAGAIN) return errno;
     if (got > 0) bytes.remove_prefix(static_cast<std::size_t>(got));
   }
+  return 0;
 }
 
 }  // namespace zonefix::platform

@@ -37,8 +37,9 @@ class PosixOutput : public OutputSink {
 
 // Writes `bytes` to `fd` without a console around it, as the lines after the screen are,
 // dropping what the descriptor has not taken within `seconds`, so that a terminal that takes
-// no output never holds up the end of the process.
-void WriteWithin(int fd, std::string_view bytes, double seconds,
-                 const PosixConsoleSyscalls& sys = RealPosixConsoleSyscalls());
+// no output never holds up the end of the process. Gives the errno of a write that failed,
+// 0 when every byte was written or the time ran out.
+int WriteWithin(int fd, std::string_view bytes, double seconds,
+                const PosixConsoleSyscalls& sys = RealPosixConsoleSyscalls());
 
 }  // namespace zonefix::platform

@@ -5,18 +5,22 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstddef>
 
 namespace zonefix::platform {
 
 namespace {
 
 // What a signal handler needs to put the terminal back; set and cleared outside handlers.
-termios savedMode{};                        // the mode before raw mode
-termios rawMode{};                          // raw mode itself
-volatile sig_atomic_t savedModeFd = -1;     // its terminal, -1 when nothing to restore
-volatile sig_atomic_t rescueOutputFd = -1;  // the screen's terminal, -1 for none
+termios savedMode{};                          // the mode before raw mode
+termios rawMode{};                            // raw mode itself
+volatile sig_atomic_t savedModeFd = -1;       // its terminal, -1 when nothing to restore
+volatile sig_atomic_t rescueOutputFd = -1;    // the screen's terminal, -1 for none
+volatile sig_atomic_t rescueShowsCursor = 1;  // the reset shows the cursor too
 
+// The rendition reset, then the cursor shown, where the terminal has that.
 constexpr char kResetSequence[] = "\x1b[0m\x1b[?25h";
+constexpr std::size_t kResetRenditionLength = 4;
 
 }  // namespace
 
@@ -46,7 +50,8 @@ PosixRawMode::~PosixRawMode() {
   sys_.tcsetattr(fd_, TCSANOW, &savedMode);
 }
 
-void SetRescueOutput(int fd) {
+void SetRescueOutput(int fd, bool cursor_visibility) {
+  rescueShowsCursor = cursor_visibility ? 1 : 0;
   rescueOutputFd = fd;
 }
 
@@ -57,7 +62,8 @@ void RescueTerminal() {
     const int flags = ::fcntl(rescueOutputFd, F_GETFL);
     if (flags >= 0) ::fcntl(rescueOutputFd, F_SETFL, flags | O_NONBLOCK);
     [[maybe_unused]] const ssize_t written =
-        ::write(rescueOutputFd, kResetSequence, sizeof kResetSequence - 1);
+        ::write(rescueOutputFd, kResetSequence,
+                rescueShowsCursor != 0 ? sizeof kResetSequence - 1 : kResetRenditionLength);
     if (flags >= 0) ::fcntl(rescueOutputFd, F_SETFL, flags);
   }
 }

@@ -26,8 +26,9 @@ class PosixRawMode {
   bool active_ = false;  // raw mode was entered and is to be left
 };
 
-// Names the descriptor of the screen's terminal (-1: none) that RescueTerminal resets.
-void SetRescueOutput(int fd);
+// Names the descriptor of the screen's terminal (-1: none) that RescueTerminal resets, and
+// whether that terminal hides and shows its cursor (as its terminfo entry says).
+void SetRescueOutput(int fd, bool cursor_visibility = true);
 
 // Gives back the saved terminal mode and resets attributes and cursor on the screen's
 // terminal. Only async-signal-safe calls that cannot block: a signal handler uses it.

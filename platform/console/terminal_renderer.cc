@@ -22,6 +22,7 @@ constexpr char kShowCursor[] = "\x1b[?25h";
 constexpr char kResetAttributes[] = "\x1b[m";
 constexpr char kHome[] = "\x1b[H";
 constexpr char kEraseScreen[] = "\x1b[2J";
+constexpr char kEraseBelow[] = "\x1b[J";
 constexpr char kEraseLineEnd[] = "\x1b[K";
 constexpr char kEnlargeRequest[] = "zonefix: please enlarge the terminal to 80x24 or more";
 
@@ -49,18 +50,21 @@ struct Rendition {
   bool operator==(const Rendition&) const = default;
 };
 
-// The rendition of an attribute byte (or of kResetAttribute): colours, or in plain output
-// bright as bold and a light background as reverse video.
-Rendition RenditionOf(int attribute, bool colour) {
+// The rendition of an attribute byte (or of kResetAttribute) on a terminal that `can` do
+// so much: colours (bright ones as bold where it has only eight), or in plain output bright
+// as bold and a light background as reverse video; what it cannot show is left out.
+Rendition RenditionOf(int attribute, bool colour, const TerminalAbilities& can) {
   if (attribute < 0) return Rendition{};
   const int foreground = attribute & 0x0F;
   const int background = (attribute >> 4) & 0x07;
-  const bool blink = (attribute & 0x80) != 0;
+  const bool blink = can.blink && (attribute & 0x80) != 0;
+  const bool bright = (foreground & 0x08) != 0;
   if (colour) {
-    return Rendition{(foreground < 8 ? 30 : 90) + kAnsiColour[foreground & 7],
-                     40 + kAnsiColour[background], false, blink, false};
+    const int base = bright && can.bright_colours ? 90 : 30;
+    return Rendition{base + kAnsiColour[foreground & 7], 40 + kAnsiColour[background],
+                     can.bold && bright && !can.bright_colours, blink, false};
   }
-  return Rendition{0, 0, (foreground & 0x08) != 0, blink, background != 0};
+  return Rendition{0, 0, can.bold && bright, blink, can.reverse && background != 0};
 }
 
 // How a blank looks in a rendition: its background, and blink, which some terminals show as
@@ -98,37 +102,52 @@ void AppendNumber(int value, std::string& out) {
 }
 
 // Appends the SGR parameters that turn rendition `from` into `to`, each after a ';' when
-// `separated`, else with ';' between them only.
-void AppendChanges(const Rendition& from, const Rendition& to, bool separated, std::string& out) {
+// `separated`, else with ';' between them only; false when that takes turning an attribute
+// off (22, 25, 27) or going back to the terminal's own colours (39, 49), which a terminal
+// that `can` do so much may not take.
+bool AppendChanges(const Rendition& from, const Rendition& to, bool separated,
+                   const TerminalAbilities& can, std::string& out) {
   bool first = !separated;
+  bool possible = true;
   const auto param = [&](int value) {
     if (!first) out += ';';
     first = false;
     AppendNumber(value, out);
   };
-  if (from.bold != to.bold) param(to.bold ? 1 : 22);
-  if (from.blink != to.blink) param(to.blink ? 5 : 25);
-  if (from.reverse != to.reverse) param(to.reverse ? 7 : 27);
-  if (from.foreground != to.foreground) param(to.foreground != 0 ? to.foreground : 39);
-  if (from.background != to.background) param(to.background != 0 ? to.background : 49);
+  const auto turn = [&](bool was, bool is, int on, int off) {
+    if (was == is) return;
+    possible = possible && (is || can.single_resets);
+    param(is ? on : off);
+  };
+  const auto colour = [&](int was, int is, int own) {
+    if (was == is) return;
+    possible = possible && (is != 0 || can.default_colours);
+    param(is != 0 ? is : own);
+  };
+  turn(from.bold, to.bold, 1, 22);
+  turn(from.blink, to.blink, 5, 25);
+  turn(from.reverse, to.reverse, 7, 27);
+  colour(from.foreground, to.foreground, 39);
+  colour(from.background, to.background, 49);
+  return possible;
 }
 
 // The shortest SGR sequence that takes the terminal from attribute `from` (or unknown or
-// reset) to attribute `to` (or reset); empty when it shows `to` already. The reset is the
-// empty first parameter: "ESC [ m", "ESC [ ; 93 ; 44 m".
-std::string Sgr(int from, int to, bool colour) {
+// reset) to attribute `to` (or reset) on a terminal that `can` do so much; empty when it
+// shows `to` already. The reset is the empty first parameter: "ESC [ m", "ESC [ ; 93 ; 44 m".
+std::string Sgr(int from, int to, bool colour, const TerminalAbilities& can) {
   if (from == to) return {};
-  const Rendition wanted = RenditionOf(to, colour);
+  const Rendition wanted = RenditionOf(to, colour, can);
   std::string whole = "\x1b[";
-  AppendChanges(Rendition{}, wanted, true, whole);
+  AppendChanges(Rendition{}, wanted, true, can, whole);
   whole += 'm';
   if (from == kUnknownAttribute) return whole;
-  const Rendition shown = RenditionOf(from, colour);
+  const Rendition shown = RenditionOf(from, colour, can);
   if (shown == wanted) return {};
   std::string changes = "\x1b[";
-  AppendChanges(shown, wanted, false, changes);
+  const bool possible = AppendChanges(shown, wanted, false, can, changes);
   changes += 'm';
-  return changes.size() < whole.size() ? changes : whole;
+  return possible && changes.size() < whole.size() ? changes : whole;
 }
 
 // "ESC [ n final", or "ESC [ final" when n is 1.
@@ -149,47 +168,60 @@ void AppendCursorPosition(int row, int column, std::string& out) {
   out += 'H';
 }
 
-// The shortest of the moves along a row from `from` (0 when not known) to `to`.
-std::string Horizontal(int from, int to) {
-  if (from == to) return {};
+// The shortest of the moves along a row from `from` (0 when not known) to `to` that a
+// terminal that `can` do so much takes; nothing when it takes none (no column move, and no
+// relative move or no known column).
+std::optional<std::string> Horizontal(int from, int to, const TerminalAbilities& can) {
+  if (from == to) return std::string();
   if (to == 1) return "\r";
-  std::string best;
-  AppendStep(to, 'G', best);
-  if (from > 0) {
+  std::optional<std::string> best;
+  if (can.column_move) {
+    best.emplace();
+    AppendStep(to, 'G', *best);
+  }
+  if (from > 0 && can.relative_moves) {
     std::string step;
     AppendStep(from < to ? to - from : from - to, from < to ? 'C' : 'D', step);
-    if (step.size() < best.size()) best = std::move(step);
+    if (!best || step.size() < best->size()) best = std::move(step);
   }
   return best;
 }
 
 // The shortest move this encoder knows from row, column `from_row`, `from_column` (0 when not
-// known; a column is not known while the terminal waits to wrap) to `row`, `column`.
-std::string Move(int from_row, int from_column, int row, int column) {
+// known; a column is not known while the terminal waits to wrap) to `row`, `column`, of those
+// a terminal that `can` do so much takes: an absolute move at the least.
+std::string Move(int from_row, int from_column, int row, int column, const TerminalAbilities& can) {
   std::string best;
   AppendCursorPosition(row, column, best);
-  const auto consider = [&best](std::string candidate) {
-    if (candidate.size() < best.size()) best = std::move(candidate);
+  const auto consider = [&best](std::string_view lead, const std::optional<std::string>& rest) {
+    if (rest && lead.size() + rest->size() < best.size()) best = std::string(lead) + *rest;
   };
   if (from_row == row) {
-    consider(Horizontal(from_column, column));
+    consider("", Horizontal(from_column, column, can));
   } else if (from_row > 0) {
     // Down or up keeps the column; a carriage return and line feed ends in column 1.
-    std::string vertical;
-    AppendStep(row > from_row ? row - from_row : from_row - row, row > from_row ? 'B' : 'A',
-               vertical);
-    consider(vertical + Horizontal(from_column, column));
-    if (row == from_row + 1) consider("\r\n" + Horizontal(1, column));
+    if (can.relative_moves) {
+      std::string vertical;
+      AppendStep(row > from_row ? row - from_row : from_row - row, row > from_row ? 'B' : 'A',
+                 vertical);
+      consider(vertical, Horizontal(from_column, column, can));
+    }
+    if (row == from_row + 1) consider("\r\n", Horizontal(1, column, can));
   }
   return best;
 }
 
 }  // namespace
 
-TerminalRenderer::TerminalRenderer(OutputSink& output, bool colour, std::function<double()> now)
-    : output_(output), colour_(colour), now_(std::move(now)) {
+TerminalRenderer::TerminalRenderer(OutputSink& output, bool colour, std::function<double()> now,
+                                   const GlyphSet& glyphs, const TerminalAbilities& abilities)
+    : output_(output),
+      colour_(colour && abilities.colours),
+      now_(std::move(now)),
+      glyphs_(glyphs),
+      can_(abilities) {
   for (int attribute = 0; attribute < 256; ++attribute) {
-    const Rendition rendition = RenditionOf(attribute, colour_);
+    const Rendition rendition = RenditionOf(attribute, colour_, can_);
     unsigned looks = 0;
     if (ErasesAlike(rendition)) looks |= 1u << (LookOf(rendition).background + 1);
     // A white-on-black blank is shown right by the terminal's own colours too.
@@ -236,7 +268,7 @@ void TerminalRenderer::Finish() {
   AppendReset(tail);
   if (terminal_cursor_visible_ != 1) {
     if (shown_known_ && !too_small_) PlaceShownCursor(tail);
-    tail += kShowCursor;
+    AppendCursorVisibility(true, tail);
   }
   terminal_cursor_visible_ = 1;
   finished_ = true;
@@ -259,8 +291,8 @@ void TerminalRenderer::set_terminal_size(int columns, int rows) {
 void TerminalRenderer::DrawEnlargeRequest(std::string& frame) {
   if (shown_known_) return;
   frame += kResetAttributes;
-  frame += "\x1b[H";
-  frame += kEraseScreen;
+  frame += kHome;
+  frame += can_.erase_screen ? kEraseScreen : kEraseBelow;
   frame += std::string_view(kEnlargeRequest).substr(0, static_cast<std::size_t>(columns_));
   terminal_attribute_ = kResetAttribute;
   terminal_row_ = terminal_column_ = 0;
@@ -282,10 +314,10 @@ bool TerminalRenderer::LooksRight(const ShownCell& shown, const Cell& cell, bool
       shown.attribute == cell.attribute) {
     return true;
   }
-  const Rendition wanted = RenditionOf(cell.attribute, colour_);
+  const Rendition wanted = RenditionOf(cell.attribute, colour_, can_);
   if (!Blank(cell.character)) {
     return shown.erased == kWritten && shown.character == cell.character &&
-           RenditionOf(shown.attribute, colour_) == wanted;
+           RenditionOf(shown.attribute, colour_, can_) == wanted;
   }
   // A white-on-black blank is shown right by the terminal's own colours too.
   const bool plain = cell.attribute == kPlainAttribute;
@@ -295,7 +327,7 @@ bool TerminalRenderer::LooksRight(const ShownCell& shown, const Cell& cell, bool
     return !exact && BlankLook{shown.erased, false} == LookOf(wanted);
   }
   if (!Blank(shown.character)) return false;
-  const Rendition rendition = RenditionOf(shown.attribute, colour_);
+  const Rendition rendition = RenditionOf(shown.attribute, colour_, can_);
   if (exact) return rendition == wanted;
   return LookOf(rendition) == LookOf(wanted);
 }
@@ -307,7 +339,8 @@ bool TerminalRenderer::Right(const CellRow& cells, int row, int column) const {
 
 bool TerminalRenderer::BlankLooksAlike(int attribute, const Cell& cell) const {
   // A white-on-black blank is shown right by the terminal's own colours too.
-  return LookOf(RenditionOf(attribute, colour_)) == LookOf(RenditionOf(cell.attribute, colour_)) ||
+  return LookOf(RenditionOf(attribute, colour_, can_)) ==
+             LookOf(RenditionOf(cell.attribute, colour_, can_)) ||
          (attribute == kResetAttribute && cell.attribute == kPlainAttribute);
 }
 
@@ -322,7 +355,7 @@ int TerminalRenderer::WriteAttribute(int current, const Cell& cell, bool exact) 
 std::size_t TerminalRenderer::WriteCost(int& attribute, const Cell& cell, bool exact) const {
   const int wanted = WriteAttribute(attribute, cell, exact);
   const std::size_t bytes =
-      Sgr(attribute, wanted, colour_).size() + Cp437Glyph(cell.character).size();
+      Sgr(attribute, wanted, colour_, can_).size() + glyphs_[cell.character].size();
   attribute = wanted;
   return bytes;
 }
@@ -332,7 +365,7 @@ void TerminalRenderer::Draw(const ScreenImage& image, bool last, std::string& fr
     DrawEnlargeRequest(frame);
     if (last) AppendReset(frame);
     if (last && terminal_cursor_visible_ != 1) {
-      frame += kShowCursor;
+      AppendCursorVisibility(true, frame);
       terminal_cursor_visible_ = 1;
     }
     return;
@@ -363,7 +396,7 @@ void TerminalRenderer::Draw(const ScreenImage& image, bool last, std::string& fr
   }
   if (changed > 0 && !last && terminal_cursor_visible_ != 0) {
     // Hidden while cells change, so that it does not flicker across them.
-    frame += kHideCursor;
+    AppendCursorVisibility(false, frame);
     terminal_cursor_visible_ = 0;
   }
   // An erase in colours is used only where it reaches no cell beyond the screen's.
@@ -399,7 +432,7 @@ void TerminalRenderer::Draw(const ScreenImage& image, bool last, std::string& fr
   cursor_column_ = image.cursor_column;
   if (visible) PlaceShownCursor(frame);
   if (terminal_cursor_visible_ != visible) {
-    frame += visible ? kShowCursor : kHideCursor;
+    AppendCursorVisibility(visible != 0, frame);
     terminal_cursor_visible_ = visible;
   }
 }
@@ -454,7 +487,7 @@ void TerminalRenderer::DrawRow(const CellRow& cells, int row, std::string& frame
 
 void TerminalRenderer::PlaceCursor(const CellRow& cells, int row, int column, std::string& frame) {
   if (terminal_row_ == row && terminal_column_ == column) return;
-  const std::string move = Move(terminal_row_, terminal_column_, row, column);
+  const std::string move = Move(terminal_row_, terminal_column_, row, column, can_);
   // Where the next glyph would land without a move: the cells from there to here are shown
   // right, and writing them again may be shorter than moving over them.
   const int next = terminal_row_ == row ? terminal_column_ : 0;
@@ -467,11 +500,11 @@ void TerminalRenderer::PlaceCursor(const CellRow& cells, int row, int column, st
     }
     const Cell& cell = cells[column - 1];
     const bool exact_here = exact && column == exact_column_;
-    gap += Sgr(attribute, WriteAttribute(attribute, cell, exact_here), colour_).size();
+    gap += Sgr(attribute, WriteAttribute(attribute, cell, exact_here), colour_, can_).size();
     const std::size_t moved =
-        move.size() +
-        Sgr(terminal_attribute_, WriteAttribute(terminal_attribute_, cell, exact_here), colour_)
-            .size();
+        move.size() + Sgr(terminal_attribute_,
+                          WriteAttribute(terminal_attribute_, cell, exact_here), colour_, can_)
+                          .size();
     if (gap <= moved) {
       for (int step = next; step < column; ++step) Put(cells, row, step, frame);
       return;
@@ -489,12 +522,12 @@ int TerminalRenderer::EraseRun(const CellRow& cells, int row, int column, std::s
   // The rendition to erase in: the one in force where its erase leaves the blank wanted,
   // else the cell's own.
   const auto leaves = [&](int attribute) {
-    return ErasesAlike(RenditionOf(attribute, colour_)) && BlankLooksAlike(attribute, cell);
+    return ErasesAlike(RenditionOf(attribute, colour_, can_)) && BlankLooksAlike(attribute, cell);
   };
   int attribute = terminal_attribute_;
   if (attribute == kUnknownAttribute || !leaves(attribute)) attribute = cell.attribute;
   if (!leaves(attribute)) return 0;
-  const BlankLook look = LookOf(RenditionOf(attribute, colour_));
+  const BlankLook look = LookOf(RenditionOf(attribute, colour_, can_));
   const int8_t erased = static_cast<int8_t>(look.background);
   // The blanks from here on that the erase leaves right, and the last of them to change.
   const ShownCell left{' ', static_cast<uint8_t>(attribute < 0 ? kPlainAttribute : attribute),
@@ -514,8 +547,10 @@ int TerminalRenderer::EraseRun(const CellRow& cells, int row, int column, std::s
   int after = changed + 1;
   while (after <= kScreenColumns && Right(cells, row, after)) ++after;
 
-  const bool to_line_end = end == kScreenColumns && (fits_ || look.background == kOwnBackground);
-  std::string erase = Sgr(terminal_attribute_, attribute, colour_);
+  const bool to_line_end =
+      can_.erase_line && end == kScreenColumns && (fits_ || look.background == kOwnBackground);
+  if (!to_line_end && !can_.erase_characters) return 0;
+  std::string erase = Sgr(terminal_attribute_, attribute, colour_, can_);
   if (to_line_end) {
     erase += kEraseLineEnd;
   } else {
@@ -529,9 +564,9 @@ int TerminalRenderer::EraseRun(const CellRow& cells, int row, int column, std::s
   }
   if (after <= kScreenColumns) {
     // Written, the cursor is then at `changed` + 1; erased, it stays at `column`.
-    erase_bytes += Move(row, column, row, after).size();
+    erase_bytes += Move(row, column, row, after, can_).size();
     if (after > changed + 1) {
-      write_bytes += std::min(Move(row, changed + 1, row, after).size(),
+      write_bytes += std::min(Move(row, changed + 1, row, after, can_).size(),
                               static_cast<std::size_t>(after - changed - 1));
     }
   }
@@ -549,7 +584,7 @@ void TerminalRenderer::Put(const CellRow& cells, int row, int column, std::strin
   const int attribute =
       WriteAttribute(terminal_attribute_, cell, row == exact_row_ && column == exact_column_);
   AppendAttribute(attribute, frame);
-  frame += Cp437Glyph(cell.character);
+  frame += glyphs_[cell.character];
   // A blank in the reset rendition shows as one erased in it.
   shown_[row - 1][column - 1] =
       attribute < 0 ? ShownCell{cell.character, kPlainAttribute, kOwnBackground}
@@ -559,8 +594,12 @@ void TerminalRenderer::Put(const CellRow& cells, int row, int column, std::strin
   terminal_column_ = column < kScreenColumns ? column + 1 : 0;
 }
 
+void TerminalRenderer::AppendCursorVisibility(bool visible, std::string& frame) const {
+  if (can_.cursor_visibility) frame += visible ? kShowCursor : kHideCursor;
+}
+
 void TerminalRenderer::AppendMove(int row, int column, std::string& frame) {
-  frame += Move(terminal_row_, terminal_column_, row, column);
+  frame += Move(terminal_row_, terminal_column_, row, column, can_);
   terminal_row_ = row;
   terminal_column_ = column;
 }
@@ -571,13 +610,13 @@ void TerminalRenderer::AppendAttribute(int attribute, std::string& frame) {
     return;
   }
   if (terminal_attribute_ == attribute) return;
-  frame += Sgr(terminal_attribute_, attribute, colour_);
+  frame += Sgr(terminal_attribute_, attribute, colour_, can_);
   terminal_attribute_ = attribute;
 }
 
 void TerminalRenderer::AppendReset(std::string& frame) {
   if (terminal_attribute_ == kUnknownAttribute ||
-      RenditionOf(terminal_attribute_, colour_) != Rendition{}) {
+      RenditionOf(terminal_attribute_, colour_, can_) != Rendition{}) {
     frame += kResetAttributes;
   }
   terminal_attribute_ = kResetAttribute;
@@ -586,7 +625,7 @@ void TerminalRenderer::AppendReset(std::string& frame) {
 int TerminalRenderer::ClearAttribute(const ScreenImage& image, int look_index) const {
   const int background = look_index - 1;
   const auto leaves = [&](int attribute) {
-    const Rendition rendition = RenditionOf(attribute, colour_);
+    const Rendition rendition = RenditionOf(attribute, colour_, can_);
     return ErasesAlike(rendition) && LookOf(rendition).background == background;
   };
   if (terminal_attribute_ != kUnknownAttribute && leaves(terminal_attribute_)) {
@@ -612,12 +651,13 @@ int TerminalRenderer::ClearAttribute(const ScreenImage& image, int look_index) c
 
 void TerminalRenderer::AppendClear(int attribute, bool home, std::string& frame) {
   AppendAttribute(attribute, frame);
-  if (home) {
+  // A terminal that cannot erase the whole screen in place erases it from the top left.
+  if (home || !can_.erase_screen) {
     frame += kHome;
     terminal_row_ = terminal_column_ = 1;
   }
-  frame += kEraseScreen;
-  const BlankLook look = LookOf(RenditionOf(attribute, colour_));
+  frame += can_.erase_screen ? kEraseScreen : kEraseBelow;
+  const BlankLook look = LookOf(RenditionOf(attribute, colour_, can_));
   const ShownCell left{' ', static_cast<uint8_t>(attribute < 0 ? kPlainAttribute : attribute),
                        static_cast<int8_t>(look.background)};
   for (auto& row : shown_) row.fill(left);

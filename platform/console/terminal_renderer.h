@@ -9,14 +9,20 @@
 
 #include "platform/console/cell_screen.h"
 #include "platform/console/clock.h"
+#include "platform/console/cp437.h"
 #include "platform/console/output_sink.h"
+#include "platform/console/terminal_abilities.h"
 
 namespace zonefix::platform {
 
 class TerminalRenderer : public Renderer {
  public:
-  // `colour` false draws plain (bold, blink and reverse only); `now` gives steady seconds.
-  TerminalRenderer(OutputSink& output, bool colour, std::function<double()> now = SteadySeconds);
+  // `colour` false draws plain (bold, blink and reverse only); `now` gives steady seconds;
+  // `glyphs` shows each cell's byte in the terminal's character set; `abilities` are the
+  // sequences the terminal takes, the only ones written.
+  TerminalRenderer(OutputSink& output, bool colour, std::function<double()> now = SteadySeconds,
+                   const GlyphSet& glyphs = Utf8Glyphs(),
+                   const TerminalAbilities& abilities = TerminalAbilities());
 
   // Writes the difference to what the terminal shows in one piece; during long work at most
   // about 30 frames a second, the others held back until the next frame or the bell. A held
@@ -107,6 +113,8 @@ class TerminalRenderer : public Renderer {
   void AppendMove(int row, int column, std::string& frame);
   // Appends what makes `attribute` (or the reset rendition) the one in force, if it is not.
   void AppendAttribute(int attribute, std::string& frame);
+  // Appends what shows or hides the cursor, where the terminal can.
+  void AppendCursorVisibility(bool visible, std::string& frame) const;
   // Appends what resets the rendition, if it is not already reset.
   void AppendReset(std::string& frame);
   // True when the terminal cell shows what `cell` asks for; `exact` asks also for its
@@ -130,6 +138,8 @@ class TerminalRenderer : public Renderer {
   OutputSink& output_;
   bool colour_;                  // colour codes sent; plain otherwise
   std::function<double()> now_;  // steady seconds
+  GlyphSet glyphs_;              // the terminal's text for each cell's byte
+  TerminalAbilities can_;        // the sequences the terminal takes
   ShownGrid shown_{};            // what the terminal shows
   bool shown_known_ = false;     // false until the first frame has drawn every cell
   int terminal_row_ = 0;         // terminal cursor, 0 when unknown

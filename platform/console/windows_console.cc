@@ -1,15 +1,18 @@
 // The console of a Windows process: the standard handles, console modes and the control
 // handler. A handle counts as a console only when GetConsoleMode accepts it; TERM means
-// nothing on Windows, NO_COLOR still turns the colours off.
+// nothing on Windows, NO_COLOR still turns the colours off. A console's screen is drawn
+// through the console API, which every console takes, whether or not it knows escape
+// sequences.
 #include "platform/console/bell_tone.h"
 #include "platform/console/cell_screen.h"
 #include "platform/console/console.h"
 #include "platform/console/headless_renderer.h"
-#include "platform/console/terminal_renderer.h"
 #include "platform/console/windows_clock.h"
 #include "platform/console/windows_console_mode.h"
+#include "platform/console/windows_console_renderer.h"
 #include "platform/console/windows_keyboard.h"
 #include "platform/console/windows_output.h"
+#include "platform/console/windows_screen_buffer.h"
 #include "platform/console/windows_stop_signal.h"
 #include "platform/files/windows_api.h"
 
@@ -17,9 +20,23 @@ namespace zonefix::platform {
 
 namespace {
 
-// What DecideConsole takes for a terminal type: a console with virtual-terminal output
-// draws the same screen as a POSIX terminal does.
+// What DecideConsole takes for a terminal type: a console draws the same screen as a POSIX
+// terminal does.
 const std::optional<std::string> kConsoleTerminal = "windows-console";
+
+// Milliseconds of one clock tick, 1/18.2 s.
+constexpr double kTickMilliseconds = 1000 / 18.2;
+
+// Sounds a tone through the console's Beep, at its pitch and for its length: the console
+// has no bell to write, since a BEL in its buffer would show as a glyph where the console
+// does not process output.
+class ConsoleBeepTone : public Tone {
+ public:
+  void Sound(int frequency, int ticks) override {
+    if (frequency <= 0 || ticks <= 0) return;
+    ::Beep(static_cast<DWORD>(frequency), static_cast<DWORD>(ticks * kTickMilliseconds + 0.5));
+  }
+};
 
 }  // namespace
 
@@ -31,31 +48,30 @@ struct Console::Parts {
         mode(traits.terminalInput ? input : nullptr,
              traits.terminalOutput ? output_handle : nullptr),
         output(output_handle),
+        buffer(output_handle),
         clock(&stop, stop.event()) {
-    if (traits.terminalInput) {
-      keyboard = std::make_unique<WindowsConsoleKeyboard>(input, &stop, stop.event());
-    } else {
-      keyboard = std::make_unique<WindowsStreamKeyboard>(input, &stop, stop.event());
-    }
-    // A console that refuses virtual-terminal output (before Windows 10) gets the plain
-    // snapshots, not escape sequences shown as text.
-    if (traits.terminalOutput && mode.output_active()) {
-      auto terminal = std::make_unique<TerminalRenderer>(output, traits.colour);
-      // The console's size as it starts; Windows tells of a resize only through input
-      // records, which the keyboard does not ask for.
-      int columns = 0;
-      int rows = 0;
-      if (ConsoleWindowSize(output_handle, columns, rows))
-        terminal->set_terminal_size(columns, rows);
-      terminal_renderer = terminal.get();
-      tone = std::make_unique<BellTone>(*terminal);
-      renderer = std::move(terminal);
-      SetWindowsRescueOutput(output_handle);
+    if (traits.terminalOutput) {
+      auto console = std::make_unique<WindowsConsoleRenderer>(buffer, traits.colour);
+      console_renderer = console.get();
+      renderer = std::move(console);
+      tone = std::make_unique<ConsoleBeepTone>();
     } else {
       renderer = std::make_unique<HeadlessRenderer>(output);
       tone = std::make_unique<SilentTone>();
     }
     screen = std::make_unique<CellScreen>(*renderer);
+    if (traits.terminalInput) {
+      auto console_keyboard = std::make_unique<WindowsConsoleKeyboard>(input, &stop, stop.event());
+      // A resized buffer is drawn anew at once, also while a key is awaited.
+      if (console_renderer != nullptr) {
+        console_keyboard->set_on_resize([this] {
+          if (console_renderer->Refit()) screen->Present(PresentReason::kBeforeKey);
+        });
+      }
+      keyboard = std::move(console_keyboard);
+    } else {
+      keyboard = std::make_unique<WindowsStreamKeyboard>(input, &stop, stop.event());
+    }
   }
 
   WindowsStopSignal stop;
@@ -63,12 +79,13 @@ struct Console::Parts {
   HANDLE output_handle;
   WindowsConsoleMode mode;  // of the consoles among the standard handles
   WindowsOutput output;
+  WindowsScreenBuffer buffer;  // the output console's cells, when it is a console
   WindowsClock clock;
-  std::unique_ptr<Keyboard> keyboard;
   std::unique_ptr<Renderer> renderer;
-  TerminalRenderer* terminal_renderer = nullptr;  // the renderer when it is a terminal one
+  WindowsConsoleRenderer* console_renderer = nullptr;  // the renderer when it is the console's
   std::unique_ptr<Tone> tone;
   std::unique_ptr<CellScreen> screen;
+  std::unique_ptr<Keyboard> keyboard;
 };
 
 std::unique_ptr<Console> Console::Open(const Environment& environment, std::string& error) {
@@ -94,8 +111,7 @@ Console::Console(const ConsoleTraits& traits)
 
 Console::~Console() {
   parts_->screen->Present(PresentReason::kEnd);
-  if (parts_->terminal_renderer != nullptr) parts_->terminal_renderer->Finish();
-  SetWindowsRescueOutput(nullptr);
+  if (parts_->console_renderer != nullptr) parts_->console_renderer->Finish();
 }
 
 void Console::Attach(Host& host) {

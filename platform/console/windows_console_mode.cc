@@ -1,7 +1,9 @@
 #include "platform/console/windows_console_mode.h"
 
+#include <algorithm>
 #include <atomic>
 
+#include "platform/console/screen.h"
 #include "platform/files/windows_api.h"
 
 namespace zonefix::platform {
@@ -13,14 +15,47 @@ struct SavedConsole {
   std::atomic<HANDLE> input{nullptr};   // the input console, null when nothing to restore
   DWORD input_mode = 0;                 // its mode before raw mode
   std::atomic<HANDLE> output{nullptr};  // the output console, null when nothing to restore
-  DWORD output_mode = 0;                // its mode before virtual-terminal mode
-  UINT output_code_page = 0;            // its code page before UTF-8
-  std::atomic<HANDLE> rescue{nullptr};  // the screen's console for the reset sequence
+  CONSOLE_SCREEN_BUFFER_INFO buffer{};  // its buffer and window before
+  CONSOLE_CURSOR_INFO cursor{};         // its cursor before
+  bool sized = false;                   // its buffer was sized to the screen
 };
 
 SavedConsole saved;
 
-constexpr char kResetSequence[] = "\x1b[0m\x1b[?25h";
+// Sizes the buffer of `output`, whose state `before` holds, to the screen; true when done.
+bool SizeToScreen(HANDLE output, const CONSOLE_SCREEN_BUFFER_INFO& before) {
+  const int columns = before.srWindow.Right - before.srWindow.Left + 1;
+  const int rows = before.srWindow.Bottom - before.srWindow.Top + 1;
+  if (columns < kScreenColumns || rows < kLeastTerminalRows) return false;
+  const auto height = static_cast<SHORT>(std::min(rows, kScreenRows));
+  if (before.dwSize.X == kScreenColumns && before.dwSize.Y == height && before.srWindow.Left == 0 &&
+      before.srWindow.Top == 0) {
+    return false;  // as it should be already
+  }
+  // The window first, which must fit in the buffer, then the buffer around it.
+  const SMALL_RECT window{0, 0, kScreenColumns - 1, static_cast<SHORT>(height - 1)};
+  if (!::SetConsoleWindowInfo(output, TRUE, &window)) return false;
+  if (!::SetConsoleScreenBufferSize(output, COORD{kScreenColumns, height})) {
+    ::SetConsoleWindowInfo(output, TRUE, &before.srWindow);
+    return false;
+  }
+  return true;
+}
+
+// Puts back the buffer's and window's size of the saved output, the window at the top of
+// the buffer, and its cursor, shown.
+void PutBackOutput(HANDLE output) {
+  if (saved.sized) {
+    ::SetConsoleScreenBufferSize(output, saved.buffer.dwSize);
+    const SMALL_RECT& was = saved.buffer.srWindow;
+    const SMALL_RECT window{0, 0, static_cast<SHORT>(was.Right - was.Left),
+                            static_cast<SHORT>(was.Bottom - was.Top)};
+    ::SetConsoleWindowInfo(output, TRUE, &window);
+  }
+  CONSOLE_CURSOR_INFO cursor = saved.cursor;
+  cursor.bVisible = TRUE;
+  ::SetConsoleCursorInfo(output, &cursor);
+}
 
 }  // namespace
 
@@ -38,24 +73,21 @@ bool ConsoleWindowSize(void* handle, int& columns, int& rows) {
 }
 
 WindowsConsoleMode::WindowsConsoleMode(void* input, void* output) {
-  DWORD mode = 0;
-  if (IsConsoleHandle(output) && ::GetConsoleMode(output, &mode)) {
-    saved.output_mode = mode;
-    saved.output_code_page = ::GetConsoleOutputCP();
-    const DWORD vt = mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
-    if (::SetConsoleMode(output, vt)) {
-      ::SetConsoleOutputCP(CP_UTF8);
-      saved.output.store(output);
-      output_active_ = true;
-    }
+  if (IsConsoleHandle(output) && ::GetConsoleScreenBufferInfo(output, &saved.buffer) &&
+      ::GetConsoleCursorInfo(output, &saved.cursor)) {
+    saved.sized = SizeToScreen(output, saved.buffer);
+    output_sized_ = saved.sized;
+    saved.output.store(output);
+    output_active_ = true;
   }
+  DWORD mode = 0;
   if (IsConsoleHandle(input) && ::GetConsoleMode(input, &mode)) {
     saved.input_mode = mode;
-    // Processed input stays on, so that Ctrl+C goes to the control handler, not the keys.
-    DWORD raw =
-        mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT |
-                                   ENABLE_WINDOW_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
-    raw |= ENABLE_PROCESSED_INPUT;
+    // Processed input stays on, so that Ctrl+C goes to the control handler, not the keys;
+    // window input gives the records of a resized buffer.
+    DWORD raw = mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                                           ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
+    raw |= ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT;
     if (::SetConsoleMode(input, raw)) {
       saved.input.store(input);
       input_active_ = true;
@@ -65,32 +97,20 @@ WindowsConsoleMode::WindowsConsoleMode(void* input, void* output) {
 
 WindowsConsoleMode::~WindowsConsoleMode() {
   if (input_active_) {
-    ::SetConsoleMode(saved.input.exchange(nullptr), saved.input_mode);
+    if (HANDLE input = saved.input.exchange(nullptr); input != nullptr) {
+      ::SetConsoleMode(input, saved.input_mode);
+    }
   }
   if (output_active_) {
-    HANDLE output = saved.output.exchange(nullptr);
-    ::SetConsoleMode(output, saved.output_mode);
-    ::SetConsoleOutputCP(saved.output_code_page);
+    if (HANDLE output = saved.output.exchange(nullptr); output != nullptr) PutBackOutput(output);
   }
-}
-
-void SetWindowsRescueOutput(void* output) {
-  saved.rescue.store(output);
 }
 
 void RescueWindowsConsole() {
-  if (HANDLE rescue = saved.rescue.load(); rescue != nullptr) {
-    DWORD written = 0;
-    // Best effort: a failed write cannot be helped in a process about to end.
-    ::WriteFile(rescue, kResetSequence, sizeof kResetSequence - 1, &written, nullptr);
-  }
   if (HANDLE input = saved.input.exchange(nullptr); input != nullptr) {
     ::SetConsoleMode(input, saved.input_mode);
   }
-  if (HANDLE output = saved.output.exchange(nullptr); output != nullptr) {
-    ::SetConsoleMode(output, saved.output_mode);
-    ::SetConsoleOutputCP(saved.output_code_page);
-  }
+  if (HANDLE output = saved.output.exchange(nullptr); output != nullptr) PutBackOutput(output);
 }
 
 }  // namespace zonefix::platform

@@ -132,6 +132,7 @@ bool WindowsConsoleKeyboard::Drain() {
       return false;
     }
     for (DWORD i = 0; i < got; ++i) {
+      if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT && on_resize_) on_resize_();
       if (records[i].EventType != KEY_EVENT) continue;  // mouse, focus, size, menu
       const KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
       const ConsoleKeyRecord record{key.bKeyDown != FALSE, key.wVirtualKeyCode,

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -39,16 +40,21 @@ class WindowsConsoleKeyboard : public Keyboard {
   std::optional<KeyStroke> PollKey() override;
   bool WaitForKey(double seconds) override;
 
+  // Calls `on_resize` for every record of a resized screen buffer that the input brings.
+  void set_on_resize(std::function<void()> on_resize) { on_resize_ = std::move(on_resize); }
+
  private:
-  // Takes every record waiting in the console input, keeping the keystrokes; false when
-  // the console cannot be read (it has gone), after which the input counts as ended.
+  // Takes every record waiting in the console input, keeping the keystrokes and answering
+  // the size records; false when the console cannot be read (it has gone), after which the
+  // input counts as ended.
   bool Drain();
 
   void* input_;
-  StopSignal* stop_;            // may be null
-  void* stop_event_;            // may be null
-  std::deque<KeyStroke> keys_;  // decoded and not yet taken
-  bool ended_ = false;          // the console input has gone
+  StopSignal* stop_;                 // may be null
+  void* stop_event_;                 // may be null
+  std::deque<KeyStroke> keys_;       // decoded and not yet taken
+  bool ended_ = false;               // the console input has gone
+  std::function<void()> on_resize_;  // called for a resized buffer; may be empty
 };
 
 // Keys from a redirected standard input (a pipe or a file): every byte one keystroke with

@@ -2,6 +2,10 @@
 
 namespace zonefix::platform {
 
+BackupResult BackupFailure(const std::string& message, int error) {
+  return {"", message, error, ""};
+}
+
 std::string DescribeHolder(const FileHolder& holder) {
   if (holder.pid <= 0) return holder.program.empty() ? "a process" : holder.program;
   const std::string pid = "pid " + std::to_string(holder.pid);

@@ -44,6 +44,7 @@ struct BackupResult {
   std::string path;     // the copy's host path, on success
   std::string message;  // what went wrong, with the host's error text; empty on success
   int error = 0;        // the host's error number, where there is one
+  std::string note;     // on success, what the operator should know of how it was made; or empty
 
   bool ok() const { return message.empty(); }
 };
@@ -58,8 +59,8 @@ struct FileAccess {
   std::string reason;            // the host's text for why it does not open for writing
 };
 
-// Told how far a backup has got: `done` of `total` units, where the units are the bytes
-// copied and then the bytes checked, so `total` is twice the file's size.
+// Told how far a backup has got: `done` of `total` units, where each byte counts once when
+// copied and once when checked, so `total` is twice the file's size.
 using BackupProgress = std::function<void(uint64_t done, uint64_t total)>;
 
 class FileGuard {
@@ -78,14 +79,22 @@ class FileGuard {
   virtual GuardResult LockWhole(int fd) = 0;
   // Copies `host_path` to a new file beside it (or in `backup_dir` when not empty) named
   // "<NAME>.YYYYMMDD-HHMMSS.bak" from `now`, with "-2", "-3" ... before ".bak" when a name is
-  // taken; checks the copy against the file, flushes it and its directory to disk. Never
-  // overwrites anything; on failure no copy is left behind.
+  // taken, kept like the file (see KeepLike); checks the copy against the file, flushes it and
+  // its directory to disk. A copy that reads back wrong is made once more the plain way, read
+  // back once all is written, and the result's note says so. Never overwrites anything; on
+  // failure no copy is left behind.
   virtual BackupResult MakeBackup(const std::string& host_path, const std::string& backup_dir,
                                   std::chrono::system_clock::time_point now,
                                   const BackupProgress& progress) = 0;
   // Flushes open file `fd` to disk.
   virtual GuardResult Sync(int fd) = 0;
+  // Gives the file `host_path`, made by this run, the permission bits of `model_path` and,
+  // where this process may hand files to others (root), its owner and group.
+  virtual GuardResult KeepLike(const std::string& host_path, const std::string& model_path) = 0;
 };
+
+// A backup that could not be made, for `message` with the host's error number `error`.
+BackupResult BackupFailure(const std::string& message, int error);
 
 // A holder as a person reads it: "dosbox (pid 4242)", or "a process" when nothing is known.
 std::string DescribeHolder(const FileHolder& holder);

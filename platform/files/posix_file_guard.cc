@@ -22,14 +22,22 @@ int CloneFile(int destination, int source) {
   return ::ioctl(destination, FICLONE, source);
 }
 
+int SyncRange(int fd, off_t at, off_t count, unsigned flags) {
+  return ::sync_file_range(fd, at, count, flags);
+}
+
 const PosixGuardSyscalls kRealGuardSyscalls = {
-    OpenWithMode,      ::close, ::fstat,  StatPath,  ::pread,   ::pwrite,   LockCall, CloneFile,
-    ::copy_file_range, ::fsync, ::unlink, ::opendir, ::readdir, ::closedir, ::getpid, ::access,
+    OpenWithMode, ::close,           ::fstat,   StatPath,  ::pread,     ::pwrite, LockCall,
+    CloneFile,    ::copy_file_range, ::fsync,   SyncRange, ::fallocate, ::fchmod, ::fchown,
+    ::geteuid,    ::unlink,          ::opendir, ::readdir, ::closedir,  ::getpid, ::access,
 };
 
-// Most bytes one read or write of the copy and the check moves; kept small, as two of them
-// are live during the check and the whole run stays under 4 MiB.
+// Most bytes one block of the copy and its check moves; kept small, as two of them are live
+// and the whole run stays under 4 MiB, and as a block this size is still in the processor's
+// caches when it is read back. Larger blocks measured slower.
 constexpr std::size_t kBufferSize = std::size_t{256} << 10;
+// Bytes of the copy written to the page cache before their disk writes are started.
+constexpr uint64_t kFlushAhead = uint64_t{16} << 20;
 // Most "-N" counters tried before a backup name is given up.
 constexpr int kMostNameCounters = 9999;
 
@@ -276,99 +284,268 @@ GuardResult PosixFileGuard::Sync(int fd) {
   return {};
 }
 
-GuardResult PosixFileGuard::CopyByReadWrite(int from, int to, uint64_t done, uint64_t size,
-                                            const BackupProgress& progress) {
-  std::vector<uint8_t> buffer(std::min(kBufferSize, step_));
-  uint64_t reported = done;
-  while (done < size) {
-    const std::size_t want =
-        static_cast<std::size_t>(std::min<uint64_t>(buffer.size(), size - done));
-    const ssize_t got = RetryInterrupted(
-        [&] { return sys_.pread(from, buffer.data(), want, static_cast<off_t>(done)); });
-    if (got < 0) return Failed("the file cannot be read", errno);
-    if (got == 0) return {"the file grew shorter during the copy", EIO};
-    for (ssize_t put = 0; put < got;) {
-      const ssize_t wrote = RetryInterrupted([&] {
-        return sys_.pwrite(to, buffer.data() + put, static_cast<std::size_t>(got - put),
-                           static_cast<off_t>(done) + put);
-      });
-      if (wrote < 0) return Failed("the backup cannot be written", errno);
-      if (wrote == 0) return Failed("the backup cannot be written", ENOSPC);
-      put += wrote;
+const char* PosixFileGuard::WayName(CopyWay way) {
+  switch (way) {
+    case CopyWay::kClone:
+      return "a clone of its blocks";
+    case CopyWay::kCopyRange:
+      return "copy_file_range";
+    case CopyWay::kReadWrite:
+      break;
+  }
+  return "plain reads and writes";
+}
+
+GuardResult PosixFileGuard::KeepLikeOpen(int fd, const struct stat& model) {
+  struct stat now {};
+  if (sys_.fstat(fd, &now) != 0) return Failed("it cannot be examined", errno);
+  // Only root may hand a file to another owner; anyone else's copy stays their own. The owner
+  // goes first, as a change of owner may clear mode bits.
+  if (sys_.geteuid() == 0 && (now.st_uid != model.st_uid || now.st_gid != model.st_gid) &&
+      sys_.fchown(fd, model.st_uid, model.st_gid) != 0) {
+    return Failed("it cannot be given the owner and group of the file", errno);
+  }
+  const mode_t bits = model.st_mode & 0777;
+  if ((now.st_mode & 0777) != bits && sys_.fchmod(fd, bits) != 0) {
+    return Failed("it cannot be given the permissions of the file", errno);
+  }
+  return {};
+}
+
+GuardResult PosixFileGuard::KeepLike(const std::string& host_path, const std::string& model_path) {
+  struct stat model {};
+  if (sys_.stat(model_path.c_str(), &model) != 0) {
+    return Failed(model_path + " cannot be examined", errno);
+  }
+  const int fd = RetryInterrupted([&] {
+    return sys_.open(host_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                     0);
+  });
+  if (fd < 0) return Failed(host_path + " cannot be opened", errno);
+  GuardResult result = KeepLikeOpen(fd, model);
+  sys_.close(fd);
+  if (!result.ok()) result.message = host_path + ": " + result.message;
+  return result;
+}
+
+GuardResult PosixFileGuard::CopyRangeBlock(int from, int to, uint64_t at, std::size_t count,
+                                           bool& supported) {
+  auto from_at = static_cast<off_t>(at);
+  auto to_at = static_cast<off_t>(at);
+  for (std::size_t done = 0; done < count;) {
+    const ssize_t copied = RetryInterrupted(
+        [&] { return sys_.copy_range(from, &from_at, to, &to_at, count - done, 0); });
+    if (copied < 0) {
+      const int error = errno;
+      // Kernels and file systems without an in-kernel copy between these files.
+      supported = !(error == ENOSYS || error == EXDEV || error == EINVAL || error == EOPNOTSUPP ||
+                    error == EBADF);
+      return supported ? Failed("the backup cannot be written", error) : GuardResult{};
     }
-    done += static_cast<uint64_t>(got);
+    if (copied == 0) return {"the file grew shorter during the copy", EIO};
+    done += static_cast<std::size_t>(copied);
+  }
+  return {};
+}
+
+GuardResult PosixFileGuard::WriteBlock(int from, int to, uint64_t at, std::size_t count,
+                                       std::vector<uint8_t>& buffer) {
+  const ssize_t got = RetryInterrupted(
+      [&] { return sys_.pread(from, buffer.data(), count, static_cast<off_t>(at)); });
+  if (got < 0) return Failed("the file cannot be read", errno);
+  if (got != static_cast<ssize_t>(count)) return {"the file grew shorter during the copy", EIO};
+  for (std::size_t put = 0; put < count;) {
+    const ssize_t wrote = RetryInterrupted([&] {
+      return sys_.pwrite(to, buffer.data() + put, count - put, static_cast<off_t>(at + put));
+    });
+    if (wrote < 0) return Failed("the backup cannot be written", errno);
+    if (wrote == 0) return Failed("the backup cannot be written", ENOSPC);
+    put += static_cast<std::size_t>(wrote);
+  }
+  return {};
+}
+
+GuardResult PosixFileGuard::CompareBlock(int from, int back, uint64_t at, std::size_t count,
+                                         uint64_t size, Buffers& buffers, bool& wrong) {
+  const ssize_t got = RetryInterrupted(
+      [&] { return sys_.pread(from, buffers.original.data(), count, static_cast<off_t>(at)); });
+  if (got < 0) return Failed("the file cannot be read", errno);
+  const ssize_t read = RetryInterrupted(
+      [&] { return sys_.pread(back, buffers.copy.data(), count, static_cast<off_t>(at)); });
+  if (read < 0) return Failed("the backup cannot be read back", errno);
+  if (got != static_cast<ssize_t>(count)) return {"the file changed size during the check", EIO};
+  // memcmp runs many times faster than a search for the wrong byte, needed only once.
+  const auto* original = buffers.original.data();
+  if (read != got || std::memcmp(original, buffers.copy.data(), count) != 0) {
+    const auto end = original + read;
+    const uint64_t first =
+        at +
+        static_cast<uint64_t>(std::mismatch(original, end, buffers.copy.data()).first - original);
+    wrong = true;
+    return {"the backup read back differs from the file at byte " + std::to_string(first) + " of " +
+                std::to_string(size),
+            EIO};
+  }
+  return {};
+}
+
+GuardResult PosixFileGuard::ReserveRoom(int to, uint64_t size) {
+  if (size == 0) return {};
+  if (RetryInterrupted([&] {
+        return sys_.allocate(to, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size));
+      }) == 0) {
+    return {};
+  }
+  // File systems without it simply get the writes unreserved.
+  return errno == ENOSPC ? Failed("the backup cannot be written", ENOSPC) : GuardResult{};
+}
+
+void PosixFileGuard::StartDiskWrites(int to, uint64_t& flushed, uint64_t done, uint64_t size) {
+  if (done - flushed < kFlushAhead && done != size) return;
+  // Best effort: the flush at the end waits for these writes and reports any failure.
+  sys_.sync_range(to, static_cast<off_t>(flushed), static_cast<off_t>(done - flushed),
+                  SYNC_FILE_RANGE_WRITE);
+  flushed = done;
+}
+
+GuardResult PosixFileGuard::CopyChecked(int from, int to, int back, uint64_t size, CopyWay& way,
+                                        bool& wrong, const BackupProgress& progress) {
+  Buffers buffers(std::min(kBufferSize, step_));
+  const std::size_t block = buffers.original.size();
+  if (progress) progress(0, 2 * size);
+  // A clone shares the file's blocks until either is written: instant, and no room taken.
+  way = sys_.clone(to, from) == 0 ? CopyWay::kClone : CopyWay::kCopyRange;
+  if (way == CopyWay::kClone && progress) progress(size, 2 * size);
+  if (way != CopyWay::kClone) {
+    GuardResult room = ReserveRoom(to, size);
+    if (!room.ok()) return room;
+  }
+  CopyWay now = way;  // copy_file_range may turn out not offered: then reads and writes
+  uint64_t reported = 0;
+  uint64_t flushed = 0;
+  for (uint64_t done = 0; done < size;) {
+    const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(block, size - done));
+    GuardResult result;
+    if (now == CopyWay::kCopyRange) {
+      bool supported = true;
+      result = CopyRangeBlock(from, to, done, want, supported);
+      if (!supported) now = CopyWay::kReadWrite;
+      if (!supported && done == 0) way = now;
+    }
+    if (result.ok() && now == CopyWay::kReadWrite) {
+      result = WriteBlock(from, to, done, want, buffers.original);
+    }
+    // Each block is read back at once, while both sides are in the processor's caches.
+    if (result.ok()) result = CompareBlock(from, back, done, want, size, buffers, wrong);
+    if (!result.ok()) return result;
+    done += want;
+    if (now != CopyWay::kClone) StartDiskWrites(to, flushed, done, size);
+    if (progress && (done - reported >= step_ || done == size)) {
+      progress(way == CopyWay::kClone ? size + done : 2 * done, 2 * size);
+      reported = done;
+    }
+  }
+  return CheckSize(back, size, wrong);
+}
+
+GuardResult PosixFileGuard::CopyThenCheck(int from, int to, const std::string& path, uint64_t size,
+                                          bool& wrong, const BackupProgress& progress) {
+  Buffers buffers(std::min(kBufferSize, step_));
+  const std::size_t block = buffers.original.size();
+  if (progress) progress(0, 2 * size);
+  GuardResult room = ReserveRoom(to, size);
+  if (!room.ok()) return room;
+  uint64_t flushed = 0;
+  uint64_t reported = 0;
+  for (uint64_t done = 0; done < size;) {
+    const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(block, size - done));
+    GuardResult result = WriteBlock(from, to, done, want, buffers.original);
+    if (!result.ok()) return result;
+    done += want;
+    StartDiskWrites(to, flushed, done, size);
     if (progress && (done - reported >= step_ || done == size)) {
       progress(done, 2 * size);
       reported = done;
     }
   }
-  return {};
-}
-
-GuardResult PosixFileGuard::Copy(int from, int to, uint64_t size, const BackupProgress& progress) {
-  if (progress) progress(0, 2 * size);
-  // A clone shares the file's blocks until either is written: instant, and no room taken.
-  if (sys_.clone(to, from) == 0) {
-    if (progress) progress(size, 2 * size);
-    return {};
-  }
-  off_t from_at = 0;
-  off_t to_at = 0;
-  uint64_t done = 0;
-  while (done < size) {
-    const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(step_, size - done));
-    const ssize_t copied =
-        RetryInterrupted([&] { return sys_.copy_range(from, &from_at, to, &to_at, want, 0); });
-    if (copied < 0) {
-      const int error = errno;
-      // Kernels and file systems without an in-kernel copy between these files.
-      if (error == ENOSYS || error == EXDEV || error == EINVAL || error == EOPNOTSUPP ||
-          error == EBADF) {
-        return CopyByReadWrite(from, to, done, size, progress);
-      }
-      return Failed("the backup cannot be written", error);
-    }
-    if (copied == 0) return {"the file grew shorter during the copy", EIO};
-    done += static_cast<uint64_t>(copied);
-    if (progress) progress(done, 2 * size);
-  }
-  return {};
-}
-
-GuardResult PosixFileGuard::Check(int from, int to, uint64_t size, const BackupProgress& progress) {
-  struct stat info {};
-  if (sys_.fstat(to, &info) != 0) return Failed("the backup cannot be examined", errno);
-  if (static_cast<uint64_t>(info.st_size) != size) {
-    return {"the backup has " + std::to_string(info.st_size) + " bytes, the file " +
-                std::to_string(size),
-            EIO};
-  }
-  const std::size_t block = std::min(kBufferSize, step_);
-  std::vector<uint8_t> original(block);
-  std::vector<uint8_t> copy(block);
-  bool differs = false;
-  uint64_t reported = 0;
-  for (uint64_t done = 0; done < size;) {
+  // Read back through a descriptor opened only now, when the whole copy is written: some file
+  // systems serve a descriptor open during the writes a stale view of the last bytes.
+  const int back =
+      RetryInterrupted([&] { return sys_.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0); });
+  if (back < 0) return Failed("the backup cannot be opened to read it back", errno);
+  GuardResult result;
+  reported = 0;
+  for (uint64_t done = 0; done < size && result.ok();) {
     const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(block, size - done));
-    const auto at = static_cast<off_t>(done);
-    const ssize_t got =
-        RetryInterrupted([&] { return sys_.pread(from, original.data(), want, at); });
-    if (got < 0) return Failed("the file cannot be read", errno);
-    const ssize_t back = RetryInterrupted([&] { return sys_.pread(to, copy.data(), want, at); });
-    if (back < 0) return Failed("the backup cannot be read back", errno);
-    if (got != static_cast<ssize_t>(want) || back != static_cast<ssize_t>(want)) {
-      return {"the file or its backup changed size during the check", EIO};
-    }
-    // The whole file is read either way, so that the progress runs as far on a mismatch.
-    differs = differs || std::memcmp(original.data(), copy.data(), want) != 0;
+    result = CompareBlock(from, back, done, want, size, buffers, wrong);
     done += want;
-    if (progress && (done - reported >= step_ || done == size)) {
+    if (result.ok() && progress && (done - reported >= step_ || done == size)) {
       progress(size + done, 2 * size);
       reported = done;
     }
   }
-  if (differs) return {"the backup read back differs from the file", EIO};
-  return {};
+  if (result.ok()) result = CheckSize(back, size, wrong);
+  sys_.close(back);
+  return result;
+}
+
+GuardResult PosixFileGuard::CheckSize(int back, uint64_t size, bool& wrong) {
+  struct stat info {};
+  if (sys_.fstat(back, &info) != 0) return Failed("the backup cannot be examined", errno);
+  if (static_cast<uint64_t>(info.st_size) == size) return {};
+  wrong = true;
+  return {
+      "the backup has " + std::to_string(info.st_size) + " bytes, the file " + std::to_string(size),
+      EIO};
+}
+
+int PosixFileGuard::CreateBackupFile(const std::string& stem, mode_t mode, std::string& path) {
+  // O_EXCL refuses every name that exists, a link (even a dangling one) included.
+  int to = -1;
+  for (int counter = 1; counter <= kMostNameCounters && to < 0; ++counter) {
+    path = stem + (counter == 1 ? "" : "-" + std::to_string(counter)) + ".bak";
+    to = RetryInterrupted([&] {
+      return sys_.open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+    });
+    if (to < 0 && errno != EEXIST) break;
+  }
+  return to;
+}
+
+PosixFileGuard::Attempt PosixFileGuard::TryBackup(int from, const struct stat& info,
+                                                  const std::string& stem, bool plain,
+                                                  const BackupProgress& progress) {
+  Attempt attempt;
+  const int to = CreateBackupFile(stem, info.st_mode & 0600, attempt.path);
+  if (to < 0) {
+    const int error = errno;
+    attempt.result = {std::strerror(error), error};
+    return attempt;
+  }
+  attempt.created = true;
+  GuardResult& result = attempt.result;
+  const auto size = static_cast<uint64_t>(info.st_size);
+  result = KeepLikeOpen(to, info);
+  if (result.ok() && plain) {
+    attempt.way = CopyWay::kReadWrite;
+    result = CopyThenCheck(from, to, attempt.path, size, attempt.wrong, progress);
+  } else if (result.ok()) {
+    // The copy is read back through a descriptor of its own, as any later reader reads it.
+    const int back = RetryInterrupted(
+        [&] { return sys_.open(attempt.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0); });
+    if (back < 0) {
+      result = Failed("the backup cannot be opened to read it back", errno);
+    } else {
+      result = CopyChecked(from, to, back, size, attempt.way, attempt.wrong, progress);
+      sys_.close(back);
+    }
+  }
+  if (result.ok() && RetryInterrupted([&] { return sys_.fsync(to); }) != 0) {
+    result = Failed("the backup cannot be flushed to disk", errno);
+  }
+  if (sys_.close(to) != 0 && result.ok()) result = Failed("the backup cannot be closed", errno);
+  if (!result.ok()) sys_.unlink(attempt.path.c_str());
+  return attempt;
 }
 
 BackupResult PosixFileGuard::MakeBackup(const std::string& host_path, const std::string& backup_dir,
@@ -378,42 +555,39 @@ BackupResult PosixFileGuard::MakeBackup(const std::string& host_path, const std:
       [&] { return sys_.open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0); });
   if (from < 0) {
     const int error = errno;
-    return {"", host_path + " cannot be opened for the backup: " + std::strerror(error), error};
+    return BackupFailure(host_path + " cannot be opened for the backup: " + std::strerror(error),
+                         error);
   }
   struct stat info {};
   const int error = sys_.fstat(from, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : EINVAL;
   if (error != 0) {
     sys_.close(from);
-    return {"", host_path + " is not an ordinary file that can be backed up", error};
+    return BackupFailure(host_path + " is not an ordinary file that can be backed up", error);
   }
   const auto [directory, name] = SplitPath(host_path);
   const std::string folder = backup_dir.empty() ? directory : backup_dir;
   const std::string stem = Join(folder, name + "." + Stamp(now));
 
-  // O_EXCL refuses every name that exists, a link (even a dangling one) included.
-  std::string path;
-  int to = -1;
-  for (int counter = 1; counter <= kMostNameCounters && to < 0; ++counter) {
-    path = stem + (counter == 1 ? "" : "-" + std::to_string(counter)) + ".bak";
-    to = RetryInterrupted([&] {
-      return sys_.open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
-                       info.st_mode & 0666);
-    });
-    if (to < 0 && errno != EEXIST) break;
-  }
-  if (to < 0) {
-    const int error = errno;
-    sys_.close(from);
-    return {"", "the backup " + path + " cannot be created: " + std::strerror(error), error};
-  }
-
-  GuardResult result = Copy(from, to, static_cast<uint64_t>(info.st_size), progress);
-  if (result.ok()) result = Check(from, to, static_cast<uint64_t>(info.st_size), progress);
-  if (result.ok() && RetryInterrupted([&] { return sys_.fsync(to); }) != 0) {
-    result = Failed("the backup cannot be flushed to disk", errno);
+  Attempt made = TryBackup(from, info, stem, false, progress);
+  std::string note;
+  if (made.wrong) {
+    // Some file systems read a copy back wrong while it is being made, or report a fast copy
+    // done that is not (the last bytes of a file on a FUSE-mounted disk image): it is made
+    // once more, into a fresh file, by plain reads and writes, read back when all is written.
+    const Attempt first = made;
+    made = TryBackup(from, info, stem, true, progress);
+    if (made.result.ok()) {
+      note = "the copy of " + host_path + " by " + WayName(first.way) + " read back wrong on " +
+             "this file system (" + first.result.message + "); the backup was made again by " +
+             WayName(made.way) + " and read back right once written";
+    } else {
+      made.result.message = "made by " + std::string(WayName(first.way)) + ", " +
+                            first.result.message + "; made again by " + WayName(made.way) + ", " +
+                            made.result.message;
+    }
   }
   sys_.close(from);
-  if (sys_.close(to) != 0 && result.ok()) result = Failed("the backup cannot be closed", errno);
+  GuardResult& result = made.result;
   if (result.ok()) {
     // The new name itself is on disk only once its directory is.
     const int dir = RetryInterrupted(
@@ -422,12 +596,13 @@ BackupResult PosixFileGuard::MakeBackup(const std::string& host_path, const std:
       result = Failed("the directory " + folder + " cannot be flushed to disk", errno);
     }
     if (dir >= 0) sys_.close(dir);
+    if (!result.ok()) sys_.unlink(made.path.c_str());
   }
   if (!result.ok()) {
-    sys_.unlink(path.c_str());
-    return {"", "the backup " + path + " could not be made: " + result.message, result.error};
+    const char* what = made.created ? " could not be made: " : " cannot be created: ";
+    return BackupFailure("the backup " + made.path + what + result.message, result.error);
   }
-  return {path, "", 0};
+  return {made.path, "", 0, note};
 }
 
 }  // namespace zonefix::platform

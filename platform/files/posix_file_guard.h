@@ -1,6 +1,7 @@
 // The file guard on Linux: holders found through /proc and fcntl lock queries, open file
-// description locks, and backups by clone, copy_file_range or read and write. Every system
-// call goes through one swappable table, so a test can inject a full disk into the copy.
+// description locks, and backups by clone, copy_file_range or read and write, each block
+// checked as it is copied. Every system call goes through one swappable table, so a test can
+// inject a full disk or a wrong byte into the copy.
 #pragma once
 
 #include <dirent.h>
@@ -12,6 +13,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/files/file_guard.h"
 
@@ -28,13 +30,18 @@ struct PosixGuardSyscalls {
   int (*clone)(int destination, int source);                             // ioctl(2) FICLONE
   ssize_t (*copy_range)(int from, off_t* from_at, int to, off_t* to_at,  // copy_file_range(2)
                         size_t count, unsigned flags);
-  int (*fsync)(int fd);                       // fsync(2)
-  int (*unlink)(const char* path);            // unlink(2)
-  DIR* (*opendir)(const char* path);          // opendir(3)
-  struct dirent* (*readdir)(DIR* dir);        // readdir(3)
-  int (*closedir)(DIR* dir);                  // closedir(3)
-  pid_t (*getpid)();                          // getpid(2)
-  int (*access)(const char* path, int mode);  // access(2)
+  int (*fsync)(int fd);                                              // fsync(2)
+  int (*sync_range)(int fd, off_t at, off_t count, unsigned flags);  // sync_file_range(2)
+  int (*allocate)(int fd, int mode, off_t at, off_t count);          // fallocate(2)
+  int (*fchmod)(int fd, mode_t mode);                                // fchmod(2)
+  int (*fchown)(int fd, uid_t owner, gid_t group);                   // fchown(2)
+  uid_t (*geteuid)();                                                // geteuid(2)
+  int (*unlink)(const char* path);                                   // unlink(2)
+  DIR* (*opendir)(const char* path);                                 // opendir(3)
+  struct dirent* (*readdir)(DIR* dir);                               // readdir(3)
+  int (*closedir)(DIR* dir);                                         // closedir(3)
+  pid_t (*getpid)();                                                 // getpid(2)
+  int (*access)(const char* path, int mode);                         // access(2)
 };
 
 // The host's own system calls.
@@ -42,7 +49,7 @@ const PosixGuardSyscalls& RealPosixGuardSyscalls();
 
 class PosixFileGuard : public FileGuard {
  public:
-  // Most bytes one copy or check step moves, so progress is told at least this often.
+  // Most bytes copied and checked between two progress reports.
   static constexpr std::size_t kDefaultStep = std::size_t{64} << 20;
 
   // Over the host's own system calls and /proc.
@@ -59,6 +66,7 @@ class PosixFileGuard : public FileGuard {
                           std::chrono::system_clock::time_point now,
                           const BackupProgress& progress) override;
   GuardResult Sync(int fd) override;
+  GuardResult KeepLike(const std::string& host_path, const std::string& model_path) override;
 
  private:
   using FileId = std::pair<dev_t, ino_t>;  // device and inode
@@ -74,12 +82,61 @@ class PosixFileGuard : public FileGuard {
   // Whether /proc/PID/fdinfo/FD shows a lock held through that descriptor.
   bool DescriptorLocks(const std::string& pid, const std::string& fd);
 
-  // Copies all of `from` into `to` (clone, else copy_file_range, else read and write).
-  GuardResult Copy(int from, int to, uint64_t size, const BackupProgress& progress);
-  GuardResult CopyByReadWrite(int from, int to, uint64_t done, uint64_t size,
-                              const BackupProgress& progress);
-  // Reads both files again and compares them block by block.
-  GuardResult Check(int from, int to, uint64_t size, const BackupProgress& progress);
+  // How the bytes of a backup are copied.
+  enum class CopyWay { kClone, kCopyRange, kReadWrite };
+  // The way as the messages name it.
+  static const char* WayName(CopyWay way);
+  // One try at a backup of open file `from` (described by `info`) to a new file named from
+  // `stem`: created, kept like the file, copied and checked, flushed; removed on failure.
+  // `plain` copies by reads and writes and reads back only once all is written.
+  struct Attempt {
+    GuardResult result;
+    std::string path;                   // the file it made, or the last name it tried
+    CopyWay way = CopyWay::kReadWrite;  // how the bytes were copied
+    bool created = false;               // the file was made (and removed again on failure)
+    bool wrong = false;                 // copied without an error, but read back wrong
+  };
+  Attempt TryBackup(int from, const struct stat& info, const std::string& stem, bool plain,
+                    const BackupProgress& progress);
+  // Creates the first free name of `stem` ("", "-2", "-3" ... before ".bak"); -1 on failure,
+  // with the name last tried in `path` and errno set.
+  int CreateBackupFile(const std::string& stem, mode_t mode, std::string& path);
+  // Gives open file `fd` the permission bits of `model` and, as root, its owner and group.
+  GuardResult KeepLikeOpen(int fd, const struct stat& model);
+
+  // The two blocks a check compares.
+  struct Buffers {
+    explicit Buffers(std::size_t size) : original(size), copy(size) {}
+    std::vector<uint8_t> original;
+    std::vector<uint8_t> copy;
+  };
+  // Copies all of `from` into `to` (a clone, else copy_file_range, else reads and writes;
+  // `way` tells which) and checks each block against the copy read through `back` as it goes;
+  // the disk writes start behind it. `wrong` is set when the copy reads back different.
+  GuardResult CopyChecked(int from, int to, int back, uint64_t size, CopyWay& way, bool& wrong,
+                          const BackupProgress& progress);
+  // Copies all of `from` into `to` by reads and writes, then reads back the copy at `path`
+  // through a descriptor opened once it is all written.
+  GuardResult CopyThenCheck(int from, int to, const std::string& path, uint64_t size, bool& wrong,
+                            const BackupProgress& progress);
+  // Copies the block [at, at + count) by copy_file_range; `supported` false when the kernel
+  // or the file systems do not offer it between these files.
+  GuardResult CopyRangeBlock(int from, int to, uint64_t at, std::size_t count, bool& supported);
+  // Copies the block [at, at + count) by a read into `buffer` and writes.
+  GuardResult WriteBlock(int from, int to, uint64_t at, std::size_t count,
+                         std::vector<uint8_t>& buffer);
+  // Compares the block [at, at + count) of the file (of `size` bytes) and of the copy read
+  // through `back`; on a difference `wrong` is set and the message names the first wrong byte.
+  GuardResult CompareBlock(int from, int back, uint64_t at, std::size_t count, uint64_t size,
+                           Buffers& buffers, bool& wrong);
+  // Whether the copy read through `back` has exactly `size` bytes, nothing past the file's end.
+  GuardResult CheckSize(int back, uint64_t size, bool& wrong);
+  // Reserves the disk room for `size` bytes of copy `to` before they are written, which makes
+  // the writes faster and finds a full disk at once; only a full disk is a failure.
+  GuardResult ReserveRoom(int to, uint64_t size);
+  // Starts the disk writes of the copy's bytes from `flushed` to `done` once enough are
+  // through, or all `size`; moves `flushed` on.
+  void StartDiskWrites(int to, uint64_t& flushed, uint64_t done, uint64_t size);
 
   PosixGuardSyscalls sys_;         // every system call goes through here
   std::string proc_root_;          // where the process table is mounted

@@ -173,6 +173,12 @@ GuardResult WindowsFileGuard::Sync(int fd) {
   return {};
 }
 
+GuardResult WindowsFileGuard::KeepLike(const std::string&, const std::string&) {
+  // A new file takes the rights its folder hands down, and CopyFileExW gives a copy the file's
+  // attributes: there are no owner and permission bits to carry over by hand.
+  return {};
+}
+
 BackupResult WindowsFileGuard::MakeBackup(const std::string& host_path,
                                           const std::string& backup_dir,
                                           std::chrono::system_clock::time_point now,
@@ -182,14 +188,14 @@ BackupResult WindowsFileGuard::MakeBackup(const std::string& host_path,
   HANDLE from = source.empty() ? INVALID_HANDLE_VALUE : OpenToRead(source);
   if (from == INVALID_HANDLE_VALUE) {
     const DWORD code = source.empty() ? error : ::GetLastError();
-    return {"", host_path + " cannot be opened for the backup: " + TextOf(code),
-            static_cast<int>(code)};
+    return BackupFailure(host_path + " cannot be opened for the backup: " + TextOf(code),
+                         static_cast<int>(code));
   }
   LARGE_INTEGER size{};
   if (::GetFileType(from) != FILE_TYPE_DISK || !::GetFileSizeEx(from, &size)) {
     ::CloseHandle(from);
-    return {"", host_path + " is not an ordinary file that can be backed up",
-            ERROR_INVALID_FUNCTION};
+    return BackupFailure(host_path + " is not an ordinary file that can be backed up",
+                         ERROR_INVALID_FUNCTION);
   }
   const uint64_t bytes = static_cast<uint64_t>(size.QuadPart);
   const auto [directory, name] = SplitPath(host_path);
@@ -217,8 +223,8 @@ BackupResult WindowsFileGuard::MakeBackup(const std::string& host_path,
   }
   if (code != ERROR_SUCCESS) {
     ::CloseHandle(from);
-    return {"", "the backup " + path + " cannot be created: " + TextOf(code),
-            static_cast<int>(code)};
+    return BackupFailure("the backup " + path + " cannot be created: " + TextOf(code),
+                         static_cast<int>(code));
   }
   if (progress) progress(bytes, 2 * bytes);
 
@@ -241,9 +247,10 @@ BackupResult WindowsFileGuard::MakeBackup(const std::string& host_path,
   // NTFS journals the new name itself; a directory needs no flush of its own here.
   if (!result.ok()) {
     ::DeleteFileW(target.c_str());
-    return {"", "the backup " + path + " could not be made: " + result.message, result.error};
+    return BackupFailure("the backup " + path + " could not be made: " + result.message,
+                         result.error);
   }
-  return {path, "", 0};
+  return {path, "", 0, ""};
 }
 
 }  // namespace zonefix::platform

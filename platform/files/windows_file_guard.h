@@ -22,6 +22,7 @@ class WindowsFileGuard : public FileGuard {
                           std::chrono::system_clock::time_point now,
                           const BackupProgress& progress) override;
   GuardResult Sync(int fd) override;
+  GuardResult KeepLike(const std::string& host_path, const std::string& model_path) override;
 
  private:
   WindowsFileSystem& files_;

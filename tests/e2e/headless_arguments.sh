@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# --version and --help answer at once; every wrong command line is refused with its own line
+# --version and --help (-V, -h) answer at once; a failed write of an answer or of the summary
+# line is reported and fails the run; every wrong command line is refused with its own line
 # and the usage on standard error, exit status 2, no screen and no file touched; a value
 # given after "=" reaches the run.
 source "$(dirname "$0")/harness.bash"
@@ -10,6 +11,23 @@ version=$(ZONEFIX_DRIVE_C="$board" "$zonefix" --version </dev/null)
 [[ $version == "zonefix "[0-9]* ]] || fail "--version printed '$version'"
 ZONEFIX_DRIVE_C="$board" "$zonefix" --help </dev/null | grep -q '^usage: zonefix' || fail "--help"
 usage=$(ZONEFIX_DRIVE_C="$board" "$zonefix" --help </dev/null | head -n 1)
+[[ $("$zonefix" -h </dev/null) == "$("$zonefix" --help </dev/null)" ]] || fail "-h is not --help"
+[[ $("$zonefix" -V </dev/null) == "$("$zonefix" --version </dev/null)" ]] || fail "-V is not --version"
+
+# An answer that cannot be written: its reason on standard error, status 1.
+for answer in --help -h --version -V --list-exchanges; do
+  status=0
+  "$zonefix" $answer </dev/null >/dev/full 2>"$scratch/err.txt" || status=$?
+  [[ $status -eq 1 && $(cat "$scratch/err.txt") == "zonefix: write error: No space left on device" ]] ||
+    fail "$answer to a full device: status $status, '$(cat "$scratch/err.txt")'"
+done
+# The summary line, which follows snapshots on standard error: the update is done, but the
+# run fails, since its outcome was not told.
+status=0
+printf 'Y' | ZONEFIX_DRIVE_C="$board" "$zonefix" --no-backup >/dev/null 2>/dev/full || status=$?
+[[ $status -eq 1 ]] || fail "a summary to a full device: status $status, expected 1"
+cmp -s "$users" "$expected" || fail "a summary to a full device: the update was not made"
+cp "$original" "$users"
 
 # Each refused command line: the arguments, then "=>", then the first line on standard error.
 refusals=(

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installing and packaging: `cmake --install` into a scratch prefix, and cpack's Debian package
-# unpacked into a scratch root. Both must hold the binary and the manual page, the package
-# must carry the project version and depend on nothing beyond the C and C++ runtime, and the
-# installed binary must report the project version.
+# unpacked into a scratch root. Both must hold the binary, the manual page, the completions
+# where each shell looks, the copyright file and the changelog; the package must carry the project version, a maintainer with an address
+# and a homepage, depend on nothing beyond the C and C++ runtime and the terminfo library, and
+# pass lintian with no error or warning (and, built optimised, with every hardening flag and
+# no .comment section); the installed binary must report the project version.
 # Usage: package.sh ZONEFIX_BINARY BUILD_DIR
 source "$(dirname "$0")/harness.bash"
-need cpack dpkg-deb gzip
+need cpack dpkg-deb gzip lintian
 [[ -f $build/CPackConfig.cmake ]] || fail "$build has no CPack configuration"
 
 version=$(sed -nE 's/^project\(zonefix VERSION ([0-9]+\.[0-9]+\.[0-9]+).*/\1/p' "$source_dir/CMakeLists.txt")
@@ -15,13 +17,45 @@ if [[ -z $version ]]; then
 fi
 
 
-# check_version BINARY: the binary prints exactly "zonefix VERSION" and exits 0.
+# check_version BINARY: the binary prints "zonefix VERSION" and the copyright lines, and
+# exits 0.
 check_version() {
   local out rc
   out=$(timeout 10 "$1" --version </dev/null 2>&1)
   rc=$?
   [[ $rc -eq 0 ]] || fail "$1 --version exits with $rc"
-  [[ $out == "zonefix $version" ]] || fail "$1 --version prints '$out', not 'zonefix $version'"
+  [[ $(head -n 1 <<<"$out") == "zonefix $version" ]] ||
+    fail "$1 --version prints '$out', not 'zonefix $version' first"
+  grep -qx 'Copyright (C) 2027 The zonefix developers' <<<"$out" ||
+    fail "$1 --version names no copyright: '$out'"
+}
+
+# check_completions SHARE: the completions of completions/ below SHARE (.../share), each where
+# its shell looks.
+check_completions() {
+  local source installed
+  for pair in zonefix.bash:bash-completion/completions/zonefix _zonefix:zsh/vendor-completions/_zonefix \
+    zonefix.fish:fish/vendor_completions.d/zonefix.fish; do
+    source=$source_dir/completions/${pair%%:*}
+    installed=$1/${pair#*:}
+    cmp -s "$source" "$installed" || fail "no $installed as completions/${pair%%:*}"
+  done
+}
+
+# check_documents DIR: the copyright file in the machine-readable format with the licence of
+# LICENSE, and the changelog, whose newest entry is the project version's.
+check_documents() {
+  [[ -f $1/copyright ]] || fail "no $1/copyright"
+  [[ -f $1/changelog.gz ]] || fail "no $1/changelog.gz"
+  [[ -f $1/copyright && -f $1/changelog.gz ]] || return
+  grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+    "$1/copyright" || fail "$1/copyright is not in the machine-readable format"
+  grep -qx 'License: Expat' "$1/copyright" || fail "$1/copyright names no MIT (Expat) licence"
+  # The licence's last line, as the file indents it.
+  grep -qxF " $(tail -n 1 "$source_dir/LICENSE")" "$1/copyright" ||
+    fail "$1/copyright lacks the text of LICENSE"
+  [[ $(gzip -dc "$1/changelog.gz" | head -n 1) == "zonefix ($version) "* ]] ||
+    fail "the changelog does not start with version $version"
 }
 
 # check_manual PAGE: the installed page is the documented one, with the version filled in.
@@ -42,6 +76,8 @@ if cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1; the
     fail "cmake --install put no share/man/man1/zonefix.1"
   fi
   [[ -x $prefix/bin/zonefix ]] && check_version "$prefix/bin/zonefix"
+  check_documents "$prefix/share/doc/zonefix"
+  check_completions "$prefix/share"
 else
   cat "$scratch/install.log" >&2
   fail "cmake --install failed"
@@ -67,7 +103,9 @@ deb=${debs[0]}
 field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Package) == zonefix ]] || fail "Package is '$(field Package)'"
 [[ $(field Version) == "$version" ]] || fail "Version is '$(field Version)', not $version"
-[[ $(field Maintainer) == "zonefix developers" ]] || fail "Maintainer is '$(field Maintainer)'"
+[[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^@\>]+\>$ ]] ||
+  fail "Maintainer '$(field Maintainer)' is no name with an e-mail address"
+[[ $(field Homepage) == https://* ]] || fail "Homepage is '$(field Homepage)'"
 summary=$(field Description | head -n 1)
 [[ -n $summary ]] || fail "the package has no description"
 
@@ -81,7 +119,7 @@ if [[ -z $depends ]]; then
 fi
 while read -r name; do
   case $name in
-    libc6 | libstdc++6 | libgcc-s1) ;;
+    libc6 | libstdc++6 | libgcc-s1 | libtinfo6) ;;
     *) [[ $name =~ $sanitizers ]] || fail "unexpected dependency '$name' in Depends: $depends" ;;
   esac
 done < <(sed -E 's/[,|]/\n/g' <<<"$depends" | sed -E 's/\(.*\)//; s/[[:space:]]//g' | grep -v '^$')
@@ -95,5 +133,17 @@ else
   fail "the package has no usr/share/man/man1/zonefix.1.gz"
 fi
 [[ -x $root/usr/bin/zonefix ]] && check_version "$root/usr/bin/zonefix"
+check_documents "$root/usr/share/doc/zonefix"
+check_completions "$root/usr/share"
+
+# lintian: no error and no warning; an optimised build also without the notes on missing
+# hardening and on the .comment section (a debug build cannot fortify).
+tags=$(lintian --display-info --tag-display-limit 0 "$deb" 2>&1 | grep -v 'running with root privileges')
+problems=$(grep -E '^(E|W): ' <<<"$tags")
+[[ -z $problems ]] || fail "lintian:"$'\n'"$problems"
+if ! grep -q '^CMAKE_BUILD_TYPE:STRING=Debug' "$build/CMakeCache.txt"; then
+  notes=$(grep -E '^I: .*(hardening-|binary-has-unneeded-section)' <<<"$tags")
+  [[ -z $notes ]] || fail "lintian notes:"$'\n'"$notes"
+fi
 
 finish

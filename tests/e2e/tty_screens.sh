@@ -5,7 +5,7 @@
 
 source "$(dirname "$0")/harness.bash"
 
-version=$("$zonefix" --version)
+version=$("$zonefix" --version | head -n 1)
 top=$(edge_row ╔ ═ ╗)
 separator=$(edge_row ╠ ═ ╣)
 bottom=$(edge_row ╚ ═ ╝)

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/files/file_guard.h"
@@ -24,6 +25,7 @@ class FakeFileGuard : public platform::FileGuard {
   platform::GuardResult lock_answer;
   platform::BackupResult backup_answer;  // an empty path stands for "<host_path>.bak"
   platform::GuardResult sync_answer;
+  platform::GuardResult keep_like_answer;
   int syncs_ok_first = 0;    // Sync calls that succeed before sync_answer is given
   uint64_t backup_size = 0;  // bytes the backup pretends to copy, told to the progress callback
 
@@ -33,6 +35,7 @@ class FakeFileGuard : public platform::FileGuard {
   std::vector<int> lock_calls;
   std::vector<BackupCall> backup_calls;
   std::vector<int> sync_calls;
+  std::vector<std::pair<std::string, std::string>> keep_like_calls;  // (host_path, model_path)
   std::vector<std::string> calls;  // every call's name, in order: "Holders", "LockWhole" ...
 
   platform::FileAccess Access(const std::string& host_path) override {
@@ -68,6 +71,12 @@ class FakeFileGuard : public platform::FileGuard {
     sync_calls.push_back(fd);
     if (static_cast<int>(sync_calls.size()) <= syncs_ok_first) return {};
     return sync_answer;
+  }
+  platform::GuardResult KeepLike(const std::string& host_path,
+                                 const std::string& model_path) override {
+    calls.push_back("KeepLike");
+    keep_like_calls.emplace_back(host_path, model_path);
+    return keep_like_answer;
   }
 };
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The console twins under Wine in a tmux pane: keys sent by tmux arrive as the PC keystrokes
-# of the terminal key decoder, colours and box characters are drawn, Ctrl+C stops with 130,
-# and the terminal's mode is back as it was afterwards.
+# of the terminal key decoder, colours and box characters are drawn through the console API,
+# the screen buffer is sized to 80x25 while the probe runs and put back after, Ctrl+C stops
+# with 130, and the terminal's mode is back as it was afterwards.
 set -uo pipefail
 wine_run=$1
 probe=$2
@@ -37,6 +38,19 @@ run_probe() {
   tmux -L "$socket" new-session -d -s probe -x 100 -y 30 \
     "stty -g >'$work/before'; '$wine_run' '$probe'; echo \$? >'$work/status'; stty -g >'$work/after'; sleep 60"
   wait_for "ready"
+  wait_raw
+}
+
+# Waits up to 60 s until the pane's terminal echoes no more: Wine's console turns the echo off
+# on its own time, which may come after the probe has drawn.
+wait_raw() {
+  local tty
+  tty=$(tmux -L "$socket" display -p -t probe '#{pane_tty}')
+  for _ in $(seq 600); do
+    stty -F "$tty" -a 2>/dev/null | grep -qE '(^| )-echo( |$)' && return 0
+    sleep 0.1
+  done
+  fail "the terminal still echoes"
 }
 
 run_probe || exit 1
@@ -57,11 +71,12 @@ key 13/28
 key 113/0"
 keys=$(grep '^key ' <<<"$screen")
 [[ $keys == "$expected" ]] || fail "keys: $keys"
-grep -q "mode input 1 output 1 size 100x30" <<<"$screen" || fail "console modes: $(head -1 <<<"$screen")"
-grep -qF "╔═╗ ready" <<<"$screen" || fail "box characters"
-tmux -L "$socket" capture-pane -p -e -t probe | grep -qF $'\e[1m\e[33m\e[44m' ||
-  tmux -L "$socket" capture-pane -p -e -t probe | grep -q $'\e\[[0-9;]*33;44m\|\e\[[0-9;]*44;[0-9;]*33m\|\e\[1;33;44m' ||
-  fail "colours: $(tmux -L "$socket" capture-pane -p -e -t probe | grep ready | cat -v)"
+grep -qF "╔═╗ ready input 1" <<<"$screen" || fail "box characters, raw input: $(head -1 <<<"$screen")"
+grep -q "^buffer 100x30/100x30 80x25/80x25 100x30/100x30" <<<"$screen" ||
+  fail "buffer sizes: $(grep buffer <<<"$screen")"
+# Yellow on blue: the console attribute 0x1E as the pane shows it.
+tmux -L "$socket" capture-pane -p -e -t probe | head -1 | grep -qF $'\e[93m\e[44m╔' ||
+  fail "colours: $(tmux -L "$socket" capture-pane -p -e -t probe | head -1 | cat -v)"
 [[ $(cat "$work/status") == 0 ]] || fail "status after q: $(cat "$work/status")"
 cmp -s "$work/before" "$work/after" || fail "terminal mode not restored after q"
 

@@ -1,6 +1,7 @@
 # The tests of the Windows build, under Wine: the unit tests of the Windows twins, found when ctest starts
 # (PRE_TEST, so that building needs no Wine), the headless checks on the sample board and
-# the console case in a tmux pane. One lasting wineserver, started and stopped by the `wine`
+# the console screens in tmux panes, compared cell by cell with those of the Linux zonefix,
+# which is built here for them with the build machine's compiler. One lasting wineserver, started and stopped by the `wine`
 # fixture, serves them all; the prefix is the build tree's wine-prefix.
 set(ZONEFIX_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
 set(ZONEFIX_WINE_RUN ${CMAKE_SOURCE_DIR}/scripts/wine-run)
@@ -19,15 +20,44 @@ gtest_discover_tests(zonefix_windows_tests
   DISCOVERY_TIMEOUT 120
   PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "WINEPREFIX=${ZONEFIX_WINE_PREFIX}" TIMEOUT 120)
 
-foreach(script headless_board console_board)
-  add_test(NAME windows.${script}
-    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/${script}.sh ${ZONEFIX_WINE_RUN}
-            $<TARGET_FILE:zonefix> ${CMAKE_SOURCE_DIR})
-  set_tests_properties(windows.${script} PROPERTIES
+add_test(NAME windows.headless_board
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/headless_board.sh ${ZONEFIX_WINE_RUN}
+          $<TARGET_FILE:zonefix> ${CMAKE_SOURCE_DIR})
+set_tests_properties(windows.headless_board PROPERTIES
+  FIXTURES_REQUIRED wine
+  ENVIRONMENT "WINEPREFIX=${ZONEFIX_WINE_PREFIX}"
+  TIMEOUT 300)
+
+# The Linux zonefix from the same sources, the reference of the console screens.
+include(ExternalProject)
+set(ZONEFIX_LINUX_BUILD ${CMAKE_BINARY_DIR}/linux-reference)
+ExternalProject_Add(zonefix_linux_reference
+  SOURCE_DIR ${CMAKE_SOURCE_DIR}
+  BINARY_DIR ${ZONEFIX_LINUX_BUILD}
+  CMAKE_ARGS -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZONEFIX_TESTS=OFF
+  INSTALL_COMMAND ""
+  BUILD_ALWAYS ON
+  BUILD_BYPRODUCTS ${ZONEFIX_LINUX_BUILD}/zonefix)
+foreach(case colour cancel no_color large rows24 resize working refusals)
+  add_test(NAME windows.console_screens.${case}
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/console_screens.sh ${case} ${ZONEFIX_WINE_RUN}
+            $<TARGET_FILE:zonefix> ${ZONEFIX_LINUX_BUILD}/zonefix ${CMAKE_SOURCE_DIR})
+  set_tests_properties(windows.console_screens.${case} PROPERTIES
     FIXTURES_REQUIRED wine
     ENVIRONMENT "WINEPREFIX=${ZONEFIX_WINE_PREFIX}"
     TIMEOUT 300)
 endforeach()
+
+# The program's version resource and manifest, read as Windows reads them, and "/?".
+add_executable(resource_probe ${CMAKE_CURRENT_SOURCE_DIR}/windows/resource_probe.cc)
+target_link_libraries(resource_probe PRIVATE zonefix_platform_files version)
+add_test(NAME windows.resources
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/resources.sh ${ZONEFIX_WINE_RUN}
+          $<TARGET_FILE:zonefix> $<TARGET_FILE:resource_probe> ${PROJECT_VERSION})
+set_tests_properties(windows.resources PROPERTIES
+  FIXTURES_REQUIRED wine
+  ENVIRONMENT "WINEPREFIX=${ZONEFIX_WINE_PREFIX}"
+  TIMEOUT 120)
 
 # The chain itself (a program built here, run under Wine, seen through a pipe) and the
 # console twins on their own in a tmux pane, as tests/windows builds them.

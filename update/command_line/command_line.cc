@@ -34,11 +34,19 @@ constexpr std::string_view kDrivesText =
 constexpr std::string_view kEndText =
     "Exit status: 0 done, 1 nothing written, 2 a DOS service failed, a wrong command line or "
     "an unusable --plan or --dosbox-conf FILE, 3 a run-time fault, 128+N stopped by signal N. "
-    "Full reference: man zonefix (doc/zonefix.1).";
+    "Full reference: man zonefix.";
 constexpr std::string_view kFormText =
-    "Options are given in full; abbreviations are refused. A value follows its option as "
+    "Options are given in full (-h and -V stand for --help and --version); abbreviations are "
+    "refused. A value follows its option as "
     "--report FILE or as --report=FILE (the form for a FILE that begins with \"-\"), and -- "
     "ends the options.";
+
+// The lines --version prints below the version, in the form GNU programs give them.
+constexpr std::string_view kCopyrightText =
+    "Copyright (C) 2027 The zonefix developers\n"
+    "License MIT: <https://opensource.org/licenses/MIT>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 std::optional<CommandLine> DryRun(std::string_view, RunOptions& options) {
   options.dry_run = true;
@@ -90,7 +98,8 @@ std::optional<CommandLine> Help(std::string_view, RunOptions&) {
 }
 
 std::optional<CommandLine> Version(std::string_view, RunOptions&) {
-  return CommandLine{CommandLineAction::kVersion, ProgramVersion() + "\n"};
+  return CommandLine{CommandLineAction::kVersion,
+                     ProgramVersion() + "\n" + std::string(kCopyrightText)};
 }
 
 // The program's options. Adding one takes a row here, its handler above, and its entry in the
@@ -128,15 +137,21 @@ constexpr OptionSpec kOptions[] = {
      "put back the phones of every record that still holds what the update made of its "
      "record in BACKUP, a backup of ALLUSERS.DAT; every other record is left alone and listed",
      Undo},
-    {"help", "", "show this text", Help},
-    {"version", "", "show the version", Version},
+    {"help", "", "show this text", Help, 'h'},
+    {"version", "", "show the version and the licence", Version, 'V'},
 };
 
-// `row` as --help and the usage line write it: "--name" or "--name VALUE".
+// `row` as the usage line writes it: "--name" or "--name VALUE".
 std::string Synopsis(const OptionSpec& row) {
   std::string text = "--" + std::string(row.name);
   if (!row.value_name.empty()) text += " " + std::string(row.value_name);
   return text;
+}
+
+// `row` as --help lists it: "-x, --name", or its synopsis under the long names of such rows.
+std::string HelpSynopsis(const OptionSpec& row) {
+  return (row.short_name != 0 ? std::string{'-', row.short_name, ',', ' '} : "    ") +
+         Synopsis(row);
 }
 
 // Appends `words` to `out`, whose last line already holds `column` characters, breaking lines
@@ -180,6 +195,16 @@ CommandLine Misuse(const std::string& problem, std::span<const OptionSpec> table
 const OptionSpec* RowNamed(std::span<const OptionSpec> table, std::string_view name) {
   for (const OptionSpec& row : table) {
     if (row.name == name) return &row;
+  }
+  return nullptr;
+}
+
+// The row of `table` whose one-letter form is `given`, as "-h", or nullptr.
+const OptionSpec* RowWithShortName(std::span<const OptionSpec> table, std::string_view given) {
+  for (const OptionSpec& row : table) {
+    if (row.short_name != 0 && given.size() == 2 && given[0] == '-' && given[1] == row.short_name) {
+      return &row;
+    }
   }
   return nullptr;
 }
@@ -241,7 +266,7 @@ std::string UsageText(std::span<const OptionSpec> table) {
 
 std::string HelpText() {
   std::size_t width = 0;
-  for (const OptionSpec& row : kOptions) width = std::max(width, Synopsis(row).size());
+  for (const OptionSpec& row : kOptions) width = std::max(width, HelpSynopsis(row).size());
   const std::size_t column = 2 + width + 2;
 
   std::string text = UsageText(kOptions) + "\n";
@@ -250,7 +275,7 @@ std::string HelpText() {
   AppendWrapped(text, Words(kDrivesText), 0, 0);
   text += "\n";
   for (const OptionSpec& row : kOptions) {
-    const std::string synopsis = Synopsis(row);
+    const std::string synopsis = HelpSynopsis(row);
     text += "  " + synopsis + std::string(column - 2 - synopsis.size(), ' ');
     AppendWrapped(text, Words(row.help), column, column);
   }
@@ -276,28 +301,37 @@ CommandLine ParseCommandLine(std::span<const OptionSpec> table,
   std::vector<std::string> names;
   for (const OptionSpec& row : table) names.emplace_back(row.name);
   const std::vector<option> long_options = LongOptions(table, names);
+  // "+" stops at the first argument that is no option, so that it is refused in its place;
+  // ":" with opterr = 0 leaves every message to this loop.
+  std::string short_options = "+:";
+  for (const OptionSpec& row : table) {
+    if (row.short_name == 0) continue;
+    short_options += row.short_name;
+    if (!row.value_name.empty()) short_options += ':';
+  }
   std::vector<bool> seen(table.size(), false);
   const int argc = static_cast<int>(texts.size());
 
   // optind = 0 makes both glibc and MinGW-w64 forget every earlier scan, including one left
-  // inside a group of short options. "+" stops at the first argument that is no option, so
-  // that it is refused in its place; ":" with opterr = 0 leaves every message to this loop.
+  // inside a group of short options.
   optind = 0;
   opterr = 0;
   for (;;) {
     const int index = optind == 0 ? 1 : optind;
-    const int code = getopt_long(argc, argv.data(), "+:", long_options.data(), nullptr);
+    const int code =
+        getopt_long(argc, argv.data(), short_options.c_str(), long_options.data(), nullptr);
     if (code == -1) break;
 
     // The messages come from the argument as given, which getopt's codes tell apart
     // differently in each C library.
     const std::string_view given = texts[index];
     const std::size_t equals = given.find('=');
-    const OptionSpec* row =
-        given.starts_with("--") ? RowNamed(table, given.substr(2, equals - 2)) : nullptr;
+    const OptionSpec* row = given.starts_with("--") ? RowNamed(table, given.substr(2, equals - 2))
+                                                    : RowWithShortName(table, given);
     if (row == nullptr) return Misuse(NotAnOption(table, given), table);
     const std::string option = "--" + std::string(row->name);
-    const bool parsed = code == kFirstRowCode + static_cast<int>(row - table.data());
+    const bool parsed = code == kFirstRowCode + static_cast<int>(row - table.data()) ||
+                        (row->short_name != 0 && code == row->short_name);
     std::string_view value;
     if (row->value_name.empty()) {
       if (equals != std::string_view::npos) return Misuse(option + " takes no value", table);

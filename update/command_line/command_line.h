@@ -37,6 +37,7 @@ struct OptionSpec {
   // that ends the reading (help, version, or a misuse whose message is its one line, to
   // which the parser adds the usage), or nothing to read on.
   std::optional<CommandLine> (*handle)(std::string_view value, RunOptions& options);
+  char short_name = 0;  // its one-letter form, as 'h' for -h; 0 for none
 };
 
 // The program's options, in the order --help and the usage line show them.

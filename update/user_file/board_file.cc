@@ -15,27 +15,20 @@ namespace zonefix {
 
 namespace {
 
+// How the line on standard error names each step, in the order of BoardFileStep; " N of"
+// follows "reading record" and "writing record".
+constexpr const char* kStepTexts[] = {
+    "opening",        "finding the size of", "reading",          "reading the header of",
+    "reading record", "writing record",      "flushing to disk", "closing",
+};
+
 // `step` as the line on standard error starts.
 std::string StepText(const ProgramState& state, BoardFileStep step) {
-  switch (step) {
-    case BoardFileStep::kOpen:
-      return "opening";
-    case BoardFileStep::kSize:
-      return "finding the size of";
-    case BoardFileStep::kRead:
-      return "reading";
-    case BoardFileStep::kReadHeader:
-      return "reading the header of";
-    case BoardFileStep::kReadRecord:
-      return "reading record " + std::to_string(state.RecordNumber) + " of";
-    case BoardFileStep::kWriteRecord:
-      return "writing record " + std::to_string(state.RecordNumber) + " of";
-    case BoardFileStep::kCommit:
-      return "flushing to disk";
-    case BoardFileStep::kClose:
-      return "closing";
+  const std::string text = kStepTexts[static_cast<int>(step)];
+  if (step == BoardFileStep::kReadRecord || step == BoardFileStep::kWriteRecord) {
+    return text + " " + std::to_string(state.RecordNumber) + " of";
   }
-  return "using";
+  return text;
 }
 
 }  // namespace

@@ -219,6 +219,8 @@ void BackUpUserFile(ProgramState& state) {
         state, "cannot back up " + UserFileName(state) + ": " + failure + "; nothing written");
     RefuseRun(state, RunEnd::kBackupFailed);
   }
+  // How the backup had to be made, when the operator should know (a fast copy gone wrong).
+  if (!backup.note.empty()) SayOnErrorStream(state, backup.note);
   // Kept for the run's closing words and for records of the backup beside it; standard
   // error stays quiet on a run that goes well.
   state.BackupPath = backup.path;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <string>
 #include <vector>
 
 namespace zonefix::platform {
@@ -79,6 +80,22 @@ TEST(PosixTerminalModeTest, ADescriptorThatIsNoTerminalIsLeftAlone) {
   EXPECT_FALSE(none.active());
   ::close(fds[0]);
   ::close(fds[1]);
+}
+
+TEST(PosixTerminalModeTest, TheRescueShowsTheCursorOnlyWhereTheTerminalCan) {
+  for (const bool visibility : {true, false}) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    SetRescueOutput(fds[1], visibility);
+    RescueTerminal();
+    SetRescueOutput(-1);
+    char bytes[32];
+    const ssize_t got = ::read(fds[0], bytes, sizeof bytes);
+    EXPECT_EQ(std::string(bytes, got > 0 ? static_cast<std::size_t>(got) : 0),
+              visibility ? "\x1b[0m\x1b[?25h" : "\x1b[0m");
+    ::close(fds[0]);
+    ::close(fds[1]);
+  }
 }
 
 TEST(PosixTerminalModeTest, TheRescueDoesNotWaitForATerminalThatTakesNoOutput) {

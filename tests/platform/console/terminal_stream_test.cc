@@ -40,10 +40,11 @@ struct TerminalCell {
 // Linux console does with an erase is blank the cells in the background colour in force;
 // they differ in what else they keep, so that the model fails an erase with blink or reverse
 // video on, and, on a terminal `wider` than the screen, an ED or EL in colours, which would
-// colour cells beyond it.
+// colour cells beyond it. A sequence of an ability the terminal lacks (`can`) fails too.
 class ModelTerminal {
  public:
-  explicit ModelTerminal(bool wider = true) : wider_(wider) {}
+  explicit ModelTerminal(bool wider = true, const TerminalAbilities& can = {})
+      : wider_(wider), can_(can) {}
 
   // Plays `bytes`; a step the renderer must never take fails the test.
   void Play(const std::string& bytes) {
@@ -111,9 +112,15 @@ class ModelTerminal {
 
   void Control(const std::string& text, char final) {
     if (text == "?25" && (final == 'l' || final == 'h')) {
+      ASSERT_TRUE(can_.cursor_visibility) << "cursor visibility on a terminal without it";
       cursor_visible_ = final == 'h';
       return;
     }
+    const bool relative = final == 'A' || final == 'B' || final == 'C' || final == 'D';
+    ASSERT_TRUE(can_.relative_moves || !relative) << "a relative move ESC [ " << text << final;
+    ASSERT_TRUE(can_.column_move || final != 'G') << "a column move on a terminal without it";
+    ASSERT_TRUE(can_.erase_characters || final != 'X') << "ECH on a terminal without it";
+    ASSERT_TRUE(can_.erase_line || final != 'K') << "EL on a terminal without it";
     std::vector<int> params;
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -146,7 +153,9 @@ class ModelTerminal {
         row_ = std::max(1, row_ - param(0, 1));
         break;
       case 'J':
-        ASSERT_EQ(param(0, 0), 2);
+        // ED 2 anywhere, or ED 0 from the top left, where the terminal has only that.
+        ASSERT_EQ(param(0, 0), can_.erase_screen ? 2 : 0);
+        ASSERT_TRUE(can_.erase_screen || (row_ == 1 && column_ == 1)) << "ED 0 not from home";
         ASSERT_TRUE(!wider_ || sgr_.background == 0) << "a screen erase in colours";
         for (int row = 1; row <= kScreenRows; ++row) {
           const int keep = row_;
@@ -172,6 +181,16 @@ class ModelTerminal {
   }
 
   void Rendition(int p) {
+    const auto lacks = [&](bool ability, std::initializer_list<int> codes) {
+      for (const int code : codes) ASSERT_TRUE(ability || p != code) << "SGR " << p;
+    };
+    lacks(can_.bold, {1});
+    lacks(can_.blink, {5});
+    lacks(can_.reverse, {7});
+    lacks(can_.single_resets, {22, 25, 27});
+    lacks(can_.default_colours, {39, 49});
+    ASSERT_TRUE(can_.colours || !((p >= 30 && p <= 47) || p >= 90)) << "SGR " << p;
+    ASSERT_TRUE(can_.bright_colours || p < 90) << "SGR " << p;
     if (p == 0) sgr_ = Sgr{};
     if (p == 1) sgr_.bold = true;
     if (p == 22) sgr_.bold = false;
@@ -186,6 +205,7 @@ class ModelTerminal {
   }
 
   bool wider_;
+  TerminalAbilities can_;
   std::vector<TerminalCell> cells_ = std::vector<TerminalCell>(kScreenRows * kScreenColumns);
   int row_ = 1;
   int column_ = 1;
@@ -194,24 +214,27 @@ class ModelTerminal {
   Sgr sgr_;
 };
 
-// The rendition a cell's attribute asks for: colours (blue and red, cyan and brown swap), or
-// bold, blink and reverse only.
-Sgr Expected(uint8_t attribute, bool colour) {
+// The rendition a cell's attribute asks for on a terminal that `can` do so much: colours
+// (blue and red, cyan and brown swap; bright ones as bold on eight colours), or bold, blink
+// and reverse only; without what the terminal lacks.
+Sgr Expected(uint8_t attribute, bool colour, const TerminalAbilities& can = {}) {
   static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   const int foreground = attribute & 0x0F;
   const int background = (attribute >> 4) & 0x07;
-  const bool blink = (attribute & 0x80) != 0;
-  if (!colour) return Sgr{0, 0, (foreground & 8) != 0, blink, background != 0};
-  return Sgr{(foreground < 8 ? 30 : 90) + kAnsi[foreground & 7], 40 + kAnsi[background], false,
-             blink, false};
+  const bool blink = can.blink && (attribute & 0x80) != 0;
+  const bool bright = (foreground & 8) != 0;
+  if (!colour) return Sgr{0, 0, can.bold && bright, blink, can.reverse && background != 0};
+  return Sgr{(bright && can.bright_colours ? 90 : 30) + kAnsi[foreground & 7],
+             40 + kAnsi[background], can.bold && bright && !can.bright_colours, blink, false};
 }
 
 // True when the model cell shows what `cell` asks for. A blank shows only its background,
 // blink and reverse video (a white-on-black one also in the terminal's own colours), except
 // under a shown cursor, which some terminals draw in the cell's foreground.
-bool Shows(const TerminalCell& shown, const Cell& cell, bool colour, bool under_cursor) {
+bool Shows(const TerminalCell& shown, const Cell& cell, bool colour, bool under_cursor,
+           const TerminalAbilities& can = {}) {
   if (shown.glyph != Cp437Glyph(cell.character)) return false;
-  const Sgr wanted = Expected(cell.attribute, colour);
+  const Sgr wanted = Expected(cell.attribute, colour, can);
   const bool blank = shown.glyph == " ";
   if (blank && cell.attribute == 0x07 && shown.sgr.background == 0 && !shown.sgr.blink &&
       !shown.sgr.reverse && (!under_cursor || shown.sgr.foreground == 0)) {
@@ -222,19 +245,23 @@ bool Shows(const TerminalCell& shown, const Cell& cell, bool colour, bool under_
          shown.sgr.reverse == wanted.reverse;
 }
 
-// Fails unless the model shows every cell of `screen` and its cursor, if shown.
-void ExpectShows(const ModelTerminal& terminal, const CellScreen& screen, bool colour) {
+// Fails unless the model shows every cell of `screen` and its cursor, if shown (and the
+// terminal can hide it).
+void ExpectShows(const ModelTerminal& terminal, const CellScreen& screen, bool colour,
+                 const TerminalAbilities& can = {}) {
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
       const bool under_cursor =
           screen.CursorVisible() && row == screen.CursorRow() && column == screen.CursorColumn();
       ASSERT_TRUE(Shows(terminal.at(row, column), screen.Cells()[row - 1][column - 1], colour,
-                        under_cursor))
+                        under_cursor, can))
           << row << "," << column;
     }
   }
   // A hidden cursor is not seen wherever it is.
-  EXPECT_EQ(terminal.cursor_visible(), screen.CursorVisible());
+  if (can.cursor_visibility) {
+    EXPECT_EQ(terminal.cursor_visible(), screen.CursorVisible());
+  }
   if (screen.CursorVisible()) {
     EXPECT_EQ(terminal.row(), screen.CursorRow());
     EXPECT_EQ(terminal.column(), screen.CursorColumn());
@@ -243,13 +270,16 @@ void ExpectShows(const ModelTerminal& terminal, const CellScreen& screen, bool c
 
 // Random screens of the shapes the program draws: coloured clears, runs of text with
 // gaps, single changed digits, control and high bytes, a plain clear at the end.
-// On a terminal that `fits` the screen exactly the renderer may erase in colours.
-void PlayRandomFrames(bool colour, bool fits, unsigned seed) {
+// On a terminal that `fits` the screen exactly the renderer may erase in colours; `can` is
+// what the terminal takes.
+void PlayRandomFrames(bool colour, bool fits, unsigned seed, const TerminalAbilities& can = {}) {
   RecordingOutput output;
-  TerminalRenderer renderer(output, colour, [] { return 0.0; });
+  TerminalRenderer renderer(
+      output, colour, [] { return 0.0; }, Utf8Glyphs(), can);
   if (fits) renderer.set_terminal_size(kScreenColumns, kScreenRows);
   CellScreen screen(renderer);
-  ModelTerminal terminal(!fits);
+  ModelTerminal terminal(!fits, can);
+  colour = colour && can.colours;
   std::mt19937 random(seed);
   const auto pick = [&](int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(random);
@@ -277,7 +307,7 @@ void PlayRandomFrames(bool colour, bool fits, unsigned seed) {
     screen.Present(frame == 119 ? PresentReason::kEnd : PresentReason::kBeforeKey);
     for (std::size_t i = before; i < output.writes.size(); ++i) terminal.Play(output.writes[i]);
     SCOPED_TRACE("frame " + std::to_string(frame));
-    ExpectShows(terminal, screen, colour);
+    ExpectShows(terminal, screen, colour, can);
     if (::testing::Test::HasFatalFailure()) return;
   }
   EXPECT_EQ(terminal.sgr(), Sgr{});  // the end leaves the rendition reset
@@ -289,6 +319,35 @@ TEST(TerminalStreamTest, EveryFrameLeavesTheTerminalShowingTheCells) {
     for (const bool fits : {false, true}) {
       PlayRandomFrames(true, fits, seed);
       PlayRandomFrames(false, fits, seed);
+    }
+  }
+}
+
+// Terminals that lack abilities, as their terminfo entries say: a VT100 (no column move, ECH,
+// cursor visibility, single resets or colours), one of eight colours without the xterm
+// family's extras, one with absolute moves and no erase but of the screen, and one with no
+// attributes at all. Every frame shows the cells with only the sequences each has.
+TEST(TerminalStreamTest, ATerminalGetsOnlyTheSequencesItHas) {
+  TerminalAbilities vt100;
+  vt100.column_move = vt100.erase_characters = vt100.cursor_visibility = false;
+  vt100.erase_screen = false;
+  vt100.single_resets = vt100.colours = vt100.default_colours = vt100.bright_colours = false;
+  TerminalAbilities eight_colours;
+  eight_colours.erase_characters = eight_colours.single_resets = false;
+  eight_colours.default_colours = eight_colours.bright_colours = false;
+  TerminalAbilities absolute = vt100;
+  absolute.relative_moves = absolute.erase_line = false;
+  TerminalAbilities bare = absolute;
+  bare.bold = bare.blink = bare.reverse = false;
+  for (const auto& [name, can] : {std::pair{"vt100", vt100}, std::pair{"eight", eight_colours},
+                                  std::pair{"absolute", absolute}, std::pair{"bare", bare}}) {
+    SCOPED_TRACE(name);
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+      SCOPED_TRACE("seed " + std::to_string(seed));
+      for (const bool fits : {false, true}) {
+        PlayRandomFrames(true, fits, seed, can);
+        PlayRandomFrames(false, fits, seed, can);
+      }
     }
   }
 }

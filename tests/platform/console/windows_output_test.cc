@@ -59,7 +59,7 @@ TEST(WindowsConsoleModeTest, NulIsNoConsoleThoughTheRuntimeSaysTerminal) {
   EXPECT_FALSE(ConsoleWindowSize(nul, columns, rows));
   const WindowsConsoleMode mode(nul, nul);  // no console: nothing changed, nothing to restore
   EXPECT_FALSE(mode.input_active());
-  EXPECT_FALSE(mode.output_active());
+  EXPECT_FALSE(mode.output_sized());
   EXPECT_FALSE(IsConsoleHandle(nullptr));
   ::CloseHandle(nul);
 }

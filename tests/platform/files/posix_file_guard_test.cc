@@ -202,11 +202,63 @@ struct Script {
   bool corrupt = false;           // pwrite stores one byte wrong
   int fsync_error = 0;            // fsync's failure; 0: the real one
   int directory_fsync_error = 0;  // the failure of fsync on a directory alone; 0: the real one
+  int allocate_error = 0;         // fallocate's failure; 0: the real one
   std::size_t through = 0;        // bytes copied so far
   int clones = 0;                 // clones that succeeded
   bool emulate_clone = false;     // the clone shares nothing but copies, as a clone would look
+  // A clone or copy_file_range leaves the copy's bytes [wrong_from, wrong_from + wrong_count)
+  // wrong (counted from the end when negative).
+  long wrong_from = 0;
+  std::size_t wrong_count = 0;
+  // Reads through a descriptor that created a file see its last `stale_tail` bytes as zeros,
+  // until it is closed.
+  std::size_t stale_tail = 0;
+  std::vector<int> writers = {};  // descriptors open that created their file
+  uid_t euid = geteuid();         // who geteuid says this process is
+  int owner_changes = 0;          // fchown calls
 };
 Script script;
+
+// Spoils the bytes of the copy `to` that the script says and a fast copy has just written,
+// [from, to_end), where the file copied from is `size` bytes long.
+void SpoilFastCopy(int to, off_t from, off_t to_end, off_t size) {
+  const off_t first = script.wrong_from < 0 ? size + script.wrong_from : script.wrong_from;
+  const off_t begin = std::max(first, from);
+  const off_t end = std::min<off_t>(first + static_cast<off_t>(script.wrong_count), to_end);
+  for (off_t at = begin; at < end; ++at) {
+    char byte = 0;
+    ASSERT_EQ(pread(to, &byte, 1, at), 1);
+    byte = static_cast<char>(byte ^ 0x5a);
+    ASSERT_EQ(pwrite(to, &byte, 1, at), 1);
+  }
+}
+
+// The size of open file `fd`.
+off_t SizeOf(int fd) {
+  struct stat info {};
+  return fstat(fd, &info) == 0 ? info.st_size : 0;
+}
+
+int ScriptedOpen(const char* path, int flags, mode_t mode) {
+  const int fd = open(path, flags, mode);
+  if (fd >= 0 && (flags & O_CREAT) != 0) script.writers.push_back(fd);
+  return fd;
+}
+int ScriptedClose(int fd) {
+  std::erase(script.writers, fd);
+  return close(fd);
+}
+ssize_t ScriptedReadAt(int fd, void* data, size_t count, off_t at) {
+  const ssize_t got = pread(fd, data, count, at);
+  struct stat info {};
+  if (got <= 0 || script.stale_tail == 0 || std::ranges::count(script.writers, fd) == 0 ||
+      fstat(fd, &info) != 0) {
+    return got;
+  }
+  const off_t stale = info.st_size - static_cast<off_t>(script.stale_tail);
+  for (off_t i = std::max(at, stale); i < at + got; ++i) static_cast<char*>(data)[i - at] = 0;
+  return got;
+}
 
 int ScriptedClone(int destination, int source) {
   if (script.emulate_clone) {
@@ -217,6 +269,7 @@ int ScriptedClone(int destination, int source) {
       if (pwrite(destination, chunk, static_cast<size_t>(got), at) != got) return -1;
     }
     ++script.clones;
+    SpoilFastCopy(destination, 0, at, at);
     return 0;
   }
   if (script.clone_error == 0) {
@@ -236,6 +289,7 @@ ssize_t ScriptedCopyRange(int from, off_t* from_at, int to, off_t* to_at, size_t
   if (script.copy_range_error != 0) count = std::min(count, script.accept - script.through);
   const ssize_t moved = copy_file_range(from, from_at, to, to_at, count, flags);
   if (moved > 0) script.through += static_cast<std::size_t>(moved);
+  if (moved > 0) SpoilFastCopy(to, *to_at - moved, *to_at, SizeOf(from));
   return moved;
 }
 ssize_t ScriptedWriteAt(int fd, const void* data, size_t count, off_t at) {
@@ -260,6 +314,18 @@ int ScriptedSync(int fd) {
   errno = error;
   return -1;
 }
+int ScriptedAllocate(int fd, int mode, off_t at, off_t count) {
+  if (script.allocate_error == 0) return fallocate(fd, mode, at, count);
+  errno = script.allocate_error;
+  return -1;
+}
+uid_t ScriptedEffectiveUser() {
+  return script.euid;
+}
+int ScriptedOwnerChange(int fd, uid_t owner, gid_t group) {
+  ++script.owner_changes;
+  return fchown(fd, owner, group);
+}
 
 PosixGuardSyscalls ScriptedSyscalls() {
   PosixGuardSyscalls sys = RealPosixGuardSyscalls();
@@ -267,6 +333,12 @@ PosixGuardSyscalls ScriptedSyscalls() {
   sys.copy_range = ScriptedCopyRange;
   sys.pwrite = ScriptedWriteAt;
   sys.fsync = ScriptedSync;
+  sys.open = ScriptedOpen;
+  sys.close = ScriptedClose;
+  sys.pread = ScriptedReadAt;
+  sys.geteuid = ScriptedEffectiveUser;
+  sys.fchown = ScriptedOwnerChange;
+  sys.allocate = ScriptedAllocate;
   return sys;
 }
 
@@ -314,11 +386,13 @@ TEST_F(PosixFileGuardBackupTest, CopyIsByteIdenticalWhicheverWayItIsMade) {
   struct Case {
     const char* way;
     int copy_range_error;  // 0: copy_file_range; else read and write
+    int allocate_error;    // 0: the room is reserved first; else the file system cannot
   };
-  for (const Case c : {Case{"copy_file_range", 0}, Case{"read and write", ENOSYS}}) {
+  for (const Case c : {Case{"copy_file_range", 0, 0}, Case{"read and write", ENOSYS, 0},
+                       Case{"without fallocate", 0, EOPNOTSUPP}}) {
     SCOPED_TRACE(c.way);
     reports.clear();
-    script.copy_range_error = c.copy_range_error;
+    script = Script{.copy_range_error = c.copy_range_error, .allocate_error = c.allocate_error};
     const BackupResult result = Backup();
     ASSERT_TRUE(result.ok()) << result.message;
     EXPECT_EQ(fs::path(result.path).parent_path(), fs::path(dir.path()));
@@ -326,13 +400,13 @@ TEST_F(PosixFileGuardBackupTest, CopyIsByteIdenticalWhicheverWayItIsMade) {
     EXPECT_TRUE(result.path.ends_with(".bak")) << result.path;
     EXPECT_EQ(dir.ReadFile(fs::path(result.path).filename().string()), original);
     EXPECT_EQ(dir.ReadFile(kFile), original);
-    // Progress runs from 0 to twice the size, in steps no larger than the step size.
+    // Progress runs from 0 to twice the size, each step of copy and check told at once.
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.front(), std::make_pair(uint64_t{0}, uint64_t{2 * original.size()}));
     EXPECT_EQ(reports.back().first, reports.back().second);
     for (std::size_t i = 1; i < reports.size(); ++i) {
       EXPECT_GE(reports[i].first, reports[i - 1].first);
-      EXPECT_LE(reports[i].first - reports[i - 1].first, 4096u);
+      EXPECT_LE(reports[i].first - reports[i - 1].first, 2 * 4096u);
     }
   }
 }
@@ -372,6 +446,9 @@ TEST_F(PosixFileGuardBackupTest, AFailedCopyLeavesNothingBehind) {
     const char* text;  // part of the message
   };
   const Case cases[] = {
+      {"disk full when the room is reserved",
+       {.allocate_error = ENOSPC},
+       "No space left on device"},
       {"disk full in copy_file_range",
        {.copy_range_error = ENOSPC, .accept = 20000},
        "No space left on device"},
@@ -402,6 +479,158 @@ TEST_F(PosixFileGuardBackupTest, ADirectoryWithoutRoomForANameGivesTheReason) {
   EXPECT_FALSE(result.ok());
   EXPECT_EQ(result.error, ENOENT);
   EXPECT_NE(result.message.find("No such file or directory"), std::string::npos) << result.message;
+}
+
+// A fast copy that reads back wrong (as copy_file_range does on some FUSE-mounted disk images,
+// in the last bytes) is made again by plain reads and writes into a fresh file; only when that
+// is wrong too is the backup refused, with both attempts named.
+TEST_F(PosixFileGuardBackupTest, AFastCopyThatReadsBackWrongIsMadeAgainThePlainWay) {
+  struct Case {
+    const char* what;
+    Script script;
+    const char* way;      // the fast way, as the messages name it
+    const char* wrong;    // where the fast copy was found wrong
+    bool plain_is_wrong;  // the reads and writes store a wrong byte too
+  };
+  const Case cases[] = {
+      {"copy_file_range, last bytes",
+       {.wrong_from = -508, .wrong_count = 508},
+       "copy_file_range",
+       "the backup read back differs from the file at byte 69492 of 70000",
+       false},
+      {"copy_file_range, one byte inside",
+       {.wrong_from = 33333, .wrong_count = 1},
+       "copy_file_range",
+       "at byte 33333 of",
+       false},
+      {"clone, one byte inside",
+       {.clone_error = 0, .emulate_clone = true, .wrong_from = 40000, .wrong_count = 1},
+       "a clone of its blocks",
+       "at byte 40000 of",
+       false},
+      {"copy_file_range, then the plain way wrong too",
+       {.corrupt = true, .wrong_from = -508, .wrong_count = 508},
+       "copy_file_range",
+       "at byte 69492 of",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    script = c.script;
+    reports.clear();
+    const BackupResult result = Backup();
+    if (c.plain_is_wrong) {
+      EXPECT_FALSE(result.ok());
+      EXPECT_NE(result.message.find(std::string("made by ") + c.way + ", the backup read back " +
+                                    "differs from the file " + c.wrong),
+                std::string::npos)
+          << result.message;
+      EXPECT_NE(result.message.find("; made again by plain reads and writes, the backup read back "
+                                    "differs from the file at byte 0 of 70000"),
+                std::string::npos)
+          << result.message;
+      EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{kFile});
+      continue;
+    }
+    ASSERT_TRUE(result.ok()) << result.message;
+    EXPECT_EQ(dir.ReadFile(fs::path(result.path).filename().string()), original);
+    EXPECT_NE(result.note.find(std::string("by ") + c.way + " read back wrong on this file system"),
+              std::string::npos)
+        << result.note;
+    EXPECT_NE(result.note.find(c.wrong), std::string::npos) << result.note;
+    EXPECT_NE(result.note.find("made again by plain reads and writes and read back right"),
+              std::string::npos)
+        << result.note;
+    EXPECT_EQ(NamesIn(dir.path()),
+              (std::vector<std::string>{kFile, fs::path(result.path).filename().string()}));
+    // The progress starts again from 0 for the second copy and ends at the whole.
+    EXPECT_EQ(
+        std::count(reports.begin(), reports.end(), std::make_pair(uint64_t{0}, uint64_t{140000})),
+        2);
+    EXPECT_EQ(reports.back(), std::make_pair(uint64_t{140000}, uint64_t{140000}));
+    fs::remove(result.path);
+  }
+}
+
+// A descriptor that wrote a file may see its last bytes stale until it is closed (as on some
+// FUSE-mounted disk images); the check reads through one of its own and finds the copy right.
+TEST_F(PosixFileGuardBackupTest, TheCopyIsReadBackThroughADescriptorOfItsOwn) {
+  for (const int copy_range_error : {0, ENOSYS}) {
+    SCOPED_TRACE(copy_range_error == 0 ? "copy_file_range" : "read and write");
+    script = Script{.copy_range_error = copy_range_error, .stale_tail = 508};
+    const BackupResult result = Backup();
+    ASSERT_TRUE(result.ok()) << result.message;
+    EXPECT_EQ(result.note, "");
+    EXPECT_EQ(dir.ReadFile(fs::path(result.path).filename().string()), original);
+    fs::remove(result.path);
+  }
+}
+
+// The backup has the file's permission bits wherever it goes, and its owner and group when
+// the run may give them (root); a run that may not makes no try.
+TEST_F(PosixFileGuardBackupTest, IsKeptLikeTheOriginal) {
+  dir.MakeDirectory("saved");
+  const mode_t old_mask = umask(022);
+  for (const mode_t mode : {mode_t{0640}, mode_t{0666}, mode_t{0604}, mode_t{0400}}) {
+    for (const bool elsewhere : {false, true}) {
+      SCOPED_TRACE(std::to_string(mode) + (elsewhere ? " in --backup-dir" : " beside"));
+      ASSERT_EQ(chmod(dir.Path(kFile).c_str(), mode), 0);
+      const BackupResult result = Backup(elsewhere ? dir.Path("saved") : "");
+      ASSERT_TRUE(result.ok()) << result.message;
+      struct stat info {};
+      ASSERT_EQ(stat(result.path.c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 07777, mode);
+      fs::remove(result.path);
+    }
+  }
+  umask(old_mask);
+  ASSERT_EQ(chmod(dir.Path(kFile).c_str(), 0644), 0);
+  // Not root: the copy stays the run's own, and no change of owner is tried.
+  script.euid = 1000;
+  const BackupResult own = Backup();
+  ASSERT_TRUE(own.ok()) << own.message;
+  EXPECT_EQ(script.owner_changes, 0);
+  fs::remove(own.path);
+  if (geteuid() != 0) GTEST_SKIP() << "the owner and group are given only by root";
+  ASSERT_EQ(chown(dir.Path(kFile).c_str(), 4321, 8765), 0);
+  for (const bool elsewhere : {false, true}) {
+    SCOPED_TRACE(elsewhere ? "in --backup-dir" : "beside");
+    script = Script{};
+    const BackupResult result = Backup(elsewhere ? dir.Path("saved") : "");
+    ASSERT_TRUE(result.ok()) << result.message;
+    struct stat info {};
+    ASSERT_EQ(stat(result.path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 4321u);
+    EXPECT_EQ(info.st_gid, 8765u);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
+    EXPECT_EQ(script.owner_changes, 1);
+  }
+}
+
+// Another new file (the plan beside a backup) is made like a model the same way.
+TEST(PosixFileGuardKeepLikeTest, GivesANewFileTheModelsPermissionsAndOwner) {
+  TempDir dir;
+  dir.WriteFile(kFile, "records");
+  dir.WriteFile("NEW.plan", "plan");
+  ASSERT_EQ(chmod(dir.Path(kFile).c_str(), 0640), 0);
+  ASSERT_EQ(chmod(dir.Path("NEW.plan").c_str(), 0600), 0);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(dir.Path(kFile).c_str(), 4321, 8765), 0);
+  }
+  PosixFileGuard guard;
+  const GuardResult kept = guard.KeepLike(dir.Path("NEW.plan"), dir.Path(kFile));
+  ASSERT_TRUE(kept.ok()) << kept.message;
+  struct stat info {};
+  ASSERT_EQ(stat(dir.Path("NEW.plan").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  if (root) {
+    EXPECT_EQ(info.st_uid, 4321u);
+    EXPECT_EQ(info.st_gid, 8765u);
+  }
+  const GuardResult missing = guard.KeepLike(dir.Path("NEW.plan"), dir.Path("GONE.DAT"));
+  EXPECT_EQ(missing.error, ENOENT);
+  EXPECT_NE(missing.message.find(dir.Path("GONE.DAT")), std::string::npos) << missing.message;
 }
 
 // A clone that succeeds is the whole copy: nothing is copied after it, and the check still

@@ -42,7 +42,11 @@ void ExpectCases(std::span<const OptionSpec> table, std::span<const Case> cases)
         EXPECT_EQ(line.message, HelpText());
         break;
       case CommandLineAction::kVersion:
-        EXPECT_EQ(line.message, version);
+        // The version, then the copyright holder and the licence.
+        EXPECT_TRUE(line.message.starts_with(version)) << line.message;
+        EXPECT_NE(line.message.find("\nCopyright (C) 2027 The zonefix developers\nLicense MIT"),
+                  std::string::npos)
+            << line.message;
         break;
       case CommandLineAction::kMisuse:
         EXPECT_EQ(line.message, "zonefix: " + c.message + "\n" + UsageText(table));
@@ -125,6 +129,15 @@ TEST(ParseCommandLineTest, HelpAndVersionAnswerWhereTheReadingReachesThem) {
       {{"--dry-run", "--help"}, kHelp, true, "", ""},
       {{"--help", "--verbose"}, kHelp, false, "", ""},
       {{"--version", "extra"}, kVersion, false, "", ""},
+      // The one-letter forms, each alone: no group, no value, no other letter.
+      {{"-h"}, kHelp, false, "", ""},
+      {{"-V"}, kVersion, false, "", ""},
+      {{"--dry-run", "-V"}, kVersion, true, "", ""},
+      {{"-hV"}, kMisuse, false, "", "unknown option '-hV'"},
+      {{"-Vh"}, kMisuse, false, "", "unknown option '-Vh'"},
+      {{"-h=1"}, kMisuse, false, "", "unknown option '-h=1'"},
+      {{"-v"}, kMisuse, false, "", "unknown option '-v'"},
+      {{"-H"}, kMisuse, false, "", "unknown option '-H'"},
       {{"--verbose", "--help"}, kMisuse, false, "", "unknown option '--verbose'"},
       {{"--", "--help"},
        kMisuse,
@@ -323,7 +336,9 @@ TEST(HelpTextTest, EveryRowInOneColumnWithItsWholeText) {
 
   std::size_t column = 0;
   for (const OptionSpec& row : OptionTable()) {
-    std::string synopsis = "  --" + std::string(row.name);
+    std::string synopsis =
+        row.short_name != 0 ? std::string{' ', ' ', '-', row.short_name, ','} : std::string(5, ' ');
+    synopsis += " --" + std::string(row.name);
     if (!row.value_name.empty()) synopsis += " " + std::string(row.value_name);
     const auto first = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
       return line.starts_with(synopsis + " ");
@@ -349,7 +364,7 @@ TEST(HelpTextTest, NamesTheDrivesColoursExitStatusesAndManual) {
   for (const std::string& line : Lines(HelpText())) text += line + " ";
   for (const char* named :
        {"ZONEFIX_DRIVE_A", "--dosbox-conf FILE", "NO_COLOR set and not empty",
-        "0 done, 1 nothing written", "128+N stopped by signal N", "man zonefix (doc/zonefix.1)"}) {
+        "0 done, 1 nothing written", "128+N stopped by signal N", "man zonefix."}) {
     EXPECT_NE(text.find(named), std::string::npos) << named;
   }
 }
@@ -376,7 +391,9 @@ std::vector<std::string> ManualOptions(const std::string& page) {
       std::istringstream words(plain);
       std::string word;
       std::string option;
-      while (words >> word) option += (option.empty() ? "" : " ") + word;
+      while (words >> word) {
+        if (word != ",") option += (option.empty() ? "" : " ") + word;
+      }
       options.push_back(option);
     }
     tag = inside && line == ".TP";
@@ -392,7 +409,8 @@ TEST(HelpTextTest, ManualPageDescribesExactlyTheTable) {
   std::vector<std::string> documented = ManualOptions(page.str());
   std::vector<std::string> offered;
   for (const OptionSpec& row : OptionTable()) {
-    std::string option = "--" + std::string(row.name);
+    std::string option = row.short_name != 0 ? std::string{'-', row.short_name, ' '} : "";
+    option += "--" + std::string(row.name);
     if (!row.value_name.empty()) option += " ";
     for (char c : row.value_name) option += static_cast<char>(std::tolower(c));
     offered.push_back(option);

@@ -253,6 +253,14 @@ TEST(GuardedRunTest, FailedBackupEndsWithNothingWritten) {
             "device; nothing written\n");
 }
 
+TEST(GuardedRunTest, TheBackupsNoteIsSaidOnStandardError) {
+  GuardedBoard run;
+  run.guard.backup_answer.note = "the fast copy came out wrong; made again";
+  EXPECT_EQ(run.board.Run(), 0);
+  EXPECT_NE(run.board.Users(), TwoUsers());
+  EXPECT_EQ(run.errors.All(), "zonefix: the fast copy came out wrong; made again\n");
+}
+
 TEST(GuardedRunTest, RefusedLockAtTheOpenIsTheInUseRefusal) {
   // Another run took the lock between the check and the open.
   GuardedBoard run;

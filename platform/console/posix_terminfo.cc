@@ -1,0 +1,114 @@
+#include "platform/console/posix_terminfo.h"
+
+// The terminfo library's header defines macros named after every capability (columns,
+// lines, ...): it is included here only, after everything else.
+#include <curses.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <string_view>
+
+namespace zonefix::platform {
+
+namespace {
+
+// The entry loaded by setupterm, released when done.
+class LoadedEntry {
+ public:
+  explicit LoadedEntry(const std::string& term) {
+    int status = 0;
+    loaded_ = setupterm(term.c_str(), STDOUT_FILENO, &status) == OK;
+  }
+  ~LoadedEntry() {
+    if (loaded_) del_curterm(cur_term);
+  }
+  LoadedEntry(const LoadedEntry&) = delete;
+  LoadedEntry& operator=(const LoadedEntry&) = delete;
+
+  bool loaded() const { return loaded_; }
+
+  // The string capability `name` without its padding ("$<5>"); empty when the entry lacks it.
+  std::string String(const char* name) const {
+    const char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+    std::string text;
+    for (std::string_view rest = value; !rest.empty();) {
+      const std::size_t padding = rest.find("$<");
+      const std::size_t end = padding == std::string_view::npos ? padding : rest.find('>', padding);
+      if (end == std::string_view::npos) {
+        text += rest;
+        break;
+      }
+      text += rest.substr(0, padding);
+      rest.remove_prefix(end + 1);
+    }
+    return text;
+  }
+
+  // The numeric capability `name`; -1 when the entry lacks it.
+  int Number(const char* name) const {
+    const int value = tigetnum(name);
+    return value < 0 ? -1 : value;
+  }
+
+  // The string capability `name` expanded with the one parameter `value`; empty without it.
+  std::string Expanded(const char* name, int value) const {
+    const std::string pattern = String(name);
+    if (pattern.empty()) return {};
+    const char* expanded = tiparm(pattern.c_str(), value);
+    return expanded == nullptr ? std::string() : std::string(expanded);
+  }
+
+ private:
+  bool loaded_ = false;
+};
+
+}  // namespace
+
+std::optional<TerminalAbilities> TerminfoAbilities(const std::string& term) {
+  if (term.empty()) return std::nullopt;
+  const LoadedEntry entry(term);
+  if (!entry.loaded()) return std::nullopt;
+  const auto is = [&](const char* name, std::string_view form) {
+    return entry.String(name) == form;
+  };
+  const auto holds = [&](const char* name, std::string_view form) {
+    return entry.String(name).find(form) != std::string::npos;
+  };
+  // Cursor addressing, a way to erase the screen and a rendition reset, as the renderer
+  // writes them, or the screen cannot be drawn.
+  const std::string reset = entry.String("sgr0");
+  const bool resets = reset.starts_with("\x1b[m") || reset.starts_with("\x1b[0m") ||
+                      reset.starts_with("\x1b[0;") || reset.starts_with("\x1b(B\x1b[m");
+  const bool erases =
+      is("ed", "\x1b[J") || holds("clear", "\x1b[H\x1b[J") || holds("clear", "\x1b[H\x1b[2J");
+  if (!is("cup", "\x1b[%i%p1%d;%p2%dH") || !erases || !resets) return std::nullopt;
+
+  TerminalAbilities can;
+  can.column_move = is("hpa", "\x1b[%i%p1%dG");
+  can.relative_moves = is("cuf", "\x1b[%p1%dC") && is("cub", "\x1b[%p1%dD") &&
+                       is("cuu", "\x1b[%p1%dA") && is("cud", "\x1b[%p1%dB");
+  can.erase_line = is("el", "\x1b[K");
+  can.cursor_visibility =
+      entry.String("civis").starts_with("\x1b[?25l") && holds("cnorm", "\x1b[?25h");
+  can.bold = is("bold", "\x1b[1m");
+  can.blink = is("blink", "\x1b[5m");
+  can.reverse = is("rev", "\x1b[7m");
+  // An entry whose own exit from underlining is SGR 24 takes the other single resets too.
+  can.single_resets = is("rmul", "\x1b[24m");
+  const int colours = entry.Number("colors");
+  can.colours = colours >= 8 && entry.Expanded("setaf", 1) == "\x1b[31m" &&
+                entry.Expanded("setab", 1) == "\x1b[41m";
+  can.default_colours = can.colours && is("op", "\x1b[39;49m");
+  // The xterm family (xterm, tmux, screen, the Linux console) takes ECH, ED 2 and SGR 90-97,
+  // which the entries of tmux and screen, and those of eight colours, leave out; its members
+  // are known by their SGR 24, 39;49 and column move.
+  const bool xterm_family = can.single_resets && can.default_colours && can.column_move;
+  can.erase_characters = is("ech", "\x1b[%p1%dX") || xterm_family;
+  can.erase_screen = holds("clear", "\x1b[2J") || xterm_family;
+  can.bright_colours =
+      can.colours && (colours >= 16 ? entry.Expanded("setaf", 9) == "\x1b[91m" : xterm_family);
+  return can;
+}
+
+}  // namespace zonefix::platform
