@@ -130,6 +130,8 @@ FileAccess WindowsFileGuard::Access(const std::string& host_path) {
                               OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD code = ::GetLastError();
+    // Another program's open or lock is the in-use check's to name, not a read-only file.
+    if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) return access;
     access.writable = false;
     access.read_only_mount = code == ERROR_WRITE_PROTECT;
     access.reason = TextOf(code);
