@@ -7,13 +7,11 @@
 #include <cstring>
 #include <exception>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "dos/dos_machine.h"
-#include "dos/dosbox_config.h"
 #include "dos/drive_map.h"
 #include "errors/program_end.h"
 #include "host_objects.h"
@@ -21,14 +19,13 @@
 #include "platform/console/output_sink.h"
 #include "platform/files/read_ahead_file_system.h"
 #include "platform/host.h"
+#include "record/split_plan.h"
 #include "state/program_state.h"
 #include "update/command_line/command_line.h"
-#include "update/plan/plan_file.h"
 #include "update/command_line/report.h"
-#include "update/run/run_sequence.h"
 #include "update/command_line/run_summary.h"
-#include "record/split_plan.h"
-#include "update/user_file/undo_backup.h"
+#include "update/run/pre_screen_checks.h"
+#include "update/run/run_sequence.h"
 
 namespace {
 
@@ -83,11 +80,19 @@ int PrintAnswer(const std::string& text) {
   return zonefix::kExitNothingDone;
 }
 
-// Answers --help, --version and wrong arguments; reads the plan file of --plan and answers
-// --list-exchanges; reads the drives of --dosbox-conf; anything else runs the update (or
-// the undo), after checking that the working directory is on a drive, opening the backup
-// an undo reads (holding it to the plan it was made under) and creating the report file, if
-// one is asked for, before the screen is touched; a refused screen removes that file again.
+// Standard error before the screen: each line goes at once.
+class ImmediateErrorLines : public zonefix::platform::OutputSink {
+ public:
+  void Write(std::string_view bytes) override {
+    std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+    std::fflush(stderr);
+  }
+};
+
+// Answers --help, --version and wrong arguments and, after the plan file is read,
+// --list-exchanges; anything else runs the update (or the undo) once the checks before the
+// screen (update/run/pre_screen_checks.h) have passed; a refused screen removes the report
+// file they created.
 int RunProcess(const std::vector<std::string>& arguments) {
   using namespace zonefix;
   auto state = std::make_unique<ProgramState>();
@@ -106,62 +111,25 @@ int RunProcess(const std::vector<std::string>& arguments) {
   // The plan file is read before anything else is looked at: a refused plan touches nothing.
   HostObjects objects = MakeHostObjects();
   platform::ReadAheadFileSystem files(std::move(objects.files));
-  std::optional<SplitPlan> plan;
-  if (!state->options.plan_path.empty()) {
-    PlanOrError read = ReadPlanFile(files, state->options.plan_path);
-    if (!read.plan) {
-      std::fprintf(stderr, "%s\n", read.error.c_str());
-      return 2;
-    }
-    plan = std::move(read.plan);
-    state->options.plan = &*plan;
+  ImmediateErrorLines early_errors;
+  RunObjects run;
+  RunEnd refused = ReadPlanOption(files, state->options, run, early_errors);
+  if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
+  if (state->options.list_exchanges) {
+    return PrintAnswer(FormatPlan(run.plan ? *run.plan : BuiltInPlan()));
   }
-  if (state->options.list_exchanges) return PrintAnswer(FormatPlan(plan ? *plan : BuiltInPlan()));
-
   const platform::Environment& process_environment = *objects.environment;
-  dos::ConfiguredDrives mounted;
-  if (!state->options.dosbox_config_path.empty()) {
-    std::vector<std::string> messages;
-    auto drives = dos::ReadDosboxDrives(files, state->options.dosbox_config_path,
-                                        process_environment.Get("HOME").value_or(""), messages);
-    for (const std::string& line : messages) std::fprintf(stderr, "%s\n", line.c_str());
-    if (!drives) return 2;
-    mounted = *drives;
-  }
-  const dos::EnvironmentWithDrives environment(process_environment, mounted);
+  refused = ReadDosboxOption(files, process_environment.Get("HOME").value_or(""), state->options,
+                             run, early_errors);
+  if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
+  const dos::EnvironmentWithDrives environment(process_environment, run.drives);
   dos::DosMachine machine(files, environment, state->DataSegment);
   machine.set_file_guard(objects.guard.get());
-  if (!machine.WorkingDirectoryOnDrive()) {
-    std::fprintf(stderr, "%s\n", dos::OffDrivesMessage(machine, environment).c_str());
-    return kExitNothingDone;
-  }
-
+  refused = CheckBeforeScreen(files, objects.guard.get(), machine, environment, *state, run,
+                              early_errors);
+  if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
+  std::unique_ptr<UpdateReport>& report = run.report;
   std::string problem;
-  std::unique_ptr<UndoBackup> undo;
-  if (!state->options.undo_path.empty()) {
-    undo = UndoBackup::Open(files, state->options.undo_path, problem);
-    if (!undo) {
-      std::fprintf(stderr, "%s\n", problem.c_str());
-      return kExitNothingDone;
-    }
-    state->UndoSource = undo.get();
-    // The backup is undone only under the plan it was made under.
-    const BackupPlanCheck check = CheckBackupPlan(
-        files, state->options.undo_path, plan ? *plan : BuiltInPlan(), state->options.plan_path);
-    if (!check.line.empty()) std::fprintf(stderr, "%s\n", check.line.c_str());
-    if (check.refused) return 2;
-  }
-
-  std::unique_ptr<UpdateReport> report;
-  if (!state->options.report_path.empty()) {
-    report = UpdateReport::Create(files, state->options.report_path, problem,
-                                  undo ? UpdateReport::kUndoHeader : UpdateReport::kHeader);
-    if (!report) {
-      std::fprintf(stderr, "%s\n", problem.c_str());
-      return kExitNothingDone;
-    }
-    state->Report = report.get();
-  }
 
   // A run that ends before the screen is up leaves no report file of its own behind.
   std::unique_ptr<platform::Console> console;
@@ -173,8 +141,14 @@ int RunProcess(const std::vector<std::string>& arguments) {
   }
   if (!console) {
     if (report) report->Discard();
-    std::fprintf(stderr, "%s\n", problem.c_str());
-    return kExitNothingDone;
+    early_errors.Write(problem + "\n");
+    return RunEndRowOf(RunEnd::kTerminalRefused).status;
+  }
+  // Keys come from a terminal whose screen this is not: it would look hung at the prompt.
+  if (console->Traits().terminalInput && !console->Traits().terminalOutput) {
+    early_errors.Write(
+        "zonefix: the screens go to standard output, not to this terminal; at the prompt "
+        "zonefix waits here for Y or N\n");
   }
   HeldErrorLines errors;
   Host host;

@@ -22,10 +22,6 @@ bool AttributeAdmits(uint16_t attribute, uint16_t entryAttribute) {
   return (entryAttribute & special & ~attribute) == 0;
 }
 
-DosReply HostFailure(const platform::HostResult& result) {
-  return DosReply{DosErrorForHost(result), 0};
-}
-
 // Whether `path` is an absolute POSIX path without "." and ".." components.
 bool PlainAbsolutePath(std::string_view path) {
   if (!path.starts_with('/')) return false;
@@ -180,8 +176,9 @@ DosReply DosMachine::CommitFile(uint16_t handle) {
   if (guard_ == nullptr) return DosReply{};
   const platform::GuardResult synced = guard_->Sync(open->fd);
   if (synced.ok()) return DosReply{};
-  // DOS has no finer word for a flush that failed; the host's own reason goes to the notes.
-  AddNote("zonefix: the file could not be flushed to disk: " + synced.message);
+  // DOS has no finer word for a flush that failed; the host's own reason is kept for the report.
+  last_failure_.service_error = ServiceErrorFor(kGeneralFailure);
+  last_failure_.text = synced.message;
   return DosReply{kGeneralFailure, 0};
 }
 
@@ -212,12 +209,16 @@ DosReply DosMachine::WriteFile(uint16_t handle, const uint8_t* buffer, uint16_t 
   return WriteOpenHandle(*open, buffer, count);
 }
 
-DosReply DosMachine::FailureOf(platform::HostResult failed) {
-  return HostFailure(failed);
+DosReply DosMachine::HostFailure(const platform::HostResult& failed) {
+  const DosReply reply{DosErrorForHost(failed), 0};
+  last_failure_.service_error = ServiceErrorFor(reply.error);
+  last_failure_.text = failed.ErrorText();
+  return reply;
 }
 
-DosReply DosMachine::WriteFailureOf(platform::HostResult failed) {
+DosReply DosMachine::WriteFailureOf(const platform::HostResult& failed) {
   if (failed.error == platform::HostError::kNoSpace) {
+    HostFailure(failed);
     return DosReply{kDosOk, static_cast<uint32_t>(failed.value)};
   }
   return HostFailure(failed);

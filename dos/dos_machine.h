@@ -179,6 +179,11 @@ class DosMachine {
   const std::string& host_working_directory() const { return working_directory_; }
   // The same directory as PWD names it through links, when that was usable; else empty.
   const std::string& logical_working_directory() const { return logical_working_directory_; }
+  // The host's own words for the failure that gave ServiceError `service_error` (256 + n, as
+  // DosCallResult forms it), when the last host call that failed gave that error; else empty.
+  std::string HostReasonFor(int16_t service_error) const {
+    return service_error == last_failure_.service_error ? last_failure_.text : std::string();
+  }
   // Keeps a line for the operator's standard error, written once the screen is closed.
   void AddNote(std::string note) { notes_.push_back(std::move(note)); }
   // The lines kept so far, oldest first.
@@ -190,7 +195,7 @@ class DosMachine {
     const platform::HostResult read = fs_.ReadAt(open.fd, buffer, count, open.position);
     open.position += read.value;  // also past the bytes read before an error
     if (!read.ok()) [[unlikely]] {
-      return FailureOf(read);
+      return HostFailure(read);
     }
     return DosReply{kDosOk, static_cast<uint32_t>(read.value)};
   }
@@ -203,11 +208,12 @@ class DosMachine {
     }
     return DosReply{kDosOk, static_cast<uint32_t>(written.value)};
   }
-  // The DOS error of a host call that failed.
-  static DosReply FailureOf(platform::HostResult failed);
+  // The DOS error of a host call that failed, keeping the host's words for it.
+  DosReply HostFailure(const platform::HostResult& failed);
   // The answer to a write that failed: a full disk took what it could, which DOS reports as
-  // success with the smaller count; anything else is the DOS error of the host's.
-  static DosReply WriteFailureOf(platform::HostResult failed);
+  // success with the smaller count (the caller then reports a full disk); anything else is
+  // the DOS error of the host's.
+  DosReply WriteFailureOf(const platform::HostResult& failed);
   // Resolves `name` and reports a DOS error number, 0 when it resolved.
   uint8_t Resolve(std::string_view name, ResolvedName& resolved);
   // Keeps a note, once, that `name` met the clashing host entries `clash` (none when empty).
@@ -230,6 +236,11 @@ class DosMachine {
   SearchPathAreas search_areas_;              // DosSearchPath's areas
   SearchRecord count_files_record_;           // DosCountFiles's search record area
   std::vector<std::string> notes_;            // for standard error, after the screen
+  // The last host failure: the ServiceError it gave and the host's text for it.
+  struct {
+    int16_t service_error = 0;
+    std::string text;
+  } last_failure_;
 };
 
 // The refusal of a run whose working directory lies on no mapped drive, one line for the

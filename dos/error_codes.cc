@@ -33,7 +33,45 @@ constexpr HostErrorRow kHostErrors[] = {
     {HostError::kInvalidArgument, kInvalidParameter},   // a value the host does not accept
 };
 
+// The codes the services give: device codes first, then 256 + n.
+constexpr ServiceErrorMeaning kMeanings[] = {
+    {platform::kDeviceNotReady, "drive not ready"},
+    {platform::kDeviceWriteFault, "write fault"},
+    {platform::kDeviceReadFault, "read fault"},
+    {platform::kDeviceGeneralFailure, "general failure of the device"},
+    {ServiceErrorFor(kInvalidFunction), "invalid function"},
+    {ServiceErrorFor(kFileNotFound), "file not found"},
+    {ServiceErrorFor(kPathNotFound), "path not found"},
+    {ServiceErrorFor(kTooManyOpenFiles), "too many open files"},
+    {ServiceErrorFor(kAccessDenied), "access denied"},
+    {ServiceErrorFor(kInvalidHandle), "invalid handle"},
+    {ServiceErrorFor(kInsufficientMemory), "insufficient memory"},
+    {ServiceErrorFor(kInvalidMemoryBlock), "invalid memory block"},
+    {ServiceErrorFor(kInvalidAccessCode), "invalid access code"},
+    {ServiceErrorFor(kInvalidDrive), "invalid drive"},
+    {ServiceErrorFor(kRemoveCurrentDirectory), "directory in use"},
+    {ServiceErrorFor(kNotSameDevice), "not the same device"},
+    {ServiceErrorFor(kNoMoreFiles), "no more files"},
+    {ServiceErrorFor(kDriveNotReady), "drive not ready"},
+    {ServiceErrorFor(kSeekError), "seek error"},
+    {ServiceErrorFor(kGeneralFailure), "general failure"},
+    {ServiceErrorFor(kLockViolation), "lock violation"},
+    {ServiceErrorFor(kDiskFull), "disk full"},
+    {ServiceErrorFor(kInvalidParameter), "invalid parameter"},
+};
+
 }  // namespace
+
+std::span<const ServiceErrorMeaning> ServiceErrorMeanings() {
+  return kMeanings;
+}
+
+const char* MeaningOf(int16_t service_error) {
+  for (const ServiceErrorMeaning& row : kMeanings) {
+    if (row.service_error == service_error) return row.meaning;
+  }
+  return "unknown error";
+}
 
 uint8_t DosErrorForHost(const platform::HostResult& result) {
   if (result.ok()) return kDosOk;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "platform/files/host_error.h"
 
@@ -44,5 +45,18 @@ inline constexpr int16_t ServiceErrorFor(uint8_t n) {
 
 // The DOS error number for a failed host call; 0 only when it succeeded.
 uint8_t DosErrorForHost(const platform::HostResult& result);
+
+// A ServiceError this layer can give, with what it means.
+struct ServiceErrorMeaning {
+  int16_t service_error;  // as "ECode error:" shows it
+  const char* meaning;    // what went wrong, in a few words
+};
+
+// Every ServiceError the services can give on this host, lowest first: the device codes of
+// a device fault and 256 + each DOS error number of the host error table and of the layer.
+std::span<const ServiceErrorMeaning> ServiceErrorMeanings();
+
+// What `service_error` means, from ServiceErrorMeanings; "unknown error" for any other.
+const char* MeaningOf(int16_t service_error);
 
 }  // namespace zonefix::dos

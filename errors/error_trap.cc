@@ -2,6 +2,7 @@
 
 #include "errors/fault_numbers.h"
 #include "errors/program_end.h"
+#include "errors/run_end.h"
 #include "errors/shutdown.h"
 #include "platform/console/screen.h"
 #include "platform/host.h"
@@ -38,7 +39,8 @@ void PauseFifteenSeconds(ProgramState& state) {
 }  // namespace
 
 void ErrorTrap(ProgramState& state, int16_t fault) {
-  state.ExitStatus = kExitFault;
+  state.EndReason = static_cast<int16_t>(RunEnd::kFault);
+  state.ExitStatus = RunEndRowOf(RunEnd::kFault).status;
   ClearBand(state, 20, 23);
   state.BeepFrequency = 660;
   Beep(state);
@@ -50,7 +52,9 @@ void ErrorTrap(ProgramState& state, int16_t fault) {
 }
 
 void ShowTraceback(ProgramState& state) {
-  ShowMessageOnRow(state, 21, " ++ TRACEBACK:" + NumberText(state.FaultNumber));
+  RunEndValues values;
+  values.fault = NumberText(state.FaultNumber);
+  ShowMessageOnRow(state, 21, FillIn(RunEndRowOf(RunEnd::kFault).screen, values));
   ClearBand(state, 22, 23);
   ShowMessageOnRow(state, 22, ">>PLEASE WRITE DOWN THE ERROR INFORMATION<<");
   ShowMessageOnRow(state, 23, " Program will terminate in 15 seconds - or strike any key ");

@@ -9,8 +9,9 @@
 
 namespace zonefix {
 
-void EndRun(ProgramState& state, int status) {
-  state.ExitStatus = status;
+void EndRun(ProgramState& state, RunEnd end) {
+  state.EndReason = static_cast<int16_t>(end);
+  state.ExitStatus = RunEndRowOf(end).status;
   Shutdown(state);
 }
 
@@ -34,6 +35,7 @@ int RunToEnd(ProgramState& state, const std::function<void(ProgramState&)>& run)
       return state.ExitStatus;
     } catch (const platform::StopSignalled& stop) {
       if (stage == Stage::kShutdown) throw;  // Shutdown itself failed: nothing is left to try
+      state.EndReason = static_cast<int16_t>(RunEnd::kStopped);
       state.ExitStatus = kExitSignalBase + stop.signal;
       stage = Stage::kShutdown;
     } catch (...) {

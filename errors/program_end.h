@@ -31,12 +31,13 @@
 //
 // Everything after main's checks ends through Shutdown, which throws ProgramEnded; only
 // RunToEnd catches it and returns ProgramState::ExitStatus. Once the screen has ended, main
-// writes the run's summary line (update/command_line/run_summary.h) for each of the run's ways out, and
-// the hint when the board was not found on an unmapped drive C.
+// writes the run's summary line (update/command_line/run_summary.h) for each of the run's ways out,
+// and the hint when the board was not found on an unmapped drive C.
 #pragma once
 
 #include <functional>
 
+#include "errors/run_end.h"
 #include "state/program_state.h"
 
 namespace zonefix {
@@ -52,8 +53,9 @@ inline constexpr int kExitSignalBase = 128;  // plus the number of the stop sign
 // returns ProgramState::ExitStatus.
 struct ProgramEnded {};
 
-// Ends the run with exit status `status` through Shutdown. Does not return.
-[[noreturn]] void EndRun(ProgramState& state, int status);
+// Ends the run as `end` (kept in EndReason) with that way's exit status through Shutdown.
+// Does not return.
+[[noreturn]] void EndRun(ProgramState& state, RunEnd end);
 
 // The outermost run function's ladder: runs `run` on `state` and returns the exit status
 // once the run has ended through Shutdown. A stop signal ends it with 128 + the signal;

@@ -10,10 +10,11 @@ namespace zonefix {
 
 void ReportServiceError(ProgramState& state) {
   ClearBand(state, 21, 23);
-  ShowMessageOnRow(state, 22,
-                   "ECode error:" + NumberText(state.ServiceError) +
-                       ", Element:" + NumberText(state.ServiceElement));
-  EndRun(state, kExitServiceError);
+  RunEndValues values;
+  values.code = NumberText(state.ServiceError);
+  values.element = NumberText(state.ServiceElement);
+  ShowMessageOnRow(state, 22, FillIn(RunEndRowOf(RunEnd::kServiceError).screen, values));
+  EndRun(state, RunEnd::kServiceError);
 }
 
 void Shutdown(ProgramState& state) {

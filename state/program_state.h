@@ -43,6 +43,7 @@ struct ProgramState {
   // --- Run sequence (update/) ---
   Text UserFilePath;               // path of ALLUSERS.DAT
   int ExitStatus = 0;              // status the outermost run function returns
+  int16_t EndReason = 0;           // how the run ended: a RunEnd of errors/run_end.h; 0 running
   UpdateReport* Report = nullptr;  // CSV report of rewritten records; nullptr for none
   int16_t ConfigFound = FALSE;     // RODEDEZU.DAT was found (the run summary tells the ends apart)
   Text BackupPath;                 // host path of the backup this run made; empty for none
@@ -63,6 +64,7 @@ struct ProgramState {
 
   // --- User data file access (update/) ---
   int16_t FileHandle = 0;      // DOS handle of the open board file; 0 when none
+  Text BoardFilePath;          // DOS path of the board file opened last; empty before any
   int16_t RecordLength = 0;    // bytes per record
   uint16_t RecordNumber = 0;   // current record; the header is record 0
   int16_t EndOfFile = FALSE;   // TRUE once a read came back short

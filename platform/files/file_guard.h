@@ -49,6 +49,16 @@ struct BackupResult {
   bool ok() const { return message.empty(); }
 };
 
+// What this process may do with a file, as the host tells before the file is opened.
+struct FileAccess {
+  bool disk_file = true;         // an ordinary file or a directory, not a device, pipe or socket
+  bool directory = false;        // a directory
+  bool writable = true;          // it opens for writing; a directory: files can be made in it
+  bool read_only_mount = false;  // its file system is mounted read-only
+  bool write_bit = true;         // a write permission bit (or no read-only attribute) is set
+  std::string reason;            // the host's text for why it does not open for writing
+};
+
 // Told how far a backup has got: `done` of `total` units, where each byte counts once when
 // copied and once when checked, so `total` is twice the file's size.
 using BackupProgress = std::function<void(uint64_t done, uint64_t total)>;
@@ -57,6 +67,10 @@ class FileGuard {
  public:
   virtual ~FileGuard() = default;
 
+  // Whether `host_path` is a disk file or a directory and this process may write it (or make
+  // files in it), found without writing or locking anything. A name that is not there
+  // answers as a writable file: the open that follows tells.
+  virtual FileAccess Access(const std::string& host_path) = 0;
   // The other processes that have `host_path` open or hold a lock on it, never this one.
   virtual HoldersAnswer Holders(const std::string& host_path) = 0;
   // Takes a write lock on the whole of open file `fd`, kept until the descriptor is closed;

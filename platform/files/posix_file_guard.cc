@@ -29,7 +29,7 @@ int SyncRange(int fd, off_t at, off_t count, unsigned flags) {
 const PosixGuardSyscalls kRealGuardSyscalls = {
     OpenWithMode, ::close,           ::fstat,   StatPath,  ::pread,     ::pwrite, LockCall,
     CloneFile,    ::copy_file_range, ::fsync,   SyncRange, ::fallocate, ::fchmod, ::fchown,
-    ::geteuid,    ::unlink,          ::opendir, ::readdir, ::closedir,  ::getpid,
+    ::geteuid,    ::unlink,          ::opendir, ::readdir, ::closedir,  ::getpid, ::access,
 };
 
 // Most bytes one block of the copy and its check moves; kept small, as two of them are live
@@ -188,6 +188,41 @@ void PosixFileGuard::QueryLocks(int fd, FileId file, HoldersAnswer& answer) {
     if (locked_files_.contains(file) || NamesLockHolder(answer, -1)) continue;
     answer.holders.push_back({-1, "", HoldKind::kLock});
   }
+}
+
+FileAccess PosixFileGuard::Access(const std::string& host_path) {
+  FileAccess access;
+  struct stat info {};
+  if (sys_.stat(host_path.c_str(), &info) != 0) return access;  // the open will tell
+  if (S_ISDIR(info.st_mode)) {
+    access.directory = true;
+    if (sys_.access(host_path.c_str(), W_OK | X_OK) != 0) {
+      const int error = errno;
+      access.writable = false;
+      access.read_only_mount = error == EROFS;
+      access.reason = std::strerror(error);
+    }
+    return access;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    access.disk_file = false;
+    return access;
+  }
+  access.write_bit = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+  // Opening for writing neither truncates nor locks; closing drops no lock of ours (we hold
+  // open file description locks only, and none yet).
+  const int fd = RetryInterrupted([&] {
+    return sys_.open(host_path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+  });
+  if (fd < 0) {
+    const int error = errno;
+    access.writable = false;
+    access.read_only_mount = error == EROFS;
+    access.reason = std::strerror(error);
+    return access;
+  }
+  sys_.close(fd);
+  return access;
 }
 
 HoldersAnswer PosixFileGuard::Holders(const std::string& host_path) {

@@ -41,6 +41,7 @@ struct PosixGuardSyscalls {
   struct dirent* (*readdir)(DIR* dir);                               // readdir(3)
   int (*closedir)(DIR* dir);                                         // closedir(3)
   pid_t (*getpid)();                                                 // getpid(2)
+  int (*access)(const char* path, int mode);                         // access(2)
 };
 
 // The host's own system calls.
@@ -58,6 +59,7 @@ class PosixFileGuard : public FileGuard {
   PosixFileGuard(const PosixGuardSyscalls& syscalls, std::string proc_root,
                  std::size_t step = kDefaultStep);
 
+  FileAccess Access(const std::string& host_path) override;
   HoldersAnswer Holders(const std::string& host_path) override;
   GuardResult LockWhole(int fd) override;
   BackupResult MakeBackup(const std::string& host_path, const std::string& backup_dir,

@@ -112,6 +112,36 @@ GuardResult Check(HANDLE from, HANDLE to, uint64_t size, const BackupProgress& p
 
 }  // namespace
 
+FileAccess WindowsFileGuard::Access(const std::string& host_path) {
+  FileAccess access;
+  uint32_t error = 0;
+  const std::wstring path = WindowsLongPath(host_path, error);
+  if (path.empty()) return access;  // the open will tell
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return access;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    access.directory = true;  // whether files can be made in it, the backup's creation tells
+    return access;
+  }
+  access.write_bit = (attributes & FILE_ATTRIBUTE_READONLY) == 0;
+  // Every kind of sharing, so that the board's own open does not count against the write.
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD code = ::GetLastError();
+    // Another program's open or lock is the in-use check's to name, not a read-only file.
+    if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) return access;
+    access.writable = false;
+    access.read_only_mount = code == ERROR_WRITE_PROTECT;
+    access.reason = TextOf(code);
+    return access;
+  }
+  access.disk_file = ::GetFileType(file) == FILE_TYPE_DISK;
+  ::CloseHandle(file);
+  return access;
+}
+
 HoldersAnswer WindowsFileGuard::Holders(const std::string&) {
   return {false,
           "Windows does not list the processes that have a file open; a lock held by one is "

@@ -15,6 +15,7 @@ class WindowsFileGuard : public FileGuard {
   // Over the descriptors of `files`.
   explicit WindowsFileGuard(WindowsFileSystem& files) : files_(files) {}
 
+  FileAccess Access(const std::string& host_path) override;
   HoldersAnswer Holders(const std::string& host_path) override;
   GuardResult LockWhole(int fd) override;
   BackupResult MakeBackup(const std::string& host_path, const std::string& backup_dir,

@@ -56,15 +56,15 @@ mapfile -t made < <(find "$work/keep" -name '*-2.bak')
   fail "taken names: no backup with a counter equal to the file before the run"
 ls "$work/taken/WC30/DATA" | grep -q '\.bak$' && fail "--backup-dir: a backup was made beside the file"
 
-# A backup that cannot be written: a missing directory, and a full file system where one can
-# be mounted. Nothing is written, the screen and standard error say so, status 1.
+# A backup that cannot be written: a missing directory is refused before the screen with one
+# line; a full file system (where one can be mounted) fails the backup after the prompt. Nothing
+# is written, standard error says so, status 1.
 sample_copy missing
 run_copy missing --backup-dir "$work/no/such/dir"
 [[ $status == 1 ]] || fail "missing directory: status $status, want 1"
 cmp -s "$work/missing/WC30/DATA/ALLUSERS.DAT" "$original" || fail "missing directory: the file changed"
-grep -qF "BACKUP OF ALLUSERS.DAT FAILED -- nothing done." "$work/missing.out" ||
-  fail "missing directory: no message on the screen"
-grep -qF "zonefix: cannot back up ALLUSERS.DAT: " "$work/missing.err" ||
+[[ ! -s $work/missing.out ]] || fail "missing directory: a screen was drawn: $(head -c 200 "$work/missing.out")"
+[[ $(cat "$work/missing.err") == "zonefix: the backup directory $work/no/such/dir cannot be used: No such file or directory" ]] ||
   fail "missing directory: stderr: $(cat "$work/missing.err")"
 mkdir "$work/small"
 if mount -t tmpfs -o size=16k tmpfs "$work/small" 2>/dev/null; then
@@ -72,6 +72,8 @@ if mount -t tmpfs -o size=16k tmpfs "$work/small" 2>/dev/null; then
   sample_copy full
   run_copy full --backup-dir "$work/small"
   [[ $status == 1 ]] || fail "full disk: status $status, want 1"
+  grep -qF "BACKUP OF ALLUSERS.DAT FAILED -- nothing done." "$work/full.out" ||
+    fail "full disk: no message on the screen"
   cmp -s "$work/full/WC30/DATA/ALLUSERS.DAT" "$original" || fail "full disk: the file changed"
   grep -qiF "no space left on device" "$work/full.err" || fail "full disk: stderr: $(cat "$work/full.err")"
   [[ -z $(ls -A "$work/small") ]] || fail "full disk: a partial backup was left: $(ls -A "$work/small")"
@@ -99,13 +101,16 @@ run_copy plain --undo "$backup"
 [[ $status == 0 ]] || fail "undo: status $status"
 cmp -s "$work/plain/WC30/DATA/ALLUSERS.DAT" "$original" || fail "undo: the original is not back"
 grep -qF "Telephone Area Codes Restored" "$work/plain.out" || fail "undo: no closing message"
-grep -qE "undo: 21 records put back, 0 left alone" "$work/plain.err" || fail "undo: $(tail -1 "$work/plain.err")"
+# The counts add up to the screen's 37 records read and 21 fixed; 3 records are not shown.
+grep -qxF "zonefix: undo: of 37 records read, 21 put back, 0 left alone, 16 not changed by the update; of 3 records not shown (passed over or without a name), 0 put back, 0 left alone" \
+  "$work/plain.err" || fail "undo: $(cat "$work/plain.err")"
+grep -qaF "Records Fixed: 21" "$work/plain.out" || fail "undo: the screen does not count 21 fixed"
 [[ $(backups "$work/plain/WC30/DATA" | wc -l) == 2 ]] || fail "undo: made no backup of its own"
 # The second undo: the backup holds the file as it is now, so there is nothing to put back.
 run_copy plain --undo "$backup"
 [[ $status == 1 ]] || fail "second undo: status $status, want 1"
 cmp -s "$work/plain/WC30/DATA/ALLUSERS.DAT" "$original" || fail "second undo changed the file"
-grep -qE "undo: 0 records put back, 21 left alone" "$work/plain.err" ||
+grep -qF "undo: of 37 records read, 0 put back, 21 left alone, 16 not changed" "$work/plain.err" ||
   fail "second undo: $(cat "$work/plain.err")"
 grep -qxF "zonefix: nothing to put back: $backup holds ALLUSERS.DAT as it is now" "$work/plain.err" ||
   fail "second undo: stderr: $(cat "$work/plain.err")"
@@ -183,7 +188,7 @@ for reason in "phone changed since the update" "name changed since the update" "
   grep -qF "left alone: $reason" "$work/changed.err" || fail "undo after changes: stderr lacks '$reason'"
   grep -qF ",left alone: $reason" "$work/undo.csv" || fail "undo after changes: report lacks '$reason'"
 done
-grep -qE "undo: 19 records put back, 3 left alone" "$work/changed.err" ||
+grep -qF "undo: of 38 records read, 19 put back, 3 left alone, 16 not changed" "$work/changed.err" ||
   fail "undo after changes: $(tail -1 "$work/changed.err")"
 
 # A run killed with SIGKILL at a random record: undo with its backup restores the original.

@@ -56,7 +56,7 @@ cmp -s "$backup" "$original" || fail "update: the backup differs from the file b
 # The undo with that backup, under the plan beside it.
 run_copy c --undo "$backup" --no-backup
 [[ $status == 0 ]] || fail "undo: status $status: $(cat "$work/c.err")"
-grep -qE "undo: 21 records put back, 0 left alone" "$work/c.err" || fail "undo: $(tail -1 "$work/c.err")"
+grep -qF "undo: of 37 records read, 21 put back, 0 left alone, 16 not changed" "$work/c.err" || fail "undo: $(tail -1 "$work/c.err")"
 cmp -s "$users" "$original" || fail "undo: the original is not back"
 
 # Names in the other case: the board written in lower case is found all the same.

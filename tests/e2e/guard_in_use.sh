@@ -47,7 +47,7 @@ ls "$work/open/WC30/DATA" | grep -q '\.bak$' && fail "open: a refused run made a
 run_copy open --force
 [[ $status == 0 ]] || fail "--force: status $status, want 0"
 cmp -s "$work/open/WC30/DATA/ALLUSERS.DAT" "$expected" || fail "--force: the file is not updated"
-grep -qF "is open in python3 (pid $holder); going on as --force asks" "$work/open.err" ||
+grep -qF "is open in python3 (pid $holder); --force given: going on past this open" "$work/open.err" ||
   fail "--force: stderr: $(cat "$work/open.err")"
 release
 

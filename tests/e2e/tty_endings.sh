@@ -58,10 +58,15 @@ answer error y
 wait_for "ECode error:"
 [[ $(exit_status) == 2 ]] || fail "error report: status $(exit_status)"
 expect_terminal_restored "error report"
-row 20 | grep -qE '^║ +ECode error: [0-9]+, Element: 0 +║$' || fail "error row: $(row 20)"
-expect_row 23 "$bottom"
-row 24 | grep -qE '^zonefix: DOS service error [0-9]+ after 0 records read, 0 rewritten$' ||
-  fail "error summary: $(row 24)"
+# Below the screen: the failed operation with both paths and the host's reason, then the
+# summary; the long line wraps, so the rows are read joined.
+joined=$(tm capture-pane -p -J -t zf | sed '/^ *$/d')
+grep -qE '^║ +ECode error: 261, Element: 0 +║$' <<<"$joined" || fail "error row: $joined"
+[[ $(tail -n 3 <<<"$joined" | head -n 1) == "$bottom" ]] || fail "error report: $joined"
+error_line="zonefix: opening C:\WC30\DATA\ALLUSERS.DAT ($work/error/WC30/DATA/ALLUSERS.DAT): Is a directory (DOS error 261)"
+[[ $(tail -n 2 <<<"$joined" | head -n 1) == "$error_line" ]] || fail "error line: $joined"
+[[ $(tail -n 1 <<<"$joined") == "zonefix: DOS service error 261 after 0 records read, 0 rewritten" ]] ||
+  fail "error summary: $joined"
 
 # Ctrl+C at the prompt: SIGINT, status 130, the prompt screen stays.
 answer interrupt C-c

@@ -21,7 +21,7 @@ TEST(RunToEndTest, EveryWayOutEndsThroughShutdownWithItsStatus) {
     std::string row21;  // columns 2-78 of row 21, blanks removed
   };
   const Case cases[] = {
-      {"EndRun", [](ProgramState& s) { EndRun(s, kExitNothingDone); }, 1, ""},
+      {"EndRun", [](ProgramState& s) { EndRun(s, RunEnd::kCancelled); }, 1, ""},
       {"returns", [](ProgramState& s) { s.ExitStatus = 7; }, 7, ""},
       {"stop", [](ProgramState&) { throw platform::StopSignalled{15}; }, 128 + 15, ""},
       {"fault", [](ProgramState&) { throw std::overflow_error("big"); }, kExitFault,

@@ -36,10 +36,12 @@ class DosFixture {
   // Builds the machine afresh, as at program start, over whatever the test put in `env`
   // (ZONEFIX_DRIVE_C is set to the scratch directory), with the working directory at
   // `below` ("/"-separated host names under the scratch directory; empty: its root).
-  void Boot(const std::string& below = "") {
+  void Boot(const std::string& below = "") { BootAt(temp.Path(below)); }
+  // As Boot, with the working directory at host path `directory`, which may lie off drive C.
+  void BootAt(const std::string& directory) {
     dos_.reset();
     env.Set("ZONEFIX_DRIVE_C", temp.path());
-    fs.SetWorkingDirectory(temp.Path(below));
+    fs.SetWorkingDirectory(directory);
     dos_ = std::make_unique<dos::DosMachine>(fs, env, state_->DataSegment);
     host_.dos = dos_.get();
     state_->host = &host_;

@@ -21,6 +21,7 @@ class FakeFileGuard : public platform::FileGuard {
   };
 
   // Answers: nobody holds the file, every call succeeds, the backup is "<path>.bak".
+  platform::FileAccess access_answer;
   platform::HoldersAnswer holders_answer;
   platform::GuardResult lock_answer;
   platform::BackupResult backup_answer;  // an empty path stands for "<host_path>.bak"
@@ -33,6 +34,7 @@ class FakeFileGuard : public platform::FileGuard {
   std::function<void()> on_backup;  // called as each MakeBackup starts, when set
 
   // Calls, in order of arrival within each kind.
+  std::vector<std::string> access_calls;
   std::vector<std::string> holders_calls;
   std::vector<int> lock_calls;
   std::vector<BackupCall> backup_calls;
@@ -47,6 +49,11 @@ class FakeFileGuard : public platform::FileGuard {
   std::vector<std::string> remove_calls;
   std::vector<std::string> calls;  // every call's name, in order: "Holders", "LockWhole" ...
 
+  platform::FileAccess Access(const std::string& host_path) override {
+    calls.push_back("Access");
+    access_calls.push_back(host_path);
+    return access_answer;
+  }
   platform::HoldersAnswer Holders(const std::string& host_path) override {
     calls.push_back("Holders");
     holders_calls.push_back(host_path);

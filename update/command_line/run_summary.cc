@@ -7,37 +7,16 @@ namespace zonefix {
 
 namespace {
 
-// How the run ended, as far as the summary tells ways apart.
-enum class Ending {
-  kUpdated,
-  kConfigMissing,
-  kUserFileMissing,
-  kCancelled,
-  kInputEnded,
-  kRefused,
-  kServiceError,
-  kFault,
-  kStopped
-};
-
-Ending EndingOf(const ProgramState& state) {
-  const int status = state.ExitStatus;
-  if (status == kExitUpdated) return Ending::kUpdated;
-  if (status == kExitServiceError) return Ending::kServiceError;
-  if (status == kExitFault) return Ending::kFault;
-  if (status > kExitSignalBase) return Ending::kStopped;
-  // Nothing done: the steps of the run sequence in their order.
-  if (state.ConfigFound != TRUE) return Ending::kConfigMissing;
-  if (state.FileCount == 0) return Ending::kUserFileMissing;
-  if (state.KeyboardEnded == TRUE) return Ending::kInputEnded;
-  if (state.KeyAnswer == "N" || state.KeyAnswer == Text(1, kEscape)) return Ending::kCancelled;
-  return Ending::kRefused;
+// How the run ended: EndReason, where a run that returned without ending counts as updated.
+RunEnd EndOf(const ProgramState& state) {
+  const auto end = static_cast<RunEnd>(state.EndReason);
+  return end == RunEnd::kRunning ? RunEnd::kUpdated : end;
 }
 
-// Whether the line of `ending` gives the counters (and so does not say "nothing written").
-bool GivesCounts(Ending ending) {
-  return ending == Ending::kUpdated || ending == Ending::kServiceError ||
-         ending == Ending::kFault || ending == Ending::kStopped;
+// Whether the line of `end` gives the counters (and so does not say "nothing written").
+bool GivesCounts(RunEnd end) {
+  return end == RunEnd::kUpdated || end == RunEnd::kRestored || end == RunEnd::kServiceError ||
+         end == RunEnd::kFault || end == RunEnd::kStopped;
 }
 
 // "37 records read, 21 rewritten" (in a dry run "21 to rewrite").
@@ -47,53 +26,29 @@ std::string Counts(const ProgramState& state) {
          (state.options.dry_run ? " to rewrite" : " rewritten");
 }
 
-// The line for the way the run ended, without the backup it made.
-std::string EndingLine(const ProgramState& state) {
-  const std::string user_file = Utf8FromCp437(state.UserFilePath);
-  std::string line = "zonefix: ";
-  switch (EndingOf(state)) {
-    case Ending::kUpdated:
-      return line + (state.options.dry_run ? "dry run: " : "") + Counts(state) + " in " + user_file;
-    case Ending::kConfigMissing:
-      return line + "RODEDEZU.DAT not found; nothing written";
-    case Ending::kUserFileMissing:
-      return line + user_file + " not found; nothing written";
-    case Ending::kCancelled:
-      return line + "cancelled at the prompt; nothing written";
-    case Ending::kInputEnded:
-      return line + "end of input at the prompt; nothing written";
-    case Ending::kRefused:
-      return line + user_file + " refused as unusable; nothing written";
-    case Ending::kServiceError:
-      return line + "DOS service error " + std::to_string(state.ServiceError) + " after " +
-             Counts(state);
-    case Ending::kFault:
-      return line + "run-time fault " + std::to_string(state.FaultNumber) + " after " +
-             Counts(state);
-    case Ending::kStopped:
-      return line + "stopped by signal " + std::to_string(state.ExitStatus - kExitSignalBase) +
-             " after " + Counts(state);
-  }
-  return line;
-}
-
 }  // namespace
 
 std::string RunSummary(const ProgramState& state) {
-  std::string line = EndingLine(state);
+  RunEndValues values;
+  values.path = Utf8FromCp437(state.UserFilePath);
+  values.error = std::to_string(state.ServiceError);
+  values.fault = std::to_string(state.FaultNumber);
+  values.signal = std::to_string(state.ExitStatus - kExitSignalBase);
+  values.counts = Counts(state);
+  std::string line = "zonefix: " + FillIn(RunEndRowOf(EndOf(state)).summary, values);
   // The backup is what the operator gives --undo, also after a run that failed on the way.
   if (!state.BackupPath.empty()) line += "; the file as it was is in " + state.BackupPath;
   // A run that would have made one but wrote nothing says why there is none; the endings that
   // say "nothing written" need not.
-  if (state.BackupDue == TRUE && GivesCounts(EndingOf(state))) {
+  if (state.BackupDue == TRUE && GivesCounts(EndOf(state))) {
     line += "; no backup made: nothing was rewritten";
   }
   return line;
 }
 
 std::string BoardNotFoundHint(const ProgramState& state, bool drive_c_mapped) {
-  const Ending ending = EndingOf(state);
-  if (drive_c_mapped || (ending != Ending::kConfigMissing && ending != Ending::kUserFileMissing)) {
+  const RunEnd end = EndOf(state);
+  if (drive_c_mapped || (end != RunEnd::kConfigMissing && end != RunEnd::kUserFileMissing)) {
     return {};
   }
   return "zonefix: drive C is the host root / since it is not mapped; map it to the board's "

@@ -6,9 +6,9 @@
 #include "dos/dos_machine.h"
 #include "dos/error_codes.h"
 #include "dos/services.h"
-#include "errors/shutdown.h"
 #include "platform/host.h"
 #include "record/user_record.h"
+#include "update/user_file/board_file.h"
 #include "update/user_file/file_safety.h"
 #include "update/user_file/user_file.h"
 #include "update/working_screen/working_screen.h"
@@ -64,7 +64,7 @@ int16_t TryWriteRecordBuffer(ProgramState& state, uint32_t& written) {
     }
   }
   state.ServiceError = error;
-  ReportServiceError(state);
+  ReportBoardFileError(state, BoardFileStep::kWriteRecord);
 }
 
 }  // namespace

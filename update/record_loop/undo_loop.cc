@@ -27,14 +27,15 @@ std::string_view TextOf(const ProgramState& state, const ShownField& shown) {
 }
 
 // Shows the record in RecordBuffer and counts it as read, as the update does for a live
-// record with a name.
-void ShowRecord(ProgramState& state) {
-  if (state.SkipRecord == TRUE) return;
-  if (TextOf(state, kShownName).empty()) return;
+// record with a name; false for any other record, which is not shown.
+bool ShowRecord(ProgramState& state) {
+  if (state.SkipRecord == TRUE) return false;
+  if (TextOf(state, kShownName).empty()) return false;
   for (const ShownField& shown : {kShownName, kShownCity, kShownVoice, kShownData}) {
     ShowValue(state, shown, TextOf(state, shown));
   }
   ShowCounter(state, kRecordsReadRow, ++state.RecordsRead);
+  return true;
 }
 
 // The report entry of the record in RecordBuffer, its phones as they stand there.
@@ -66,17 +67,17 @@ class UndoWalk {
                                 std::to_string(backup.record_length()) + " bytes, " +
                                 UserFileName(state) + " of " + std::to_string(state.RecordLength) +
                                 "; nothing written");
-    RefuseRun(state, "BACKUP RECORD LENGTH DIFFERS");
+    RefuseRun(state, RunEnd::kBackupRecordLength);
   }
 
   void Take(ProgramState& state) {
-    ShowRecord(state);
+    Counts& counts = ShowRecord(state) ? read_ : not_shown_;
     const std::span<const uint8_t> current = RecordBufferView(state);
     const std::vector<uint8_t> backup = state.UndoSource->Record(state.RecordNumber);
     as_now_ = as_now_ && std::ranges::equal(backup, current);
     const UndoDecision decision = rule_.Decide(backup, current);
     if (decision.verdict == UndoVerdict::kNotMoved) {
-      ++not_moved_;
+      ++counts.not_moved;
       return;
     }
     ReportEntry entry = EntryOf(state);
@@ -90,10 +91,10 @@ class UndoWalk {
       entry.voice_after = after.voice_after;
       entry.data_after = after.data_after;
       if (!state.options.dry_run) WriteRecordBack(state, as_read);
-      ++put_back_;
+      ++counts.put_back;
       ShowCounter(state, kRecordsFixedRow, ++state.RecordsFixed);
     } else {
-      ++left_alone_;
+      ++counts.left_alone;
     }
     SayOnErrorStream(state, "record " + std::to_string(state.RecordNumber) + " (" +
                                 Utf8FromCp437(entry.name) + "): " + outcome);
@@ -106,19 +107,32 @@ class UndoWalk {
   // nothing to put back.
   bool backup_as_now() const { return as_now_; }
 
-  // The line that sums up the undo.
+  // The line that sums up the undo: the records read (those the screen counts) and those
+  // not shown (passed over or without a name), each parted by what became of them; the
+  // put-back counts together are the screen's "Records Fixed".
   std::string Summary() const {
-    return "undo: " + std::to_string(put_back_) + " records put back, " +
-           std::to_string(left_alone_) + " left alone, " + std::to_string(not_moved_) +
-           " not changed by the update";
+    return "undo: of " + std::to_string(read_.Total()) + " records read, " +
+           std::to_string(read_.put_back) + " put back, " + std::to_string(read_.left_alone) +
+           " left alone, " + std::to_string(read_.not_moved) + " not changed by the update; of " +
+           std::to_string(not_shown_.Total()) +
+           " records not shown (passed over or without a name), " +
+           std::to_string(not_shown_.put_back) + " put back, " +
+           std::to_string(not_shown_.left_alone) + " left alone";
   }
 
  private:
+  // What became of a group of records.
+  struct Counts {
+    int32_t put_back = 0;    // records whose phones were put back
+    int32_t left_alone = 0;  // records the update changed that were left as they are
+    int32_t not_moved = 0;   // records the update did not change
+    int32_t Total() const { return put_back + left_alone + not_moved; }
+  };
+
   UndoRule rule_;
-  int32_t put_back_ = 0;    // records whose phones were put back
-  int32_t left_alone_ = 0;  // records the update changed that were left as they are
-  int32_t not_moved_ = 0;   // records the update did not change
-  bool as_now_ = true;      // every record so far is the backup's, and the sizes agree
+  Counts read_;         // records shown and counted as read
+  Counts not_shown_;    // records passed over or without a name
+  bool as_now_ = true;  // every record so far is the backup's, and the sizes agree
 };
 
 }  // namespace
@@ -130,7 +144,7 @@ void UndoAllRecords(ProgramState& state) {
   if (walk.backup_as_now()) {
     SayOnErrorStream(state, "nothing to put back: " + state.UndoSource->path() + " holds " +
                                 UserFileName(state) + " as it is now");
-    RefuseRun(state, "NOTHING TO PUT BACK: " + UserFileName(state) + " IS AS IN THE BACKUP");
+    RefuseRun(state, RunEnd::kNothingToPutBack);
   }
 }
 

@@ -75,22 +75,21 @@ void RunSequence(ProgramState& state) {
   SetColourRequest(state, 15, 0);
   ShowTitle(state);
 
-  if (!LocateConfigFile(state)) {
-    RefuseRun(state, "Unable to locate " + Text(kConfigFileName), kBelowTitleRow);
-  }
+  if (!LocateConfigFile(state)) RefuseRun(state, RunEnd::kConfigMissing, {}, kBelowTitleRow);
   state.ConfigFound = TRUE;
   ReadBoardConfig(state);
   dos::DosCountFiles(*state.host->dos, WithNul(state.UserFilePath), state.FileCount);
   if (state.FileCount == 0) {
-    ShowMessageOnRow(state, 12, "UNABLE TO LOCATE " + state.UserFilePath);
-    EndRun(state, kExitNothingDone);
+    ShowMessageOnRow(state, 12, EndScreenLine(state, RunEnd::kUserFileMissing));
+    EndRun(state, RunEnd::kUserFileMissing);
   }
-  RefuseIfUserFileInUse(state);
+  CheckUserFileBeforePrompt(state);
 
   if (!OperatorConfirms(state)) {
-    ShowNotice(state, "CANCELLED AT OPERATOR'S REQUEST");
+    const RunEnd end = state.KeyboardEnded == TRUE ? RunEnd::kInputEnded : RunEnd::kCancelled;
+    ShowNotice(state, EndScreenLine(state, end));
     PauseSeconds(state, 3);
-    EndRun(state, kExitNothingDone);
+    EndRun(state, end);
   }
 
   ShowWorkingScreen(state);
@@ -99,14 +98,14 @@ void RunSequence(ProgramState& state) {
   } else {
     UpdateAllRecords(state);
   }
-  ShowMessageOnRow(state, kBandLastRow,
-                   state.options.dry_run         ? "Dry run -- no records were written"
-                   : state.UndoSource != nullptr ? "Telephone Area Codes Restored"
-                                                 : "Telephone Area Codes Updated");
+  const RunEnd end = state.options.dry_run         ? RunEnd::kDryRun
+                     : state.UndoSource != nullptr ? RunEnd::kRestored
+                                                   : RunEnd::kUpdated;
+  ShowMessageOnRow(state, kBandLastRow, EndScreenLine(state, end));
   PauseSeconds(state, 3);
   state.host->screen->SetColourPair(7, 0);
   state.host->screen->ClearScreen();
-  EndRun(state, kExitUpdated);
+  EndRun(state, end);
 }
 
 int RunZonefix(ProgramState& state) {

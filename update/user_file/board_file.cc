@@ -1,12 +1,50 @@
 #include "update/user_file/board_file.h"
 
+#include <string>
+
 #include "dos/dos_machine.h"
+#include "dos/error_codes.h"
 #include "dos/services.h"
 #include "errors/shutdown.h"
 #include "platform/host.h"
+#include "update/command_line/report.h"
+#include "update/user_file/file_safety.h"
 #include "update/user_file/record_fields.h"
 
 namespace zonefix {
+
+namespace {
+
+// How the line on standard error names each step, in the order of BoardFileStep; " N of"
+// follows "reading record" and "writing record".
+constexpr const char* kStepTexts[] = {
+    "opening",        "finding the size of", "reading",          "reading the header of",
+    "reading record", "writing record",      "flushing to disk", "closing",
+};
+
+// `step` as the line on standard error starts.
+std::string StepText(const ProgramState& state, BoardFileStep step) {
+  const std::string text = kStepTexts[static_cast<int>(step)];
+  if (step == BoardFileStep::kReadRecord || step == BoardFileStep::kWriteRecord) {
+    return text + " " + std::to_string(state.RecordNumber) + " of";
+  }
+  return text;
+}
+
+}  // namespace
+
+void ReportBoardFileError(ProgramState& state, BoardFileStep step) {
+  dos::DosMachine& machine = *state.host->dos;
+  std::string line = StepText(state, step) + " " + Utf8FromCp437(state.BoardFilePath);
+  if (const std::optional<std::string> host_path = machine.HostPath(state.BoardFilePath)) {
+    line += " (" + *host_path + ")";
+  }
+  std::string reason = machine.HostReasonFor(state.ServiceError);
+  if (reason.empty()) reason = dos::MeaningOf(state.ServiceError);
+  SayOnErrorStream(
+      state, line + ": " + reason + " (DOS error " + std::to_string(state.ServiceError) + ")");
+  ReportServiceError(state);
+}
 
 void OpenBoardFile(ProgramState& state, const Text& path, int16_t mode) {
   state.ServiceFunction = mode;
@@ -14,6 +52,7 @@ void OpenBoardFile(ProgramState& state, const Text& path, int16_t mode) {
   state.FileAttribute = 0;
   state.FileHandle = 0;
   state.ServiceError = 0;
+  state.BoardFilePath = path;
   dos::DosOpen(*state.host->dos, state.ServiceFunction, WithNul(path), state.AccessMode,
                state.FileAttribute, state.FileHandle, state.ServiceError);
 }
@@ -21,28 +60,28 @@ void OpenBoardFile(ProgramState& state, const Text& path, int16_t mode) {
 void ReadFileStart(ProgramState& state, const Text& path, int16_t mode, int16_t bytes) {
   BlankRecordBuffer(state, bytes);
   OpenBoardFile(state, path, mode);
-  if (state.ServiceError > 0) ReportServiceError(state);
+  if (state.ServiceError > 0) ReportBoardFileError(state, BoardFileStep::kOpen);
   state.FilePosition = 0;
   RewindBoardFile(state);
   state.ByteCount = bytes;
   state.ServiceFunction = 0;
-  TransferRecordBuffer(state);
+  TransferRecordBuffer(state, BoardFileStep::kRead);
 }
 
 void RewindBoardFile(ProgramState& state) {
   dos::DosFileSize(*state.host->dos, state.FileHandle, state.FileSize, state.ServiceError);
-  if (state.ServiceError != 0) ReportServiceError(state);
+  if (state.ServiceError != 0) ReportBoardFileError(state, BoardFileStep::kSize);
 }
 
-void TransferRecordBuffer(ProgramState& state) {
+void TransferRecordBuffer(ProgramState& state, BoardFileStep step) {
   dos::DosReadWrite(*state.host->dos, state.FileHandle, state.ServiceFunction, state.FilePosition,
                     dos::kOwnDataSegment, kRecordBufferOffset, state.ByteCount, state.ServiceError);
-  if (state.ServiceError > 0) ReportServiceError(state);
+  if (state.ServiceError > 0) ReportBoardFileError(state, step);
 }
 
 void CommitBoardFile(ProgramState& state) {
   dos::DosCommit(*state.host->dos, state.FileHandle, state.ServiceError);
-  if (state.ServiceError > 0) ReportServiceError(state);
+  if (state.ServiceError > 0) ReportBoardFileError(state, BoardFileStep::kCommit);
 }
 
 void CloseBoardFile(ProgramState& state) {
@@ -50,7 +89,7 @@ void CloseBoardFile(ProgramState& state) {
   state.ServiceFunction = 0;
   dos::DosOpen(*state.host->dos, state.ServiceFunction, Text{}, state.AccessMode,
                state.FileAttribute, state.FileHandle, state.ServiceError);
-  if (state.ServiceError > 0) ReportServiceError(state);
+  if (state.ServiceError > 0) ReportBoardFileError(state, BoardFileStep::kClose);
   state.FileHandle = 0;
 }
 

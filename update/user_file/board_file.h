@@ -1,5 +1,5 @@
 // The DOS calls shared by both board files: open, rewind, block transfer through
-// RecordBuffer and close, each but the open ending the program through ReportServiceError
+// RecordBuffer and close, each but the open ending the program through ReportBoardFileError
 // on failure.
 #pragma once
 
@@ -7,12 +7,29 @@
 
 namespace zonefix {
 
+// What a board file service was doing, as the line on standard error names it.
+enum class BoardFileStep {
+  kOpen,         // "opening"
+  kSize,         // "finding the size of"
+  kRead,         // "reading"
+  kReadHeader,   // "reading the header of"
+  kReadRecord,   // "reading record N of"
+  kWriteRecord,  // "writing record N of"
+  kCommit,       // "flushing to disk"
+  kClose,        // "closing"
+};
+
+// Ends the run on the failed service of `step` on BoardFilePath: standard error gets the
+// step, the DOS path, its host path, the host's reason (or the DOS meaning of ServiceError)
+// and "(DOS error N)"; then ReportServiceError. Does not return.
+[[noreturn]] void ReportBoardFileError(ProgramState& state, BoardFileStep step);
+
 // Opens the existing file `path` with `mode` as both function code and access mode (no
-// sharing flags); FileHandle gets its handle and ServiceError the outcome, which the caller
-// judges.
+// sharing flags); FileHandle gets its handle, BoardFilePath `path` and ServiceError the
+// outcome, which the caller judges.
 void OpenBoardFile(ProgramState& state, const Text& path, int16_t mode);
 
-// Opens `path` as OpenBoardFile does, ending the run through ReportServiceError when that
+// Opens `path` as OpenBoardFile does, ending the run through ReportBoardFileError when that
 // fails, and reads its first `bytes` bytes into RecordBuffer,
 // which is first set to that many blanks: a shorter file leaves the rest blank.
 void ReadFileStart(ProgramState& state, const Text& path, int16_t mode, int16_t bytes);
@@ -21,8 +38,9 @@ void ReadFileStart(ProgramState& state, const Text& path, int16_t mode, int16_t 
 void RewindBoardFile(ProgramState& state);
 
 // Transfers ByteCount bytes between the file at FilePosition and RecordBuffer, by
-// ServiceFunction (0 read, 1 write); ByteCount then gives the bytes moved.
-void TransferRecordBuffer(ProgramState& state);
+// ServiceFunction (0 read, 1 write); ByteCount then gives the bytes moved. A failure is
+// named as `step`.
+void TransferRecordBuffer(ProgramState& state, BoardFileStep step);
 
 // Flushes the open file to disk with DosCommit.
 void CommitBoardFile(ProgramState& state);

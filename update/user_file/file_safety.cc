@@ -9,6 +9,7 @@
 #include "platform/files/file_guard.h"
 #include "platform/host.h"
 #include "screen/message_rows.h"
+#include "update/command_line/report.h"
 #include "update/plan/exchange_table.h"
 #include "update/working_screen/working_screen.h"
 
@@ -25,24 +26,33 @@ std::string UserFileHostPath(ProgramState& state) {
   return state.host->dos->HostPath(state.UserFilePath).value_or("");
 }
 
-// Whether the run may go on past `holder`: --force passes one that has the file open, and
-// one that locks it only when this run writes nothing.
+// The DOS path and, when it resolves, the host path of UserFilePath, as messages name them.
+std::string NamedUserFile(ProgramState& state) {
+  const std::string host_path = UserFileHostPath(state);
+  const std::string dos_path = Utf8FromCp437(state.UserFilePath);
+  return host_path.empty() ? dos_path : dos_path + " (" + host_path + ")";
+}
+
+// Whether --force lets the run go on past `holder`: past one that has the file open, and
+// past one that locks it only when this run writes nothing.
 bool ForcedPast(const ProgramState& state, const platform::FileHolder& holder) {
   if (!state.options.force) return false;
   return holder.how == platform::HoldKind::kOpen || state.options.dry_run;
 }
 
-// The line naming `holder`, with what the operator can do about it.
-std::string HolderLine(const ProgramState& state, const platform::FileHolder& holder, bool forced) {
-  const std::string held =
-      holder.how == platform::HoldKind::kLock ? " is locked by " : " is open in ";
-  std::string advice = "; stop the board first, or give --force";
-  if (forced) {
-    advice = "; going on as --force asks";
-  } else if (holder.how == platform::HoldKind::kLock && state.options.force) {
-    advice = "; --force does not go past a lock: stop the board first";
-  }
-  return UserFileName(state) + held + platform::DescribeHolder(holder) + advice;
+// The line naming `holder`, with what the operator can do about it; `refused` tells whether
+// any holder stops the run.
+std::string HolderLine(const ProgramState& state, const platform::FileHolder& holder,
+                       bool refused) {
+  const bool lock = holder.how == platform::HoldKind::kLock;
+  const std::string line = UserFileName(state) + (lock ? " is locked by " : " is open in ") +
+                           platform::DescribeHolder(holder) + "; ";
+  if (!state.options.force) return line + "stop the board first, or give --force";
+  if (!ForcedPast(state, holder))
+    return line + "--force does not go past a lock: stop the board first";
+  if (refused) return line + "--force would go past this open, but a lock stops the run";
+  if (lock) return line + "--force given: going on past this lock, as a dry run writes nothing";
+  return line + "--force given: going on past this open";
 }
 
 // Tells the percentage of a backup on the progress row when it changes.
@@ -93,11 +103,52 @@ void RefuseIfUserFileInUse(ProgramState& state) {
   }
   bool refused = false;
   for (const platform::FileHolder& holder : answer.holders) {
-    const bool forced = ForcedPast(state, holder);
-    SayOnErrorStream(state, HolderLine(state, holder, forced));
-    refused = refused || !forced;
+    refused = refused || !ForcedPast(state, holder);
   }
-  if (refused) RefuseRun(state, UserFileName(state) + " IS IN USE");
+  for (const platform::FileHolder& holder : answer.holders) {
+    SayOnErrorStream(state, HolderLine(state, holder, refused));
+  }
+  if (refused) RefuseRun(state, RunEnd::kInUse);
+}
+
+void RefuseIfUserFileUnusable(ProgramState& state) {
+  if (state.host->guard == nullptr) return;
+  const platform::FileAccess access = state.host->guard->Access(UserFileHostPath(state));
+  if (access.directory) return;  // the open refuses it, and says why
+  if (!access.disk_file) {
+    SayOnErrorStream(state, NamedUserFile(state) +
+                                " is a device, pipe or socket, not a disk file; nothing written");
+    RefuseRun(state, RunEnd::kNotDiskFile);
+  }
+  // A dry run only reads: it says how a real run would end and goes on.
+  const bool dry_run = state.options.dry_run;
+  if (!access.writable) {
+    std::string line = NamedUserFile(state) + " cannot be written: " + access.reason;
+    if (access.read_only_mount) line += " (--force does not go past a read-only file system)";
+    SayOnErrorStream(state,
+                     line + (dry_run ? "; a real run would be refused" : "; nothing written"));
+    if (!dry_run) RefuseRun(state, RunEnd::kReadOnly);
+    return;
+  }
+  if (access.write_bit) return;
+  const std::string line = NamedUserFile(state) + " has no write permission set";
+  if (dry_run) {
+    SayOnErrorStream(state, line + "; a real run would be refused without --force");
+  } else if (state.options.force) {
+    SayOnErrorStream(state, line +
+                                "; --force given: going on past the missing permission, as "
+                                "this process may write the file all the same");
+  } else {
+    SayOnErrorStream(state, line +
+                                "; make it writable, or give --force to write it all the "
+                                "same; nothing written");
+    RefuseRun(state, RunEnd::kReadOnly);
+  }
+}
+
+void CheckUserFileBeforePrompt(ProgramState& state) {
+  RefuseIfUserFileUnusable(state);
+  RefuseIfUserFileInUse(state);
 }
 
 void RefuseUserFileInUse(ProgramState& state) {
@@ -105,7 +156,7 @@ void RefuseUserFileInUse(ProgramState& state) {
   if (state.host->guard != nullptr) {
     for (const platform::FileHolder& holder :
          state.host->guard->Holders(UserFileHostPath(state)).holders) {
-      SayOnErrorStream(state, HolderLine(state, holder, false));
+      SayOnErrorStream(state, HolderLine(state, holder, true));
       named = true;
     }
   }
@@ -113,7 +164,7 @@ void RefuseUserFileInUse(ProgramState& state) {
     SayOnErrorStream(state,
                      UserFileName(state) + " is locked by another process; stop the board first");
   }
-  RefuseRun(state, UserFileName(state) + " IS IN USE");
+  RefuseRun(state, RunEnd::kInUse);
 }
 
 void PrepareBackup(ProgramState& state) {
@@ -148,7 +199,7 @@ void BackUpUserFile(ProgramState& state) {
   if (!failure.empty()) {
     SayOnErrorStream(
         state, "cannot back up " + UserFileName(state) + ": " + failure + "; nothing written");
-    RefuseRun(state, "BACKUP OF " + UserFileName(state) + " FAILED");
+    RefuseRun(state, RunEnd::kBackupFailed);
   }
   // How the backup had to be made, when the operator should know (a fast copy gone wrong).
   if (!backup.note.empty()) SayOnErrorStream(state, backup.note);

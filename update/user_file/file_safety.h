@@ -21,6 +21,17 @@ std::string UserFileName(const ProgramState& state);
 // nothing. Where the host cannot tell, says so once and goes on.
 void RefuseIfUserFileInUse(ProgramState& state);
 
+// Refuses the run, nothing written, when UserFilePath is a device, pipe or socket, or (not in
+// a dry run) when it cannot be written or has no write permission set, naming on standard
+// error its DOS and host paths and the host's reason. --force goes past a missing permission
+// that this process may write past, never past a file that does not open for writing (a
+// read-only file system among them). A dry run says how a real run would end and goes on.
+void RefuseIfUserFileUnusable(ProgramState& state);
+
+// The checks of the user file before the prompt: RefuseIfUserFileUnusable, then
+// RefuseIfUserFileInUse.
+void CheckUserFileBeforePrompt(ProgramState& state);
+
 // Ends the run with nothing written because UserFilePath is in use, naming on standard error
 // whoever the guard finds holding it. Does not return.
 [[noreturn]] void RefuseUserFileInUse(ProgramState& state);

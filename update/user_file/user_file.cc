@@ -6,7 +6,6 @@
 #include "dos/error_codes.h"
 #include "dos/services.h"
 #include "errors/program_end.h"
-#include "errors/shutdown.h"
 #include "platform/host.h"
 #include "screen/message_rows.h"
 #include "update/user_file/board_file.h"
@@ -21,28 +20,16 @@ namespace {
 constexpr int16_t kOpenReadOnly = 0;   // function code and access mode of a dry run
 constexpr int16_t kOpenReadWrite = 2;  // function code and access mode of the update
 
-// The refusal of a file with more records than RecordNumber can count.
-Text TooManyRecords() {
-  return Text(kUserFileName) + " holds more than " + std::to_string(kMostUserFileRecords) +
-         " records";
-}
-
-// Why a header record length (WordValue) or file size rules the file out; empty when usable.
-Text RefusalReason(int32_t record_length, uint32_t file_size) {
-  if (record_length == 0) return Text(kUserFileName) + " header gives no record length";
-  if (record_length < kShortestUserRecord) {
-    return Text(kUserFileName) + " records of " + std::to_string(record_length) +
-           " bytes are too short";
-  }
-  if (record_length > kLongestRecordLength) {
-    return Text(kUserFileName) + " records of " + std::to_string(record_length) +
-           " bytes are too long";
-  }
+// Why a header record length (WordValue) or file size rules the file out; kRunning when usable.
+RunEnd RefusalOf(int32_t record_length, uint32_t file_size) {
+  if (record_length == 0) return RunEnd::kNoRecordLength;
+  if (record_length < kShortestUserRecord) return RunEnd::kRecordsTooShort;
+  if (record_length > kLongestRecordLength) return RunEnd::kRecordsTooLong;
   // The header is record 0, so a usable file holds at most one piece more than its records.
   if (file_size / static_cast<uint32_t>(record_length) > kMostUserFileRecords + 1) {
-    return TooManyRecords();
+    return RunEnd::kTooManyRecords;
   }
-  return {};
+  return RunEnd::kRunning;
 }
 
 }  // namespace
@@ -52,29 +39,32 @@ void OpenUserFile(ProgramState& state) {
   OpenBoardFile(state, state.UserFilePath, state.options.dry_run ? kOpenReadOnly : kOpenReadWrite);
   // The lock another process holds on the user file refuses the run as the file in use.
   if (state.ServiceError == dos::ServiceErrorFor(dos::kLockViolation)) RefuseUserFileInUse(state);
-  if (state.ServiceError > 0) ReportServiceError(state);
+  if (state.ServiceError > 0) ReportBoardFileError(state, BoardFileStep::kOpen);
   // Only a file on disk holds records at fixed places: a device or a pipe is refused before
   // anything is read from it.
   const dos::DosReply device =
       state.host->dos->DeviceInformation(static_cast<uint16_t>(state.FileHandle));
   if (!device.failed() && (device.value & dos::kDeviceInformationDevice) != 0) {
-    RefuseRun(state, Text(kUserFileName) + " is not a disk file");
+    RefuseRun(state, RunEnd::kNotDiskFile);
   }
   // A size beyond 32 bits (4 GiB or more) cannot be told: far more records than fit.
   dos::DosFileSize(*state.host->dos, state.FileHandle, state.FileSize, state.ServiceError);
   if (state.ServiceError == dos::ServiceErrorFor(dos::kSeekError)) {
-    RefuseRun(state, TooManyRecords());
+    RefuseRun(state, RunEnd::kTooManyRecords, std::to_string(kMostUserFileRecords));
   }
-  if (state.ServiceError != 0) ReportServiceError(state);
+  if (state.ServiceError != 0) ReportBoardFileError(state, BoardFileStep::kSize);
   state.FilePosition = 0;
   state.ByteCount = kHeaderBytes;
   state.ServiceFunction = 0;
-  TransferRecordBuffer(state);
+  TransferRecordBuffer(state, BoardFileStep::kReadHeader);
 
   state.FieldPosition = kRecordLengthPosition;
   ReadWord(state);
-  const Text reason = RefusalReason(state.WordValue, state.FileSize);
-  if (!reason.empty()) RefuseRun(state, reason);
+  const RunEnd refusal = RefusalOf(state.WordValue, state.FileSize);
+  if (refusal == RunEnd::kTooManyRecords) {
+    RefuseRun(state, refusal, std::to_string(kMostUserFileRecords));
+  }
+  if (refusal != RunEnd::kRunning) RefuseRun(state, refusal, std::to_string(state.WordValue));
   BlankRecordBuffer(state, static_cast<int16_t>(state.WordValue));
 }
 
@@ -88,7 +78,7 @@ void ReadRecord(ProgramState& state) {
   SetRecordPosition(state);
   state.ByteCount = state.RecordLength;
   state.ServiceFunction = 0;
-  TransferRecordBuffer(state);
+  TransferRecordBuffer(state, BoardFileStep::kReadRecord);
   if (state.RecordLength > state.ByteCount) {
     state.EndOfFile = TRUE;
     return;

@@ -67,10 +67,18 @@ void ShowNotice(ProgramState& state, const Text& notice) {
   ShowMessageOnRow(state, kNoticeRow, notice);
 }
 
-void RefuseRun(ProgramState& state, const Text& reason, int16_t first_cleared) {
+Text EndScreenLine(const ProgramState& state, RunEnd end, std::string_view n) {
+  RunEndValues values;
+  values.file = kUserFileName;
+  values.path = state.UserFilePath;
+  values.n = n;
+  return FillIn(RunEndRowOf(end).screen, values);
+}
+
+void RefuseRun(ProgramState& state, RunEnd end, std::string_view n, int16_t first_cleared) {
   ClearBand(state, first_cleared, kBandLastRow);
-  ShowMessageOnRow(state, kRefusalRow, reason + " -- nothing done.");
-  EndRun(state, kExitNothingDone);
+  ShowMessageOnRow(state, kRefusalRow, EndScreenLine(state, end, n));
+  EndRun(state, end);
 }
 
 }  // namespace zonefix

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "errors/run_end.h"
 #include "record/user_record.h"
 #include "state/program_state.h"
 
@@ -62,9 +63,12 @@ void ShowCounter(ProgramState& state, int row, int32_t value);
 // Shows `notice` centred on the notice row.
 void ShowNotice(ProgramState& state, const Text& notice);
 
-// Ends the run with nothing done: clears rows `first_cleared` to 23 and shows `reason` and
-// " -- nothing done." on the refusal row. Does not return.
-[[noreturn]] void RefuseRun(ProgramState& state, const Text& reason,
+// The screen line of `end` from the table of run ends, for UserFilePath, with `n` for {n}.
+Text EndScreenLine(const ProgramState& state, RunEnd end, std::string_view n = {});
+
+// Ends the run as `end` with nothing done: clears rows `first_cleared` to 23 and shows its
+// screen line (with `n` for {n}) on the refusal row. Does not return.
+[[noreturn]] void RefuseRun(ProgramState& state, RunEnd end, std::string_view n = {},
                             int16_t first_cleared = kBandFirstRow);
 
 }  // namespace zonefix

@@ -12,40 +12,18 @@
 #include "platform/host.h"
 #include "support/board_fixture.h"
 #include "support/fake_file_guard.h"
+#include "support/run_end_doubles.h"
 #include "support/user_file_builder.h"
 
 namespace zonefix {
 namespace {
 
 using testing::BoardFixture;
+using testing::FaultingKeyboard;
 using testing::HostCall;
+using testing::StopAfterSecondRecord;
+using testing::ThreeUsers;
 using testing::UserFileBuilder;
-
-// Three users: the first and the third move.
-std::string ThreeUsers() {
-  UserFileBuilder users(128);
-  users.Add({.name = "ANN LEE", .voice = "714-242-1234"})
-      .Add({.name = "BOB ROSS", .voice = "213-555-0100"})
-      .Add({.name = "CY DEE", .data = "714-989-0000"});
-  return users.Bytes();
-}
-
-// A keyboard that faults when asked for a key.
-class FaultingKeyboard : public testing::FakeKeyboard {
- public:
-  using FakeKeyboard::FakeKeyboard;
-  std::optional<platform::KeyStroke> ReadKey() override { throw std::out_of_range("keys"); }
-};
-
-// A stop signal (SIGTERM) that arrives once record 2 has been handled.
-class StopAfterSecondRecord : public platform::StopSignal {
- public:
-  explicit StopAfterSecondRecord(const ProgramState& state) : state_(state) {}
-  int Pending() override { return state_.RecordNumber >= 2 ? 15 : 0; }
-
- private:
-  const ProgramState& state_;
-};
 
 // The doubles a case puts in the place of the board's own.
 struct Doubles {
@@ -89,7 +67,7 @@ TEST(RunSummaryTest, OneLineForEachWayARunEnds) {
       {"end of input", kBoth, "", nothing, 1,
        "zonefix: end of input at the prompt; nothing written", false},
       {"refused", kUnusableUsers, "Y", nothing, 1,
-       "zonefix: " + file + " refused as unusable; nothing written", false},
+       "zonefix: " + file + " gives no record length; nothing written", false},
       // Reads: the configuration, the header, record 1, record 2.
       {"service error", kBoth, "Y",
        [](BoardFixture& b, Doubles&) {

@@ -132,8 +132,13 @@ TEST(UndoLoopTest, PutsBackAFullRunByteForByteAndChangesNothingTheSecondTime) {
   EXPECT_EQ(testing::FirstDifference(runs.Users(), original), "");
   EXPECT_EQ(runs.board().state().RecordsFixed, 3);
   EXPECT_NE(runs.errors().find("record 1 (ANN LEE): phones put back"), std::string::npos);
-  EXPECT_NE(runs.errors().find("undo: 3 records put back, 0 left alone, 1 not changed"),
-            std::string::npos);
+  // The counts add up to the screen's: 4 records read, 3 of them fixed.
+  EXPECT_EQ(runs.board().state().RecordsRead, 4);
+  EXPECT_NE(runs.errors().find("undo: of 4 records read, 3 put back, 0 left alone, 1 not changed "
+                               "by the update; of 0 records not shown (passed over or without a "
+                               "name), 0 put back, 0 left alone\n"),
+            std::string::npos)
+      << runs.errors();
   // The undo's own backup holds the file as the update left it.
   ASSERT_FALSE(runs.backup().empty());
   EXPECT_NE(runs.backup(), backup);
@@ -167,8 +172,9 @@ TEST(UndoLoopTest, ABackupOfTheFileAsItIsHasNothingToPutBack) {
   runs.before_run = [](BoardFixture& board) { board.state().options.dry_run = true; };
   EXPECT_EQ(runs.Undo(copy), 1);
   EXPECT_EQ(runs.errors(),
-            "zonefix: undo: 0 records put back, 0 left alone, 4 not changed "
-            "by the update\n"
+            "zonefix: undo: of 4 records read, 0 put back, 0 left alone, 4 not changed by the "
+            "update; of 0 records not shown (passed over or without a name), 0 put back, 0 left "
+            "alone\n"
             "zonefix: nothing to put back: " +
                 copy + " holds ALLUSERS.DAT as it is now\n")
       << runs.errors();
@@ -205,7 +211,8 @@ TEST(UndoLoopTest, MendsARecordTornByACrashInTheUpdatesWrite) {
   EXPECT_EQ(testing::FirstDifference(runs.Users(), original), "");
   EXPECT_NE(runs.errors().find("record 3 (CY DOE): mended: torn write\n"), std::string::npos)
       << runs.errors();
-  EXPECT_NE(runs.errors().find("undo: 3 records put back"), std::string::npos) << runs.errors();
+  EXPECT_NE(runs.errors().find("undo: of 4 records read, 3 put back"), std::string::npos)
+      << runs.errors();
   EXPECT_NE(runs.backups().ReadFile("undo.csv").find(",mended: torn write\r\n"), std::string::npos);
   EXPECT_EQ(runs.board().state().RecordsFixed, 3);
 }

@@ -101,16 +101,93 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(InUseCase{"Open", HoldKind::kOpen, false, false, true,
                                 "stop the board first, or give --force"},
                       InUseCase{"OpenForced", HoldKind::kOpen, true, false, false,
-                                "going on as --force asks"},
+                                "--force given: going on past this open"},
                       InUseCase{"Locked", HoldKind::kLock, false, false, true,
                                 "stop the board first, or give --force"},
                       InUseCase{"LockedForced", HoldKind::kLock, true, false, true,
                                 "--force does not go past a lock: stop the board first"},
                       InUseCase{"LockedForcedDryRun", HoldKind::kLock, true, true, false,
-                                "going on as --force asks"},
+                                "--force given: going on past this lock, as a dry run writes "
+                                "nothing"},
                       InUseCase{"OpenDryRun", HoldKind::kOpen, false, true, true,
                                 "stop the board first, or give --force"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GuardedRunTest, AFileThatCannotBeWrittenIsRefusedBeforeThePrompt) {
+  struct Case {
+    const char* what;
+    bool writable;
+    bool read_only_mount;
+    bool write_bit;
+    const char* reason;
+    bool force;
+    bool dry_run;
+    int status;
+    const char* said;  // after "zonefix: C:\WC30\DATA\ALLUSERS.DAT (HOST)"
+  };
+  const Case cases[] = {
+      {"read-only mount", false, true, true, "Read-only file system", false, false, 1,
+       " cannot be written: Read-only file system (--force does not go past a read-only file "
+       "system); nothing written"},
+      {"read-only mount, forced", false, true, true, "Read-only file system", true, false, 1,
+       " cannot be written: Read-only file system (--force does not go past a read-only file "
+       "system); nothing written"},
+      {"no permission", false, false, false, "Permission denied", true, false, 1,
+       " cannot be written: Permission denied; nothing written"},
+      {"no permission, dry run", false, false, false, "Permission denied", false, true, 0,
+       " cannot be written: Permission denied; a real run would be refused"},
+      {"no write bit", true, false, false, "", false, false, 1,
+       " has no write permission set; make it writable, or give --force to write it all the "
+       "same; nothing written"},
+      {"no write bit, forced", true, false, false, "", true, false, 0,
+       " has no write permission set; --force given: going on past the missing permission, as "
+       "this process may write the file all the same"},
+      {"no write bit, dry run", true, false, false, "", false, true, 0,
+       " has no write permission set; a real run would be refused without --force"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GuardedBoard run;
+    run.guard.access_answer = {.writable = c.writable,
+                               .read_only_mount = c.read_only_mount,
+                               .write_bit = c.write_bit,
+                               .reason = c.reason};
+    run.board.state().options.force = c.force;
+    run.board.state().options.dry_run = c.dry_run;
+    EXPECT_EQ(run.board.Run(), c.status);
+    const std::string host = run.board.dos.temp.Path(BoardFixture::kUserFile);
+    ASSERT_GE(run.errors.writes.size(), 1u);
+    EXPECT_EQ(run.errors.writes[0],
+              "zonefix: C:\\WC30\\DATA\\ALLUSERS.DAT (" + host + ")" + c.said + "\n");
+    if (c.status == 1) {
+      EXPECT_NE(run.Row(13).find("ALLUSERS.DAT IS READ-ONLY -- nothing done."), std::string::npos);
+      // Refused before the in-use check and the prompt: nothing locked, copied or written.
+      EXPECT_EQ(run.guard.calls, std::vector<std::string>{"Access"});
+      EXPECT_FALSE(run.Wrote());
+      EXPECT_EQ(run.board.Users(), TwoUsers());
+    } else {
+      EXPECT_EQ(run.board.Users() != TwoUsers(), !c.dry_run);
+    }
+  }
+}
+
+TEST(GuardedRunTest, ADeviceIsRefusedAsNotADiskFileBeforeTheInUseCheck) {
+  for (const bool dry_run : {false, true}) {
+    GuardedBoard run;
+    run.guard.access_answer.disk_file = false;
+    // Every daemon has /dev/null open: the holders are never asked.
+    run.guard.holders_answer.holders = {{1, "daemon"}};
+    run.board.state().options.dry_run = dry_run;
+    EXPECT_EQ(run.board.Run(), 1);
+    EXPECT_NE(run.Row(13).find("ALLUSERS.DAT is not a disk file -- nothing done."),
+              std::string::npos);
+    EXPECT_EQ(run.guard.calls, std::vector<std::string>{"Access"});
+    EXPECT_EQ(run.errors.All(),
+              "zonefix: C:\\WC30\\DATA\\ALLUSERS.DAT (" +
+                  run.board.dos.temp.Path(BoardFixture::kUserFile) +
+                  ") is a device, pipe or socket, not a disk file; nothing written\n");
+  }
+}
 
 TEST(GuardedRunTest, CannotTellIsSaidOnceAndTheRunGoesOn) {
   GuardedBoard run;
@@ -128,8 +205,8 @@ TEST(GuardedRunTest, UpdateLocksBacksUpThenWritesThenCommits) {
   GuardedBoard run;
   run.board.state().options.backup_dir = "/elsewhere";
   EXPECT_EQ(run.board.Run(), 0);
-  EXPECT_EQ(run.guard.calls, (std::vector<std::string>{"Holders", "LockWhole", "MakeBackup",
-                                                       "WriteNewFile", "Sync"}));
+  EXPECT_EQ(run.guard.calls, (std::vector<std::string>{"Access", "Holders", "LockWhole",
+                                                       "MakeBackup", "WriteNewFile", "Sync"}));
   const std::string user_file = run.guard.holders_calls.at(0);
   ASSERT_EQ(run.guard.backup_calls.size(), 1u);
   EXPECT_EQ(run.guard.backup_calls[0].host_path, user_file);
@@ -183,7 +260,7 @@ TEST(GuardedRunTest, ARunThatWritesNothingMakesNoBackupAndSaysSo) {
   run.board.WriteBoard(users.Bytes());
   EXPECT_EQ(run.board.Run(), 0);
   EXPECT_EQ(run.board.Users(), users.Bytes());
-  EXPECT_EQ(run.guard.calls, (std::vector<std::string>{"Holders", "LockWhole", "Sync"}));
+  EXPECT_EQ(run.guard.calls, (std::vector<std::string>{"Access", "Holders", "LockWhole", "Sync"}));
   EXPECT_EQ(run.board.state().BackupPath, "");
   EXPECT_EQ(RunSummary(run.board.state()),
             "zonefix: 2 records read, 0 rewritten in C:\\WC30\\DATA\\ALLUSERS.DAT; no backup made: "
@@ -195,7 +272,8 @@ TEST(GuardedRunTest, DryRunAndNoBackupMakeNoBackup) {
   GuardedBoard dry;
   dry.board.state().options.dry_run = true;
   EXPECT_EQ(dry.board.Run(), 0);
-  EXPECT_EQ(dry.guard.calls, std::vector<std::string>{"Holders"});  // read-only: no lock
+  // Read-only: no lock.
+  EXPECT_EQ(dry.guard.calls, (std::vector<std::string>{"Access", "Holders"}));
   EXPECT_EQ(dry.errors.All(), "");
 
   GuardedBoard skipped;
@@ -233,7 +311,9 @@ TEST(GuardedRunTest, FailedBackupEndsWithNothingWritten) {
   EXPECT_EQ(run.errors.All(),
             "zonefix: cannot back up ALLUSERS.DAT: cannot write the backup: No space left on "
             "device; nothing written\n");
-  EXPECT_EQ(RunSummary(run.board.state()).find("backup"), std::string::npos);
+  // The summary names the failed backup, and no backup to undo with.
+  EXPECT_EQ(RunSummary(run.board.state()),
+            "zonefix: backup of C:\\WC30\\DATA\\ALLUSERS.DAT failed; nothing written");
 }
 
 TEST(GuardedRunTest, TheBackupsNoteIsSaidOnStandardError) {

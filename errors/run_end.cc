@@ -1,0 +1,94 @@
+#include "errors/run_end.h"
+
+#include <utility>
+
+namespace zonefix {
+
+namespace {
+
+constexpr RunEndRow kRows[] = {
+    {RunEnd::kUpdated, 0, "Telephone Area Codes Updated", "{counts} in {path}"},
+    {RunEnd::kRestored, 0, "Telephone Area Codes Restored", "{counts} in {path}"},
+    {RunEnd::kDryRun, 0, "Dry run -- no records were written", "dry run: {counts} in {path}"},
+    {RunEnd::kCancelled, 1, "CANCELLED AT OPERATOR'S REQUEST",
+     "cancelled at the prompt; nothing written"},
+    {RunEnd::kInputEnded, 1, "CANCELLED AT OPERATOR'S REQUEST",
+     "end of input at the prompt; nothing written"},
+    {RunEnd::kConfigMissing, 1, "Unable to locate RODEDEZU.DAT -- nothing done.",
+     "RODEDEZU.DAT not found; nothing written"},
+    {RunEnd::kUserFileMissing, 1, "UNABLE TO LOCATE {path}", "{path} not found; nothing written"},
+    {RunEnd::kNotDiskFile, 1, "{file} is not a disk file -- nothing done.",
+     "{path} is not a disk file; nothing written"},
+    {RunEnd::kNoRecordLength, 1, "{file} header gives no record length -- nothing done.",
+     "{path} gives no record length; nothing written"},
+    {RunEnd::kRecordsTooShort, 1, "{file} records of {n} bytes are too short -- nothing done.",
+     "{path} records too short; nothing written"},
+    {RunEnd::kRecordsTooLong, 1, "{file} records of {n} bytes are too long -- nothing done.",
+     "{path} records too long; nothing written"},
+    {RunEnd::kTooManyRecords, 1, "{file} holds more than {n} records -- nothing done.",
+     "{path} holds too many records; nothing written"},
+    {RunEnd::kReadOnly, 1, "{file} IS READ-ONLY -- nothing done.",
+     "{path} cannot be written; nothing written"},
+    {RunEnd::kInUse, 1, "{file} IS IN USE -- nothing done.",
+     "{path} in use by another process; nothing written"},
+    {RunEnd::kBackupFailed, 1, "BACKUP OF {file} FAILED -- nothing done.",
+     "backup of {path} failed; nothing written"},
+    {RunEnd::kBackupRecordLength, 1, "BACKUP RECORD LENGTH DIFFERS -- nothing done.",
+     "record length differs from the backup's; nothing written"},
+    {RunEnd::kNothingToPutBack, 1,
+     "NOTHING TO PUT BACK: {file} IS AS IN THE BACKUP -- nothing done.",
+     "{path} is as in the backup; nothing to put back"},
+    {RunEnd::kServiceError, 2, "ECode error:{code}, Element:{element}",
+     "DOS service error {error} after {counts}"},
+    {RunEnd::kFault, 3, " ++ TRACEBACK:{fault}", "run-time fault {fault} after {counts}"},
+    {RunEnd::kStopped, 128, "", "stopped by signal {signal} after {counts}"},
+    {RunEnd::kPlanRefused, 2, "", "{line}"},
+    {RunEnd::kDosboxConfRefused, 2, "", "{line}"},
+    {RunEnd::kOffDrives, 1, "", "{line}"},
+    {RunEnd::kBackupDirRefused, 1, "", "{line}"},
+    {RunEnd::kUndoRefused, 1, "", "{line}"},
+    {RunEnd::kUndoPlanRefused, 2, "", "{line}"},
+    {RunEnd::kReportRefused, 1, "", "{line}"},
+    {RunEnd::kTerminalRefused, 1, "", "{line}"},
+};
+
+static_assert(static_cast<int>(kRows[0].end) == 1);
+static_assert(static_cast<std::size_t>(RunEnd::kTerminalRefused) == std::size(kRows));
+
+}  // namespace
+
+std::span<const RunEndRow> RunEndTable() {
+  return kRows;
+}
+
+const RunEndRow& RunEndRowOf(RunEnd end) {
+  const int index = static_cast<int>(end) - 1;
+  return kRows[index < 0 ? 0 : index];
+}
+
+std::string FillIn(std::string_view pattern, const RunEndValues& values) {
+  const std::pair<std::string_view, const std::string*> names[] = {
+      {"{file}", &values.file},   {"{path}", &values.path},       {"{n}", &values.n},
+      {"{code}", &values.code},   {"{element}", &values.element}, {"{error}", &values.error},
+      {"{fault}", &values.fault}, {"{signal}", &values.signal},   {"{counts}", &values.counts},
+      {"{line}", &values.line},
+  };
+  std::string text;
+  for (std::size_t at = 0; at < pattern.size();) {
+    bool replaced = false;
+    if (pattern[at] == '{') {
+      for (const auto& [name, value] : names) {
+        if (pattern.substr(at, name.size()) == name) {
+          text += *value;
+          at += name.size();
+          replaced = true;
+          break;
+        }
+      }
+    }
+    if (!replaced) text += pattern[at++];
+  }
+  return text;
+}
+
+}  // namespace zonefix

@@ -1,0 +1,81 @@
+// The one table of how a run ends: for every way out, the line it leaves on the screen, the
+// summary line written once the screen is gone and the exit status.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace zonefix {
+
+// Every way a run ends. The numbers are kept in ProgramState::EndReason.
+enum class RunEnd : int16_t {
+  kRunning = 0,         // not ended yet
+  kUpdated,             // the update ran to its end
+  kRestored,            // the undo ran to its end
+  kDryRun,              // the dry run ran to its end
+  kCancelled,           // N or Escape at the prompt
+  kInputEnded,          // the input ended at the prompt
+  kConfigMissing,       // no RODEDEZU.DAT
+  kUserFileMissing,     // no ALLUSERS.DAT
+  kNotDiskFile,         // ALLUSERS.DAT is a device, pipe or socket
+  kNoRecordLength,      // its header gives a record length of 0
+  kRecordsTooShort,     // its records are too short for the fields
+  kRecordsTooLong,      // its records are longer than a record can be
+  kTooManyRecords,      // it holds more records than can be counted
+  kReadOnly,            // it cannot be written
+  kInUse,               // another process has it open or locked
+  kBackupFailed,        // the backup before the first write failed
+  kBackupRecordLength,  // --undo: its record length is not the backup's
+  kNothingToPutBack,    // --undo: the backup holds the file as it is now
+  kServiceError,        // a DOS service failed ("ECode error:")
+  kFault,               // a run-time fault, reported by ErrorTrap
+  kStopped,             // a stop signal
+  // Refused before the screen: one line on standard error, which is its summary.
+  kPlanRefused,        // --plan's file unreadable or refused
+  kDosboxConfRefused,  // --dosbox-conf's file unreadable or mapping no drive
+  kOffDrives,          // the working directory on no mapped drive
+  kBackupDirRefused,   // --backup-dir missing, not a directory or not writable
+  kUndoRefused,        // --undo's backup unreadable
+  kUndoPlanRefused,    // --undo's backup made under another plan
+  kReportRefused,      // --report's file there already or not creatable
+  kTerminalRefused,    // the terminal too small or unusable
+};
+
+// One way a run ends. In the lines, {file} stands for ALLUSERS.DAT, {path} for its DOS path,
+// {n} for a number the refusal names, {code} and {element} for ServiceError and
+// ServiceElement as the screen shows numbers, {error} for ServiceError, {fault} for
+// FaultNumber, {signal} for the stop signal, {counts} for the records read and rewritten and
+// {line} for the refusal's own line.
+struct RunEndRow {
+  RunEnd end;
+  int status;           // the exit status; for kStopped, 128 to which the signal is added
+  const char* screen;   // the line left on the screen; empty when the way shows none
+  const char* summary;  // the summary line after "zonefix: "
+};
+
+// The values put in place of a row's braces; those a line does not use may stay empty.
+struct RunEndValues {
+  std::string file;
+  std::string path;
+  std::string n;
+  std::string code;
+  std::string element;
+  std::string error;
+  std::string fault;
+  std::string signal;
+  std::string counts;
+  std::string line;
+};
+
+// Every row, in the order of RunEnd, kRunning left out.
+std::span<const RunEndRow> RunEndTable();
+
+// The row of `end`; kRunning gives the row of kUpdated.
+const RunEndRow& RunEndRowOf(RunEnd end);
+
+// `pattern` with each {name} replaced by its value in `values`.
+std::string FillIn(std::string_view pattern, const RunEndValues& values);
+
+}  // namespace zonefix

@@ -1,0 +1,358 @@
+// Every row of the table of run ends, produced by a real run (or by the checks before the
+// screen): its screen line, its summary line and its exit status; and the line on standard
+// error that names what a service was doing when it failed.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "dos/drive_map.h"
+#include "errors/program_end.h"
+#include "errors/run_end.h"
+#include "platform/console/stop_signal.h"
+#include "platform/host.h"
+#include "support/board_fixture.h"
+#include "support/fake_file_guard.h"
+#include "support/recording_output.h"
+#include "support/run_end_doubles.h"
+#include "support/user_file_builder.h"
+#include "update/command_line/run_summary.h"
+#include "update/run/pre_screen_checks.h"
+#include "update/user_file/undo_backup.h"
+
+namespace zonefix {
+namespace {
+
+using testing::BoardFixture;
+using testing::FaultingKeyboard;
+using testing::HostCall;
+using testing::StopAfterSecondRecord;
+using testing::ThreeUsers;
+using testing::UserFileBuilder;
+
+constexpr const char* kPath = "C:\\WC30\\DATA\\ALLUSERS.DAT";
+// What the summary of a run that was to make a backup, but rewrote nothing, ends with.
+constexpr const char* kNoBackup = "; no backup made: nothing was rewritten";
+
+// A whole board with a scripted guard, standard error kept, and whatever doubles a case adds.
+struct Board {
+  Board() {
+    board.state().host->guard = &guard;
+    board.state().host->errors = &errors;
+    board.dos.machine().set_file_guard(&guard);
+  }
+  // Whether a row of the screen, as the run left it or as it was shown before the last
+  // pause (the normal end clears the screen after it), holds `text`.
+  bool Shows(const std::string& text) {
+    for (const platform::CellGrid& cells :
+         {board.screen().Cells(), board.LastPresented(platform::PresentReason::kBeforePause)}) {
+      for (int row = 1; row <= 25; ++row) {
+        if (BoardFixture::RowOf(cells, row).find(text) != std::string::npos) return true;
+      }
+    }
+    return false;
+  }
+  // Opens `bytes`, written as C:\BACKUP.BAK, as the backup of an undo.
+  void UndoFrom(const std::string& bytes) {
+    board.dos.temp.WriteFile("BACKUP.BAK", bytes);
+    std::string problem;
+    undo = UndoBackup::Open(board.dos.fs, board.dos.temp.Path("BACKUP.BAK"), problem);
+    ASSERT_NE(undo, nullptr) << problem;
+    board.state().UndoSource = undo.get();
+  }
+
+  BoardFixture board;
+  testing::FakeFileGuard guard;
+  testing::RecordingOutput errors;
+  std::unique_ptr<UndoBackup> undo;
+  std::unique_ptr<FaultingKeyboard> keyboard;
+  std::unique_ptr<StopAfterSecondRecord> stop;
+};
+
+// One way a whole run ends, as the operator sees it.
+struct BoardCase {
+  std::function<void(Board&)> set_up;  // the board's files and keys, and what goes wrong
+  int status;
+  std::string screen;   // a line the screen shows at the end; empty for none to look for
+  std::string summary;  // the summary line, without the backup a run made
+};
+
+std::map<RunEnd, BoardCase> BoardCases() {
+  const auto users = [](const char* keys) {
+    return [keys](Board& b) {
+      b.board.WriteBoard(ThreeUsers());
+      b.board.console.keyboard.TypeText(keys);
+    };
+  };
+  const auto file = [](const std::string& bytes) {
+    return [bytes](Board& b) {
+      b.board.WriteBoard(bytes);
+      b.board.console.keyboard.Type('Y');
+    };
+  };
+  const std::string path = kPath;
+  std::map<RunEnd, BoardCase> cases;
+  cases[RunEnd::kUpdated] = {users("Y"), 0, "Telephone Area Codes Updated",
+                             "zonefix: 3 records read, 2 rewritten in " + path};
+  cases[RunEnd::kRestored] = {[&](Board& b) {
+                                users("Y")(b);
+                                // A byte outside every field differs: not the file as it is.
+                                std::string backup = ThreeUsers();
+                                backup.back() ^= 1;
+                                b.UndoFrom(backup);
+                              },
+                              0, "Telephone Area Codes Restored",
+                              "zonefix: 3 records read, 0 rewritten in " + path + kNoBackup};
+  cases[RunEnd::kDryRun] = {[&](Board& b) {
+                              users("Y")(b);
+                              b.board.state().options.dry_run = true;
+                            },
+                            0, "Dry run -- no records were written",
+                            "zonefix: dry run: 3 records read, 2 to rewrite in " + path};
+  cases[RunEnd::kCancelled] = {users("n"), 1, "CANCELLED AT OPERATOR'S REQUEST",
+                               "zonefix: cancelled at the prompt; nothing written"};
+  cases[RunEnd::kInputEnded] = {users(""), 1, "CANCELLED AT OPERATOR'S REQUEST",
+                                "zonefix: end of input at the prompt; nothing written"};
+  cases[RunEnd::kConfigMissing] = {
+      [](Board& b) { b.board.dos.temp.WriteFile(BoardFixture::kUserFile, ThreeUsers()); }, 1,
+      "Unable to locate RODEDEZU.DAT -- nothing done.",
+      "zonefix: RODEDEZU.DAT not found; nothing written"};
+  cases[RunEnd::kUserFileMissing] = {[](Board& b) { b.board.WriteConfig(); }, 1,
+                                     "UNABLE TO LOCATE " + path,
+                                     "zonefix: " + path + " not found; nothing written"};
+  cases[RunEnd::kNotDiskFile] = {[&](Board& b) {
+                                   users("Y")(b);
+                                   b.guard.access_answer.disk_file = false;
+                                 },
+                                 1, "ALLUSERS.DAT is not a disk file -- nothing done.",
+                                 "zonefix: " + path + " is not a disk file; nothing written"};
+  cases[RunEnd::kNoRecordLength] = {
+      file(UserFileBuilder(0).Bytes()), 1,
+      "ALLUSERS.DAT header gives no record length -- nothing done.",
+      "zonefix: " + path + " gives no record length; nothing written"};
+  cases[RunEnd::kRecordsTooShort] = {
+      file(UserFileBuilder(64).Bytes()), 1,
+      "ALLUSERS.DAT records of 64 bytes are too short -- nothing done.",
+      "zonefix: " + path + " records too short; nothing written"};
+  cases[RunEnd::kRecordsTooLong] = {
+      file(UserFileBuilder(40000).Bytes()), 1,
+      "ALLUSERS.DAT records of 40000 bytes are too long -- nothing done.",
+      "zonefix: " + path + " records too long; nothing written"};
+  cases[RunEnd::kTooManyRecords] = {
+      file(UserFileBuilder(107).Trailing(std::size_t{107} * 65537).Bytes()), 1,
+      "ALLUSERS.DAT holds more than 65535 records -- nothing done.",
+      "zonefix: " + path + " holds too many records; nothing written"};
+  cases[RunEnd::kReadOnly] = {[&](Board& b) {
+                                users("Y")(b);
+                                b.guard.access_answer.writable = false;
+                                b.guard.access_answer.read_only_mount = true;
+                                b.guard.access_answer.reason = "Read-only file system";
+                              },
+                              1, "ALLUSERS.DAT IS READ-ONLY -- nothing done.",
+                              "zonefix: " + path + " cannot be written; nothing written"};
+  cases[RunEnd::kInUse] = {[&](Board& b) {
+                             users("Y")(b);
+                             b.guard.holders_answer.holders = {{42, "boardemu"}};
+                           },
+                           1, "ALLUSERS.DAT IS IN USE -- nothing done.",
+                           "zonefix: " + path + " in use by another process; nothing written"};
+  cases[RunEnd::kBackupFailed] = {[&](Board& b) {
+                                    users("Y")(b);
+                                    b.guard.backup_answer.message = "No space left on device";
+                                  },
+                                  1, "BACKUP OF ALLUSERS.DAT FAILED -- nothing done.",
+                                  "zonefix: backup of " + path + " failed; nothing written"};
+  cases[RunEnd::kBackupRecordLength] = {
+      [&](Board& b) {
+        users("Y")(b);
+        b.UndoFrom(UserFileBuilder(256).Add({.name = "ANN LEE"}).Bytes());
+      },
+      1, "BACKUP RECORD LENGTH DIFFERS -- nothing done.",
+      "zonefix: record length differs from the backup's; nothing written"};
+  cases[RunEnd::kNothingToPutBack] = {
+      [&](Board& b) {
+        users("Y")(b);
+        b.UndoFrom(ThreeUsers());
+      },
+      1, "NOTHING TO PUT BACK: ALLUSERS.DAT IS AS IN THE BACKUP -- nothing done.",
+      "zonefix: " + path + " is as in the backup; nothing to put back"};
+  // Reads: the configuration, the header, record 1, record 2.
+  cases[RunEnd::kServiceError] = {
+      [&](Board& b) {
+        users("Y")(b);
+        b.board.dos.fs.FailCall(HostCall::kRead, platform::HostError::kDeviceFault, 4);
+      },
+      2, "ECode error: 287, Element: 0",
+      "zonefix: DOS service error 287 after 1 records read, 1 rewritten"};
+  cases[RunEnd::kFault] = {[&](Board& b) {
+                             users("Y")(b);
+                             b.keyboard = std::make_unique<FaultingKeyboard>(b.board.console.clock);
+                             b.board.state().host->keyboard = b.keyboard.get();
+                           },
+                           3, " ++ TRACEBACK: 9",
+                           "zonefix: run-time fault 9 after 0 records read, 0 rewritten"};
+  cases[RunEnd::kStopped] = {[&](Board& b) {
+                               users("Y")(b);
+                               b.stop = std::make_unique<StopAfterSecondRecord>(b.board.state());
+                               b.board.state().host->stop = b.stop.get();
+                             },
+                             128 + 15, "",
+                             "zonefix: stopped by signal 15 after 2 records read, 1 rewritten"};
+  return cases;
+}
+
+// One way the checks before the screen refuse a run: one line on standard error, no screen.
+struct CheckCase {
+  std::function<void(testing::DosFixture&, RunOptions&)> set_up;
+  int status;
+  std::string line;  // the line on standard error, which is its summary; "DIR" is drive C
+};
+
+std::map<RunEnd, CheckCase> CheckCases() {
+  std::map<RunEnd, CheckCase> cases;
+  cases[RunEnd::kPlanRefused] = {
+      [](testing::DosFixture& f, RunOptions& o) { o.plan_path = f.temp.Path("no.plan"); }, 2,
+      "zonefix: cannot read plan file 'DIR/no.plan': No such file or directory"};
+  cases[RunEnd::kDosboxConfRefused] = {
+      [](testing::DosFixture& f, RunOptions& o) { o.dosbox_config_path = f.temp.Path("no.conf"); },
+      2, "zonefix: cannot read the DOSBox config DIR/no.conf: No such file or directory"};
+  cases[RunEnd::kOffDrives] = {[](testing::DosFixture& f, RunOptions&) { f.BootAt("/elsewhere"); },
+                               1, ""};
+  cases[RunEnd::kBackupDirRefused] = {
+      [](testing::DosFixture& f, RunOptions& o) { o.backup_dir = f.temp.Path("keep"); }, 1,
+      "zonefix: the backup directory DIR/keep cannot be used: No such file or directory"};
+  cases[RunEnd::kUndoRefused] = {
+      [](testing::DosFixture& f, RunOptions& o) { o.undo_path = f.temp.Path("no.bak"); }, 1,
+      "zonefix: cannot open backup 'DIR/no.bak': No such file or directory"};
+  cases[RunEnd::kUndoPlanRefused] = {[](testing::DosFixture& f, RunOptions& o) {
+                                       f.temp.WriteFile("old.bak", ThreeUsers());
+                                       f.temp.WriteFile("old.bak.plan",
+                                                        "old 555\nnew 556\nexchanges 201\n");
+                                       o.undo_path = f.temp.Path("old.bak");
+                                     },
+                                     2, ""};
+  cases[RunEnd::kReportRefused] = {
+      [](testing::DosFixture& f, RunOptions& o) {
+        f.temp.WriteFile("moves.csv", "kept\n");
+        o.report_path = f.temp.Path("moves.csv");
+      },
+      1, "zonefix: report file 'DIR/moves.csv' already exists; name a new file"};
+  return cases;
+}
+
+// Runs the checks before the screen on `f` as main does, up to the first refusal.
+RunEnd RunChecks(testing::DosFixture& f, RunObjects& objects, platform::OutputSink& errors) {
+  ProgramState& state = f.state();
+  RunEnd end = ReadPlanOption(f.fs, state.options, objects, errors);
+  if (end == RunEnd::kRunning) end = ReadDosboxOption(f.fs, "", state.options, objects, errors);
+  if (end != RunEnd::kRunning) return end;
+  const dos::EnvironmentWithDrives environment(f.env, objects.drives);
+  testing::FakeFileGuard guard;
+  return CheckBeforeScreen(f.fs, &guard, f.machine(), environment, state, objects, errors);
+}
+
+// Each of `text`'s "DIR" as the host path of drive C.
+std::string WithDirectory(std::string text, const std::string& directory) {
+  for (std::size_t at = text.find("DIR"); at != std::string::npos; at = text.find("DIR", at)) {
+    text.replace(at, 3, directory);
+    at += directory.size();
+  }
+  return text;
+}
+
+TEST(RunEndTableTest, EveryWayARunEndsShowsItsLinesAndStatus) {
+  const std::map<RunEnd, BoardCase> boards = BoardCases();
+  const std::map<RunEnd, CheckCase> checks = CheckCases();
+  for (const RunEndRow& row : RunEndTable()) {
+    const int number = static_cast<int>(row.end);
+    SCOPED_TRACE("run end " + std::to_string(number) + ": " + row.summary);
+    if (const auto found = boards.find(row.end); found != boards.end()) {
+      const BoardCase& c = found->second;
+      Board b;
+      c.set_up(b);
+      EXPECT_EQ(b.board.Run(), c.status);
+      EXPECT_EQ(row.status, row.end == RunEnd::kStopped ? 128 : c.status);
+      EXPECT_EQ(b.board.state().EndReason, number);
+      EXPECT_EQ(std::string(row.screen).empty(), c.screen.empty());
+      if (!c.screen.empty()) {
+        EXPECT_TRUE(b.Shows(c.screen)) << c.screen;
+      }
+      std::string summary = RunSummary(b.board.state());
+      summary = summary.substr(0, summary.find("; the file as it was is in "));
+      EXPECT_EQ(summary, c.summary);
+      EXPECT_LE(summary.substr(0, summary.find(kNoBackup)).size(), 80u);
+      // Nothing done means nothing written and no backup kept.
+      if (c.status == 1) {
+        EXPECT_EQ(b.board.dos.fs.Count(HostCall::kWrite), 0);
+        EXPECT_EQ(b.board.state().BackupPath, "");
+      }
+    } else if (const auto check = checks.find(row.end); check != checks.end()) {
+      const CheckCase& c = check->second;
+      testing::DosFixture f;
+      c.set_up(f, f.state().options);
+      RunObjects objects;
+      testing::RecordingOutput errors;
+      EXPECT_EQ(RunChecks(f, objects, errors), row.end);
+      EXPECT_EQ(row.status, c.status);
+      EXPECT_STREQ(row.screen, "");
+      const std::string said = errors.All();
+      ASSERT_FALSE(said.empty());
+      EXPECT_EQ(said.back(), '\n');
+      if (!c.line.empty()) {
+        EXPECT_EQ(said, WithDirectory(c.line, f.temp.path()) + "\n");
+      }
+      RunEndValues values;
+      values.line = said.substr(0, said.size() - 1);
+      EXPECT_EQ(FillIn(row.summary, values), values.line);
+      // A refusal before the screen leaves no report behind.
+      EXPECT_EQ(objects.report, nullptr);
+      EXPECT_EQ(f.state().Report, nullptr);
+    } else {
+      // The terminal's refusal comes from the console, which only a real terminal has: its
+      // lines are checked end to end (tests/e2e/tty_endings.sh); here its row's shape.
+      EXPECT_EQ(row.end, RunEnd::kTerminalRefused);
+      EXPECT_EQ(row.status, 1);
+      EXPECT_STREQ(row.summary, "{line}");
+    }
+  }
+}
+
+TEST(RunEndTableTest, AServiceErrorNamesWhatFailedOnStandardError) {
+  struct Case {
+    const char* what;
+    HostCall call;
+    platform::HostError error;
+    int nth;
+    std::string line;  // after "zonefix: ", "HOST" standing for the user file's host path
+  };
+  const Case cases[] = {
+      {"read", HostCall::kRead, platform::HostError::kDeviceFault, 4,
+       "reading record 2 of C:\\WC30\\DATA\\ALLUSERS.DAT (HOST): Input/output error (DOS error "
+       "287)"},
+      {"header", HostCall::kRead, platform::HostError::kDeviceFault, 2,
+       "reading the header of C:\\WC30\\DATA\\ALLUSERS.DAT (HOST): Input/output error (DOS error "
+       "287)"},
+      {"disk full", HostCall::kWrite, platform::HostError::kNoSpace, 1,
+       "writing record 1 of C:\\WC30\\DATA\\ALLUSERS.DAT (HOST): No space left on device (DOS "
+       "error 295)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board b;
+    b.board.WriteBoard(ThreeUsers());
+    b.board.console.keyboard.Type('Y');
+    b.board.dos.fs.FailCall(c.call, c.error, c.nth);
+    EXPECT_EQ(b.board.Run(), 2);
+    std::string line = c.line;
+    const std::string host = b.board.dos.temp.Path(BoardFixture::kUserFile);
+    line.replace(line.find("HOST"), 4, host);
+    EXPECT_EQ(b.errors.All(), "zonefix: " + line + "\n");
+  }
+}
+
+}  // namespace
+}  // namespace zonefix

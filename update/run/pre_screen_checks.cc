@@ -1,0 +1,107 @@
+#include "update/run/pre_screen_checks.h"
+
+#include <vector>
+
+#include "dos/dosbox_config.h"
+#include "update/plan/plan_file.h"
+
+namespace zonefix {
+
+namespace {
+
+// Writes `line` and a line end on `errors`.
+void Say(platform::OutputSink& errors, const std::string& line) {
+  errors.Write(line + "\n");
+}
+
+// Why --backup-dir cannot take the backup a run is to make; empty when it can. --no-backup
+// makes none, and so only needs the directory to be there.
+std::string BackupDirectoryProblem(platform::HostFileSystem& files, platform::FileGuard* guard,
+                                   const RunOptions& options) {
+  const std::string& directory = options.backup_dir;
+  platform::HostFileInfo info;
+  const platform::HostResult found = files.Stat(directory, info);
+  if (!found.ok())
+    return "the backup directory " + directory + " cannot be used: " + found.ErrorText();
+  if (info.kind != platform::HostFileKind::kDirectory) {
+    return "the backup directory " + directory + " is not a directory";
+  }
+  if (guard == nullptr || options.no_backup) return {};
+  const platform::FileAccess access = guard->Access(directory);
+  if (access.writable) return {};
+  return "the backup directory " + directory + " cannot be written: " + access.reason;
+}
+
+}  // namespace
+
+RunEnd ReadPlanOption(platform::HostFileSystem& files, RunOptions& options, RunObjects& objects,
+                      platform::OutputSink& errors) {
+  if (options.plan_path.empty()) return RunEnd::kRunning;
+  PlanOrError read = ReadPlanFile(files, options.plan_path);
+  if (!read.plan) {
+    Say(errors, read.error);
+    return RunEnd::kPlanRefused;
+  }
+  objects.plan = std::move(read.plan);
+  options.plan = &*objects.plan;
+  return RunEnd::kRunning;
+}
+
+RunEnd ReadDosboxOption(platform::HostFileSystem& files, const std::string& home,
+                        const RunOptions& options, RunObjects& objects,
+                        platform::OutputSink& errors) {
+  if (options.dosbox_config_path.empty()) return RunEnd::kRunning;
+  std::vector<std::string> messages;
+  auto drives = dos::ReadDosboxDrives(files, options.dosbox_config_path, home, messages);
+  for (const std::string& line : messages) Say(errors, line);
+  if (!drives) return RunEnd::kDosboxConfRefused;
+  objects.drives = *drives;
+  return RunEnd::kRunning;
+}
+
+RunEnd CheckBeforeScreen(platform::HostFileSystem& files, platform::FileGuard* guard,
+                         dos::DosMachine& machine, const dos::EnvironmentWithDrives& environment,
+                         ProgramState& state, RunObjects& objects, platform::OutputSink& errors) {
+  RunOptions& options = state.options;
+  if (!machine.WorkingDirectoryOnDrive()) {
+    Say(errors, dos::OffDrivesMessage(machine, environment));
+    return RunEnd::kOffDrives;
+  }
+  if (!options.backup_dir.empty()) {
+    const std::string problem = BackupDirectoryProblem(files, guard, options);
+    // A dry run makes no backup: it says how a real run would end and goes on.
+    if (!problem.empty() && options.dry_run) {
+      Say(errors, "zonefix: " + problem + "; a real run would be refused");
+    } else if (!problem.empty()) {
+      Say(errors, "zonefix: " + problem);
+      return RunEnd::kBackupDirRefused;
+    }
+  }
+  std::string problem;
+  if (!options.undo_path.empty()) {
+    objects.undo = UndoBackup::Open(files, options.undo_path, problem);
+    if (!objects.undo) {
+      Say(errors, problem);
+      return RunEnd::kUndoRefused;
+    }
+    // The backup is undone only under the plan it was made under.
+    const BackupPlanCheck check = CheckBackupPlan(
+        files, options.undo_path, objects.plan ? *objects.plan : BuiltInPlan(), options.plan_path);
+    if (!check.line.empty()) Say(errors, check.line);
+    if (check.refused) return RunEnd::kUndoPlanRefused;
+    state.UndoSource = objects.undo.get();
+  }
+  if (!options.report_path.empty()) {
+    objects.report =
+        UpdateReport::Create(files, options.report_path, problem,
+                             objects.undo ? UpdateReport::kUndoHeader : UpdateReport::kHeader);
+    if (!objects.report) {
+      Say(errors, problem);
+      return RunEnd::kReportRefused;
+    }
+    state.Report = objects.report.get();
+  }
+  return RunEnd::kRunning;
+}
+
+}  // namespace zonefix
