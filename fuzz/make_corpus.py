@@ -56,6 +56,12 @@ write("split_plan", "crlf_repeated", b"old 201\r\nexchanges 000 999\r\nnew 973\r
 write("split_plan", "overlap", b"old 555\nnew 556\nexchanges 200-210\nexchanges 205-220\n")
 write("split_plan", "bad_words", b"old 55\nnew 556 #\nexchanges 1234 300-299 4,5\nsplit\n")
 
+# Number reader and phones in other forms: phone texts.
+for name, text in [("board_form", b"714-242-1234"), ("brackets", b"(714) 242-1234"),
+                   ("leading_one", b"1-714-242-1234"), ("plus_one", b"+1 714-2421234"),
+                   ("no_separators", b"7141242000"), ("blanks", b"  714 242 1234 ")]:
+    write("phone_form", name, text)
+
 # Emulator config reader: config files.
 write("dosbox_config", "typical",
       b"[sdl]\nfullscreen=false\n[autoexec]\n# mounts\nmount c ~/dos/c\nc:\ncd \\wc30\n")
