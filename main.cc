@@ -18,13 +18,14 @@
 #include "platform/console/output_sink.h"
 #include "platform/files/read_ahead_file_system.h"
 #include "platform/host.h"
+#include "record/split_plan.h"
 #include "state/program_state.h"
 #include "update/command_line/command_line.h"
-#include "update/plan/plan_file.h"
 #include "update/command_line/report.h"
-#include "update/run/run_sequence.h"
 #include "update/command_line/run_summary.h"
-#include "record/split_plan.h"
+#include "update/plan/exchange_table.h"
+#include "update/plan/plan_file.h"
+#include "update/run/run_sequence.h"
 #include "update/user_file/undo_backup.h"
 
 namespace {
@@ -96,8 +97,10 @@ int RunProcess(const std::vector<std::string>& arguments) {
     plan = std::move(read.plan);
     state->options.plan = &*plan;
   }
+  // A plan's rule line asks for what --any-form asks for.
+  if (plan && plan->rule == MoveRule::kAnyForm) state->options.any_form = true;
   if (state->options.list_exchanges) {
-    std::fputs(FormatPlan(plan ? *plan : BuiltInPlan()).c_str(), stdout);
+    std::fputs(FormatPlan(PlanWithRule(state->options)).c_str(), stdout);
     return std::fflush(stdout) == 0 ? 0 : kExitNothingDone;
   }
 
@@ -130,15 +133,16 @@ int RunProcess(const std::vector<std::string>& arguments) {
     state->UndoSource = undo.get();
     // The backup is undone only under the plan it was made under.
     const BackupPlanCheck check = CheckBackupPlan(
-        files, state->options.undo_path, plan ? *plan : BuiltInPlan(), state->options.plan_path);
+        files, state->options.undo_path, PlanWithRule(state->options), state->options.plan_path);
     if (!check.line.empty()) std::fprintf(stderr, "%s\n", check.line.c_str());
     if (check.refused) return 2;
+    // The undo judges the records by the rule the backup was made under.
+    state->options.any_form = check.rule == MoveRule::kAnyForm;
   }
 
   std::unique_ptr<UpdateReport> report;
   if (!state->options.report_path.empty()) {
-    report = UpdateReport::Create(files, state->options.report_path, problem,
-                                  undo ? UpdateReport::kUndoHeader : UpdateReport::kHeader);
+    report = UpdateReport::Create(files, state->options.report_path, problem);
     if (!report) {
       std::fprintf(stderr, "%s\n", problem.c_str());
       return kExitNothingDone;

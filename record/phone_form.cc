@@ -115,7 +115,7 @@ bool FormMove::MoveShown(char* phone) const {
 }
 
 void FormMove::PutNew(char* phone, const FormVerdict& verdict) const {
-  move_.PutNew(phone + (verdict.by_number ? verdict.number.area_at : 0));
+  move_.PutNew(phone + verdict.put_at());
 }
 
 std::string FormOutcome(const FormVerdict& verdict, std::string_view old_code) {
@@ -129,14 +129,16 @@ std::string FormOutcome(const FormVerdict& verdict, std::string_view old_code) {
     case FormCase::kPositionOnly: {
       // The number's own reading: its exchange, or its area code when that is another.
       const bool same_area = ThreeDigits(verdict.number.area) == old_code;
-      const std::string number = same_area
-                                     ? "its exchange is " + ThreeDigits(verdict.number.exchange)
-                                     : "its area code is " + ThreeDigits(verdict.number.area);
+      const std::string part = same_area ? "exchange " : "area code ";
+      const std::string value =
+          ThreeDigits(same_area ? verdict.number.exchange : verdict.number.area);
       const std::string position = ThreeDigits(verdict.position_exchange);
       if (verdict.moves) {
-        return "moved by position, exchange " + position + "; as a number " + number;
+        return "moved by position, exchange " + position + "; as a number its " + part + "is " +
+               value;
       }
-      return "left alone: as a number " + number + "; by position its exchange is " + position;
+      return "left alone as a number, " + part + value + "; by position its exchange is " +
+             position;
     }
   }
   return {};

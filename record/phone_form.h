@@ -51,6 +51,9 @@ struct FormVerdict {
   bool too_long = false;           // it would move as a number but the new code would not fit
   int16_t position_exchange = -1;  // characters 5 to 7 as a number; -1 when not three digits
   NumberReading number;            // the number read; meaningful unless kAgreed
+
+  // Where the new code goes in the phone's text when it moves.
+  std::size_t put_at() const { return by_number ? number.area_at : 0; }
 };
 
 class FormMove {

@@ -106,7 +106,7 @@ TEST(FormMoveTest, ListsTheDisagreementsAndMovesThemOnlyUnderTheAnyFormRule) {
       // By position 242 (moves); as a number 124 (stays).
       {"7141242000", FormCase::kPositionOnly, "9091242000",
        "moved by position, exchange 242; as a number its exchange is 124", "7141242000",
-       "left alone: as a number its exchange is 124; by position its exchange is 242"},
+       "left alone as a number, exchange 124; by position its exchange is 242"},
   };
   for (const auto& c : cases) {
     const FormVerdict positional = by_position.Judge(c.phone);

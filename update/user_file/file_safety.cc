@@ -77,7 +77,7 @@ std::string WritePlanBeside(ProgramState& state, const std::string& path) {
   const platform::HostResult created = files.CreateNew(path);
   if (!created.ok()) return std::string("cannot create ") + path + ": " + created.ErrorText();
   const int fd = static_cast<int>(created.value);
-  const std::string text = FormatPlan(PlanInForce(state.options));
+  const std::string text = FormatPlan(PlanWithRule(state.options));
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   std::string failure;
   for (std::size_t done = 0; done < text.size() && failure.empty();) {

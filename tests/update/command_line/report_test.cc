@@ -59,7 +59,7 @@ TEST(Utf8FromCp437Test, LettersBeyondAsciiBecomeUtf8) {
   EXPECT_EQ(Utf8FromCp437("714-242-1234"), "714-242-1234");
 }
 
-TEST(ReportLineTest, SevenFieldsInUtf8EndedByCrLf) {
+TEST(ReportLineTest, EightFieldsInUtf8EndedByCrLf) {
   const ReportEntry entry{4,
                           "O\"Brien, J\x81rgen",
                           "Ontario",
@@ -67,10 +67,12 @@ TEST(ReportLineTest, SevenFieldsInUtf8EndedByCrLf) {
                           "714-241-1234",
                           "714-989-0000",
                           "909-989-0000"};
-  EXPECT_EQ(ReportLine(entry),
+  EXPECT_EQ(ReportLine(entry, "moved"),
             "4,\"O\"\"Brien, Jürgen\",Ontario,714-241-1234,714-241-1234,714-989-0000,"
-            "909-989-0000\r\n");
-  EXPECT_EQ(ReportLine(ReportEntry{65535, "A", "", "", "", "", ""}), "65535,A,,,,,\r\n");
+            "909-989-0000,moved\r\n");
+  EXPECT_EQ(ReportLine(ReportEntry{65535, "A", "", "", "", "", ""}, ""), "65535,A,,,,,,\r\n");
+  EXPECT_EQ(ReportLine(ReportEntry{2, "A", "", "", "", "", ""}, "left alone: a, b"),
+            "2,A,,,,,,\"left alone: a, b\"\r\n");
 }
 
 TEST(UpdateReportTest, CreatesANewFileWithTheHeaderInOneWrite) {
@@ -83,8 +85,8 @@ TEST(UpdateReportTest, CreatesANewFileWithTheHeaderInOneWrite) {
   EXPECT_EQ(files.Count(HostCall::kCreateNew), 1);
   EXPECT_EQ(files.Count(HostCall::kWrite), 1);
 
-  report->Add({7, "A", "B", "714-242-0000", "909-242-0000", "", ""});
-  EXPECT_EQ(dir.ReadFile("r.csv"), kHeader + "7,A,B,714-242-0000,909-242-0000,,\r\n");
+  report->Add({7, "A", "B", "714-242-0000", "909-242-0000", "", ""}, "moved");
+  EXPECT_EQ(dir.ReadFile("r.csv"), kHeader + "7,A,B,714-242-0000,909-242-0000,,,moved\r\n");
   EXPECT_EQ(files.Count(HostCall::kWrite), 2);
 }
 
@@ -179,9 +181,9 @@ TEST(ReportedRunTest, ListsExactlyTheRewrittenRecords) {
   EXPECT_EQ(run.board.Run(), kExitUpdated);
   EXPECT_EQ(run.Report(),
             kHeader +
-                "1,\"O\"\"Brien, Pat\",\"Riverside, CA\",714-242-1234,909-242-1234,,\r\n"
+                "1,\"O\"\"Brien, Pat\",\"Riverside, CA\",714-242-1234,909-242-1234,,,moved\r\n"
                 "4,JüRGEN MöLLER,Ontario,714-241-1234,714-241-1234,714-989-0000,"
-                "909-989-0000\r\n");
+                "909-989-0000,moved\r\n");
   EXPECT_EQ(run.ReportedRecords(), RewrittenRecords(before, run.board.Users(), kLength));
 }
 

@@ -87,8 +87,7 @@ class GuardedRuns {
     }
     std::unique_ptr<UpdateReport> csv;
     if (!report.empty()) {
-      csv = UpdateReport::Create(board_->dos.fs, backups_.Path(report), problem,
-                                 UpdateReport::kUndoHeader);
+      csv = UpdateReport::Create(board_->dos.fs, backups_.Path(report), problem);
       state.Report = csv.get();
     }
     board_->console.keyboard.Type('Y');
@@ -157,7 +156,7 @@ TEST(UndoLoopTest, LeavesRecordsTheBoardChangedAndListsThemInTheReport) {
   EXPECT_EQ(runs.board().state().RecordsFixed, 1);
 
   const std::string csv = runs.backups().ReadFile("undo.csv");
-  EXPECT_EQ(csv.substr(0, UpdateReport::kUndoHeader.size()), UpdateReport::kUndoHeader);
+  EXPECT_EQ(csv.substr(0, UpdateReport::kHeader.size()), UpdateReport::kHeader);
   for (const char* line :
        {"1,ANN LEE,Riverside,909-242-9999,909-242-9999,,,left alone: phone changed since "
         "the update\r\n",
