@@ -69,11 +69,12 @@ class FormMove {
   // Judge must look. Inline: the record loop asks it for two phones a record.
   bool MayDiffer(const uint8_t* length_byte) const {
     const unsigned length = *length_byte;
-    if (length - 1u >= kPhoneWidth) return false;  // empty, or too long to be read
-    // Twelve characters with no digit at characters 4 and 8 read as a number only as the
-    // positional rule reads them.
-    const auto digit = [&](std::size_t at) { return length_byte[1 + at] - unsigned{'0'} <= 9u; };
-    return length != 12 || digit(3) || digit(7);
+    if (length == 12) [[likely]] {
+      // Twelve characters with no digit at characters 4 and 8 read as a number only as the
+      // positional rule reads them. Both below '0' (as blanks, -, . and / are) is enough.
+      return (length_byte[4] | length_byte[8]) >= unsigned{'0'};
+    }
+    return length - 1u < kPhoneWidth;  // not empty, and short enough to be read
   }
 
   // The verdict on the phone `text` (its text as stored, or as shown with blanks after it).

@@ -24,12 +24,13 @@ namespace zonefix {
 namespace {
 
 // Sets `moved` from the verdict on the phone whose length byte is at `length_byte` of the
-// whole record in RecordBuffer, and Exchange when one was read.
-[[gnu::always_inline]] inline void JudgePhone(ProgramState& state, const PhoneMove& move,
+// whole record in RecordBuffer, and Exchange when one was read; true when the phone moves.
+[[gnu::always_inline]] inline bool JudgePhone(ProgramState& state, const PhoneMove& move,
                                               const uint8_t* length_byte, int16_t& moved) {
   const PhoneVerdict verdict = move.JudgeStored(length_byte);
   if (verdict.read) state.Exchange = verdict.exchange;
   moved = verdict.moves ? TRUE : FALSE;
+  return verdict.moves;
 }
 
 // Puts the phone at `field` back into its text area as shown (its text, then blanks), with
@@ -180,13 +181,14 @@ void ListRecord(ProgramState& state, const ReportEntry& entry, std::string_view 
   state.FieldLength = record[kDataField.position - 1];
   shown.MarkShownFrom(record);
 
-  JudgePhone(state, move, record + kVoiceField.position - 1, state.VoiceMoved);
-  JudgePhone(state, move, record + kDataField.position - 1, state.DataMoved);
-  if (form.MayDiffer(record + kVoiceField.position - 1) ||
+  const bool moves = JudgePhone(state, move, record + kVoiceField.position - 1, state.VoiceMoved) |
+                     JudgePhone(state, move, record + kDataField.position - 1, state.DataMoved);
+  // Both phones are looked at, with one branch for the two.
+  if (form.MayDiffer(record + kVoiceField.position - 1) |
       form.MayDiffer(record + kDataField.position - 1)) [[unlikely]] {
     if (RewriteOtherForms(state, form, shown)) return;
   }
-  if (state.VoiceMoved != TRUE && state.DataMoved != TRUE) return;
+  if (!moves) return;
   if (state.Report == nullptr) {
     RewriteMovedRecord(state, move, shown);
   } else {
