@@ -42,6 +42,10 @@ write("record_loop", "write_fails", bytes([5 | 1 << 3]) + user_file(128, USERS))
 write("record_loop", "disk_full", bytes([7]) + user_file(128, USERS))
 write("record_loop", "read_fails", bytes([4 | 2 << 3]) + user_file(128, USERS))
 write("record_loop", "seek_fails", bytes([6 | 3 << 3]) + user_file(128, USERS))
+write("record_loop", "other_forms", b"\0" + user_file(128, [
+    (0, b"DORA FINK", b"(714) 242-1234", b"1-714-242-1234"),
+    (0, b"EMIL GRAU", b"7141242000", b"+1 714-2421234"),
+]))
 
 # Configuration reader: RODEDEZU.DAT.
 write("board_config", "typical", config(b"THE BOARD", b"C:\\WC30\\DATA\\"))
