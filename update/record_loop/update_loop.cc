@@ -181,14 +181,17 @@ void ListRecord(ProgramState& state, const ReportEntry& entry, std::string_view 
   state.FieldLength = record[kDataField.position - 1];
   shown.MarkShownFrom(record);
 
-  const bool moves = JudgePhone(state, move, record + kVoiceField.position - 1, state.VoiceMoved) |
-                     JudgePhone(state, move, record + kDataField.position - 1, state.DataMoved);
+  const bool voice_moves =
+      JudgePhone(state, move, record + kVoiceField.position - 1, state.VoiceMoved);
+  const bool data_moves =
+      JudgePhone(state, move, record + kDataField.position - 1, state.DataMoved);
   // Both phones are looked at, with one branch for the two.
-  if (form.MayDiffer(record + kVoiceField.position - 1) |
-      form.MayDiffer(record + kDataField.position - 1)) [[unlikely]] {
+  const bool voice_unsure = form.MayDiffer(record + kVoiceField.position - 1);
+  const bool data_unsure = form.MayDiffer(record + kDataField.position - 1);
+  if (voice_unsure | data_unsure) [[unlikely]] {
     if (RewriteOtherForms(state, form, shown)) return;
   }
-  if (!moves) return;
+  if (!(voice_moves | data_moves)) return;
   if (state.Report == nullptr) {
     RewriteMovedRecord(state, move, shown);
   } else {
