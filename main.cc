@@ -24,6 +24,7 @@
 #include "update/command_line/command_line.h"
 #include "update/command_line/report.h"
 #include "update/command_line/run_summary.h"
+#include "update/plan/exchange_table.h"
 #include "update/run/pre_screen_checks.h"
 #include "update/run/run_sequence.h"
 
@@ -116,7 +117,7 @@ int RunProcess(const std::vector<std::string>& arguments) {
   RunEnd refused = ReadPlanOption(files, state->options, run, early_errors);
   if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
   if (state->options.list_exchanges) {
-    return PrintAnswer(FormatPlan(run.plan ? *run.plan : BuiltInPlan()));
+    return PrintAnswer(FormatPlan(PlanWithRule(state->options)));
   }
   const platform::Environment& process_environment = *objects.environment;
   refused = ReadDosboxOption(files, process_environment.Get("HOME").value_or(""), state->options,

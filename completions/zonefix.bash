@@ -29,7 +29,7 @@ _zonefix() {
       return 0
       ;;
   esac
-  local options="--dry-run --report --plan --list-exchanges --dosbox-conf --force --backup-dir
+  local options="--dry-run --report --plan --any-form --list-exchanges --dosbox-conf --force --backup-dir
     --no-backup --undo -h --help -V --version"
   mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
 }

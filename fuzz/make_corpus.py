@@ -42,6 +42,10 @@ write("record_loop", "write_fails", bytes([5 | 1 << 3]) + user_file(128, USERS))
 write("record_loop", "disk_full", bytes([7]) + user_file(128, USERS))
 write("record_loop", "read_fails", bytes([4 | 2 << 3]) + user_file(128, USERS))
 write("record_loop", "seek_fails", bytes([6 | 3 << 3]) + user_file(128, USERS))
+write("record_loop", "other_forms", b"\0" + user_file(128, [
+    (0, b"DORA FINK", b"(714) 242-1234", b"1-714-242-1234"),
+    (0, b"EMIL GRAU", b"7141242000", b"+1 714-2421234"),
+]))
 
 # Configuration reader: RODEDEZU.DAT.
 write("board_config", "typical", config(b"THE BOARD", b"C:\\WC30\\DATA\\"))
@@ -55,6 +59,12 @@ write("split_plan", "typical", b"# a split\nold 555\nnew 556\nexchanges 200-205 
 write("split_plan", "crlf_repeated", b"old 201\r\nexchanges 000 999\r\nnew 973\r\nexchanges 500\r\n")
 write("split_plan", "overlap", b"old 555\nnew 556\nexchanges 200-210\nexchanges 205-220\n")
 write("split_plan", "bad_words", b"old 55\nnew 556 #\nexchanges 1234 300-299 4,5\nsplit\n")
+
+# Number reader and phones in other forms: phone texts.
+for name, text in [("board_form", b"714-242-1234"), ("brackets", b"(714) 242-1234"),
+                   ("leading_one", b"1-714-242-1234"), ("plus_one", b"+1 714-2421234"),
+                   ("no_separators", b"7141242000"), ("blanks", b"  714 242 1234 ")]:
+    write("phone_form", name, text)
 
 # Emulator config reader: config files.
 write("dosbox_config", "typical",

@@ -53,6 +53,15 @@ class PhoneMove {
     return ExchangeVerdict(text);
   }
 
+  // Whether `exchange` (0 to 999) moves.
+  bool ExchangeMoves(int exchange) const { return moved_[exchange] == TRUE; }
+
+  // Whether the first three of the four readable bytes at `text` are the old code.
+  bool OldCodeAt(const char* text) const { return applies_ && StartsWithOldCode(text); }
+
+  // Whether PutNew puts three characters: the new code has them all.
+  bool PutsWholeCode() const { return new_mask_ == kFirstThree; }
+
   // Puts the new code, or as much of its first three characters as it has, over the first
   // of the four bytes at `phone`.
   void PutNew(char* phone) const {

@@ -34,6 +34,9 @@ namespace {
 constexpr std::string_view kWordSeparators = " \t";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr int kExchangesPerLine = 10;
+// The words of a "rule" line.
+constexpr std::string_view kPositionalWord = "positional";
+constexpr std::string_view kAnyFormWord = "any-form";
 
 // Whether `word` is exactly three ASCII digits.
 bool IsThreeDigits(std::string_view word) {
@@ -123,8 +126,9 @@ class PlanReader {
     if (keyword == "old") return ReadCode(words, plan_.old_area_code, old_line_);
     if (keyword == "new") return ReadCode(words, plan_.new_area_code, new_line_);
     if (keyword == "exchanges") return ReadExchanges(words);
+    if (keyword == "rule") return ReadRule(words);
     return Fail("unknown line starting " + Shown(keyword) +
-                "; a plan holds only old, new and exchanges lines and # comments");
+                "; a plan holds only old, new, exchanges and rule lines and # comments");
   }
 
   // An "old" or "new" line: one three-digit code, given once, the two codes different.
@@ -146,6 +150,22 @@ class PlanReader {
     if (old_line_ != 0 && new_line_ != 0 && plan_.old_area_code == plan_.new_area_code) {
       return Fail("the old and the new area code are both " + code);
     }
+    return true;
+  }
+
+  // A "rule" line: "positional" or "any-form", given once.
+  bool ReadRule(const std::vector<std::string_view>& words) {
+    if (rule_line_ != 0) {
+      return Fail("rule is given twice (first on line " + std::to_string(rule_line_) + ")");
+    }
+    if (words.size() != 2 || (words[1] != kPositionalWord && words[1] != kAnyFormWord)) {
+      if (words.size() > 2 && words[2].starts_with('#')) {
+        return Fail("a comment must stand on a line of its own");
+      }
+      return Fail("rule takes one word, positional or any-form");
+    }
+    plan_.rule = words[1] == kAnyFormWord ? MoveRule::kAnyForm : MoveRule::kPositional;
+    rule_line_ = line_;
     return true;
   }
 
@@ -212,6 +232,7 @@ class PlanReader {
   int line_ = 0;                                // the line being read, from 1
   int old_line_ = 0;                            // line of the "old" line; 0 before it
   int new_line_ = 0;                            // line of the "new" line; 0 before it
+  int rule_line_ = 0;                           // line of the "rule" line; 0 before it
   std::string error_;
 };
 
@@ -224,6 +245,11 @@ const SplitPlan& BuiltInPlan() {
     return built;
   }();
   return plan;
+}
+
+bool SameSplit(const SplitPlan& a, const SplitPlan& b) {
+  return a.old_area_code == b.old_area_code && a.new_area_code == b.new_area_code &&
+         a.moved == b.moved;
 }
 
 PhoneMove MoveOf(const SplitPlan& plan) {
@@ -258,6 +284,10 @@ std::string FormatPlan(const SplitPlan& plan) {
     }
   }
   if (on_line != 0) text += '\n';
+  if (plan.rule == MoveRule::kAnyForm) {
+    text += "# Phones in other forms, such as (" + plan.old_area_code +
+            ") NNN-NNNN, are read as numbers.\nrule " + std::string(kAnyFormWord) + "\n";
+  }
   return text;
 }
 

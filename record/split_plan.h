@@ -1,5 +1,5 @@
-// A split plan: the area code being split, the code that replaces it and the exchanges that
-// move, read from and written as a small text file.
+// A split plan: the area code being split, the code that replaces it, the exchanges that
+// move and the rule their phones are judged by, read from and written as a small text file.
 #pragma once
 
 #include <array>
@@ -9,17 +9,22 @@
 #include <string>
 #include <string_view>
 
+#include "record/phone_form.h"
 #include "record/phone_move.h"
 
 namespace zonefix {
 
 struct SplitPlan {
-  std::string old_area_code;          // three digits, the code being split
-  std::string new_area_code;          // three digits, different from old_area_code
-  std::bitset<kExchangeSlots> moved;  // set at each exchange that moves to new_area_code
+  std::string old_area_code;              // three digits, the code being split
+  std::string new_area_code;              // three digits, different from old_area_code
+  std::bitset<kExchangeSlots> moved;      // set at each exchange that moves to new_area_code
+  MoveRule rule = MoveRule::kPositional;  // how a phone's exchange is read
 
   bool operator==(const SplitPlan&) const = default;
 };
+
+// Whether `a` and `b` split alike: the same two codes and the same exchanges, whatever rule.
+bool SameSplit(const SplitPlan& a, const SplitPlan& b);
 
 // The outcome of reading a plan: the plan, or a one-line message saying why it was refused.
 struct PlanOrError {
@@ -40,14 +45,16 @@ const SplitPlan& BuiltInPlan();
 PhoneMove MoveOf(const SplitPlan& plan);
 
 // Reads a plan text: "old NNN" and "new NNN" once each, one or more "exchanges" lines of
-// single exchanges and ascending ranges A-B, blank lines and whole lines of comment starting
-// with "#"; keywords are lower case, words are separated by blanks or tabs. CRLF line ends,
+// single exchanges and ascending ranges A-B, at most one "rule positional" or "rule any-form"
+// line (none: positional), blank lines and whole lines of comment starting with "#";
+// keywords are lower case, words are separated by blanks or tabs. CRLF line ends,
 // a leading UTF-8 byte-order mark and blanks or tabs around the words are accepted. The
 // first fault refuses the text; `file_name` is the name the error message gives.
 PlanOrError ParsePlan(std::string_view text, std::string_view file_name);
 
 // The plan as a text that ParsePlan reads back to the same plan: a comment header, the two
-// codes and the exchanges ascending, ten single exchanges to an "exchanges" line.
+// codes and the exchanges ascending, ten single exchanges to an "exchanges" line, then for
+// the any-form rule a "rule any-form" line (a positional plan has no rule line).
 std::string FormatPlan(const SplitPlan& plan);
 
 }  // namespace zonefix

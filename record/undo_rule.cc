@@ -79,10 +79,7 @@ std::vector<uint8_t> UndoRule::AsUpdated(std::span<const uint8_t> record) const 
   const UserField fields[] = {kVoiceField, kDataField};
   for (std::size_t i = 0; i < 2; ++i) {
     phones[i].Set(FieldAt(record, fields[i]).text);
-    if (move_.JudgeShown(phones[i].data()).moves) {
-      move_.PutNew(phones[i].data());
-      moved = true;
-    }
+    if (move_.MoveShown(phones[i].data())) moved = true;
   }
   if (!moved) return {};
   // Both phone text areas are written, except one whose length byte is too large to read.

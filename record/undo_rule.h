@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "record/phone_form.h"
 #include "record/phone_move.h"
 
 namespace zonefix {
@@ -36,8 +37,9 @@ const char* UndoReason(UndoVerdict verdict);
 
 class UndoRule {
  public:
-  // Judges user records that the update changed by `move`.
-  explicit UndoRule(const PhoneMove& move) : move_(move) {}
+  // Judges user records that the update changed by `move` under `rule`.
+  explicit UndoRule(const PhoneMove& move, MoveRule rule = MoveRule::kPositional)
+      : move_(move, rule) {}
 
   // Decides on one record from the record as the backup has it (empty or shorter when the
   // backup ends before it) and the record as the file has it now. The answer depends on the
@@ -50,7 +52,7 @@ class UndoRule {
   // The record as the update writes `record` back; empty when the update leaves it alone.
   std::vector<uint8_t> AsUpdated(std::span<const uint8_t> record) const;
 
-  PhoneMove move_;  // the update's move of a phone
+  FormMove move_;  // the update's move of a phone, under the rule it was made under
 };
 
 }  // namespace zonefix

@@ -34,6 +34,9 @@ struct RunOptions {
   bool no_backup = false;           // make no backup before the first write
   std::string backup_dir;           // directory of the backup; empty: beside ALLUSERS.DAT
   std::string undo_path;            // put the phones back from this backup; empty: update
+  // Judge phones in other forms as numbers: --any-form, the plan's rule line, or for an undo
+  // the rule of the backup's plan.
+  bool any_form = false;
 };
 
 struct ProgramState {
@@ -79,15 +82,17 @@ struct ProgramState {
   std::array<uint8_t, kDataSegmentSize> DataSegment{};
 
   // --- Record rewrite and progress display (update/) ---
-  PaddedText<35> ShownName;    // name followed by blanks
-  PaddedText<35> ShownCity;    // city followed by blanks
-  PaddedText<14> VoicePhone;   // voice phone followed by blanks
-  PaddedText<14> DataPhone;    // data phone followed by blanks
-  int16_t VoiceMoved = FALSE;  // TRUE when the voice phone's area code was replaced
-  int16_t DataMoved = FALSE;   // TRUE when the data phone's area code was replaced
-  int16_t Exchange = 0;        // numeric value of a phone's characters 5 to 7
-  int32_t RecordsRead = 0;     // records shown so far
-  int32_t RecordsFixed = 0;    // records written back so far
+  PaddedText<35> ShownName;         // name followed by blanks
+  PaddedText<35> ShownCity;         // city followed by blanks
+  PaddedText<14> VoicePhone;        // voice phone followed by blanks
+  PaddedText<14> DataPhone;         // data phone followed by blanks
+  int16_t VoiceMoved = FALSE;       // TRUE when the voice phone's area code was replaced
+  int16_t DataMoved = FALSE;        // TRUE when the data phone's area code was replaced
+  int16_t Exchange = 0;             // numeric value of a phone's characters 5 to 7
+  int32_t RecordsRead = 0;          // records shown so far
+  int32_t RecordsFixed = 0;         // records written back so far
+  int32_t OtherFormsMoved = 0;      // phones listed as in another form that moved
+  int32_t OtherFormsLeftAlone = 0;  // phones listed as in another form that were left alone
 
   // --- Text screen and keyboard (screen/) ---
   int16_t ForeColour = 0;          // requested, then adapted, foreground

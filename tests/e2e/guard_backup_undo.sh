@@ -35,7 +35,7 @@ done
 run_copy plain
 [[ $status == 0 ]] || fail "rerun: status $status"
 [[ $(backups "$work/plain/WC30/DATA" | wc -l) == 1 ]] || fail "rerun: made a backup"
-[[ $(tail -n 1 "$work/plain.err") == "zonefix: 37 records read, 0 rewritten in C:\WC30\DATA\ALLUSERS.DAT; no backup made: nothing was rewritten" ]] ||
+[[ $(tail -n 1 "$work/plain.err") == "zonefix: 37 records read, 0 rewritten in C:\WC30\DATA\ALLUSERS.DAT; 2 numbers in other forms left alone, see --report; no backup made: nothing was rewritten" ]] ||
   fail "rerun: summary $(tail -n 1 "$work/plain.err")"
 
 # Taken names are passed over: every name of the next seconds exists already in --backup-dir.

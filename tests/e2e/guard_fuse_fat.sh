@@ -45,7 +45,9 @@ else
 fi
 grep -qF "; the file as it was is in $backup" "$work/c.err" || fail "update: summary: $(tail -1 "$work/c.err")"
 [[ -s $backup.plan ]] || fail "update: no plan beside the backup"
-[[ $(grep -c '^[0-9]' "$mnt/report.csv") == 21 ]] || fail "update: report: $(cat "$mnt/report.csv")"
+# The 21 records rewritten, beside the phones in other forms listed as left alone.
+[[ $(tr -d '\r' <"$mnt/report.csv" | grep -c ',moved$') == 21 ]] ||
+  fail "update: report: $(cat "$mnt/report.csv")"
 # What the image itself holds, once mounted again.
 fusermount -u "$mnt" || fail "the image cannot be unmounted"
 mount_image

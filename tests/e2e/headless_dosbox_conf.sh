@@ -16,7 +16,7 @@ run_conf() {
       "$zonefix" "$@" >"$scratch/out.txt" 2>"$scratch/err.txt") || status=$?
 }
 
-summary="zonefix: 37 records read, 21 rewritten in C:\\WC30\\DATA\\ALLUSERS.DAT"
+summary="zonefix: 37 records read, 21 rewritten in C:\\WC30\\DATA\\ALLUSERS.DAT; 2 numbers in other forms left alone, see --report"
 
 # A config as a sysop keeps it: other sections, comments, mixed case, a relative path
 # with blanks in quotes, options, an image mount and a mount below ~.

@@ -12,11 +12,11 @@ status=0
   "$zonefix" --report "$scratch/moves.csv" >&- 2>"$scratch/err.txt") || status=$?
 [[ $status -eq 0 ]] || fail "stdout closed: exit status $status"
 cmp -s "$users" "$expected" || fail "stdout closed: ALLUSERS.DAT differs from the expected file"
-[[ $(head -n 1 "$scratch/moves.csv") == $'Record,Name,City,Voice before,Voice after,Data before,Data after\r' ]] ||
+[[ $(head -n 1 "$scratch/moves.csv") == $'Record,Name,City,Voice before,Voice after,Data before,Data after,Outcome\r' ]] ||
   fail "stdout closed: report starts with $(head -c 80 "$scratch/moves.csv" | od -c | head -n 2)"
 grep -q 'Records' "$scratch/moves.csv" && fail "stdout closed: a screen was written into the report"
-[[ $(grep -c $'\r$' "$scratch/moves.csv") -eq 22 ]] ||
-  fail "stdout closed: report holds $(wc -l <"$scratch/moves.csv") lines, expected 22"
+[[ $(grep -c $'\r$' "$scratch/moves.csv") -eq 23 ]] ||
+  fail "stdout closed: report holds $(wc -l <"$scratch/moves.csv") lines, expected 23"
 
 # A link to nothing in place of ALLUSERS.DAT.
 cp "$original" "$users"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # --dry-run and --report on the sample board, headless: a dry run leaves the board as it was
 # and shows the counts of the real run that follows; the report of the real run lists exactly
-# the records that changed; an existing report file is refused before anything happens.
+# the records that changed, and the one whose phones are in other forms; an existing report
+# file is refused before anything happens.
 source "$(dirname "$0")/harness.bash"
 use_sample_board
 need python3
@@ -11,9 +12,9 @@ counts_at() {
   snapshot_with "$1" | grep -oE 'Records (Fixed|  Read): [0-9]+'
 }
 
-# Record numbers listed in report `$1`, in file order.
+# Record numbers listed in report `$1` as moved, in file order.
 reported_records() {
-  tail -n +2 "$1" | cut -d, -f1
+  tail -n +2 "$1" | grep $',moved\r$' | cut -d, -f1
 }
 
 run_board 'Yx' --dry-run --report "$scratch/dry.csv"
@@ -31,16 +32,23 @@ real_counts=$(counts_at "Telephone Area Codes Updated")
   fail "dry run showed '$dry_counts', the real run '$real_counts'"
 grep -q 'Records Fixed: 21' <<<"$real_counts" || fail "real run: '$real_counts'"
 
-# The report: a header, then one CRLF line per record that changed, in record order.
-[[ $(head -n 1 "$scratch/real.csv") == $'Record,Name,City,Voice before,Voice after,Data before,Data after\r' ]] ||
+# The report: a header, then one CRLF line per record that changed or is listed, in record
+# order; the summary counts the phones in other forms.
+[[ $(head -n 1 "$scratch/real.csv") == $'Record,Name,City,Voice before,Voice after,Data before,Data after,Outcome\r' ]] ||
   fail "report header: $(head -n 1 "$scratch/real.csv")"
 [[ $(grep -c $'\r$' "$scratch/real.csv") -eq $(wc -l <"$scratch/real.csv") ]] ||
   fail "report lines do not all end in CR LF"
 [[ $(reported_records "$scratch/real.csv") == "$(changed_records "$original" "$users")" ]] ||
   fail "report lists $(reported_records "$scratch/real.csv" | tr '\n' ' ')"
 cmp -s "$scratch/dry.csv" "$scratch/real.csv" || fail "dry-run report differs from the real one"
-grep -qx $'4,Jürgen Müller,"Ontario, CA",714-241-8800,714-241-8800,714-989-0400,909-989-0400\r' \
+grep -qx $'4,Jürgen Müller,"Ontario, CA",714-241-8800,714-241-8800,714-989-0400,909-989-0400,moved\r' \
   "$scratch/real.csv" || fail "report line of record 4 (UTF-8, quoting)"
+other_forms=$'11,Irma Peña,"Corona, CA",(714) 737-2020,(714) 737-2020,7147372021,7147372021,'
+other_forms+=$'voice: left alone: not in the 714-NNN-NNNN form / data: left alone: not in the 714-NNN-NNNN form\r'
+grep -qxF "$other_forms" "$scratch/real.csv" || fail "report line of record 11 (other forms)"
+[[ $(grep -vc $',moved\r$' "$scratch/real.csv") -eq 2 ]] || fail "report lists more than record 11"
+grep -q '21 rewritten in .*; 2 numbers in other forms left alone, see --report; the file as' "$scratch/err.txt" ||
+  fail "summary: $(tail -n 1 "$scratch/err.txt")"
 
 # An existing report file is refused before the screen or the board is touched.
 cp "$original" "$users"

@@ -9,10 +9,10 @@
 namespace zonefix {
 namespace {
 
-// A plan from its codes and its exchanges.
+// A plan from its codes, its exchanges and its rule.
 SplitPlan Plan(const std::string& old_code, const std::string& new_code,
-               const std::vector<int>& exchanges) {
-  SplitPlan plan{old_code, new_code, {}};
+               const std::vector<int>& exchanges, MoveRule rule = MoveRule::kPositional) {
+  SplitPlan plan{old_code, new_code, {}, rule};
   for (const int e : exchanges) plan.moved.set(e);
   return plan;
 }
@@ -38,6 +38,10 @@ TEST(ParsePlanTest, ReadsGoodPlans) {
        Plan("555", "556", {123})},
       {"adjacent ranges", "old 714\nnew 909\nexchanges 242-247 248-249 250\n",
        Plan("714", "909", {242, 243, 244, 245, 246, 247, 248, 249, 250})},
+      {"any-form rule", "old 555\nrule any-form\nnew 556\nexchanges 123\n",
+       Plan("555", "556", {123}, MoveRule::kAnyForm)},
+      {"positional rule", "old 555\nnew 556\nexchanges 123\nrule\tpositional \n",
+       Plan("555", "556", {123})},
   };
   for (const Case& c : cases) {
     const PlanOrError result = ParsePlan(c.text, "split.plan");
@@ -83,11 +87,16 @@ TEST(ParsePlanTest, RefusesBadPlansNamingTheLine) {
       {good + "exchanges 350-3600\n", "3: exchange 3600 in range 350-3600 is not three digits"},
       {good + "exchanges 242, 243\n", "3: separate exchanges with blanks, not commas: 242,"},
       {"Old 714\n",
-       "1: unknown line starting Old; a plan holds only old, new and exchanges lines and # "
-       "comments"},
+       "1: unknown line starting Old; a plan holds only old, new, exchanges and rule lines "
+       "and # comments"},
       {good + "exchanges 242\nsplit now\n",
-       "4: unknown line starting split; a plan holds only old, new and exchanges lines and # "
-       "comments"},
+       "4: unknown line starting split; a plan holds only old, new, exchanges and rule lines "
+       "and # comments"},
+      {good + "rule any-form\nrule positional\n", "4: rule is given twice (first on line 3)"},
+      {good + "rule\n", "3: rule takes one word, positional or any-form"},
+      {good + "rule any\n", "3: rule takes one word, positional or any-form"},
+      {good + "rule any-form positional\n", "3: rule takes one word, positional or any-form"},
+      {good + "rule any-form # moves all\n", "3: a comment must stand on a line of its own"},
       {"", "1: the plan has no \"old\" line with the area code being split"},
       {"# only a comment\n\n", "2: the plan has no \"old\" line with the area code being split"},
       {"old 714\nexchanges 242\n",
@@ -122,6 +131,22 @@ TEST(FormatPlanTest, WritesTenExchangesToALineAfterTheCodes) {
             "exchanges 109 110 111\n");
 }
 
+TEST(FormatPlanTest, OnlyTheAnyFormRuleTakesALine) {
+  const std::string positional = FormatPlan(Plan("555", "556", {123}));
+  EXPECT_EQ(FormatPlan(Plan("555", "556", {123}, MoveRule::kAnyForm)),
+            positional +
+                "# Phones in other forms, such as (555) NNN-NNNN, are read as numbers.\n"
+                "rule any-form\n");
+  EXPECT_EQ(positional.find("rule"), std::string::npos) << positional;
+}
+
+TEST(SameSplitTest, ComparesTheSplitWhateverTheRule) {
+  EXPECT_TRUE(SameSplit(Plan("555", "556", {1}), Plan("555", "556", {1}, MoveRule::kAnyForm)));
+  EXPECT_FALSE(SameSplit(Plan("555", "556", {1}), Plan("555", "557", {1})));
+  EXPECT_FALSE(SameSplit(Plan("555", "556", {1}), Plan("554", "556", {1})));
+  EXPECT_FALSE(SameSplit(Plan("555", "556", {1}), Plan("555", "556", {1, 2})));
+}
+
 TEST(FormatPlanTest, ReadsBackToTheSamePlan) {
   std::vector<int> every_seventh;
   for (int e = 0; e < kExchangeSlots; e += 7) every_seventh.push_back(e);
@@ -130,6 +155,7 @@ TEST(FormatPlanTest, ReadsBackToTheSamePlan) {
       Plan("555", "556", {0}),
       Plan("201", "973", {999}),
       Plan("000", "999", every_seventh),
+      Plan("555", "556", {0, 123}, MoveRule::kAnyForm),
   };
   for (const SplitPlan& plan : plans) {
     const std::string text = FormatPlan(plan);

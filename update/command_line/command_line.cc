@@ -63,6 +63,11 @@ std::optional<CommandLine> Plan(std::string_view value, RunOptions& options) {
   return std::nullopt;
 }
 
+std::optional<CommandLine> AnyForm(std::string_view, RunOptions& options) {
+  options.any_form = true;
+  return std::nullopt;
+}
+
 std::optional<CommandLine> ListExchanges(std::string_view, RunOptions& options) {
   options.list_exchanges = true;
   return std::nullopt;
@@ -118,6 +123,11 @@ constexpr OptionSpec kOptions[] = {
      "exchanges) in place of the built-in split; a plan that cannot be read or is wrong is "
      "refused before anything is done",
      Plan},
+    {"any-form", "",
+     "also move the phones written in another form, such as (714) 242-1234, 1-714-242-1234 "
+     "or 7142421234 judged by its real exchange, each kept in its own form; without it they "
+     "are only counted and listed in the report",
+     AnyForm},
     {"list-exchanges", "",
      "print the split plan in force, the built-in one or that of --plan, in the form of a "
      "plan file, and exit",

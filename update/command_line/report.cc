@@ -29,14 +29,13 @@ std::string ReportLine(const ReportEntry& entry, std::string_view outcome) {
     line += ',';
     line += CsvField(Utf8FromCp437(*text));
   }
-  if (!outcome.empty()) line += ',' + CsvField(Utf8FromCp437(outcome));
+  line += ',' + CsvField(Utf8FromCp437(outcome));
   line += "\r\n";
   return line;
 }
 
 std::unique_ptr<UpdateReport> UpdateReport::Create(platform::HostFileSystem& files,
-                                                   const std::string& path, std::string& problem,
-                                                   std::string_view header) {
+                                                   const std::string& path, std::string& problem) {
   const platform::HostResult created = files.CreateNew(path);
   if (!created.ok()) {
     problem = created.error == platform::HostError::kExists
@@ -46,7 +45,7 @@ std::unique_ptr<UpdateReport> UpdateReport::Create(platform::HostFileSystem& fil
   }
   std::unique_ptr<UpdateReport> report(
       new UpdateReport(files, path, static_cast<int>(created.value)));
-  if (const platform::HostResult written = report->WriteLine(header); !written.ok()) {
+  if (const platform::HostResult written = report->WriteLine(kHeader); !written.ok()) {
     problem = "zonefix: cannot write report file '" + path + "': " + written.ErrorText();
     report->Discard();  // the file is this run's own and holds no report
     return nullptr;

@@ -1,6 +1,7 @@
-// The CSV report of the records the update rewrites: a new host file named on the command
-// line, a header row, then one line per record, each handed to the host with one write
-// once its record is written, so that a run stopped part-way leaves an exact list.
+// The CSV report of the records a run rewrites or lists: a new host file named on the command
+// line, a header row, then one line per record with its outcome, each handed to the host
+// with one write once its record is written, so that a run stopped part-way leaves an exact
+// list.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,7 @@
 
 namespace zonefix {
 
-// One rewritten record as the report lists it; texts as stored, in code page 437.
+// One record as the report lists it; texts as stored, in code page 437.
 struct ReportEntry {
   uint16_t record_number = 0;  // number of the record in ALLUSERS.DAT
   Text name;                   // the user's name
@@ -32,35 +33,31 @@ std::string Utf8FromCp437(std::string_view text);
 // a double quote, CR or LF; as it is otherwise.
 std::string CsvField(std::string_view field);
 
-// The CSV line of `entry`, texts in UTF-8, ended by CR LF; `outcome`, what an undo did with
-// the record, is the last field when it is not empty.
-std::string ReportLine(const ReportEntry& entry, std::string_view outcome = {});
+// The CSV line of `entry`, texts in UTF-8, ended by CR LF; `outcome`, what the run did with
+// the record, is the last field.
+std::string ReportLine(const ReportEntry& entry, std::string_view outcome);
 
 // The report file while the program runs; closed when destroyed.
 class UpdateReport {
  public:
   // The header row every report begins with.
   static constexpr std::string_view kHeader =
-      "Record,Name,City,Voice before,Voice after,Data before,Data after\r\n";
-  // The header row of an undo's report, whose lines end with the outcome.
-  static constexpr std::string_view kUndoHeader =
       "Record,Name,City,Voice before,Voice after,Data before,Data after,Outcome\r\n";
 
-  // Creates `path`, which must not exist yet, and writes `header`. nullptr when that
-  // fails, with `problem` saying why; an existing file is left untouched, a file made here
-  // whose header could not be written is removed again.
+  // Creates `path`, which must not exist yet, and writes kHeader. nullptr when that fails,
+  // with `problem` saying why; an existing file is left untouched, a file made here whose
+  // header could not be written is removed again.
   static std::unique_ptr<UpdateReport> Create(platform::HostFileSystem& files,
-                                              const std::string& path, std::string& problem,
-                                              std::string_view header = kHeader);
+                                              const std::string& path, std::string& problem);
   ~UpdateReport();
   UpdateReport(const UpdateReport&) = delete;
   UpdateReport& operator=(const UpdateReport&) = delete;
 
-  // Writes the line of `entry`, ended by `outcome` when not empty (what an undo did with the
-  // record), with one write. On a host failure, or a line the host takes only in part, the
-  // file is cut back to its last whole line and platform::HostFault is thrown, naming the
-  // record that was rewritten but not listed.
-  void Add(const ReportEntry& entry, std::string_view outcome = {});
+  // Writes the line of `entry`, ended by `outcome` (what the run did with the record), with
+  // one write. On a host failure, or a line the host takes only in part, the file is cut back
+  // to its last whole line and platform::HostFault is thrown, naming the record that was
+  // rewritten but not listed.
+  void Add(const ReportEntry& entry, std::string_view outcome);
 
   // Closes and removes the file, for a run that ends before the update could start; the
   // report is unusable afterwards.

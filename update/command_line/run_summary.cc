@@ -26,6 +26,30 @@ std::string Counts(const ProgramState& state) {
          (state.options.dry_run ? " to rewrite" : " rewritten");
 }
 
+// What the run did with the phones in other forms, as in "; 12 numbers in other forms left
+// alone, see --report"; empty when it listed none. The positional rule leaves the other forms
+// alone and moves some phones by position only; the any-form rule moves the other forms and
+// leaves alone the phones that move by position only.
+std::string OtherFormsPart(const ProgramState& state) {
+  const std::string moved = std::to_string(state.OtherFormsMoved);
+  const std::string left_alone = std::to_string(state.OtherFormsLeftAlone);
+  std::string part;
+  if (state.options.any_form) {
+    if (state.OtherFormsMoved != 0) part = moved + " numbers in other forms moved";
+    if (state.OtherFormsLeftAlone != 0) {
+      part += part.empty() ? left_alone + " numbers in other forms left alone"
+                           : ", " + left_alone + " left alone";
+    }
+  } else {
+    if (state.OtherFormsLeftAlone != 0) part = left_alone + " numbers in other forms left alone";
+    if (state.OtherFormsMoved != 0) {
+      part += part.empty() ? moved + " numbers moved by position only"
+                           : ", " + moved + " moved by position only";
+    }
+  }
+  return part.empty() ? part : "; " + part + ", see --report";
+}
+
 }  // namespace
 
 std::string RunSummary(const ProgramState& state) {
@@ -35,7 +59,8 @@ std::string RunSummary(const ProgramState& state) {
   values.fault = std::to_string(state.FaultNumber);
   values.signal = std::to_string(state.ExitStatus - kExitSignalBase);
   values.counts = Counts(state);
-  std::string line = "zonefix: " + FillIn(RunEndRowOf(EndOf(state)).summary, values);
+  std::string line =
+      "zonefix: " + FillIn(RunEndRowOf(EndOf(state)).summary, values) + OtherFormsPart(state);
   // The backup is what the operator gives --undo, also after a run that failed on the way.
   if (!state.BackupPath.empty()) line += "; the file as it was is in " + state.BackupPath;
   // A run that would have made one but wrote nothing says why there is none; the endings that

@@ -20,4 +20,18 @@ PhoneMove PhoneMoveOf(const ProgramState& state) {
   return PhoneMove(state.OldAreaCode, state.NewAreaCode, state.MovedExchange);
 }
 
+MoveRule RuleInForce(const RunOptions& options) {
+  return options.any_form ? MoveRule::kAnyForm : MoveRule::kPositional;
+}
+
+SplitPlan PlanWithRule(const RunOptions& options) {
+  SplitPlan plan = PlanInForce(options);
+  plan.rule = RuleInForce(options);
+  return plan;
+}
+
+FormMove FormMoveOf(const ProgramState& state) {
+  return FormMove(PhoneMoveOf(state), RuleInForce(state.options));
+}
+
 }  // namespace zonefix

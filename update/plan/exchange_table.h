@@ -3,6 +3,7 @@
 // line.
 #pragma once
 
+#include "record/phone_form.h"
 #include "record/phone_move.h"
 #include "record/split_plan.h"
 #include "state/program_state.h"
@@ -18,5 +19,15 @@ void BuildExchangeTable(ProgramState& state);
 
 // The move of a phone by OldAreaCode, NewAreaCode and MovedExchange.
 PhoneMove PhoneMoveOf(const ProgramState& state);
+
+// The rule in force: any-form when `options` say so (--any-form, the rule line of the plan
+// file or, for an undo, of the backup's plan), else positional.
+MoveRule RuleInForce(const RunOptions& options);
+
+// The plan in force with the rule in force, as a plan file writes it.
+SplitPlan PlanWithRule(const RunOptions& options);
+
+// PhoneMoveOf under RuleInForce.
+FormMove FormMoveOf(const ProgramState& state);
 
 }  // namespace zonefix

@@ -56,7 +56,8 @@ class UndoWalk {
  public:
   static constexpr bool kTakesSkippedRecords = true;
 
-  explicit UndoWalk(const ProgramState& state) : rule_(PhoneMoveOf(state)) {}
+  explicit UndoWalk(const ProgramState& state)
+      : rule_(PhoneMoveOf(state), RuleInForce(state.options)) {}
 
   // Refuses a file whose records are not as long as the backup's.
   void Check(ProgramState& state) {

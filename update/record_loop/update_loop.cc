@@ -7,6 +7,7 @@
 #include "platform/files/host_file_system.h"
 #include "platform/host.h"
 #include "record/fields.h"
+#include "record/phone_form.h"
 #include "record/phone_move.h"
 #include "record/user_record.h"
 #include "state/padded_text.h"
@@ -23,19 +24,21 @@ namespace zonefix {
 namespace {
 
 // Sets `moved` from the verdict on the phone whose length byte is at `length_byte` of the
-// whole record in RecordBuffer, and Exchange when one was read.
-[[gnu::always_inline]] inline void JudgePhone(ProgramState& state, const PhoneMove& move,
+// whole record in RecordBuffer, and Exchange when one was read; true when the phone moves.
+[[gnu::always_inline]] inline bool JudgePhone(ProgramState& state, const PhoneMove& move,
                                               const uint8_t* length_byte, int16_t& moved) {
   const PhoneVerdict verdict = move.JudgeStored(length_byte);
   if (verdict.read) state.Exchange = verdict.exchange;
   moved = verdict.moves ? TRUE : FALSE;
+  return verdict.moves;
 }
 
 // Puts the phone at `field` back into its text area as shown (its text, then blanks), with
-// NewAreaCode in place of the old one when `moved` is TRUE; unless its length byte is above
-// 14: such a phone was never read, and its stored characters stay.
+// NewAreaCode in place of the old one (at `at` of the text) when `moved` is TRUE; unless its
+// length byte is above 14: such a phone was never read, and its stored characters stay.
 [[gnu::always_inline]] inline void PutPhone(ProgramState& state, const PhoneMove& move,
-                                            const UserField& field, int16_t moved) {
+                                            const UserField& field, int16_t moved,
+                                            std::size_t at = 0) {
   uint8_t* length_byte = RecordBufferBytes(state) + field.position - 1;
   if (*length_byte > field.maximum) return;
   // The blocks read and written back lie so near the start of the data segment that they
@@ -44,7 +47,7 @@ namespace {
                 kDataSegmentSize);
   char* text = reinterpret_cast<char*>(length_byte + 1);
   BlankAfter<kPhoneWidth>(text, *length_byte);
-  if (moved == TRUE) move.PutNew(text);
+  if (moved == TRUE) move.PutNew(text + at);
 }
 
 // The text of `field` as stored in RecordBuffer; empty when its length byte is 0 or too large.
@@ -52,30 +55,48 @@ Text StoredText(const ProgramState& state, const UserField& field) {
   return Text(FieldAt(RecordBufferView(state), field).text);
 }
 
-// `phone` as written back: NewAreaCode in place of the old one when `moved` is TRUE.
-Text PhoneAfter(const ProgramState& state, const Text& phone, int16_t moved) {
+// `phone` as written back: NewAreaCode in place of the old one, at `at`, when `moved` is TRUE.
+Text PhoneAfter(const ProgramState& state, const Text& phone, int16_t moved, std::size_t at) {
   if (moved != TRUE) return phone;
-  return state.NewAreaCode + phone.substr(state.NewAreaCode.size());
+  return phone.substr(0, at) + state.NewAreaCode + phone.substr(at + state.NewAreaCode.size());
 }
 
-// The report entry of the record in RecordBuffer, taken before its phones are put back.
-ReportEntry ReportEntryOf(ProgramState& state) {
+// The report entry of the record in RecordBuffer, taken before its phones are put back; the
+// new code goes at `voice_at` and `data_at` of the phones that move.
+ReportEntry ReportEntryOf(ProgramState& state, std::size_t voice_at = 0, std::size_t data_at = 0) {
   ReportEntry entry;
   entry.record_number = state.RecordNumber;
   entry.name = StoredText(state, kNameField);
   entry.city = StoredText(state, kCityField);
   entry.voice_before = StoredText(state, kVoiceField);
-  entry.voice_after = PhoneAfter(state, entry.voice_before, state.VoiceMoved);
+  entry.voice_after = PhoneAfter(state, entry.voice_before, state.VoiceMoved, voice_at);
   entry.data_before = StoredText(state, kDataField);
-  entry.data_after = PhoneAfter(state, entry.data_before, state.DataMoved);
+  entry.data_after = PhoneAfter(state, entry.data_before, state.DataMoved, data_at);
   return entry;
 }
 
-// Lists the rewritten record in the report. A report that cannot take the line names the
-// record on the screen and on standard error before its fault ends the run.
-void ListRecord(ProgramState& state, const ReportEntry& entry) {
+// The Outcome of a rewritten record whose phones are all agreed on.
+constexpr std::string_view kMovedOutcome = "moved";
+
+// The Outcome of a record with a phone in another form: what each phone that moved or is
+// listed says ("moved" for one agreed on), as "voice: ... / data: ..." when both do.
+std::string OtherFormsOutcome(const ProgramState& state, const FormVerdict& voice,
+                              const FormVerdict& data) {
+  const auto said = [&](const FormVerdict& verdict) {
+    if (verdict.form_case != FormCase::kAgreed) return FormOutcome(verdict, state.OldAreaCode);
+    return std::string(verdict.moves ? kMovedOutcome : "");
+  };
+  const std::string by_voice = said(voice);
+  const std::string by_data = said(data);
+  if (by_voice.empty() || by_data.empty()) return by_voice + by_data;
+  return "voice: " + by_voice + " / data: " + by_data;
+}
+
+// Lists the record in the report with its Outcome. A report that cannot take the line names
+// the record on the screen and on standard error before its fault ends the run.
+void ListRecord(ProgramState& state, const ReportEntry& entry, std::string_view outcome) {
   try {
-    state.Report->Add(entry);
+    state.Report->Add(entry, outcome);
   } catch (const platform::HostFault& fault) {
     const Text notice = "Record " + std::to_string(entry.record_number) +
                         " was rewritten but could not be listed in the report";
@@ -106,7 +127,38 @@ void ListRecord(ProgramState& state, const ReportEntry& entry) {
                                            ShownRecord& shown) {
   const ReportEntry entry = ReportEntryOf(state);
   RewriteMovedRecord(state, move, shown);
-  ListRecord(state, entry);
+  ListRecord(state, entry, kMovedOutcome);
+}
+
+// The step for a record with a phone that the two readings may judge apart: when one is
+// listed, counts it, moves the phones by the rule in force, rewrites the record when one
+// moves (a dry run writes nothing) and lists it in the report; true then. False, with nothing
+// done, when both phones are agreed on. Out of line: few records come here.
+[[gnu::noinline]] bool RewriteOtherForms(ProgramState& state, const FormMove& form,
+                                         ShownRecord& shown) {
+  const std::span<const uint8_t> record = RecordBufferView(state);
+  const FormVerdict voice = form.Judge(FieldAt(record, kVoiceField).text);
+  const FormVerdict data = form.Judge(FieldAt(record, kDataField).text);
+  if (voice.form_case == FormCase::kAgreed && data.form_case == FormCase::kAgreed) return false;
+  for (const FormVerdict* verdict : {&voice, &data}) {
+    if (verdict->form_case == FormCase::kAgreed) continue;
+    ++(verdict->moves ? state.OtherFormsMoved : state.OtherFormsLeftAlone);
+  }
+  state.VoiceMoved = voice.moves ? TRUE : FALSE;
+  state.DataMoved = data.moves ? TRUE : FALSE;
+  ReportEntry entry;
+  if (state.Report != nullptr) entry = ReportEntryOf(state, voice.put_at(), data.put_at());
+  if (voice.moves || data.moves) {
+    if (!state.options.dry_run) {
+      PutPhone(state, form.position(), kVoiceField, state.VoiceMoved, voice.put_at());
+      PutPhone(state, form.position(), kDataField, state.DataMoved, data.put_at());
+      WriteRecordBack(state, {shown.kept(), ShownRecord::kKeptBytes});
+    }
+    ++state.RecordsFixed;
+    shown.MarkFixed();
+  }
+  if (state.Report != nullptr) ListRecord(state, entry, OtherFormsOutcome(state, voice, data));
+  return true;
 }
 
 // The update's step for one record in RecordBuffer: shows and counts it when it has a name;
@@ -114,8 +166,9 @@ void ListRecord(ProgramState& state, const ReportEntry& entry) {
 // least kShortestUserRecord, so every field lies inside it. FieldLength is left the data
 // phone's length byte, as when each field is taken in turn. The shown values are left to
 // `shown` to write.
-[[gnu::always_inline]] inline void RewriteRecord(ProgramState& state, const PhoneMove& move,
+[[gnu::always_inline]] inline void RewriteRecord(ProgramState& state, const FormMove& form,
                                                  ShownRecord& shown) {
+  const PhoneMove& move = form.position();
   // The record's bytes are tested in place; the shown values are set from a copy of its first
   // bytes only when the screen shows them.
   const uint8_t* record = RecordBufferBytes(state);
@@ -128,9 +181,17 @@ void ListRecord(ProgramState& state, const ReportEntry& entry) {
   state.FieldLength = record[kDataField.position - 1];
   shown.MarkShownFrom(record);
 
-  JudgePhone(state, move, record + kVoiceField.position - 1, state.VoiceMoved);
-  JudgePhone(state, move, record + kDataField.position - 1, state.DataMoved);
-  if (state.VoiceMoved != TRUE && state.DataMoved != TRUE) return;
+  const bool voice_moves =
+      JudgePhone(state, move, record + kVoiceField.position - 1, state.VoiceMoved);
+  const bool data_moves =
+      JudgePhone(state, move, record + kDataField.position - 1, state.DataMoved);
+  // Both phones are looked at, with one branch for the two.
+  const bool voice_unsure = form.MayDiffer(record + kVoiceField.position - 1);
+  const bool data_unsure = form.MayDiffer(record + kDataField.position - 1);
+  if (voice_unsure | data_unsure) [[unlikely]] {
+    if (RewriteOtherForms(state, form, shown)) return;
+  }
+  if (!(voice_moves | data_moves)) return;
   if (state.Report == nullptr) {
     RewriteMovedRecord(state, move, shown);
   } else {
@@ -143,14 +204,14 @@ class UpdateWalk {
  public:
   static constexpr bool kTakesSkippedRecords = false;
 
-  explicit UpdateWalk(ProgramState& state) : shown_(state), move_(PhoneMoveOf(state)) {}
+  explicit UpdateWalk(ProgramState& state) : shown_(state), form_(FormMoveOf(state)) {}
   void Check(ProgramState&) {}
-  void Take(ProgramState& state) { RewriteRecord(state, move_, shown_); }
+  void Take(ProgramState& state) { RewriteRecord(state, form_, shown_); }
   platform::DeferredWrites* deferred_writes() { return &shown_; }
 
  private:
   ShownRecord shown_;  // the newest record's values, written when the screen is next used
-  PhoneMove move_;     // the move of the run's plan
+  FormMove form_;      // the move of the run's plan, under its rule
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "dos/dosbox_config.h"
+#include "update/plan/exchange_table.h"
 #include "update/plan/plan_file.h"
 
 namespace zonefix {
@@ -44,6 +45,8 @@ RunEnd ReadPlanOption(platform::HostFileSystem& files, RunOptions& options, RunO
   }
   objects.plan = std::move(read.plan);
   options.plan = &*objects.plan;
+  // A plan's rule line asks for what --any-form asks for.
+  if (objects.plan->rule == MoveRule::kAnyForm) options.any_form = true;
   return RunEnd::kRunning;
 }
 
@@ -85,16 +88,16 @@ RunEnd CheckBeforeScreen(platform::HostFileSystem& files, platform::FileGuard* g
       return RunEnd::kUndoRefused;
     }
     // The backup is undone only under the plan it was made under.
-    const BackupPlanCheck check = CheckBackupPlan(
-        files, options.undo_path, objects.plan ? *objects.plan : BuiltInPlan(), options.plan_path);
+    const BackupPlanCheck check =
+        CheckBackupPlan(files, options.undo_path, PlanWithRule(options), options.plan_path);
     if (!check.line.empty()) Say(errors, check.line);
     if (check.refused) return RunEnd::kUndoPlanRefused;
+    // The undo judges the records by the rule the backup was made under.
+    options.any_form = check.rule == MoveRule::kAnyForm;
     state.UndoSource = objects.undo.get();
   }
   if (!options.report_path.empty()) {
-    objects.report =
-        UpdateReport::Create(files, options.report_path, problem,
-                             objects.undo ? UpdateReport::kUndoHeader : UpdateReport::kHeader);
+    objects.report = UpdateReport::Create(files, options.report_path, problem);
     if (!objects.report) {
       Say(errors, problem);
       return RunEnd::kReportRefused;

@@ -27,6 +27,7 @@ BackupPlanCheck CheckBackupPlan(platform::HostFileSystem& files, const std::stri
   const std::string in_force_text =
       PlanInBrief(in_force, in_force_path.empty() ? "built in" : "from " + in_force_path);
   BackupPlanCheck check;
+  check.rule = in_force.rule;
   platform::HostFileInfo info;
   if (files.Stat(path, info).error == platform::HostError::kNotFound) {
     check.line =
@@ -36,10 +37,13 @@ BackupPlanCheck CheckBackupPlan(platform::HostFileSystem& files, const std::stri
     return check;
   }
   const PlanOrError made_under = ReadPlanFile(files, path);
-  check.refused = made_under.plan != in_force;
+  check.refused = !made_under.plan || !SameSplit(*made_under.plan, in_force);
   if (!made_under.plan) {
     check.line = made_under.error;
-  } else if (check.refused) {
+    return check;
+  }
+  check.rule = made_under.plan->rule;
+  if (check.refused) {
     check.line = "zonefix: " + backup_path + " was made under the plan " +
                  PlanInBrief(*made_under.plan) + ", not the plan in force, " + in_force_text +
                  "; give the same plan with --plan to undo it (--plan " + path + ")";

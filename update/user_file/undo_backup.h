@@ -47,11 +47,14 @@ class UndoBackup {
 struct BackupPlanCheck {
   bool refused = false;  // the backup was made under another plan, or its plan file is unusable
   std::string line;      // for standard error: the refusal or a note; empty when the plans agree
+  MoveRule rule = MoveRule::kPositional;  // the rule the backup was made under
 };
 
-// Compares the plan in BackupPlanPath(`backup_path`) with `in_force` (read from
-// `in_force_path`, empty for the built-in plan). A differing or unreadable plan refuses the
-// undo; a missing file (a backup copied by hand) lets it go on with a note.
+// Compares the split of the plan in BackupPlanPath(`backup_path`) with that of `in_force`
+// (read from `in_force_path`, empty for the built-in plan). A differing or unreadable plan
+// refuses the undo; a missing file (a backup copied by hand) lets it go on with a note. The
+// rule is the plan file's (positional when it has no rule line), or without a file that of
+// `in_force`.
 BackupPlanCheck CheckBackupPlan(platform::HostFileSystem& files, const std::string& backup_path,
                                 const SplitPlan& in_force, const std::string& in_force_path);
 

@@ -255,6 +255,21 @@ TEST(ParseCommandLineTest, SharedBeginningsAndRefusingHandlers) {
   ExpectCases(crowded, cases);
 }
 
+TEST(ParseCommandLineTest, AnyFormFillsItsFieldAndIsGivenInFull) {
+  RunOptions options;
+  EXPECT_EQ(ParseCommandLine({"--dry-run", "--any-form"}, options).action, kRun);
+  EXPECT_TRUE(options.any_form);
+  RunOptions plain;
+  EXPECT_EQ(ParseCommandLine({"--dry-run"}, plain).action, kRun);
+  EXPECT_FALSE(plain.any_form);
+  RunOptions ignored;
+  const CommandLine line = ParseCommandLine({"--any"}, ignored);
+  EXPECT_EQ(line.action, kMisuse);
+  EXPECT_TRUE(line.message.starts_with(
+      "zonefix: '--any' is short for --any-form; options are given in full\n"))
+      << line.message;
+}
+
 TEST(ParseCommandLineTest, GuardOptionsFillTheirFields) {
   RunOptions options;
   const CommandLine line = ParseCommandLine(
@@ -302,9 +317,10 @@ std::vector<std::string> Lines(const std::string& text) {
 
 TEST(HelpTextTest, UsageListsTheTableInOrder) {
   EXPECT_EQ(UsageText(OptionTable()),
-            "usage: zonefix [--dry-run] [--report FILE] [--plan FILE] [--list-exchanges]\n"
-            "               [--dosbox-conf FILE] [--force] [--backup-dir DIR] [--no-backup]\n"
-            "               [--undo BACKUP] [--help] [--version]\n");
+            "usage: zonefix [--dry-run] [--report FILE] [--plan FILE] [--any-form]\n"
+            "               [--list-exchanges] [--dosbox-conf FILE] [--force]\n"
+            "               [--backup-dir DIR] [--no-backup] [--undo BACKUP] [--help]\n"
+            "               [--version]\n");
 
   // A long table wraps under the first option, never inside one.
   std::vector<OptionSpec> crowded;

@@ -59,7 +59,7 @@ TEST(Utf8FromCp437Test, LettersBeyondAsciiBecomeUtf8) {
   EXPECT_EQ(Utf8FromCp437("714-242-1234"), "714-242-1234");
 }
 
-TEST(ReportLineTest, SevenFieldsInUtf8EndedByCrLf) {
+TEST(ReportLineTest, EightFieldsInUtf8EndedByCrLf) {
   const ReportEntry entry{4,
                           "O\"Brien, J\x81rgen",
                           "Ontario",
@@ -67,10 +67,12 @@ TEST(ReportLineTest, SevenFieldsInUtf8EndedByCrLf) {
                           "714-241-1234",
                           "714-989-0000",
                           "909-989-0000"};
-  EXPECT_EQ(ReportLine(entry),
+  EXPECT_EQ(ReportLine(entry, "moved"),
             "4,\"O\"\"Brien, Jürgen\",Ontario,714-241-1234,714-241-1234,714-989-0000,"
-            "909-989-0000\r\n");
-  EXPECT_EQ(ReportLine(ReportEntry{65535, "A", "", "", "", "", ""}), "65535,A,,,,,\r\n");
+            "909-989-0000,moved\r\n");
+  EXPECT_EQ(ReportLine(ReportEntry{65535, "A", "", "", "", "", ""}, ""), "65535,A,,,,,,\r\n");
+  EXPECT_EQ(ReportLine(ReportEntry{2, "A", "", "", "", "", ""}, "left alone: a, b"),
+            "2,A,,,,,,\"left alone: a, b\"\r\n");
 }
 
 TEST(UpdateReportTest, CreatesANewFileWithTheHeaderInOneWrite) {
@@ -83,8 +85,8 @@ TEST(UpdateReportTest, CreatesANewFileWithTheHeaderInOneWrite) {
   EXPECT_EQ(files.Count(HostCall::kCreateNew), 1);
   EXPECT_EQ(files.Count(HostCall::kWrite), 1);
 
-  report->Add({7, "A", "B", "714-242-0000", "909-242-0000", "", ""});
-  EXPECT_EQ(dir.ReadFile("r.csv"), kHeader + "7,A,B,714-242-0000,909-242-0000,,\r\n");
+  report->Add({7, "A", "B", "714-242-0000", "909-242-0000", "", ""}, "moved");
+  EXPECT_EQ(dir.ReadFile("r.csv"), kHeader + "7,A,B,714-242-0000,909-242-0000,,,moved\r\n");
   EXPECT_EQ(files.Count(HostCall::kWrite), 2);
 }
 
@@ -179,9 +181,9 @@ TEST(ReportedRunTest, ListsExactlyTheRewrittenRecords) {
   EXPECT_EQ(run.board.Run(), kExitUpdated);
   EXPECT_EQ(run.Report(),
             kHeader +
-                "1,\"O\"\"Brien, Pat\",\"Riverside, CA\",714-242-1234,909-242-1234,,\r\n"
+                "1,\"O\"\"Brien, Pat\",\"Riverside, CA\",714-242-1234,909-242-1234,,,moved\r\n"
                 "4,JüRGEN MöLLER,Ontario,714-241-1234,714-241-1234,714-989-0000,"
-                "909-989-0000\r\n");
+                "909-989-0000,moved\r\n");
   EXPECT_EQ(run.ReportedRecords(), RewrittenRecords(before, run.board.Users(), kLength));
 }
 
@@ -196,6 +198,51 @@ TEST(ReportedRunTest, ADryRunReportsWhatARealRunThenRewrites) {
   EXPECT_EQ(real.board.Run(), kExitUpdated);
   EXPECT_EQ(dry.Report(), real.Report());
   EXPECT_EQ(dry.ReportedRecords().size(), 2u);
+}
+
+// A board whose phones are in other forms, beside one moved plainly.
+UserFileBuilder OtherFormUsers() {
+  UserFileBuilder users(kLength);
+  users.Add({.name = "ANN", .voice = "(714) 242-1234"})
+      .Add({.name = "BOB", .voice = "714-242-0000", .data = "7141242000"})
+      .Add({.name = "CY", .voice = "714-248-0000", .data = "(909) 242-1234"})
+      .Add({.name = "DEE", .voice = "714-243-0000"});
+  return users;
+}
+
+TEST(ReportedRunTest, PhonesInOtherFormsAreListedWithWhatBecameOfThem) {
+  const std::string before = OtherFormUsers().Bytes();
+  ReportFixture run(before);
+  EXPECT_EQ(run.board.Run(), kExitUpdated);
+  EXPECT_EQ(run.Report(),
+            kHeader +
+                "1,ANN,,(714) 242-1234,(714) 242-1234,,,left alone: not in the 714-NNN-NNNN "
+                "form\r\n"
+                "2,BOB,,714-242-0000,909-242-0000,7141242000,9091242000,\"voice: moved / data: "
+                "moved by position, exchange 242; as a number its exchange is 124\"\r\n"
+                "4,DEE,,714-243-0000,909-243-0000,,,moved\r\n");
+  EXPECT_EQ(RewrittenRecords(before, run.board.Users(), kLength), (std::vector<int>{2, 4}));
+  EXPECT_EQ(run.board.state().OtherFormsLeftAlone, 1);
+  EXPECT_EQ(run.board.state().OtherFormsMoved, 1);
+
+  // A dry run lists the same.
+  ReportFixture dry(before);
+  dry.board.state().options.dry_run = true;
+  EXPECT_EQ(dry.board.Run(), kExitUpdated);
+  EXPECT_EQ(dry.board.Users(), before);
+  EXPECT_EQ(dry.Report(), run.Report());
+
+  // The any-form rule changes exactly the phones listed.
+  ReportFixture any(before);
+  any.board.state().options.any_form = true;
+  EXPECT_EQ(any.board.Run(), kExitUpdated);
+  EXPECT_EQ(any.Report(),
+            kHeader +
+                "1,ANN,,(714) 242-1234,(909) 242-1234,,,moved in its own form\r\n"
+                "2,BOB,,714-242-0000,909-242-0000,7141242000,7141242000,\"voice: moved / data: "
+                "left alone as a number, exchange 124; by position its exchange is 242\"\r\n"
+                "4,DEE,,714-243-0000,909-243-0000,,,moved\r\n");
+  EXPECT_EQ(RewrittenRecords(before, any.board.Users(), kLength), (std::vector<int>{1, 2, 4}));
 }
 
 // A stop signal that arrives once the record loop has taken `handled` records.

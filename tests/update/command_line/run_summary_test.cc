@@ -141,5 +141,55 @@ TEST(RunSummaryTest, OneLineForEachWayARunEnds) {
   }
 }
 
+TEST(RunSummaryTest, CountsThePhonesInOtherFormsBeforeTheBackup) {
+  // Record 1 stays by position but moves as a number; record 2 moves by position only.
+  UserFileBuilder users(128);
+  users.Add({.name = "ANN LEE", .voice = "(714) 242-1234", .data = "1-714-989-0000"})
+      .Add({.name = "BOB ROSS", .voice = "7141242000"});
+  const std::string file = "C:\\WC30\\DATA\\ALLUSERS.DAT";
+  const struct {
+    bool any_form;
+    std::string summary;
+  } cases[] = {
+      {false, "zonefix: 2 records read, 1 rewritten in " + file +
+                  "; 2 numbers in other forms left alone, 1 moved by position only, see --report"},
+      {true, "zonefix: 2 records read, 1 rewritten in " + file +
+                 "; 2 numbers in other forms moved, 1 left alone, see --report"},
+  };
+  for (const auto& c : cases) {
+    BoardFixture board;
+    Doubles doubles;
+    Guarded(board, doubles);
+    board.WriteBoard(users.Bytes());
+    board.console.keyboard.TypeText("Y");
+    board.state().options.any_form = c.any_form;
+    EXPECT_EQ(board.Run(), 0);
+    EXPECT_EQ(RunSummary(board.state()),
+              c.summary + "; the file as it was is in " +
+                  board.dos.temp.Path(BoardFixture::kUserFile) + ".bak");
+  }
+
+  // Each count alone.
+  const struct {
+    bool any_form;
+    int32_t moved, left_alone;
+    std::string part;
+  } alone[] = {
+      {false, 0, 12, "; 12 numbers in other forms left alone, see --report"},
+      {false, 3, 0, "; 3 numbers moved by position only, see --report"},
+      {true, 12, 0, "; 12 numbers in other forms moved, see --report"},
+      {true, 0, 3, "; 3 numbers in other forms left alone, see --report"},
+      {true, 0, 0, ""},
+  };
+  for (const auto& c : alone) {
+    ProgramState state;
+    state.UserFilePath = file;
+    state.options.any_form = c.any_form;
+    state.OtherFormsMoved = c.moved;
+    state.OtherFormsLeftAlone = c.left_alone;
+    EXPECT_EQ(RunSummary(state), "zonefix: 0 records read, 0 rewritten in " + file + c.part);
+  }
+}
+
 }  // namespace
 }  // namespace zonefix

@@ -99,8 +99,7 @@ class GuardedRuns {
     }
     std::unique_ptr<UpdateReport> csv;
     if (!report.empty()) {
-      csv = UpdateReport::Create(board_->dos.fs, backups_.Path(report), problem,
-                                 UpdateReport::kUndoHeader);
+      csv = UpdateReport::Create(board_->dos.fs, backups_.Path(report), problem);
       state.Report = csv.get();
     }
     board_->console.keyboard.Type('Y');
@@ -241,7 +240,7 @@ TEST(UndoLoopTest, LeavesRecordsTheBoardChangedAndListsThemInTheReport) {
   EXPECT_EQ(runs.board().state().RecordsFixed, 1);
 
   const std::string csv = runs.backups().ReadFile("undo.csv");
-  EXPECT_EQ(csv.substr(0, UpdateReport::kUndoHeader.size()), UpdateReport::kUndoHeader);
+  EXPECT_EQ(csv.substr(0, UpdateReport::kHeader.size()), UpdateReport::kHeader);
   for (const char* line :
        {"1,ANN LEE,Riverside,909-242-9999,909-242-9999,,,left alone: phone changed since "
         "the update\r\n",
@@ -403,6 +402,56 @@ TEST(BackupPlanCheckTest, HoldsAnUndoToThePlanItsBackupWasMadeUnder) {
   EXPECT_EQ(testing::FirstDifference(runs.Users(), original), "");
   ASSERT_NE(runs.backup(), backup);
   EXPECT_EQ(ContentOf(BackupPlanPath(runs.backup())), FormatPlan(made_up));
+}
+
+// An update made under the any-form rule says so beside its backup, and the undo that takes
+// the rule from there puts back what the positional rule would not have moved.
+TEST(BackupPlanCheckTest, TheRuleComesFromThePlanBesideTheBackup) {
+  UserFileBuilder users(128);
+  users.Add({.name = "ANN LEE", .voice = "(714) 242-1234"})
+      .Add({.name = "BOB ROSS", .voice = "714-242-0000", .data = "1-714-989-0000"})
+      .Add({.name = "CY DOE", .voice = "7141242000"});
+  const std::string original = users.Bytes();
+  GuardedRuns runs(original);
+  runs.before_run = [](BoardFixture& board) { board.state().options.any_form = true; };
+  ASSERT_EQ(runs.Update(), 0);
+  const std::string backup = runs.backup();
+  const std::string beside = BackupPlanPath(backup);
+  ASSERT_TRUE(ContentOf(beside).ends_with("\nrule any-form\n")) << ContentOf(beside);
+  const std::string updated = runs.Users();
+  ASSERT_NE(testing::FirstDifference(updated, original), "");
+
+  platform::PosixFileSystem files;
+  SplitPlan any_form = BuiltInPlan();
+  any_form.rule = MoveRule::kAnyForm;
+  // Made under the built-in split: the rule in force does not refuse it, the file's counts.
+  const BackupPlanCheck check = CheckBackupPlan(files, backup, BuiltInPlan(), "");
+  EXPECT_FALSE(check.refused) << check.line;
+  EXPECT_EQ(check.line, "");
+  EXPECT_EQ(check.rule, MoveRule::kAnyForm);
+
+  // Undone by the positional rule, the records moved in their own form are not the update's.
+  runs.before_run = [](BoardFixture& board) { board.state().options.any_form = false; };
+  ASSERT_EQ(runs.Undo(backup), 0);
+  EXPECT_NE(runs.errors().find("undo: of 3 records read, 0 put back, 2 left alone, 1 not "
+                               "changed by the update"),
+            std::string::npos)
+      << runs.errors();
+  EXPECT_EQ(runs.Users(), updated);
+  runs.before_run = [&](BoardFixture& board) { board.state().options.any_form = true; };
+  ASSERT_EQ(runs.Undo(backup), 0);
+  EXPECT_NE(runs.errors().find("undo: of 3 records read, 2 put back, 0 left alone, 1 not "
+                               "changed by the update"),
+            std::string::npos)
+      << runs.errors();
+  EXPECT_EQ(testing::FirstDifference(runs.Users(), original), "");
+
+  // An old plan file without a rule line: positional. No plan file: the rule in force.
+  std::ofstream(beside, std::ios::trunc) << FormatPlan(BuiltInPlan());
+  EXPECT_EQ(CheckBackupPlan(files, backup, any_form, "").rule, MoveRule::kPositional);
+  ASSERT_EQ(std::remove(beside.c_str()), 0);
+  EXPECT_EQ(CheckBackupPlan(files, backup, any_form, "").rule, MoveRule::kAnyForm);
+  EXPECT_EQ(CheckBackupPlan(files, backup, BuiltInPlan(), "").rule, MoveRule::kPositional);
 }
 
 }  // namespace

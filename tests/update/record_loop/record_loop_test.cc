@@ -190,6 +190,54 @@ TEST(UpdateAllRecordsTest, AreaCodesAreThoseOfTheRunWhateverTheirLength) {
   }
 }
 
+// Phones in other forms: counted and left as the positional rule leaves them, or moved in
+// their own form under the any-form rule; a record is written once, and only when a phone
+// moves.
+TEST(UpdateAllRecordsTest, PhonesInOtherFormsAreCountedAndMovedOnlyUnderTheAnyFormRule) {
+  struct Case {
+    std::string voice, data;
+    bool any_form;
+    std::optional<std::string> voiceArea;  // the voice text area afterwards; unset: as stored
+    std::optional<std::string> dataArea;   // the data text area afterwards; unset: as stored
+    int fixed, moved, left_alone;          // RecordsFixed, OtherFormsMoved, OtherFormsLeftAlone
+  };
+  const std::string blank14 = Blanks(14);
+  const Case cases[] = {
+      {"(714) 242-1234", "", false, {}, {}, 0, 0, 1},
+      {"(714) 242-1234", "", true, "(909) 242-1234", blank14, 1, 1, 0},
+      {"1-714-242-1234", "714-989-0000", false, "1-714-242-1234", "909-989-0000  ", 1, 0, 1},
+      {"1-714-242-1234", "714-989-0000", true, "1-909-242-1234", "909-989-0000  ", 1, 1, 0},
+      {"7142441234", "+1 714-2421234", true, "9092441234    ", "+1 909-2421234", 1, 2, 0},
+      // Moves by position (242) but as a number (124) it does not.
+      {"7141242000", "", false, "9091242000    ", blank14, 1, 1, 0},
+      {"7141242000", "", true, {}, {}, 0, 0, 1},
+      // Agreed on: as the positional rule has it, and not counted.
+      {"7142421234", "(714) 248-1234", true, "9092421234    ", "(714) 248-1234", 1, 0, 0},
+      {"(909) 242-1234", "714-242-12345", true, "(909) 242-1234", "909-242-12345 ", 1, 0, 0},
+      {"(909) 242-1234", "", true, {}, {}, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.voice + "/" + c.data + (c.any_form ? " any form" : ""));
+    UserFileBuilder users(120);
+    users.Add({.name = "A", .voice = c.voice, .data = c.data});
+    std::string expected = users.Bytes();
+    if (c.voiceArea) expected.replace(users.Offset(1, 78), 14, *c.voiceArea);
+    if (c.dataArea) expected.replace(users.Offset(1, 94), 14, *c.dataArea);
+
+    BoardFixture board;
+    board.state().options.any_form = c.any_form;
+    RunLoop(board, users.Bytes());
+    EXPECT_EQ(testing::FirstDifference(board.Users(), expected), "");
+    EXPECT_EQ(board.state().RecordsRead, 1);
+    EXPECT_EQ(board.state().RecordsFixed, c.fixed);
+    EXPECT_EQ(board.dos.fs.Count(HostCall::kWrite), c.fixed);
+    EXPECT_EQ(board.state().OtherFormsMoved, c.moved);
+    EXPECT_EQ(board.state().OtherFormsLeftAlone, c.left_alone);
+    EXPECT_EQ(board.screen().RowText(21, 35, 36), c.fixed ? "1 " : "  ");
+    EXPECT_EQ(ValueShown(board, 15, 14), PadOrCut(c.voice, 14));
+  }
+}
+
 TEST(UpdateAllRecordsTest, WalksRecordsAtTheirPositionsUntilAShortRead) {
   // Record length 384 (bytes 0x80 0x01): record 2 starts at 768. A passed-over record leaves
   // the screen as it was, and the trailing 100 bytes are not a record.
