@@ -63,10 +63,12 @@ whose voice or data phone lies in one of the 210 exchanges that moved from
 area code 714 to 909, showing each user on a framed 80x25 text screen.")
 
 find_program(ZONEFIX_DPKG_SHLIBDEPS dpkg-shlibdeps)
+# The terminfo library is loaded by name when a terminal is there, so no link names it.
 if(ZONEFIX_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libtinfo6")
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6, libtinfo6")
 endif()
 
 # Debian ships manual pages compressed and binaries without the compiler's .comment notes:

@@ -3,24 +3,63 @@
 // The terminfo library's header defines macros named after every capability (columns,
 // lines, ...): it is included here only, after everything else.
 #include <curses.h>
+#include <dlfcn.h>
 #include <term.h>
 #include <unistd.h>
 
 #include <string_view>
+#include <type_traits>
 
 namespace zonefix::platform {
 
 namespace {
 
+// The system's terminfo library, loaded when a terminal's entry is first asked for: a run
+// without a terminal never maps it (it would add some 200 KiB to every run's peak memory).
+// The library stays loaded for the rest of the process.
+struct TerminfoLibrary {
+  decltype(&::setupterm) setupterm = nullptr;
+  decltype(&::tigetstr) tigetstr = nullptr;
+  decltype(&::tigetnum) tigetnum = nullptr;
+  decltype(&::tiparm) tiparm = nullptr;
+  decltype(&::set_curterm) set_curterm = nullptr;
+  decltype(&::del_curterm) del_curterm = nullptr;
+
+  // Whether every routine was found.
+  bool usable() const {
+    return setupterm && tigetstr && tigetnum && tiparm && set_curterm && del_curterm;
+  }
+};
+
+// The library, loaded at the first call; its routines null when it cannot be loaded.
+const TerminfoLibrary& Terminfo() {
+  static const TerminfoLibrary library = [] {
+    TerminfoLibrary found;
+    void* handle = dlopen("libtinfo.so.6", RTLD_LAZY | RTLD_LOCAL);
+    if (handle == nullptr) return found;
+    const auto take = [handle](auto& routine, const char* name) {
+      routine = reinterpret_cast<std::remove_reference_t<decltype(routine)>>(dlsym(handle, name));
+    };
+    take(found.setupterm, "setupterm");
+    take(found.tigetstr, "tigetstr");
+    take(found.tigetnum, "tigetnum");
+    take(found.tiparm, "tiparm");
+    take(found.set_curterm, "set_curterm");
+    take(found.del_curterm, "del_curterm");
+    return found;
+  }();
+  return library;
+}
+
 // The entry loaded by setupterm, released when done.
 class LoadedEntry {
  public:
-  explicit LoadedEntry(const std::string& term) {
+  explicit LoadedEntry(const std::string& term) : lib_(Terminfo()) {
     int status = 0;
-    loaded_ = setupterm(term.c_str(), STDOUT_FILENO, &status) == OK;
+    loaded_ = lib_.usable() && lib_.setupterm(term.c_str(), STDOUT_FILENO, &status) == OK;
   }
   ~LoadedEntry() {
-    if (loaded_) del_curterm(cur_term);
+    if (loaded_) lib_.del_curterm(lib_.set_curterm(nullptr));
   }
   LoadedEntry(const LoadedEntry&) = delete;
   LoadedEntry& operator=(const LoadedEntry&) = delete;
@@ -29,7 +68,7 @@ class LoadedEntry {
 
   // The string capability `name` without its padding ("$<5>"); empty when the entry lacks it.
   std::string String(const char* name) const {
-    const char* value = tigetstr(name);
+    const char* value = lib_.tigetstr(name);
     if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
     std::string text;
     for (std::string_view rest = value; !rest.empty();) {
@@ -47,7 +86,7 @@ class LoadedEntry {
 
   // The numeric capability `name`; -1 when the entry lacks it.
   int Number(const char* name) const {
-    const int value = tigetnum(name);
+    const int value = lib_.tigetnum(name);
     return value < 0 ? -1 : value;
   }
 
@@ -55,11 +94,12 @@ class LoadedEntry {
   std::string Expanded(const char* name, int value) const {
     const std::string pattern = String(name);
     if (pattern.empty()) return {};
-    const char* expanded = tiparm(pattern.c_str(), value);
+    const char* expanded = lib_.tiparm(pattern.c_str(), value);
     return expanded == nullptr ? std::string() : std::string(expanded);
   }
 
  private:
+  const TerminfoLibrary& lib_;
   bool loaded_ = false;
 };
 
