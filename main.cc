@@ -146,7 +146,7 @@ int RunProcess(const std::vector<std::string>& arguments) {
     return RunEndRowOf(RunEnd::kTerminalRefused).status;
   }
   // Keys come from a terminal whose screen this is not: it would look hung at the prompt.
-  if (console->Traits().terminalInput && !console->Traits().terminalOutput) {
+  if (console->Traits().terminal_input && !console->Traits().terminal_output) {
     early_errors.Write(
         "zonefix: the screens go to standard output, not to this terminal; at the prompt "
         "zonefix waits here for Y or N\n");
@@ -165,7 +165,7 @@ int RunProcess(const std::vector<std::string>& arguments) {
   // After a terminal's screen, which leaves the cursor at the start of its last row, the
   // lines go below it. The run's held lines, the DOS layer's notes and the hint go to
   // standard error. A summary that cannot be written is reported there and fails the run.
-  const bool terminal = console->Traits().terminalOutput;
+  const bool terminal = console->Traits().terminal_output;
   console.reset();
   state->host = nullptr;
   const std::string summary = RunSummary(*state) + "\n";

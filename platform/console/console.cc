@@ -4,13 +4,13 @@
 
 namespace zonefix::platform {
 
-ConsoleTraits DecideConsole(bool stdinIsTerminal, bool stdoutIsTerminal,
+ConsoleTraits DecideConsole(bool stdin_is_terminal, bool stdout_is_terminal,
                             const std::optional<std::string>& term,
                             const std::optional<std::string>& no_colour) {
   ConsoleTraits traits;
-  traits.terminalInput = stdinIsTerminal;
-  traits.terminalOutput = stdoutIsTerminal && term && !term->empty() && *term != "dumb";
-  traits.colour = traits.terminalOutput && (!no_colour || no_colour->empty());
+  traits.terminal_input = stdin_is_terminal;
+  traits.terminal_output = stdout_is_terminal && term && !term->empty() && *term != "dumb";
+  traits.colour = traits.terminal_output && (!no_colour || no_colour->empty());
   return traits;
 }
 

@@ -251,8 +251,8 @@ class StopAfterRecords : public platform::StopSignal {
   StopAfterRecords(const ProgramState& state, int handled) : state_(state), handled_(handled) {}
 
   int Pending() override {
-    const bool inLoop = state_.FileHandle != 0;  // the user data file is open
-    return inLoop && state_.RecordNumber == handled_ ? SIGINT : 0;
+    const bool in_loop = state_.FileHandle != 0;  // the user data file is open
+    return in_loop && state_.RecordNumber == handled_ ? SIGINT : 0;
   }
 
  private:
