@@ -117,7 +117,7 @@ int RunProcess(const std::vector<std::string>& arguments) {
   RunEnd refused = ReadPlanOption(files, state->options, run, early_errors);
   if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
   if (state->options.list_exchanges) {
-    return PrintAnswer(FormatPlan(PlanWithRule(state->options)));
+    return PrintAnswer(FormatPlan(PlanWithRule(PlanInForce(run.plan), state->options)));
   }
   const platform::Environment& process_environment = *objects.environment;
   refused = ReadDosboxOption(files, process_environment.Get("HOME").value_or(""), state->options,
@@ -126,7 +126,7 @@ int RunProcess(const std::vector<std::string>& arguments) {
   const dos::EnvironmentWithDrives environment(process_environment, run.drives);
   dos::DosMachine machine(files, environment, state->DataSegment);
   machine.set_file_guard(objects.guard.get());
-  refused = CheckBeforeScreen(files, objects.guard.get(), machine, environment, *state, run,
+  refused = CheckBeforeScreen(files, objects.guard.get(), machine, environment, state->options, run,
                               early_errors);
   if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
   std::unique_ptr<UpdateReport>& report = run.report;
@@ -158,7 +158,7 @@ int RunProcess(const std::vector<std::string>& arguments) {
   host.guard = objects.guard.get();
   host.errors = &errors;
   state->host = &host;
-  int status = RunZonefix(*state);
+  int status = RunZonefix(*state, run);
 
   // Once the screen has ended, what happened stays: on standard output after a terminal's
   // screen, on standard error after snapshots, which keep standard output to themselves.

@@ -86,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   auto& state = board.state();
   state.UserFilePath = zonefix::fuzzing::kUserFilePath;
 
-  const bool returned = board.Run(zonefix::UpdateAllRecords);
+  const bool returned =
+      board.Run([](zonefix::ProgramState& state) { zonefix::UpdateAllRecords(state); });
   const std::string after = board.Read(zonefix::fuzzing::kUserFile);
 
   Require(after.size() == before.size(), "the file's length changed");

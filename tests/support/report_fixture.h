@@ -30,9 +30,8 @@ class ReportFixture {
     board.WriteBoard(users);
     board.console.keyboard.Type('Y');
     std::string problem;
-    report = UpdateReport::Create(report_files, ReportPath(), problem);
-    EXPECT_NE(report, nullptr) << problem;
-    board.state().Report = report.get();
+    board.run.report = UpdateReport::Create(report_files, ReportPath(), problem);
+    EXPECT_NE(board.run.report, nullptr) << problem;
   }
 
   std::string ReportPath() const { return report_dir.Path(kReportFile); }
@@ -51,10 +50,9 @@ class ReportFixture {
     return numbers;
   }
 
-  BoardFixture board;                                        // the board and its doubles
   FakeHostFileSystem report_files{Storage::kMemory};         // the report's host file system
   ScratchFiles& report_dir = report_files.memory_scratch();  // where the report file is
-  std::unique_ptr<UpdateReport> report;                      // attached to the board's state
+  BoardFixture board;  // the board and its doubles; its report, on report_files, goes first
 };
 
 // The numbers of the records (header excluded) in which two user files of records of

@@ -44,7 +44,6 @@ RunEnd ReadPlanOption(platform::HostFileSystem& files, RunOptions& options, RunO
     return RunEnd::kPlanRefused;
   }
   objects.plan = std::move(read.plan);
-  options.plan = &*objects.plan;
   // A plan's rule line asks for what --any-form asks for.
   if (objects.plan->rule == MoveRule::kAnyForm) options.any_form = true;
   return RunEnd::kRunning;
@@ -64,8 +63,7 @@ RunEnd ReadDosboxOption(platform::HostFileSystem& files, const std::string& home
 
 RunEnd CheckBeforeScreen(platform::HostFileSystem& files, platform::FileGuard* guard,
                          dos::DosMachine& machine, const dos::EnvironmentWithDrives& environment,
-                         ProgramState& state, RunObjects& objects, platform::OutputSink& errors) {
-  RunOptions& options = state.options;
+                         RunOptions& options, RunObjects& objects, platform::OutputSink& errors) {
   if (!machine.WorkingDirectoryOnDrive()) {
     Say(errors, dos::OffDrivesMessage(machine, environment));
     return RunEnd::kOffDrives;
@@ -89,12 +87,12 @@ RunEnd CheckBeforeScreen(platform::HostFileSystem& files, platform::FileGuard* g
     }
     // The backup is undone only under the plan it was made under.
     const BackupPlanCheck check =
-        CheckBackupPlan(files, options.undo_path, PlanWithRule(options), options.plan_path);
+        CheckBackupPlan(files, options.undo_path, PlanWithRule(PlanInForce(objects.plan), options),
+                        options.plan_path);
     if (!check.line.empty()) Say(errors, check.line);
     if (check.refused) return RunEnd::kUndoPlanRefused;
     // The undo judges the records by the rule the backup was made under.
     options.any_form = check.rule == MoveRule::kAnyForm;
-    state.UndoSource = objects.undo.get();
   }
   if (!options.report_path.empty()) {
     objects.report = UpdateReport::Create(files, options.report_path, problem);
@@ -102,7 +100,6 @@ RunEnd CheckBeforeScreen(platform::HostFileSystem& files, platform::FileGuard* g
       Say(errors, problem);
       return RunEnd::kReportRefused;
     }
-    state.Report = objects.report.get();
   }
   return RunEnd::kRunning;
 }

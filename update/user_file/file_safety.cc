@@ -192,7 +192,7 @@ void BackUpUserFile(ProgramState& state) {
   if (backup.ok()) {
     failure = state.host->guard
                   ->WriteNewFile(BackupPlanPath(backup.path),
-                                 FormatPlan(PlanWithRule(state.options)), user_file)
+                                 FormatPlan(PlanOfExchangeTable(state)), user_file)
                   .message;
     if (!failure.empty()) state.host->guard->RemoveFile(backup.path);
   }

@@ -139,7 +139,7 @@ TEST(RunZonefixTest, PlanCodesStandWhereTheBuiltInCodesStood) {
   plan.old_area_code = "555";
   plan.new_area_code = "556";
   BoardFixture planned;
-  planned.state().options.plan = &plan;
+  planned.run.plan = plan;
   planned.WriteBoard(WithCodes(FourUsers().Bytes(), "555", "556"));
   planned.console.keyboard.Type('Y');
   ASSERT_EQ(planned.Run(), 0);
@@ -175,7 +175,7 @@ TEST(RunZonefixTest, SmallPlanMovesItsExchangesOnly) {
   expected.replace(users.Offset(3, 94), 14, PadOrCut("5560313000", 14));
 
   BoardFixture board;
-  board.state().options.plan = &plan;
+  board.run.plan = plan;
   board.WriteBoard(users.Bytes());
   board.console.keyboard.Type('Y');
   EXPECT_EQ(board.Run(), 0);

@@ -368,7 +368,7 @@ TEST(BackupPlanTest, EveryBackupHasThePlanInForceBesideIt) {
   made_up.moved.set(242);  // ANN LEE's exchange
   for (const SplitPlan* plan : std::vector<const SplitPlan*>{nullptr, &made_up}) {
     GuardedBoard run;
-    run.board.state().options.plan = plan;
+    if (plan != nullptr) run.board.run.plan = *plan;
     EXPECT_EQ(run.board.Run(), 0);
     const std::string beside = std::string(BoardFixture::kUserFile) + ".bak.plan";
     EXPECT_EQ(run.board.dos.temp.ReadFile(beside), FormatPlan(plan ? *plan : BuiltInPlan()));
