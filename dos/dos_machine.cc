@@ -70,7 +70,7 @@ uint8_t DosMachine::Resolve(std::string_view name, ResolvedName& resolved) {
 
 void DosMachine::NoteClash(std::string_view name, const std::string& clash) {
   if (clash.empty()) return;
-  const std::string note = "zonefix: " + std::string(name) +
+  const std::string note = std::string(name) +
                            " is taken as not there: it matches more than one host entry when "
                            "case is ignored or by the emulator's short names: " +
                            clash;
@@ -309,10 +309,10 @@ std::optional<std::string> DosMachine::EnvironmentVariable(const std::string& na
   return environment_.Get(name);
 }
 
-std::string OffDrivesMessage(DosMachine& machine, const EnvironmentWithDrives& environment) {
+std::vector<std::string> OffDrivesMessage(DosMachine& machine,
+                                          const EnvironmentWithDrives& environment) {
   const std::string& working = machine.host_working_directory();
-  std::string message = "zonefix: the working directory " +
-                        (working.empty() ? "(unreadable)" : working) +
+  std::string message = "the working directory " + (working.empty() ? "(unreadable)" : working) +
                         " is not on any mapped drive";
   if (!machine.logical_working_directory().empty()) {
     message += " (reached as " + machine.logical_working_directory() + ")";
@@ -320,21 +320,23 @@ std::string OffDrivesMessage(DosMachine& machine, const EnvironmentWithDrives& e
   message +=
       "; run zonefix from the board's directory below ZONEFIX_DRIVE_C (or another "
       "ZONEFIX_DRIVE_ letter)";
+  std::vector<std::string> lines{message};
   for (int letter = 0; letter < kDriveCount; ++letter) {
     const Drive& drive = machine.drives().drive[letter];
     if (!drive.mapped()) continue;
     const std::string origin = environment.Origin(letter);
-    message += "\nzonefix: drive " + std::string(1, static_cast<char>('A' + letter)) + ": is " +
-               drive.root + ", " +
-               (origin.empty() ? "the host root, since " + DriveVariable(letter) + " is unset"
-                               : "from " + origin);
+    std::string line =
+        "drive " + std::string(1, static_cast<char>('A' + letter)) + ": is " + drive.root + ", " +
+        (origin.empty() ? "the host root, since " + DriveVariable(letter) + " is unset"
+                        : "from " + origin);
     platform::HostFileInfo info;
     if (!machine.fs_.Stat(drive.root, info).ok() ||
         info.kind != platform::HostFileKind::kDirectory) {
-      message += "; that directory does not exist";
+      line += "; that directory does not exist";
     }
+    lines.push_back(line);
   }
-  return message;
+  return lines;
 }
 
 }  // namespace zonefix::dos

@@ -220,8 +220,8 @@ class DosMachine {
   void NoteClash(std::string_view name, const std::string& clash);
 
   // Looks at the drive roots on the host.
-  friend std::string OffDrivesMessage(DosMachine& machine,
-                                      const EnvironmentWithDrives& environment);
+  friend std::vector<std::string> OffDrivesMessage(DosMachine& machine,
+                                                   const EnvironmentWithDrives& environment);
 
   platform::HostFileSystem& fs_;              // the host's files
   platform::FileGuard* guard_ = nullptr;      // locks and flushes; may be null
@@ -246,7 +246,8 @@ class DosMachine {
 // The refusal of a run whose working directory lies on no mapped drive, one line for the
 // directory and one for each mapped drive: its root, where that mapping came from (a
 // variable of `environment` or a config line), and whether the root is missing.
-std::string OffDrivesMessage(DosMachine& machine, const EnvironmentWithDrives& environment);
+std::vector<std::string> OffDrivesMessage(DosMachine& machine,
+                                          const EnvironmentWithDrives& environment);
 
 inline void EnterServiceFrame(DosMachine& dos) {
   ServiceFrameState& frame = dos.frame();

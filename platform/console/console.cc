@@ -17,9 +17,9 @@ ConsoleTraits DecideConsole(bool stdin_is_terminal, bool stdout_is_terminal,
 std::string TerminalSizeProblem(int columns, int rows) {
   if (columns <= 0 || rows <= 0) return {};
   if (columns >= kScreenColumns && rows >= kLeastTerminalRows) return {};
-  return "zonefix: the terminal is " + std::to_string(columns) + " columns by " +
-         std::to_string(rows) + " rows; it needs at least " + std::to_string(kScreenColumns) +
-         " columns and " + std::to_string(kLeastTerminalRows) + " rows";
+  return "the terminal is " + std::to_string(columns) + " columns by " + std::to_string(rows) +
+         " rows; it needs at least " + std::to_string(kScreenColumns) + " columns and " +
+         std::to_string(kLeastTerminalRows) + " rows";
 }
 
 }  // namespace zonefix::platform

@@ -5,6 +5,8 @@
 #include <array>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "dos/dos_machine.h"
 #include "support/fake_environment.h"
@@ -244,17 +246,15 @@ TEST(DriveMapTest, TheOffDrivesMessageSaysWhereEachDriveCameFrom) {
   DosMachine machine(fs, both, memory);
   ASSERT_FALSE(machine.WorkingDirectoryOnDrive());
   EXPECT_EQ(OffDrivesMessage(machine, both),
-            "zonefix: the working directory " + temp.Path("elsewhere") +
-                " is not on any mapped drive; run zonefix from the board's directory below "
-                "ZONEFIX_DRIVE_C (or another ZONEFIX_DRIVE_ letter)\n"
-                "zonefix: drive C: is " +
-                temp.Path("conf/c") +
-                ", from board.conf:7\n"
-                "zonefix: drive D: is " +
-                temp.Path("gone") +
-                ", from ZONEFIX_DRIVE_D; that directory does not exist\n"
-                "zonefix: drive E: is " +
-                temp.Path("conf/e") + ", from board.conf:8; that directory does not exist");
+            (std::vector<std::string>{
+                "the working directory " + temp.Path("elsewhere") +
+                    " is not on any mapped drive; run zonefix from the board's directory below "
+                    "ZONEFIX_DRIVE_C (or another ZONEFIX_DRIVE_ letter)",
+                "drive C: is " + temp.Path("conf/c") + ", from board.conf:7",
+                "drive D: is " + temp.Path("gone") +
+                    ", from ZONEFIX_DRIVE_D; that directory does not exist",
+                "drive E: is " + temp.Path("conf/e") +
+                    ", from board.conf:8; that directory does not exist"}));
 
   // Drive C left unset is the host root.
   FakeEnvironment bare;
@@ -263,9 +263,11 @@ TEST(DriveMapTest, TheOffDrivesMessageSaysWhereEachDriveCameFrom) {
   other.SetWorkingDirectory("");
   DosMachine unread(other, none, memory);
   EXPECT_EQ(OffDrivesMessage(unread, none),
-            "zonefix: the working directory (unreadable) is not on any mapped drive; run zonefix "
-            "from the board's directory below ZONEFIX_DRIVE_C (or another ZONEFIX_DRIVE_ "
-            "letter)\nzonefix: drive C: is /, the host root, since ZONEFIX_DRIVE_C is unset");
+            (std::vector<std::string>{
+                "the working directory (unreadable) is not on any mapped drive; run zonefix "
+                "from the board's directory below ZONEFIX_DRIVE_C (or another ZONEFIX_DRIVE_ "
+                "letter)",
+                "drive C: is /, the host root, since ZONEFIX_DRIVE_C is unset"}));
 }
 #endif  // _WIN32
 

@@ -102,7 +102,7 @@ void ListRecord(ProgramState& state, UpdateReport& report, const ReportEntry& en
     const Text notice = "Record " + std::to_string(entry.record_number) +
                         " was rewritten but could not be listed in the report";
     ShowNotice(state, notice);
-    state.host->dos->AddNote("zonefix: " + notice + ": " + fault.result().ErrorText());
+    state.host->dos->AddNote(notice + ": " + fault.result().ErrorText());
     throw;
   }
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "dos/dosbox_config.h"
+#include "state/program_line.h"
 #include "update/plan/exchange_table.h"
 #include "update/plan/plan_file.h"
 
@@ -10,9 +11,9 @@ namespace zonefix {
 
 namespace {
 
-// Writes `line` and a line end on `errors`.
+// Writes `line` on `errors` as zonefix's line.
 void Say(platform::OutputSink& errors, const std::string& line) {
-  errors.Write(line + "\n");
+  errors.Write(ProgramLine(line));
 }
 
 // Why --backup-dir cannot take the backup a run is to make; empty when it can. --no-backup
@@ -65,16 +66,16 @@ RunEnd CheckBeforeScreen(platform::HostFileSystem& files, platform::FileGuard* g
                          dos::DosMachine& machine, const dos::EnvironmentWithDrives& environment,
                          RunOptions& options, RunObjects& objects, platform::OutputSink& errors) {
   if (!machine.WorkingDirectoryOnDrive()) {
-    Say(errors, dos::OffDrivesMessage(machine, environment));
+    for (const std::string& line : dos::OffDrivesMessage(machine, environment)) Say(errors, line);
     return RunEnd::kOffDrives;
   }
   if (!options.backup_dir.empty()) {
     const std::string problem = BackupDirectoryProblem(files, guard, options);
     // A dry run makes no backup: it says how a real run would end and goes on.
     if (!problem.empty() && options.dry_run) {
-      Say(errors, "zonefix: " + problem + "; a real run would be refused");
+      Say(errors, problem + "; a real run would be refused");
     } else if (!problem.empty()) {
-      Say(errors, "zonefix: " + problem);
+      Say(errors, problem);
       return RunEnd::kBackupDirRefused;
     }
   }

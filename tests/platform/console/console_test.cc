@@ -38,7 +38,7 @@ TEST(ConsoleTest, RefusesATerminalSmallerThanTheScreen) {
   EXPECT_EQ(TerminalSizeProblem(200, 60), "");
   EXPECT_EQ(TerminalSizeProblem(0, 0), "");  // size unknown
   EXPECT_EQ(TerminalSizeProblem(79, 25),
-            "zonefix: the terminal is 79 columns by 25 rows; it needs at least 80 columns and 24 "
+            "the terminal is 79 columns by 25 rows; it needs at least 80 columns and 24 "
             "rows");
   EXPECT_NE(TerminalSizeProblem(80, 23), "");
 }

@@ -357,7 +357,7 @@ TEST(BackupPlanCheckTest, HoldsAnUndoToThePlanItsBackupWasMadeUnder) {
     bool refused;
     std::string line;
   };
-  const std::string other_plan = "zonefix: " + backup +
+  const std::string other_plan = backup +
                                  " was made under the plan 714 -> 909 (2 exchanges), not the plan "
                                  "in force, ";
   const std::string advice = "; give the same plan with --plan to undo it (--plan " + beside + ")";
@@ -382,13 +382,13 @@ TEST(BackupPlanCheckTest, HoldsAnUndoToThePlanItsBackupWasMadeUnder) {
   std::ofstream(beside, std::ios::trunc) << "old 714\n";
   const BackupPlanCheck broken = CheckBackupPlan(files, backup, made_up, "split.plan");
   EXPECT_TRUE(broken.refused);
-  EXPECT_EQ(broken.line.rfind("zonefix: " + beside + ":", 0), 0u) << broken.line;
+  EXPECT_EQ(broken.line.rfind(beside + ":", 0), 0u) << broken.line;
 
   // A backup copied by hand, without its plan file: the undo goes on with the plan in force.
   ASSERT_EQ(std::remove(beside.c_str()), 0);
   const BackupPlanCheck missing = CheckBackupPlan(files, backup, made_up, "split.plan");
   EXPECT_FALSE(missing.refused);
-  EXPECT_EQ(missing.line, "zonefix: " + backup + " has no " + beside +
+  EXPECT_EQ(missing.line, backup + " has no " + beside +
                               " beside it to say which plan it was made under; undoing with the "
                               "plan in force, 714 -> 909 (2 exchanges, from split.plan)");
 

@@ -15,6 +15,7 @@
 #include "errors/run_end.h"
 #include "platform/console/stop_signal.h"
 #include "platform/host.h"
+#include "state/program_line.h"
 #include "support/board_fixture.h"
 #include "support/fake_file_guard.h"
 #include "support/recording_output.h"
@@ -279,7 +280,9 @@ TEST(RunEndTableTest, EveryWayARunEndsShowsItsLinesAndStatus) {
       if (!c.screen.empty()) {
         EXPECT_TRUE(b.Shows(c.screen)) << c.screen;
       }
-      std::string summary = RunSummary(b.board.state());
+      // The summary line as written, without its line end and the backup's name.
+      std::string summary = ProgramLine(RunSummary(b.board.state()));
+      summary.pop_back();
       summary = summary.substr(0, summary.find("; the file as it was is in "));
       EXPECT_EQ(summary, c.summary);
       EXPECT_LE(summary.substr(0, summary.find(kNoBackup)).size(), 80u);
