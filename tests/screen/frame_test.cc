@@ -30,7 +30,7 @@ TEST_F(FrameTest, MessageIsCentredOnColumnFortyAndCutToSeventySix) {
   struct Case {
     std::string text;
     int start_column;
-    std::size_t keptLength;
+    std::size_t kept_length;
   };
   const Case cases[] = {
       {"", 40, 0},
@@ -49,9 +49,9 @@ TEST_F(FrameTest, MessageIsCentredOnColumnFortyAndCutToSeventySix) {
     ShowMessage(state);
     EXPECT_EQ(state.MessageText, c.text.substr(0, 76)) << c.text.size();
     EXPECT_EQ(console.screen.CursorRow(), 9);
-    EXPECT_EQ(console.screen.CursorColumn(), c.start_column + static_cast<int>(c.keptLength));
+    EXPECT_EQ(console.screen.CursorColumn(), c.start_column + static_cast<int>(c.kept_length));
     std::string row(80, ' ');
-    row.replace(c.start_column - 1, c.keptLength, c.text.substr(0, 76));
+    row.replace(c.start_column - 1, c.kept_length, c.text.substr(0, 76));
     EXPECT_EQ(console.screen.RowText(9), row) << c.text.size();
   }
 }
