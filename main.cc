@@ -20,6 +20,7 @@
 #include "platform/files/read_ahead_file_system.h"
 #include "platform/host.h"
 #include "record/split_plan.h"
+#include "state/program_line.h"
 #include "state/program_state.h"
 #include "update/command_line/command_line.h"
 #include "update/command_line/report.h"
@@ -65,7 +66,7 @@ constexpr double kEndWriteSeconds = 0.3;
 
 // The line that reports a failed write of the program's own output, for `reason`.
 std::string WriteErrorLine(const std::string& reason) {
-  return "zonefix: write error: " + reason + "\n";
+  return zonefix::ProgramLine("write error: " + reason);
 }
 
 // Prints an answer (--help, --version, --list-exchanges) on standard output: 0 when it was
@@ -117,7 +118,7 @@ int RunProcess(const std::vector<std::string>& arguments) {
   RunEnd refused = ReadPlanOption(files, state->options, run, early_errors);
   if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
   if (state->options.list_exchanges) {
-    return PrintAnswer(FormatPlan(PlanWithRule(state->options)));
+    return PrintAnswer(FormatPlan(PlanWithRule(PlanInForce(run.plan), state->options)));
   }
   const platform::Environment& process_environment = *objects.environment;
   refused = ReadDosboxOption(files, process_environment.Get("HOME").value_or(""), state->options,
@@ -126,7 +127,7 @@ int RunProcess(const std::vector<std::string>& arguments) {
   const dos::EnvironmentWithDrives environment(process_environment, run.drives);
   dos::DosMachine machine(files, environment, state->DataSegment);
   machine.set_file_guard(objects.guard.get());
-  refused = CheckBeforeScreen(files, objects.guard.get(), machine, environment, *state, run,
+  refused = CheckBeforeScreen(files, objects.guard.get(), machine, environment, state->options, run,
                               early_errors);
   if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
   std::unique_ptr<UpdateReport>& report = run.report;
@@ -142,14 +143,14 @@ int RunProcess(const std::vector<std::string>& arguments) {
   }
   if (!console) {
     if (report) report->Discard();
-    early_errors.Write(problem + "\n");
+    early_errors.Write(ProgramLine(problem));
     return RunEndRowOf(RunEnd::kTerminalRefused).status;
   }
   // Keys come from a terminal whose screen this is not: it would look hung at the prompt.
-  if (console->Traits().terminalInput && !console->Traits().terminalOutput) {
+  if (console->Traits().terminal_input && !console->Traits().terminal_output) {
     early_errors.Write(
-        "zonefix: the screens go to standard output, not to this terminal; at the prompt "
-        "zonefix waits here for Y or N\n");
+        ProgramLine("the screens go to standard output, not to this terminal; at the prompt "
+                    "zonefix waits here for Y or N"));
   }
   HeldErrorLines errors;
   Host host;
@@ -158,17 +159,17 @@ int RunProcess(const std::vector<std::string>& arguments) {
   host.guard = objects.guard.get();
   host.errors = &errors;
   state->host = &host;
-  int status = RunZonefix(*state);
+  int status = RunZonefix(*state, run);
 
   // Once the screen has ended, what happened stays: on standard output after a terminal's
   // screen, on standard error after snapshots, which keep standard output to themselves.
   // After a terminal's screen, which leaves the cursor at the start of its last row, the
   // lines go below it. The run's held lines, the DOS layer's notes and the hint go to
   // standard error. A summary that cannot be written is reported there and fails the run.
-  const bool terminal = console->Traits().terminalOutput;
+  const bool terminal = console->Traits().terminal_output;
   console.reset();
   state->host = nullptr;
-  const std::string summary = RunSummary(*state) + "\n";
+  const std::string summary = ProgramLine(RunSummary(*state));
   std::string unwritten;  // why the summary line could not be written
   if (terminal) {
     unwritten = WriteStandard(StandardStream::kOutput, "\n\n", kEndWriteSeconds);
@@ -183,10 +184,12 @@ int RunProcess(const std::vector<std::string>& arguments) {
     WriteStandard(StandardStream::kError, WriteErrorLine(unwritten), kEndWriteSeconds);
     status = std::max(status, kExitNothingDone);
   }
-  for (const std::string& note : machine.notes()) std::fprintf(stderr, "%s\n", note.c_str());
+  for (const std::string& note : machine.notes()) {
+    std::fprintf(stderr, "%s", ProgramLine(note).c_str());
+  }
   const std::string hint =
       BoardNotFoundHint(*state, !environment.Get("ZONEFIX_DRIVE_C").value_or("").empty());
-  if (!hint.empty()) WriteStandard(StandardStream::kError, hint + "\n", kEndWriteSeconds);
+  if (!hint.empty()) WriteStandard(StandardStream::kError, ProgramLine(hint), kEndWriteSeconds);
   return status;
 }
 
@@ -198,7 +201,7 @@ int main(int argc, char** argv) {
     return RunProcess(zonefix::HostArguments(argc, argv));
   } catch (const std::exception& failure) {
     // Only the host's own set-up can fail here; the run reports its faults on the screen.
-    std::fprintf(stderr, "zonefix: %s\n", failure.what());
+    std::fprintf(stderr, "%s", zonefix::ProgramLine(failure.what()).c_str());
     return zonefix::kExitFault;
   }
 }

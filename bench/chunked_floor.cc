@@ -23,8 +23,8 @@ int main(int argc, char** argv) {
   long length = 0;
   if (!floor_record::OpenBoard(argc, argv, "chunked_floor", moved, fd, length)) return 1;
 
-  const long perChunk = kChunkBytes / length;
-  std::vector<uint8_t> chunk(static_cast<std::size_t>(perChunk * length));
+  const long per_chunk = kChunkBytes / length;
+  std::vector<uint8_t> chunk(static_cast<std::size_t>(per_chunk * length));
   long read = 0, fixed = 0, number = 1;
   for (bool more = true; more && number <= 65535;) {
     const ssize_t got = pread(fd, chunk.data(), chunk.size(), number * length);

@@ -45,12 +45,12 @@ inline bool IsLive(const uint8_t* record) {
          record[zonefix::testing::kNameField.at] != 0;
 }
 
-// True when the phone at `lengthAt` starts with 714 and names a moved exchange; patches it.
-inline bool MovePhone(uint8_t* record, std::size_t lengthAt, const MovedTable& moved) {
-  if (record[lengthAt] > kPhoneArea) return false;
+// True when the phone at `length_at` starts with 714 and names a moved exchange; patches it.
+inline bool MovePhone(uint8_t* record, std::size_t length_at, const MovedTable& moved) {
+  if (record[length_at] > kPhoneArea) return false;
   uint8_t text[kPhoneArea];
   std::memset(text, ' ', sizeof text);
-  std::memcpy(text, record + lengthAt + 1, record[lengthAt]);
+  std::memcpy(text, record + length_at + 1, record[length_at]);
   if (std::memcmp(text, "714", 3) != 0) return false;
   int exchange = 0;
   for (int i = 4; i < 7; ++i) {
@@ -58,7 +58,7 @@ inline bool MovePhone(uint8_t* record, std::size_t lengthAt, const MovedTable& m
     exchange = exchange * 10 + (text[i] - '0');
   }
   if (!moved[exchange]) return false;
-  std::memcpy(record + lengthAt + 1, "909", 3);
+  std::memcpy(record + length_at + 1, "909", 3);
   return true;
 }
 

@@ -8,12 +8,12 @@ namespace zonefix::dos {
 namespace {
 
 // The work of DosDirectory for one function code; the error it ends with.
-int16_t DirectoryByCode(DosMachine& dos, int16_t code, uint8_t driveNumber, Text& text) {
+int16_t DirectoryByCode(DosMachine& dos, int16_t code, uint8_t drive_number, Text& text) {
   switch (code) {
     case 1: {
       if (text.empty()) return kServiceOk;
       std::string directory;
-      const int16_t error = DosCallResult(dos, dos.GetCurrentDirectory(driveNumber, directory));
+      const int16_t error = DosCallResult(dos, dos.GetCurrentDirectory(drive_number, directory));
       if (error != kServiceOk) return error;
       // The text keeps its length; a directory too long for it is not written.
       if (directory.size() + 1 > text.size()) return ServiceErrorFor(kPathNotFound);
@@ -22,8 +22,8 @@ int16_t DirectoryByCode(DosMachine& dos, int16_t code, uint8_t driveNumber, Text
       return kServiceOk;
     }
     case 2: {
-      if (driveNumber != 0) {
-        const int16_t error = DosCallResult(dos, dos.SelectDisk(driveNumber - 1));
+      if (drive_number != 0) {
+        const int16_t error = DosCallResult(dos, dos.SelectDisk(drive_number - 1));
         if (error != kServiceOk) return error;
       }
       if (text.empty()) return kServiceOk;
@@ -44,10 +44,10 @@ int16_t DirectoryByCode(DosMachine& dos, int16_t code, uint8_t driveNumber, Text
 
 void DosDirectory(DosMachine& dos, int16_t& function, int16_t& drive, Text& text, int16_t& error) {
   FramedService frame(dos);
-  const uint8_t driveNumber = static_cast<uint8_t>(drive & 0xFF);
-  error = DirectoryByCode(dos, function, driveNumber, text);
-  const uint16_t defaultDrive = static_cast<uint16_t>(dos.CurrentDisk() + 1);
-  drive = static_cast<int16_t>((static_cast<uint16_t>(drive) & 0xFF00) | defaultDrive);
+  const uint8_t drive_number = static_cast<uint8_t>(drive & 0xFF);
+  error = DirectoryByCode(dos, function, drive_number, text);
+  const uint16_t default_drive = static_cast<uint16_t>(dos.CurrentDisk() + 1);
+  drive = static_cast<int16_t>((static_cast<uint16_t>(drive) & 0xFF00) | default_drive);
 }
 
 void DosVersion(DosMachine& dos, int16_t& version) {

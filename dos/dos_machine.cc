@@ -16,10 +16,10 @@ uint16_t AttributeOf(const platform::HostDirEntry& entry) {
   return attribute;
 }
 
-// Whether a search with `attribute` includes an entry with `entryAttribute`.
-bool AttributeAdmits(uint16_t attribute, uint16_t entryAttribute) {
+// Whether a search with `attribute` includes an entry with `entry_attribute`.
+bool AttributeAdmits(uint16_t attribute, uint16_t entry_attribute) {
   const uint16_t special = kAttributeHidden | kAttributeSystem | kAttributeDirectory;
-  return (entryAttribute & special & ~attribute) == 0;
+  return (entry_attribute & special & ~attribute) == 0;
 }
 
 // Whether `path` is an absolute POSIX path without "." and ".." components.
@@ -37,8 +37,8 @@ bool PlainAbsolutePath(std::string_view path) {
 }  // namespace
 
 DosMachine::DosMachine(platform::HostFileSystem& fs, const platform::Environment& environment,
-                       std::span<uint8_t> dataSegment)
-    : fs_(fs), environment_(environment), memory_(dataSegment) {
+                       std::span<uint8_t> data_segment)
+    : fs_(fs), environment_(environment), memory_(data_segment) {
   if (!fs_.CurrentDirectory(working_directory_).ok()) working_directory_.clear();
   const CanonicalPath canonical = [this](const std::string& path) -> std::optional<std::string> {
     std::string resolved;
@@ -70,7 +70,7 @@ uint8_t DosMachine::Resolve(std::string_view name, ResolvedName& resolved) {
 
 void DosMachine::NoteClash(std::string_view name, const std::string& clash) {
   if (clash.empty()) return;
-  const std::string note = "zonefix: " + std::string(name) +
+  const std::string note = std::string(name) +
                            " is taken as not there: it matches more than one host entry when "
                            "case is ignored or by the emulator's short names: " +
                            clash;
@@ -153,11 +153,11 @@ DosReply DosMachine::OpenFile(std::string_view name, uint8_t mode) {
   if (!handles_.HasRoom()) return DosReply{kTooManyOpenFiles, 0};
   ResolvedName resolved;
   if (const uint8_t error = Resolve(name, resolved); error != kDosOk) return DosReply{error, 0};
-  const platform::HostAccess hostAccess = access == 0   ? platform::HostAccess::kRead
-                                          : access == 1 ? platform::HostAccess::kWrite
-                                                        : platform::HostAccess::kReadWrite;
+  const platform::HostAccess host_access = access == 0   ? platform::HostAccess::kRead
+                                           : access == 1 ? platform::HostAccess::kWrite
+                                                         : platform::HostAccess::kReadWrite;
   if (!resolved.exists) return DosReply{kFileNotFound, 0};
-  const platform::HostResult opened = fs_.Open(HostPathOf(drives_, resolved), hostAccess);
+  const platform::HostResult opened = fs_.Open(HostPathOf(drives_, resolved), host_access);
   if (!opened.ok()) return HostFailure(opened);
   const int fd = static_cast<int>(opened.value);
   // A file opened for writing is held against every other writer until it is closed.
@@ -233,19 +233,19 @@ DosReply DosMachine::DeviceInformation(uint16_t handle) {
 DosReply DosMachine::MoveFilePointer(uint16_t handle, uint8_t method, uint32_t offset) {
   OpenHandle* open = handles_.Find(handle);
   if (open == nullptr) return DosReply{kInvalidHandle, 0};
-  const int64_t signedOffset = static_cast<int32_t>(offset);
+  const int64_t signed_offset = static_cast<int32_t>(offset);
   int64_t moved = 0;
   switch (method) {
     case 0:
       moved = offset;
       break;
     case 1:
-      moved = open->position + signedOffset;
+      moved = open->position + signed_offset;
       break;
     case 2: {
       const platform::HostResult size = fs_.Size(open->fd);
       if (!size.ok()) return HostFailure(size);
-      moved = size.value + signedOffset;
+      moved = size.value + signed_offset;
       break;
     }
     default:
@@ -274,16 +274,16 @@ DosReply DosMachine::FindFirst(std::string_view name, uint16_t attribute, Search
   if (!directory.exists || directory.kind != platform::HostFileKind::kDirectory) {
     return DosReply{kPathNotFound, 0};
   }
-  const std::string hostDirectory = HostPathOf(drives_, directory);
+  const std::string host_directory = HostPathOf(drives_, directory);
   std::vector<platform::HostDirEntry> entries;
   if (HasWildcard(pattern)) {
-    const platform::HostResult listed = fs_.ListDirectory(hostDirectory, entries);
+    const platform::HostResult listed = fs_.ListDirectory(host_directory, entries);
     if (!listed.ok()) return HostFailure(listed);
   } else if (!pattern.empty()) {
     platform::HostDirEntry entry;
     bool found = false;
     std::string clash;
-    const uint8_t error = FindHostName(fs_, hostDirectory, pattern, entry, found, clash);
+    const uint8_t error = FindHostName(fs_, host_directory, pattern, entry, found, clash);
     NoteClash(name, clash);
     if (error != kDosOk) return DosReply{error, 0};
     if (found) entries.push_back(entry);
@@ -309,10 +309,10 @@ std::optional<std::string> DosMachine::EnvironmentVariable(const std::string& na
   return environment_.Get(name);
 }
 
-std::string OffDrivesMessage(DosMachine& machine, const EnvironmentWithDrives& environment) {
+std::vector<std::string> OffDrivesMessage(DosMachine& machine,
+                                          const EnvironmentWithDrives& environment) {
   const std::string& working = machine.host_working_directory();
-  std::string message = "zonefix: the working directory " +
-                        (working.empty() ? "(unreadable)" : working) +
+  std::string message = "the working directory " + (working.empty() ? "(unreadable)" : working) +
                         " is not on any mapped drive";
   if (!machine.logical_working_directory().empty()) {
     message += " (reached as " + machine.logical_working_directory() + ")";
@@ -320,21 +320,23 @@ std::string OffDrivesMessage(DosMachine& machine, const EnvironmentWithDrives& e
   message +=
       "; run zonefix from the board's directory below ZONEFIX_DRIVE_C (or another "
       "ZONEFIX_DRIVE_ letter)";
+  std::vector<std::string> lines{message};
   for (int letter = 0; letter < kDriveCount; ++letter) {
     const Drive& drive = machine.drives().drive[letter];
     if (!drive.mapped()) continue;
     const std::string origin = environment.Origin(letter);
-    message += "\nzonefix: drive " + std::string(1, static_cast<char>('A' + letter)) + ": is " +
-               drive.root + ", " +
-               (origin.empty() ? "the host root, since " + DriveVariable(letter) + " is unset"
-                               : "from " + origin);
+    std::string line =
+        "drive " + std::string(1, static_cast<char>('A' + letter)) + ": is " + drive.root + ", " +
+        (origin.empty() ? "the host root, since " + DriveVariable(letter) + " is unset"
+                        : "from " + origin);
     platform::HostFileInfo info;
     if (!machine.fs_.Stat(drive.root, info).ok() ||
         info.kind != platform::HostFileKind::kDirectory) {
-      message += "; that directory does not exist";
+      line += "; that directory does not exist";
     }
+    lines.push_back(line);
   }
-  return message;
+  return lines;
 }
 
 }  // namespace zonefix::dos

@@ -68,11 +68,11 @@ struct SearchPathAreas {
 
 class DosMachine {
  public:
-  // A machine over `fs` and `environment`, whose data segment is `dataSegment` (at most
+  // A machine over `fs` and `environment`, whose data segment is `data_segment` (at most
   // 64 KiB). The drives come from ZONEFIX_DRIVE_* and the host's working directory, as PWD
   // names it where PWD is absolute, without "." and "..", and the same directory.
   DosMachine(platform::HostFileSystem& fs, const platform::Environment& environment,
-             std::span<uint8_t> dataSegment);
+             std::span<uint8_t> data_segment);
   // Closes every handle still open, as DOS does when a program ends.
   ~DosMachine();
   DosMachine(const DosMachine&) = delete;
@@ -174,7 +174,7 @@ class DosMachine {
   const Drives& drives() const { return drives_; }
   // Whether the host's working directory lies on a mapped drive. When it does not, the
   // default drive is C at its root, which is no place to look for a board's files.
-  bool WorkingDirectoryOnDrive() const { return drives_.holdsWorking; }
+  bool WorkingDirectoryOnDrive() const { return drives_.holds_working; }
   // The host's working directory the drives were mapped from; empty when it was unreadable.
   const std::string& host_working_directory() const { return working_directory_; }
   // The same directory as PWD names it through links, when that was usable; else empty.
@@ -220,8 +220,8 @@ class DosMachine {
   void NoteClash(std::string_view name, const std::string& clash);
 
   // Looks at the drive roots on the host.
-  friend std::string OffDrivesMessage(DosMachine& machine,
-                                      const EnvironmentWithDrives& environment);
+  friend std::vector<std::string> OffDrivesMessage(DosMachine& machine,
+                                                   const EnvironmentWithDrives& environment);
 
   platform::HostFileSystem& fs_;              // the host's files
   platform::FileGuard* guard_ = nullptr;      // locks and flushes; may be null
@@ -246,7 +246,8 @@ class DosMachine {
 // The refusal of a run whose working directory lies on no mapped drive, one line for the
 // directory and one for each mapped drive: its root, where that mapping came from (a
 // variable of `environment` or a config line), and whether the root is missing.
-std::string OffDrivesMessage(DosMachine& machine, const EnvironmentWithDrives& environment);
+std::vector<std::string> OffDrivesMessage(DosMachine& machine,
+                                          const EnvironmentWithDrives& environment);
 
 inline void EnterServiceFrame(DosMachine& dos) {
   ServiceFrameState& frame = dos.frame();

@@ -272,7 +272,7 @@ std::optional<ConfiguredDrives> ReadDosboxDrives(platform::HostFileSystem& files
   constexpr std::size_t kConfigLimit = 1 << 20;
   const platform::TextFileRead text = platform::ReadTextFile(files, path, kConfigLimit);
   if (!text.text) {
-    messages.push_back("zonefix: cannot read the DOSBox config " + path + ": " + text.reason);
+    messages.push_back("cannot read the DOSBox config " + path + ": " + text.reason);
     return std::nullopt;
   }
   std::error_code error;
@@ -290,8 +290,7 @@ std::optional<ConfiguredDrives> ReadDosboxDrives(platform::HostFileSystem& files
       *text.text, absolute.parent_path().lexically_normal().string(), home_directory, place);
   for (const ConfigRemark& note : found.notes) messages.push_back(RemarkLine(path, note));
   if (found.mounts.empty()) {
-    messages.push_back("zonefix: " + path +
-                       ": no mount line of a host directory in its [autoexec] section");
+    messages.push_back(path + ": no mount line of a host directory in its [autoexec] section");
     return std::nullopt;
   }
   ConfiguredDrives drives;
@@ -303,8 +302,7 @@ std::optional<ConfiguredDrives> ReadDosboxDrives(platform::HostFileSystem& files
 }
 
 std::string RemarkLine(std::string_view file_name, const ConfigRemark& remark) {
-  return "zonefix: " + std::string(file_name) + ":" + std::to_string(remark.line) + ": " +
-         remark.what;
+  return std::string(file_name) + ":" + std::to_string(remark.line) + ": " + remark.what;
 }
 
 }  // namespace zonefix::dos

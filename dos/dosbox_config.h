@@ -89,7 +89,7 @@ std::optional<ConfiguredDrives> ReadDosboxDrives(platform::HostFileSystem& files
                                                  std::string_view home_directory,
                                                  std::vector<std::string>& messages);
 
-// "zonefix: FILE:LINE: what", the form in which the caller shows a remark.
+// "FILE:LINE: what", the form in which the caller shows a remark.
 std::string RemarkLine(std::string_view file_name, const ConfigRemark& remark);
 
 }  // namespace zonefix::dos

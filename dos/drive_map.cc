@@ -105,13 +105,13 @@ std::string EnvironmentWithDrives::Origin(int letter) const {
   return {};
 }
 
-Drives MapDrives(const platform::Environment& environment, const std::string& workingDirectory,
-                 const CanonicalPath& canonical, const std::string& logicalDirectory) {
+Drives MapDrives(const platform::Environment& environment, const std::string& working_directory,
+                 const CanonicalPath& canonical, const std::string& logical_directory) {
   using Components = std::vector<std::string>;
   Drives drives;
   // The host's path form is that of its working directory: "C:\..." on Windows.
-  const bool windows = IsWindowsForm(workingDirectory);
-  const Components working = HostComponents(workingDirectory);
+  const bool windows = IsWindowsForm(working_directory);
+  const Components working = HostComponents(working_directory);
   // Each mapped drive's root with its links resolved, then as written where that differs
   // but names the same directory (which a working directory reached through links, as the
   // shell shows it, may lie below).
@@ -123,7 +123,7 @@ Drives MapDrives(const platform::Environment& environment, const std::string& wo
     if (windows && IsSeparator(value.front(), true) && !IsWindowsForm(value)) {
       value.insert(0, working.front());  // "\dir": on the working directory's volume
     } else if (windows ? !IsWindowsForm(value) : value.front() != '/') {
-      value.insert(0, workingDirectory + (windows ? '\\' : '/'));
+      value.insert(0, working_directory + (windows ? '\\' : '/'));
     }
     const std::optional<std::string> resolved = canonical(value);
     roots[letter].push_back(HostComponents(resolved.value_or(value)));
@@ -146,21 +146,21 @@ Drives MapDrives(const platform::Environment& environment, const std::string& wo
                                       [windows](const std::string& a, const std::string& b) {
                                         return SameComponent(a, b, windows);
                                       });
-        if (holds && (!drives.holdsWorking || root.size() > deepest)) {
-          drives.holdsWorking = true;
+        if (holds && (!drives.holds_working || root.size() > deepest)) {
+          drives.holds_working = true;
           deepest = root.size();
           drives.current = letter;
         }
       }
     }
-    if (drives.holdsWorking) {
+    if (drives.holds_working) {
       drives.drive[drives.current].directory.assign(directory.begin() + static_cast<long>(deepest),
                                                     directory.end());
     }
   };
   // The logical working directory first, then the one without links.
-  if (!logicalDirectory.empty()) holding(HostComponents(logicalDirectory), 2);
-  if (!drives.holdsWorking && !workingDirectory.empty()) holding(working, 1);
+  if (!logical_directory.empty()) holding(HostComponents(logical_directory), 2);
+  if (!drives.holds_working && !working_directory.empty()) holding(working, 1);
   return drives;
 }
 

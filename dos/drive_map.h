@@ -27,23 +27,23 @@ struct Drive {
 struct Drives {
   std::array<Drive, kDriveCount> drive;  // A to Z
   int current = kDriveC;                 // the default drive, 0 = A
-  bool holdsWorking = false;             // whether the default drive holds the working directory
+  bool holds_working = false;            // whether the default drive holds the working directory
 };
 
 // The host path of an existing `path` with its links resolved; nothing when there is none.
 using CanonicalPath = std::function<std::optional<std::string>(const std::string& path)>;
 
 // Drives from ZONEFIX_DRIVE_A .. ZONEFIX_DRIVE_Z (drive C is "/" when its variable is unset,
-// "C:\" when `workingDirectory` is a Windows path, whose names compare without case);
-// relative roots are taken below `workingDirectory`, and each root is taken in its
-// `canonical` form when it has one, since `workingDirectory` comes without links. The
+// "C:\" when `working_directory` is a Windows path, whose names compare without case);
+// relative roots are taken below `working_directory`, and each root is taken in its
+// `canonical` form when it has one, since `working_directory` comes without links. The
 // default drive is the mapped drive whose root holds the working directory, the deepest root
-// winning, its current directory the rest of it: first `logicalDirectory` (the same
+// winning, its current directory the rest of it: first `logical_directory` (the same
 // directory reached through links, as the shell shows it; empty for none), held by a root
-// in its canonical form or as written, then `workingDirectory`. When no root holds either,
+// in its canonical form or as written, then `working_directory`. When no root holds either,
 // C at its root. Every other drive starts at its root.
-Drives MapDrives(const platform::Environment& environment, const std::string& workingDirectory,
-                 const CanonicalPath& canonical, const std::string& logicalDirectory = "");
+Drives MapDrives(const platform::Environment& environment, const std::string& working_directory,
+                 const CanonicalPath& canonical, const std::string& logical_directory = "");
 
 // The name of the variable that maps drive `letter` (0 = A): "ZONEFIX_DRIVE_A" and so on.
 std::string DriveVariable(int letter);

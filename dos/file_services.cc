@@ -28,10 +28,10 @@ std::array<uint8_t, kBlockHeaderSize> BlockHeader(uint16_t segment, uint16_t off
 }
 
 // Opens or creates the file for DosOpen's codes 0 to 3; the error of the first failing call.
-int16_t OpenByCode(DosMachine& dos, uint16_t code, std::string_view name, int16_t accessMode,
+int16_t OpenByCode(DosMachine& dos, uint16_t code, std::string_view name, int16_t access_mode,
                    int16_t attribute, int16_t& handle) {
   const DosReply opened = code == 1 ? dos.CreateFile(name, static_cast<uint16_t>(attribute))
-                                    : dos.OpenFile(name, static_cast<uint8_t>(accessMode & 0xFF));
+                                    : dos.OpenFile(name, static_cast<uint8_t>(access_mode & 0xFF));
   if (const int16_t error = DosCallResult(dos, opened); error != kServiceOk) return error;
   handle = static_cast<int16_t>(opened.value);
   if (code != 3) return kServiceOk;
@@ -70,7 +70,7 @@ int16_t Transfer(DosMachine& dos, uint16_t handle, uint16_t code, uint32_t posit
 
 }  // namespace
 
-void DosOpen(DosMachine& dos, int16_t& function, const Text& name, int16_t& accessMode,
+void DosOpen(DosMachine& dos, int16_t& function, const Text& name, int16_t& access_mode,
              int16_t& attribute, int16_t& handle, int16_t& error) {
   FramedService frame(dos);
   if (name.empty()) {
@@ -82,7 +82,7 @@ void DosOpen(DosMachine& dos, int16_t& function, const Text& name, int16_t& acce
     error = kBadOpenFunction;
     return;
   }
-  error = OpenByCode(dos, code, DosNameOf(name), accessMode, attribute, handle);
+  error = OpenByCode(dos, code, DosNameOf(name), access_mode, attribute, handle);
 }
 
 void DosFileSize(DosMachine& dos, int16_t& handle, uint32_t& size, int16_t& error) {

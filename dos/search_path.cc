@@ -63,8 +63,8 @@ std::vector<std::string> PathEntries(std::string_view value) {
   std::vector<std::string> entries;
   std::string entry;
   for (char c : value) {
-    const bool driveColon = c == ':' && entry.size() == 1 && IsLetter(entry[0]);
-    if (c == ';' || (c == ':' && !driveColon)) {
+    const bool drive_colon = c == ':' && entry.size() == 1 && IsLetter(entry[0]);
+    if (c == ';' || (c == ':' && !drive_colon)) {
       if (!entry.empty()) entries.push_back(entry);
       entry.clear();
     } else {

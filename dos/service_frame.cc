@@ -4,8 +4,8 @@
 
 namespace zonefix::dos {
 
-int CriticalErrorHandler::OnCriticalError(uint8_t deviceCode) {
-  frame_.CriticalErrorCode = deviceCode;
+int CriticalErrorHandler::OnCriticalError(uint8_t device_code) {
+  frame_.CriticalErrorCode = device_code;
   return platform::kActionFail;
 }
 

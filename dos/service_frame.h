@@ -29,7 +29,7 @@ class CriticalErrorHandler : public platform::CriticalErrorHook {
   explicit CriticalErrorHandler(ServiceFrameState& frame) : frame_(frame) {}
 
   // Records the low 8 bits of the device code and tells the host to fail the call.
-  int OnCriticalError(uint8_t deviceCode) override;
+  int OnCriticalError(uint8_t device_code) override;
 
  private:
   ServiceFrameState& frame_;  // where the code is recorded

@@ -11,7 +11,7 @@
 namespace zonefix::dos {
 
 // Opens (codes 0, 2, 3), creates (1) or, with an empty name, closes a file by handle.
-void DosOpen(DosMachine& dos, int16_t& function, const Text& name, int16_t& accessMode,
+void DosOpen(DosMachine& dos, int16_t& function, const Text& name, int16_t& access_mode,
              int16_t& attribute, int16_t& handle, int16_t& error);
 
 // Gives the file's size and rewinds it to its start.

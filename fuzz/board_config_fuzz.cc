@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   zonefix::fuzzing::FuzzBoard board(config, {});
   auto& state = board.state();
   state.UserFilePath = zonefix::fuzzing::kUserFilePath;
-  const zonefix::Text defaultPath = state.UserFilePath;
+  const zonefix::Text default_path = state.UserFilePath;
 
   bool found = false;
   const bool returned = board.Run([&](zonefix::ProgramState& s) {
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const uint8_t directory_length = ByteAt(config, kDirectoryLength);
   zonefix::Text name;
   if (name_length <= 30) name = TextAt(config, kNameLength, name_length);
-  zonefix::Text path = defaultPath;
+  zonefix::Text path = default_path;
   if (name_length >= 1 && directory_length >= 1) {
     path = (directory_length <= 60 ? TextAt(config, kDirectoryLength, directory_length) : "") +
            "ALLUSERS.DAT";

@@ -51,9 +51,9 @@ bool InjectFault(FuzzBoard& board, uint8_t plan) {
 }
 
 // The phone's text area as a rewrite puts it back, with the area code kept or moved.
-std::string Padded(std::string_view record, std::size_t lengthAt, bool moved) {
-  const std::size_t length = static_cast<uint8_t>(record[lengthAt]);
-  std::string text(record.substr(lengthAt + 1, length));
+std::string Padded(std::string_view record, std::size_t length_at, bool moved) {
+  const std::size_t length = static_cast<uint8_t>(record[length_at]);
+  std::string text(record.substr(length_at + 1, length));
   text.resize(kPhoneArea, ' ');
   if (moved && text.starts_with("714")) text.replace(0, 3, "909");
   return text;
@@ -86,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   auto& state = board.state();
   state.UserFilePath = zonefix::fuzzing::kUserFilePath;
 
-  const bool returned = board.Run(zonefix::UpdateAllRecords);
+  const bool returned =
+      board.Run([](zonefix::ProgramState& state) { zonefix::UpdateAllRecords(state); });
   const std::string after = board.Read(zonefix::fuzzing::kUserFile);
 
   Require(after.size() == before.size(), "the file's length changed");
@@ -107,9 +108,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::size_t offset = length == 0 ? at : at % length;
     const bool whole = length != 0 && (number + 1) * length <= before.size();
     const auto inside = [&](TextField f) { return offset > f.at && offset <= f.at + f.area; };
-    const bool inPhone = inside(kVoiceField) || inside(kDataField);
+    const bool in_phone = inside(kVoiceField) || inside(kDataField);
     if (before[at] != after[at]) {
-      Require(number >= 1 && whole && inPhone, "a byte outside the phone areas changed");
+      Require(number >= 1 && whole && in_phone, "a byte outside the phone areas changed");
     }
   }
   if (length >= kShortestRecord) {

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   const zonefix::PlanOrError result = zonefix::ParsePlan(text, "fuzz.plan");
   if (!result.plan) {
-    Require(result.error.starts_with("zonefix: fuzz.plan:"), "the error does not name the file");
+    Require(result.error.starts_with("fuzz.plan:"), "the error does not name the file");
     Require(result.error.find_first_of("\r\n") == std::string::npos, "the error is not one line");
     return 0;
   }

@@ -220,7 +220,7 @@ class PlanReader {
 
   // Records the fault on the current line; always false.
   bool Fail(const std::string& what) {
-    error_ = "zonefix: " + std::string(file_name_) + ":" + std::to_string(line_) + ": " + what;
+    error_ = std::string(file_name_) + ":" + std::to_string(line_) + ": " + what;
     return false;
   }
 

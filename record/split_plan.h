@@ -29,7 +29,7 @@ bool SameSplit(const SplitPlan& a, const SplitPlan& b);
 // The outcome of reading a plan: the plan, or a one-line message saying why it was refused.
 struct PlanOrError {
   std::optional<SplitPlan> plan;  // empty when the text was refused
-  std::string error;              // "zonefix: FILE:LINE: what is wrong" when refused
+  std::string error;              // "FILE:LINE: what is wrong" when refused
 };
 
 // The built-in split: the area code being split, the code that replaces it and the 210

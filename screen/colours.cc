@@ -48,7 +48,7 @@ DisplayProbe ProbeDisplay(ProgramState& state) {
   probe.video_mode = 3;
   probe.columns = platform::kScreenColumns;
   probe.rows = platform::kScreenRows;
-  probe.memoryKb = 256;
+  probe.memory_kb = 256;
   const platform::Screen* screen = state.host->screen;
   probe.adapter_flags = screen != nullptr && screen->ColourDisplay() ? kColourAdapterFound : 0;
   return probe;

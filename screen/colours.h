@@ -12,7 +12,7 @@ struct DisplayProbe {
   uint16_t video_mode = 0;     // current video mode
   uint16_t columns = 0;        // text columns
   uint16_t rows = 0;           // text rows
-  uint16_t memoryKb = 0;       // display memory in kilobytes (EGA class only)
+  uint16_t memory_kb = 0;      // display memory in kilobytes (EGA class only)
   uint16_t adapter_flags = 0;  // 0 when no display adapter was recognised
 };
 

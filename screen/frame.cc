@@ -60,17 +60,17 @@ void ShowTitleFrame(ProgramState& state) {
     screen.MoveCursor(row, kFrameRightColumn);
     screen.WriteText(side);
   }
-  int separatorRow = 0;  // none until a title line is shown
+  int separator_row = 0;  // none until a title line is shown
   for (int k = 1; k <= 3; ++k) {
     const Text& title = state.TitleLines[k - 1];
     if (title.empty()) continue;
     state.MessageText = title;
     screen.MoveToRow(k + 1);
     ShowMessage(state);
-    separatorRow = k + 2;
+    separator_row = k + 2;
   }
-  if (separatorRow == 0) return;
-  screen.MoveCursor(separatorRow, 1);
+  if (separator_row == 0) return;
+  screen.MoveCursor(separator_row, 1);
   screen.WriteText(FrameEdge(kTeeRight, kTeeLeft));
 }
 

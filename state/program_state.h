@@ -13,9 +13,6 @@
 namespace zonefix {
 
 struct Host;  // the devices of the run: platform/host.h
-class UpdateReport;
-class UndoBackup;
-struct SplitPlan;  // a split read from a plan file: record/split_plan.h
 
 // Size of the program's data segment, into which DOS transfers blocks.
 inline constexpr std::size_t kDataSegmentSize = 65536;
@@ -24,16 +21,15 @@ inline constexpr uint16_t kRecordBufferOffset = 0;
 
 // Options of the command line (none change the original behaviour unless given).
 struct RunOptions {
-  bool dry_run = false;             // read and count, write nothing
-  std::string report_path;          // CSV report of rewritten records; empty for none
-  std::string plan_path;            // plan file of another split; empty for the built-in one
-  bool list_exchanges = false;      // print the plan in force instead of running
-  const SplitPlan* plan = nullptr;  // the split read from plan_path; nullptr for the built-in
-  std::string dosbox_config_path;   // emulator config whose mounts map drives; empty for none
-  bool force = false;               // go on although another process holds ALLUSERS.DAT
-  bool no_backup = false;           // make no backup before the first write
-  std::string backup_dir;           // directory of the backup; empty: beside ALLUSERS.DAT
-  std::string undo_path;            // put the phones back from this backup; empty: update
+  bool dry_run = false;            // read and count, write nothing
+  std::string report_path;         // CSV report of rewritten records; empty for none
+  std::string plan_path;           // plan file of another split; empty for the built-in one
+  bool list_exchanges = false;     // print the plan in force instead of running
+  std::string dosbox_config_path;  // emulator config whose mounts map drives; empty for none
+  bool force = false;              // go on although another process holds ALLUSERS.DAT
+  bool no_backup = false;          // make no backup before the first write
+  std::string backup_dir;          // directory of the backup; empty: beside ALLUSERS.DAT
+  std::string undo_path;           // put the phones back from this backup; empty: update
   // Judge phones in other forms as numbers: --any-form, the plan's rule line, or for an undo
   // the rule of the backup's plan.
   bool any_form = false;
@@ -44,14 +40,12 @@ struct ProgramState {
   RunOptions options;
 
   // --- Run sequence (update/) ---
-  Text UserFilePath;               // path of ALLUSERS.DAT
-  int ExitStatus = 0;              // status the outermost run function returns
-  int16_t EndReason = 0;           // how the run ended: a RunEnd of errors/run_end.h; 0 running
-  UpdateReport* Report = nullptr;  // CSV report of rewritten records; nullptr for none
-  int16_t ConfigFound = FALSE;     // RODEDEZU.DAT was found (the run summary tells the ends apart)
-  Text BackupPath;                 // host path of the backup this run made; empty for none
-  int16_t BackupDue = FALSE;       // TRUE while a backup is to be made before the first write
-  UndoBackup* UndoSource = nullptr;  // the backup an undo reads; nullptr for an update
+  Text UserFilePath;            // path of ALLUSERS.DAT
+  int ExitStatus = 0;           // status the outermost run function returns
+  int16_t EndReason = 0;        // how the run ended: a RunEnd of errors/run_end.h; 0 running
+  int16_t ConfigFound = FALSE;  // RODEDEZU.DAT was found (the run summary tells the ends apart)
+  Text BackupPath;              // host path of the backup this run made; empty for none
+  int16_t BackupDue = FALSE;    // TRUE while a backup is to be made before the first write
 
   // --- Exchange table (update/) ---
   Text OldAreaCode;                           // "714", or the plan's old code

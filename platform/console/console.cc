@@ -4,22 +4,22 @@
 
 namespace zonefix::platform {
 
-ConsoleTraits DecideConsole(bool stdinIsTerminal, bool stdoutIsTerminal,
+ConsoleTraits DecideConsole(bool stdin_is_terminal, bool stdout_is_terminal,
                             const std::optional<std::string>& term,
                             const std::optional<std::string>& no_colour) {
   ConsoleTraits traits;
-  traits.terminalInput = stdinIsTerminal;
-  traits.terminalOutput = stdoutIsTerminal && term && !term->empty() && *term != "dumb";
-  traits.colour = traits.terminalOutput && (!no_colour || no_colour->empty());
+  traits.terminal_input = stdin_is_terminal;
+  traits.terminal_output = stdout_is_terminal && term && !term->empty() && *term != "dumb";
+  traits.colour = traits.terminal_output && (!no_colour || no_colour->empty());
   return traits;
 }
 
 std::string TerminalSizeProblem(int columns, int rows) {
   if (columns <= 0 || rows <= 0) return {};
   if (columns >= kScreenColumns && rows >= kLeastTerminalRows) return {};
-  return "zonefix: the terminal is " + std::to_string(columns) + " columns by " +
-         std::to_string(rows) + " rows; it needs at least " + std::to_string(kScreenColumns) +
-         " columns and " + std::to_string(kLeastTerminalRows) + " rows";
+  return "the terminal is " + std::to_string(columns) + " columns by " + std::to_string(rows) +
+         " rows; it needs at least " + std::to_string(kScreenColumns) + " columns and " +
+         std::to_string(kLeastTerminalRows) + " rows";
 }
 
 }  // namespace zonefix::platform

@@ -1,6 +1,6 @@
 // The real console of the process: screen on standard output, keyboard on standard input,
 // clock, tone and stop signals, decided once at start and put back when it ends. The
-// decisions are host-neutral (console.cc); each host builds the parts in its own file
+// decisions are host-neutral (console.cc); each host builds the devices in its own file
 // (posix_console.cc).
 #pragma once
 
@@ -16,16 +16,16 @@ namespace zonefix::platform {
 
 // What the process has, from its descriptors and environment.
 struct ConsoleTraits {
-  bool terminalInput = false;   // standard input is a terminal: raw mode, key sequences
-  bool terminalOutput = false;  // standard output is a usable terminal: drawn with sequences
-  bool colour = false;          // the terminal shows colours
-  std::string charset;          // the output's character set, as the locale gives it; empty: UTF-8
-  TerminalAbilities abilities;  // the sequences the output terminal takes
+  bool terminal_input = false;   // standard input is a terminal: raw mode, key sequences
+  bool terminal_output = false;  // standard output is a usable terminal: drawn with sequences
+  bool colour = false;           // the terminal shows colours
+  std::string charset;           // the output's character set, as the locale gives it; empty: UTF-8
+  TerminalAbilities abilities;   // the sequences the output terminal takes
 };
 
 // A terminal counts for the screen only with TERM set and not "dumb"; NO_COLOR, when set and
 // not empty, turns the colours off (an empty NO_COLOR leaves them on, as its convention says).
-ConsoleTraits DecideConsole(bool stdinIsTerminal, bool stdoutIsTerminal,
+ConsoleTraits DecideConsole(bool stdin_is_terminal, bool stdout_is_terminal,
                             const std::optional<std::string>& term,
                             const std::optional<std::string>& no_colour);
 
@@ -51,11 +51,11 @@ class Console {
   const ConsoleTraits& Traits() const { return traits_; }
 
  private:
-  struct Parts;
+  struct Devices;
   explicit Console(const ConsoleTraits& traits);
 
   ConsoleTraits traits_;
-  std::unique_ptr<Parts> parts_;  // the real host objects, built in order
+  std::unique_ptr<Devices> devices_;  // the real host devices, built in order
 };
 
 }  // namespace zonefix::platform

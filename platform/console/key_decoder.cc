@@ -111,10 +111,10 @@ DecodedKey DecodeCsi(std::string_view bytes, bool complete) {
     return Swallowed(4);
   }
   int number = 0;
-  bool firstParameter = true;
+  bool first_parameter = true;
   while (at < bytes.size() && bytes[at] >= 0x30 && bytes[at] <= 0x3F) {
-    if (bytes[at] == ';') firstParameter = false;
-    if (firstParameter && bytes[at] >= '0' && bytes[at] <= '9' && number < 1000) {
+    if (bytes[at] == ';') first_parameter = false;
+    if (first_parameter && bytes[at] >= '0' && bytes[at] <= '9' && number < 1000) {
       number = number * 10 + (bytes[at] - '0');
     }
     ++at;

@@ -25,17 +25,17 @@ constexpr int kOutputFd = STDOUT_FILENO;
 }  // namespace
 
 // Declared in the order they are built; destroyed in reverse, the signal handlers last.
-struct Console::Parts {
-  explicit Parts(const ConsoleTraits& traits)
-      : rawMode(traits.terminalInput ? kInputFd : -1),
+struct Console::Devices {
+  explicit Devices(const ConsoleTraits& traits)
+      : raw_mode(traits.terminal_input ? kInputFd : -1),
         output(kOutputFd, &stop),
-        keyboard(kInputFd, traits.terminalInput ? KeyInput::kTerminal : KeyInput::kBytes, &stop),
+        keyboard(kInputFd, traits.terminal_input ? KeyInput::kTerminal : KeyInput::kBytes, &stop),
         clock(&stop),
         glyphs(GlyphsInCharset(traits.charset.empty() ? "UTF-8" : traits.charset)) {
-    if (traits.terminalOutput) {
+    if (traits.terminal_output) {
       auto terminal = std::make_unique<TerminalRenderer>(output, traits.colour, SteadySeconds,
                                                          glyphs, traits.abilities);
-      terminalRenderer = terminal.get();
+      terminal_renderer = terminal.get();
       tone = std::make_unique<BellTone>(*terminal);
       renderer = std::move(terminal);
       SetRescueOutput(kOutputFd, traits.abilities.cursor_visibility);
@@ -46,7 +46,7 @@ struct Console::Parts {
     screen = std::make_unique<CellScreen>(*renderer);
     // Back from a job stop the terminal shows what others left, and after a resize the
     // screen must fit anew: repaint every cell.
-    if (terminalRenderer != nullptr) {
+    if (terminal_renderer != nullptr) {
       FitTerminal();
       stop.set_on_resume([this] {
         FitTerminal();
@@ -60,20 +60,20 @@ struct Console::Parts {
     winsize size{};
     if (RealPosixConsoleSyscalls().window_size(kOutputFd, &size) == 0 && size.ws_col > 0 &&
         size.ws_row > 0) {
-      terminalRenderer->set_terminal_size(size.ws_col, size.ws_row);
+      terminal_renderer->set_terminal_size(size.ws_col, size.ws_row);
     } else {
-      terminalRenderer->Invalidate();
+      terminal_renderer->Invalidate();
     }
   }
 
   PosixSignalStop stop;
-  PosixRawMode rawMode;  // of the keyboard's terminal, when it is one
+  PosixRawMode raw_mode;  // of the keyboard's terminal, when it is one
   PosixOutput output;
   PosixKeyboard keyboard;
   PosixClock clock;
   GlyphSet glyphs;  // the screen's glyphs in the locale's character set
   std::unique_ptr<Renderer> renderer;
-  TerminalRenderer* terminalRenderer = nullptr;  // the renderer when it is a terminal one
+  TerminalRenderer* terminal_renderer = nullptr;  // the renderer when it is a terminal one
   std::unique_ptr<Tone> tone;
   std::unique_ptr<CellScreen> screen;
 };
@@ -85,14 +85,14 @@ std::unique_ptr<Console> Console::Open(const Environment& environment, std::stri
   traits.charset = LocaleCharset(environment);
   // What the terminal takes is asked once, here; a terminal whose entry offers no cursor
   // addressing (or has no entry) gets the plain snapshots.
-  if (traits.terminalOutput) {
+  if (traits.terminal_output) {
     const std::optional<TerminalAbilities> abilities =
         TerminfoAbilities(environment.Get("TERM").value_or(""));
-    traits.terminalOutput = abilities.has_value();
+    traits.terminal_output = abilities.has_value();
     traits.colour = traits.colour && abilities && abilities->colours;
     if (abilities) traits.abilities = *abilities;
   }
-  if (traits.terminalOutput) {
+  if (traits.terminal_output) {
     winsize size{};
     if (sys.window_size(kOutputFd, &size) == 0) {
       error = TerminalSizeProblem(size.ws_col, size.ws_row);
@@ -104,20 +104,20 @@ std::unique_ptr<Console> Console::Open(const Environment& environment, std::stri
 }
 
 Console::Console(const ConsoleTraits& traits)
-    : traits_(traits), parts_(std::make_unique<Parts>(traits)) {}
+    : traits_(traits), devices_(std::make_unique<Devices>(traits)) {}
 
 Console::~Console() {
-  parts_->screen->Present(PresentReason::kEnd);
-  if (parts_->terminalRenderer != nullptr) parts_->terminalRenderer->Finish();
+  devices_->screen->Present(PresentReason::kEnd);
+  if (devices_->terminal_renderer != nullptr) devices_->terminal_renderer->Finish();
   SetRescueOutput(-1);
 }
 
 void Console::Attach(Host& host) {
-  host.screen = parts_->screen.get();
-  host.keyboard = &parts_->keyboard;
-  host.clock = &parts_->clock;
-  host.tone = parts_->tone.get();
-  host.stop = &parts_->stop;
+  host.screen = devices_->screen.get();
+  host.keyboard = &devices_->keyboard;
+  host.clock = &devices_->clock;
+  host.tone = devices_->tone.get();
+  host.stop = &devices_->stop;
 }
 
 }  // namespace zonefix::platform

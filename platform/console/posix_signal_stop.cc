@@ -11,9 +11,9 @@ namespace zonefix::platform {
 
 namespace {
 
-volatile sig_atomic_t pendingStop = 0;   // the first stop signal received, 0 for none
-volatile sig_atomic_t resumed = 0;       // continued after a stop or resized: redraw the screen
-volatile sig_atomic_t wakeWriteFd = -1;  // write end of the wake pipe, -1 for none
+volatile sig_atomic_t pending_stop = 0;    // the first stop signal received, 0 for none
+volatile sig_atomic_t resumed = 0;         // continued after a stop or resized: redraw the screen
+volatile sig_atomic_t wake_write_fd = -1;  // write end of the wake pipe, -1 for none
 
 constexpr int kStopSignals[] = {
     SIGINT,    SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,
@@ -32,8 +32,8 @@ constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
 // already wakes every wait.
 void Wake() {
   const int saved = errno;
-  if (wakeWriteFd >= 0) {
-    [[maybe_unused]] const ssize_t written = ::write(wakeWriteFd, "!", 1);
+  if (wake_write_fd >= 0) {
+    [[maybe_unused]] const ssize_t written = ::write(wake_write_fd, "!", 1);
   }
   errno = saved;
 }
@@ -46,8 +46,8 @@ void DieBy(int signal) {
 }
 
 void OnStop(int signal) {
-  if (pendingStop == 0) {
-    pendingStop = signal;
+  if (pending_stop == 0) {
+    pending_stop = signal;
     Wake();
     return;
   }
@@ -107,12 +107,12 @@ void IgnoreWriteSignals() {
 }
 
 PosixSignalStop::PosixSignalStop(const PosixConsoleSyscalls& sys) : sys_(sys) {
-  pendingStop = 0;
+  pending_stop = 0;
   resumed = 0;
   if (sys_.pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0) {
     wake_[0] = wake_[1] = -1;
   }
-  wakeWriteFd = wake_[1];
+  wake_write_fd = wake_[1];
   for (int signal : kStopSignals) Install(signal, OnStop);
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) Install(signal, OnStop);
   for (int signal : kFatalSignals) Install(signal, OnFatal);
@@ -124,7 +124,7 @@ PosixSignalStop::PosixSignalStop(const PosixConsoleSyscalls& sys) : sys_(sys) {
 
 PosixSignalStop::~PosixSignalStop() {
   for (const Saved& saved : saved_) sys_.sigaction(saved.signal, &saved.previous, nullptr);
-  wakeWriteFd = -1;
+  wake_write_fd = -1;
   for (int fd : wake_) {
     if (fd >= 0) sys_.close(fd);
   }
@@ -140,7 +140,7 @@ void PosixSignalStop::Install(int signal, void (*handler)(int)) {
 }
 
 int PosixSignalStop::Pending() {
-  return pendingStop;
+  return pending_stop;
 }
 
 void PosixSignalStop::DrainWake() {

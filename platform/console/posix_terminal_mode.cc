@@ -12,11 +12,11 @@ namespace zonefix::platform {
 namespace {
 
 // What a signal handler needs to put the terminal back; set and cleared outside handlers.
-termios savedMode{};                          // the mode before raw mode
-termios rawMode{};                            // raw mode itself
-volatile sig_atomic_t savedModeFd = -1;       // its terminal, -1 when nothing to restore
-volatile sig_atomic_t rescueOutputFd = -1;    // the screen's terminal, -1 for none
-volatile sig_atomic_t rescueShowsCursor = 1;  // the reset shows the cursor too
+termios saved_mode{};                           // the mode before raw mode
+termios raw_mode{};                             // raw mode itself
+volatile sig_atomic_t saved_mode_fd = -1;       // its terminal, -1 when nothing to restore
+volatile sig_atomic_t rescue_output_fd = -1;    // the screen's terminal, -1 for none
+volatile sig_atomic_t rescue_shows_cursor = 1;  // the reset shows the cursor too
 
 // The rendition reset, then the cursor shown, where the terminal has that.
 constexpr char kResetSequence[] = "\x1b[0m\x1b[?25h";
@@ -34,11 +34,11 @@ PosixRawMode::PosixRawMode(int fd, const PosixConsoleSyscalls& sys) : sys_(sys),
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  savedMode = original;
-  rawMode = raw;
-  savedModeFd = fd_;
+  saved_mode = original;
+  raw_mode = raw;
+  saved_mode_fd = fd_;
   if (sys_.tcsetattr(fd_, TCSANOW, &raw) != 0) {
-    savedModeFd = -1;
+    saved_mode_fd = -1;
     return;
   }
   active_ = true;
@@ -46,30 +46,30 @@ PosixRawMode::PosixRawMode(int fd, const PosixConsoleSyscalls& sys) : sys_(sys),
 
 PosixRawMode::~PosixRawMode() {
   if (!active_) return;
-  savedModeFd = -1;
-  sys_.tcsetattr(fd_, TCSANOW, &savedMode);
+  saved_mode_fd = -1;
+  sys_.tcsetattr(fd_, TCSANOW, &saved_mode);
 }
 
 void SetRescueOutput(int fd, bool cursor_visibility) {
-  rescueShowsCursor = cursor_visibility ? 1 : 0;
-  rescueOutputFd = fd;
+  rescue_shows_cursor = cursor_visibility ? 1 : 0;
+  rescue_output_fd = fd;
 }
 
 void RescueTerminal() {
-  if (savedModeFd >= 0) ::tcsetattr(savedModeFd, TCSANOW, &savedMode);
-  if (rescueOutputFd >= 0) {
+  if (saved_mode_fd >= 0) ::tcsetattr(saved_mode_fd, TCSANOW, &saved_mode);
+  if (rescue_output_fd >= 0) {
     // Best effort and without blocking: a terminal that takes no output goes without.
-    const int flags = ::fcntl(rescueOutputFd, F_GETFL);
-    if (flags >= 0) ::fcntl(rescueOutputFd, F_SETFL, flags | O_NONBLOCK);
+    const int flags = ::fcntl(rescue_output_fd, F_GETFL);
+    if (flags >= 0) ::fcntl(rescue_output_fd, F_SETFL, flags | O_NONBLOCK);
     [[maybe_unused]] const ssize_t written =
-        ::write(rescueOutputFd, kResetSequence,
-                rescueShowsCursor != 0 ? sizeof kResetSequence - 1 : kResetRenditionLength);
-    if (flags >= 0) ::fcntl(rescueOutputFd, F_SETFL, flags);
+        ::write(rescue_output_fd, kResetSequence,
+                rescue_shows_cursor != 0 ? sizeof kResetSequence - 1 : kResetRenditionLength);
+    if (flags >= 0) ::fcntl(rescue_output_fd, F_SETFL, flags);
   }
 }
 
 void ReenterRawMode() {
-  if (savedModeFd >= 0) ::tcsetattr(savedModeFd, TCSANOW, &rawMode);
+  if (saved_mode_fd >= 0) ::tcsetattr(saved_mode_fd, TCSANOW, &raw_mode);
 }
 
 }  // namespace zonefix::platform

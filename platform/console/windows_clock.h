@@ -8,9 +8,9 @@ namespace zonefix::platform {
 
 class WindowsClock : public Clock {
  public:
-  // A sleep also watches `stopEvent` and ends with StopSignalled for a pending stop; both
+  // A sleep also watches `stop_event` and ends with StopSignalled for a pending stop; both
   // may be null.
-  WindowsClock(StopSignal* stop, void* stopEvent) : stop_(stop), stop_event_(stopEvent) {}
+  WindowsClock(StopSignal* stop, void* stop_event) : stop_(stop), stop_event_(stop_event) {}
 
   double TimeOfDay() override;
   double SecondsToNextTick() override;

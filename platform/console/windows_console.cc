@@ -41,16 +41,16 @@ class ConsoleBeepTone : public Tone {
 }  // namespace
 
 // Declared in the order they are built; destroyed in reverse, the control handler last.
-struct Console::Parts {
-  explicit Parts(const ConsoleTraits& traits)
+struct Console::Devices {
+  explicit Devices(const ConsoleTraits& traits)
       : input(::GetStdHandle(STD_INPUT_HANDLE)),
         output_handle(::GetStdHandle(STD_OUTPUT_HANDLE)),
-        mode(traits.terminalInput ? input : nullptr,
-             traits.terminalOutput ? output_handle : nullptr),
+        mode(traits.terminal_input ? input : nullptr,
+             traits.terminal_output ? output_handle : nullptr),
         output(output_handle),
         buffer(output_handle),
         clock(&stop, stop.event()) {
-    if (traits.terminalOutput) {
+    if (traits.terminal_output) {
       auto console = std::make_unique<WindowsConsoleRenderer>(buffer, traits.colour);
       console_renderer = console.get();
       renderer = std::move(console);
@@ -60,7 +60,7 @@ struct Console::Parts {
       tone = std::make_unique<SilentTone>();
     }
     screen = std::make_unique<CellScreen>(*renderer);
-    if (traits.terminalInput) {
+    if (traits.terminal_input) {
       auto console_keyboard = std::make_unique<WindowsConsoleKeyboard>(input, &stop, stop.event());
       // A resized buffer is drawn anew at once, also while a key is awaited.
       if (console_renderer != nullptr) {
@@ -94,7 +94,7 @@ std::unique_ptr<Console> Console::Open(const Environment& environment, std::stri
   const bool output_console = IsConsoleHandle(output);
   const ConsoleTraits traits = DecideConsole(IsConsoleHandle(input), output_console,
                                              kConsoleTerminal, environment.Get("NO_COLOR"));
-  if (traits.terminalOutput) {
+  if (traits.terminal_output) {
     int columns = 0;
     int rows = 0;
     if (ConsoleWindowSize(output, columns, rows)) {
@@ -107,19 +107,19 @@ std::unique_ptr<Console> Console::Open(const Environment& environment, std::stri
 }
 
 Console::Console(const ConsoleTraits& traits)
-    : traits_(traits), parts_(std::make_unique<Parts>(traits)) {}
+    : traits_(traits), devices_(std::make_unique<Devices>(traits)) {}
 
 Console::~Console() {
-  parts_->screen->Present(PresentReason::kEnd);
-  if (parts_->console_renderer != nullptr) parts_->console_renderer->Finish();
+  devices_->screen->Present(PresentReason::kEnd);
+  if (devices_->console_renderer != nullptr) devices_->console_renderer->Finish();
 }
 
 void Console::Attach(Host& host) {
-  host.screen = parts_->screen.get();
-  host.keyboard = parts_->keyboard.get();
-  host.clock = &parts_->clock;
-  host.tone = parts_->tone.get();
-  host.stop = &parts_->stop;
+  host.screen = devices_->screen.get();
+  host.keyboard = devices_->keyboard.get();
+  host.clock = &devices_->clock;
+  host.tone = devices_->tone.get();
+  host.stop = &devices_->stop;
 }
 
 }  // namespace zonefix::platform

@@ -146,8 +146,8 @@ bool WindowsConsoleKeyboard::Drain() {
   }
 }
 
-WindowsStreamKeyboard::WindowsStreamKeyboard(void* input, StopSignal* stop, void* stopEvent)
-    : input_(input), stop_(stop), stop_event_(stopEvent) {
+WindowsStreamKeyboard::WindowsStreamKeyboard(void* input, StopSignal* stop, void* stop_event)
+    : input_(input), stop_(stop), stop_event_(stop_event) {
   pipe_ = ::GetFileType(input_) == FILE_TYPE_PIPE;
   if (input_ == nullptr || input_ == INVALID_HANDLE_VALUE) ended_ = true;
 }

@@ -29,12 +29,12 @@ struct ConsoleKeyRecord {
 // give nothing.
 std::optional<KeyStroke> KeyOfConsoleRecord(const ConsoleKeyRecord& record);
 
-// Keys from the console input `input`, waiting on it and on `stopEvent`; a pending stop
+// Keys from the console input `input`, waiting on it and on `stop_event`; a pending stop
 // ends a wait with StopSignalled.
 class WindowsConsoleKeyboard : public Keyboard {
  public:
-  WindowsConsoleKeyboard(void* input, StopSignal* stop, void* stopEvent)
-      : input_(input), stop_(stop), stop_event_(stopEvent) {}
+  WindowsConsoleKeyboard(void* input, StopSignal* stop, void* stop_event)
+      : input_(input), stop_(stop), stop_event_(stop_event) {}
 
   std::optional<KeyStroke> ReadKey() override;
   std::optional<KeyStroke> PollKey() override;
@@ -62,7 +62,7 @@ class WindowsConsoleKeyboard : public Keyboard {
 // on one; a file always has its bytes at hand.
 class WindowsStreamKeyboard : public Keyboard {
  public:
-  WindowsStreamKeyboard(void* input, StopSignal* stop, void* stopEvent);
+  WindowsStreamKeyboard(void* input, StopSignal* stop, void* stop_event);
 
   std::optional<KeyStroke> ReadKey() override;
   std::optional<KeyStroke> PollKey() override;

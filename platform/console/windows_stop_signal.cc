@@ -23,8 +23,8 @@ std::atomic<HANDLE> unwound_event{nullptr};
 // How long a closing console may wait for the run to end in order; Windows allows 5 s.
 constexpr DWORD kCloseGraceMs = 4000;
 
-BOOL WINAPI OnControl(DWORD controlType) {
-  return WindowsStopSignal::OnControlEvent(controlType) ? TRUE : FALSE;
+BOOL WINAPI OnControl(DWORD control_type) {
+  return WindowsStopSignal::OnControlEvent(control_type) ? TRUE : FALSE;
 }
 
 LONG WINAPI OnCrash(EXCEPTION_POINTERS*) {
@@ -34,8 +34,8 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS*) {
 
 }  // namespace
 
-int SignalOfControlEvent(uint32_t controlType) {
-  switch (controlType) {
+int SignalOfControlEvent(uint32_t control_type) {
+  switch (control_type) {
     case CTRL_C_EVENT:
       return SIGINT;
     case CTRL_BREAK_EVENT:
@@ -50,8 +50,8 @@ int SignalOfControlEvent(uint32_t controlType) {
   }
 }
 
-bool WindowsStopSignal::OnControlEvent(uint32_t controlType) {
-  const int signal = SignalOfControlEvent(controlType);
+bool WindowsStopSignal::OnControlEvent(uint32_t control_type) {
+  const int signal = SignalOfControlEvent(control_type);
   if (signal == 0) return false;
   int expected = 0;
   if (!pending_stop.compare_exchange_strong(expected, signal)) {
@@ -60,8 +60,8 @@ bool WindowsStopSignal::OnControlEvent(uint32_t controlType) {
     ::ExitProcess(static_cast<UINT>(128 + signal));
   }
   if (HANDLE event = stop_event.load(); event != nullptr) ::SetEvent(event);
-  const bool ending = controlType == CTRL_CLOSE_EVENT || controlType == CTRL_LOGOFF_EVENT ||
-                      controlType == CTRL_SHUTDOWN_EVENT;
+  const bool ending = control_type == CTRL_CLOSE_EVENT || control_type == CTRL_LOGOFF_EVENT ||
+                      control_type == CTRL_SHUTDOWN_EVENT;
   if (ending) {
     // Windows ends the process when this returns: give the run its time to end in order.
     if (HANDLE unwound = unwound_event.load(); unwound != nullptr) {

@@ -11,7 +11,7 @@ namespace zonefix::platform {
 // The signal number each control event stands for, as on POSIX: Ctrl+C is SIGINT (exit
 // status 130), Ctrl+Break SIGBREAK (149), closing the window SIGHUP (129), logging off
 // and shutting down SIGTERM (143). 0 for an event that is no stop request.
-int SignalOfControlEvent(uint32_t controlType);
+int SignalOfControlEvent(uint32_t control_type);
 
 // Installs the control handler and a crash filter for the life of the object (one at a
 // time) and puts the previous filter back after. The first stop request is recorded for
@@ -32,9 +32,9 @@ class WindowsStopSignal : public StopSignal {
   // The event that is set once a stop is pending (a manual-reset event handle).
   void* event() const { return event_; }
 
-  // Does what the control handler does for `controlType`, on the thread that calls it; true
+  // Does what the control handler does for `control_type`, on the thread that calls it; true
   // when the event is taken as handled.
-  static bool OnControlEvent(uint32_t controlType);
+  static bool OnControlEvent(uint32_t control_type);
 
  private:
   void* event_ = nullptr;            // set at the first stop request

@@ -21,7 +21,7 @@ DWORD MillisecondsUntil(double deadline, bool limited) {
 
 }  // namespace
 
-bool WaitForHandleOrStop(void* handle, double seconds, StopSignal* stop, void* stopEvent) {
+bool WaitForHandleOrStop(void* handle, double seconds, StopSignal* stop, void* stop_event) {
   const bool limited = seconds >= 0;
   const double deadline = SteadySeconds() + seconds;
   for (;;) {
@@ -29,23 +29,23 @@ bool WaitForHandleOrStop(void* handle, double seconds, StopSignal* stop, void* s
     HANDLE handles[2];
     DWORD count = 0;
     if (handle != nullptr) handles[count++] = handle;
-    if (stopEvent != nullptr) handles[count++] = stopEvent;
+    if (stop_event != nullptr) handles[count++] = stop_event;
     DWORD timeout = MillisecondsUntil(deadline, limited);
-    if (stopEvent == nullptr && timeout > kSliceMs) timeout = kSliceMs;
+    if (stop_event == nullptr && timeout > kSliceMs) timeout = kSliceMs;
     const DWORD result = count == 0 ? (::Sleep(timeout), WAIT_TIMEOUT)
                                     : ::WaitForMultipleObjects(count, handles, FALSE, timeout);
     if (handle != nullptr && result == WAIT_OBJECT_0) return true;
     if (result == WAIT_FAILED) return true;  // let the read report the fault
     ThrowIfStopRequested(stop);
     // The event set with nothing pending to throw: watch the clock alone from here on.
-    if (result == WAIT_OBJECT_0 + count - 1 && stopEvent != nullptr) stopEvent = nullptr;
+    if (result == WAIT_OBJECT_0 + count - 1 && stop_event != nullptr) stop_event = nullptr;
     if (result == WAIT_TIMEOUT && limited && SteadySeconds() >= deadline) return false;
   }
 }
 
-void SleepOrStop(double seconds, StopSignal* stop, void* stopEvent) {
+void SleepOrStop(double seconds, StopSignal* stop, void* stop_event) {
   if (seconds <= 0) return;
-  WaitForHandleOrStop(nullptr, seconds, stop, stopEvent);
+  WaitForHandleOrStop(nullptr, seconds, stop, stop_event);
 }
 
 }  // namespace zonefix::platform

@@ -22,7 +22,7 @@ class CriticalErrorHook {
  public:
   virtual ~CriticalErrorHook() = default;
   // Hears the device code of a fault in progress and answers what to do with the call.
-  virtual int OnCriticalError(uint8_t deviceCode) = 0;
+  virtual int OnCriticalError(uint8_t device_code) = 0;
 };
 
 enum class HostFileKind {
@@ -53,7 +53,7 @@ class HostFileSystem {
   // Opens an existing file (never a directory: kIsDirectory); the value is the descriptor.
   virtual HostResult Open(const std::string& path, HostAccess access) = 0;
   // Creates a file for reading and writing, or cuts an existing one to length 0.
-  virtual HostResult Create(const std::string& path, bool readOnly) = 0;
+  virtual HostResult Create(const std::string& path, bool read_only) = 0;
   // Creates a file for writing that does not exist yet; kExists when the name is taken, also
   // by a link, so that nothing already there is ever written.
   virtual HostResult CreateNew(const std::string& path) = 0;
@@ -96,8 +96,8 @@ class HostFileSystem {
 
  protected:
   // Tells the hook in force, if any, of a device fault.
-  void ReportDeviceFault(uint8_t deviceCode) {
-    if (hook_ != nullptr) hook_->OnCriticalError(deviceCode);
+  void ReportDeviceFault(uint8_t device_code) {
+    if (hook_ != nullptr) hook_->OnCriticalError(device_code);
   }
 
  private:

@@ -77,8 +77,8 @@ HostResult PosixFileSystem::Open(const std::string& path, HostAccess access) {
   return HostResult{opened};
 }
 
-HostResult PosixFileSystem::Create(const std::string& path, bool readOnly) {
-  const mode_t mode = readOnly ? 0444 : 0666;
+HostResult PosixFileSystem::Create(const std::string& path, bool read_only) {
+  const mode_t mode = read_only ? 0444 : 0666;
   return Outcome(RetryInterrupted([&] {
                    return sys_.open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
                  }),

@@ -18,7 +18,7 @@ class PosixFileSystem : public HostFileSystem {
   explicit PosixFileSystem(const PosixSyscalls& syscalls);
 
   HostResult Open(const std::string& path, HostAccess access) override;
-  HostResult Create(const std::string& path, bool readOnly) override;
+  HostResult Create(const std::string& path, bool read_only) override;
   HostResult CreateNew(const std::string& path) override;
   HostResult ReadAt(int fd, uint8_t* buffer, std::size_t count, int64_t position) override;
   HostResult WriteAt(int fd, const uint8_t* buffer, std::size_t count, int64_t position) override;

@@ -113,8 +113,8 @@ HostResult ReadAheadFileSystem::Close(int fd) {
 HostResult ReadAheadFileSystem::Open(const std::string& path, HostAccess access) {
   return Inner().Open(path, access);
 }
-HostResult ReadAheadFileSystem::Create(const std::string& path, bool readOnly) {
-  return Inner().Create(path, readOnly);
+HostResult ReadAheadFileSystem::Create(const std::string& path, bool read_only) {
+  return Inner().Create(path, read_only);
 }
 HostResult ReadAheadFileSystem::CreateNew(const std::string& path) {
   return Inner().CreateNew(path);

@@ -6,12 +6,12 @@
 namespace zonefix::platform {
 
 std::optional<std::string> WindowsEnvironment::Get(const std::string& name) const {
-  const std::optional<std::wstring> wideName = WideFromUtf8(name);
-  if (!wideName || wideName->empty()) return std::nullopt;
+  const std::optional<std::wstring> wide_name = WideFromUtf8(name);
+  if (!wide_name || wide_name->empty()) return std::nullopt;
   std::wstring value(256, L'\0');
   for (;;) {
     ::SetLastError(ERROR_SUCCESS);
-    const DWORD length = ::GetEnvironmentVariableW(wideName->c_str(), value.data(),
+    const DWORD length = ::GetEnvironmentVariableW(wide_name->c_str(), value.data(),
                                                    static_cast<DWORD>(value.size()));
     // 0 is both "not set" and "set to nothing"; only the error code tells them apart.
     if (length == 0) {

@@ -18,8 +18,8 @@ constexpr std::size_t kLongestPath = 32768;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // The kind of an object from its attributes and, for an open handle, its file type.
-HostFileKind KindOf(DWORD attributes, DWORD fileType) {
-  if (fileType != FILE_TYPE_DISK) return HostFileKind::kOther;
+HostFileKind KindOf(DWORD attributes, DWORD file_type) {
+  if (file_type != FILE_TYPE_DISK) return HostFileKind::kOther;
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return HostFileKind::kDirectory;
   return HostFileKind::kRegular;
 }
@@ -129,7 +129,7 @@ void* WindowsFileSystem::HandleOf(int fd) {
 
 HostResult WindowsFileSystem::OpenHandle(const std::string& path, uint32_t access,
                                          uint32_t disposition, uint32_t attributes,
-                                         bool refuseDirectory) {
+                                         bool refuse_directory) {
   uint32_t error = 0;
   const std::wstring name = WindowsLongPath(path, error);
   if (name.empty()) return Failure(error, 0, Transfer::kOther);
@@ -154,7 +154,7 @@ HostResult WindowsFileSystem::OpenHandle(const std::string& path, uint32_t acces
     ::CloseHandle(handle);
     return Failure(code, 0, Transfer::kOther);
   }
-  if (refuseDirectory && info.kind == HostFileKind::kDirectory) {
+  if (refuse_directory && info.kind == HostFileKind::kDirectory) {
     ::CloseHandle(handle);
     return HostFailure(HostError::kIsDirectory);
   }
@@ -173,10 +173,10 @@ HostResult WindowsFileSystem::Open(const std::string& path, HostAccess access) {
   return OpenHandle(path, rights, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, true);
 }
 
-HostResult WindowsFileSystem::Create(const std::string& path, bool readOnly) {
+HostResult WindowsFileSystem::Create(const std::string& path, bool read_only) {
   // The read-only attribute holds for later opens; this handle may still write.
   return OpenHandle(path, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS,
-                    readOnly ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL, true);
+                    read_only ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL, true);
 }
 
 HostResult WindowsFileSystem::CreateNew(const std::string& path) {

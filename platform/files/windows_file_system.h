@@ -22,7 +22,7 @@ class WindowsFileSystem : public HostFileSystem {
   WindowsFileSystem& operator=(const WindowsFileSystem&) = delete;
 
   HostResult Open(const std::string& path, HostAccess access) override;
-  HostResult Create(const std::string& path, bool readOnly) override;
+  HostResult Create(const std::string& path, bool read_only) override;
   HostResult CreateNew(const std::string& path) override;
   HostResult ReadAt(int fd, uint8_t* buffer, std::size_t count, int64_t position) override;
   HostResult WriteAt(int fd, const uint8_t* buffer, std::size_t count, int64_t position) override;
@@ -55,7 +55,7 @@ class WindowsFileSystem : public HostFileSystem {
   HostResult Failure(uint32_t code, int64_t done, Transfer transfer);
   // Opens `path` with CreateFileW and gives it a descriptor.
   HostResult OpenHandle(const std::string& path, uint32_t access, uint32_t disposition,
-                        uint32_t attributes, bool refuseDirectory);
+                        uint32_t attributes, bool refuse_directory);
   // Runs the Win32 call `call` (true on success) on the long form of `path`.
   template <typename Call>
   HostResult OnName(const std::string& path, Call call);

@@ -52,7 +52,7 @@ TEST_F(DirectoryServicesTest, TheDriveVariableGetsTheDefaultDriveOnEveryPath) {
     int16_t drive;
     Text text;
     int16_t error;
-    int16_t driveAfter;
+    int16_t drive_after;
   };
   const Case cases[] = {
       {1, 0, "", 0, 3},                                       // nothing read
@@ -67,7 +67,7 @@ TEST_F(DirectoryServicesTest, TheDriveVariableGetsTheDefaultDriveOnEveryPath) {
     SCOPED_TRACE(c.code);
     Directory(c.code, c.drive, c.text);
     EXPECT_EQ(s.ServiceError, c.error);
-    EXPECT_EQ(s.CurrentDrive, c.driveAfter);
+    EXPECT_EQ(s.CurrentDrive, c.drive_after);
   }
 }
 

@@ -320,14 +320,12 @@ TEST(ReadDosboxDrivesTest, MountsTheDirectoriesTheHostHas) {
   EXPECT_EQ(drives->origins[6], conf + ":6");
   for (int letter : {3, 4, 5}) EXPECT_EQ(drives->roots[letter], "") << letter;
   const std::vector<std::string> expected = {
-      "zonefix: " + conf + ":2: drive C not mounted: Directory " + temp.Path("dos/gone") +
-          " doesn't exist.",
-      "zonefix: " + conf +
+      conf + ":2: drive C not mounted: Directory " + temp.Path("dos/gone") + " doesn't exist.",
+      conf +
           ":3: mount C: words after the directory ignored, as the emulator ignores them: # the "
           "board",
-      "zonefix: " + conf + ":4: drive E not mounted: " + temp.Path("dos/file") +
-          " isn't a directory",
-      "zonefix: " + conf + ":5: drive F: D:\\dosbox\\f is no path on this host; skipped",
+      conf + ":4: drive E not mounted: " + temp.Path("dos/file") + " isn't a directory",
+      conf + ":5: drive F: D:\\dosbox\\f is no path on this host; skipped",
   };
   EXPECT_EQ(messages, expected);
 }
@@ -340,22 +338,21 @@ TEST(ReadDosboxDrivesTest, RefusesAConfigWithoutADirectoryMountedOrUnreadable) {
   std::vector<std::string> messages;
   EXPECT_FALSE(ReadDosboxDrives(fs, temp.Path("none.conf"), "", messages));
   EXPECT_EQ(messages, (std::vector<std::string>{
-                          "zonefix: " + temp.Path("none.conf") +
+                          temp.Path("none.conf") +
                               ":2: mount c skipped: no directory; the emulator shows its usage "
                               "and mounts nothing",
-                          "zonefix: " + temp.Path("none.conf") +
+                          temp.Path("none.conf") +
                               ": no mount line of a host directory in its [autoexec] section"}));
   messages.clear();
   EXPECT_FALSE(ReadDosboxDrives(fs, temp.Path("missing.conf"), "", messages));
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_TRUE(messages[0].starts_with("zonefix: cannot read the DOSBox config " +
-                                      temp.Path("missing.conf") + ": "))
+  EXPECT_TRUE(
+      messages[0].starts_with("cannot read the DOSBox config " + temp.Path("missing.conf") + ": "))
       << messages[0];
 }
 
 TEST(RemarkLineTest, NamesTheFileAndTheLine) {
-  EXPECT_EQ(RemarkLine("board.conf", {12, "imgmount skipped"}),
-            "zonefix: board.conf:12: imgmount skipped");
+  EXPECT_EQ(RemarkLine("board.conf", {12, "imgmount skipped"}), "board.conf:12: imgmount skipped");
 }
 
 }  // namespace

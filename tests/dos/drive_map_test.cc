@@ -5,6 +5,8 @@
 #include <array>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "dos/dos_machine.h"
 #include "support/fake_environment.h"
@@ -33,7 +35,7 @@ TEST(DriveMapTest, TheDeepestRootHoldingTheWorkingDirectoryIsTheDefaultDrive) {
     std::string working;
     int current;           // 0 = A
     Components directory;  // its current directory
-    bool holdsWorking = true;
+    bool holds_working = true;
   };
   const Case cases[] = {
       {{}, "/srv/bbs/WC30", kDriveC, {"srv", "bbs", "WC30"}},  // C is the host root
@@ -58,7 +60,7 @@ TEST(DriveMapTest, TheDeepestRootHoldingTheWorkingDirectoryIsTheDefaultDrive) {
     const Drives drives = MapDrives(env, c.working, ThroughLinks);
     EXPECT_EQ(drives.current, c.current);
     EXPECT_EQ(drives.drive[drives.current].directory, c.directory);
-    EXPECT_EQ(drives.holdsWorking, c.holdsWorking);
+    EXPECT_EQ(drives.holds_working, c.holds_working);
   }
 }
 
@@ -90,7 +92,7 @@ TEST(DriveMapTest, WindowsPathsMapDrivesByTheirVolume) {
     int current;           // 0 = A
     std::string root;      // the current drive's root
     Components directory;  // its current directory
-    bool holdsWorking = true;
+    bool holds_working = true;
   };
   const Case cases[] = {
       {{}, "C:\\bbs\\WC30", kDriveC, "C:\\", {"bbs", "WC30"}},
@@ -116,7 +118,7 @@ TEST(DriveMapTest, WindowsPathsMapDrivesByTheirVolume) {
     EXPECT_EQ(drives.current, c.current);
     EXPECT_EQ(drives.drive[drives.current].root, c.root);
     EXPECT_EQ(drives.drive[drives.current].directory, c.directory);
-    EXPECT_EQ(drives.holdsWorking, c.holdsWorking);
+    EXPECT_EQ(drives.holds_working, c.holds_working);
   }
   EXPECT_EQ(HostPathBelow("C:\\", {"a", "b"}), "C:\\a\\b");
   EXPECT_EQ(HostPathBelow("", {"C:"}), "C:\\");
@@ -160,7 +162,7 @@ TEST(DriveMapTest, TheMachineFindsTheWorkingDirectoryBelowALinkedRoot) {
   std::filesystem::create_directory_symlink(temp.Path("boards/b"), temp.Path("b"));
   struct Case {
     std::string working;
-    bool onDrive;
+    bool on_drive;
     std::vector<std::string> directory;  // drive C's current directory
   };
   const Case cases[] = {
@@ -175,7 +177,7 @@ TEST(DriveMapTest, TheMachineFindsTheWorkingDirectoryBelowALinkedRoot) {
     fs.SetWorkingDirectory(temp.Path(c.working));
     std::array<uint8_t, 64> memory{};
     const DosMachine machine(fs, env, memory);
-    EXPECT_EQ(machine.WorkingDirectoryOnDrive(), c.onDrive);
+    EXPECT_EQ(machine.WorkingDirectoryOnDrive(), c.on_drive);
     EXPECT_EQ(machine.host_working_directory(), temp.Path(c.working));
     EXPECT_EQ(machine.drives().current, kDriveC);
     EXPECT_EQ(machine.drives().drive[kDriveC].directory, c.directory);
@@ -192,7 +194,7 @@ TEST(DriveMapTest, TheLogicalWorkingDirectoryFindsABoardReachedThroughALink) {
     const char* label;
     std::string drive_c;
     std::optional<std::string> pwd;
-    bool onDrive;
+    bool on_drive;
   };
   const Case cases[] = {
       {"PWD through the link", temp.Path("c"), temp.Path("c/WC30"), true},
@@ -214,9 +216,9 @@ TEST(DriveMapTest, TheLogicalWorkingDirectoryFindsABoardReachedThroughALink) {
     fs.SetWorkingDirectory(temp.Path("WC30real"));
     std::array<uint8_t, 64> memory{};
     DosMachine machine(fs, env, memory);
-    EXPECT_EQ(machine.WorkingDirectoryOnDrive(), c.onDrive);
-    EXPECT_EQ(machine.logical_working_directory(), c.onDrive ? *c.pwd : "");
-    if (!c.onDrive) continue;
+    EXPECT_EQ(machine.WorkingDirectoryOnDrive(), c.on_drive);
+    EXPECT_EQ(machine.logical_working_directory(), c.on_drive ? *c.pwd : "");
+    if (!c.on_drive) continue;
     EXPECT_EQ(machine.drives().current, kDriveC);
     EXPECT_EQ(machine.drives().drive[kDriveC].directory, std::vector<std::string>{"WC30"});
     EXPECT_EQ(machine.HostPath("DATA\\ALLUSERS.DAT"), temp.Path("c/WC30/DATA/ALLUSERS.DAT"));
@@ -244,17 +246,15 @@ TEST(DriveMapTest, TheOffDrivesMessageSaysWhereEachDriveCameFrom) {
   DosMachine machine(fs, both, memory);
   ASSERT_FALSE(machine.WorkingDirectoryOnDrive());
   EXPECT_EQ(OffDrivesMessage(machine, both),
-            "zonefix: the working directory " + temp.Path("elsewhere") +
-                " is not on any mapped drive; run zonefix from the board's directory below "
-                "ZONEFIX_DRIVE_C (or another ZONEFIX_DRIVE_ letter)\n"
-                "zonefix: drive C: is " +
-                temp.Path("conf/c") +
-                ", from board.conf:7\n"
-                "zonefix: drive D: is " +
-                temp.Path("gone") +
-                ", from ZONEFIX_DRIVE_D; that directory does not exist\n"
-                "zonefix: drive E: is " +
-                temp.Path("conf/e") + ", from board.conf:8; that directory does not exist");
+            (std::vector<std::string>{
+                "the working directory " + temp.Path("elsewhere") +
+                    " is not on any mapped drive; run zonefix from the board's directory below "
+                    "ZONEFIX_DRIVE_C (or another ZONEFIX_DRIVE_ letter)",
+                "drive C: is " + temp.Path("conf/c") + ", from board.conf:7",
+                "drive D: is " + temp.Path("gone") +
+                    ", from ZONEFIX_DRIVE_D; that directory does not exist",
+                "drive E: is " + temp.Path("conf/e") +
+                    ", from board.conf:8; that directory does not exist"}));
 
   // Drive C left unset is the host root.
   FakeEnvironment bare;
@@ -263,9 +263,11 @@ TEST(DriveMapTest, TheOffDrivesMessageSaysWhereEachDriveCameFrom) {
   other.SetWorkingDirectory("");
   DosMachine unread(other, none, memory);
   EXPECT_EQ(OffDrivesMessage(unread, none),
-            "zonefix: the working directory (unreadable) is not on any mapped drive; run zonefix "
-            "from the board's directory below ZONEFIX_DRIVE_C (or another ZONEFIX_DRIVE_ "
-            "letter)\nzonefix: drive C: is /, the host root, since ZONEFIX_DRIVE_C is unset");
+            (std::vector<std::string>{
+                "the working directory (unreadable) is not on any mapped drive; run zonefix "
+                "from the board's directory below ZONEFIX_DRIVE_C (or another ZONEFIX_DRIVE_ "
+                "letter)",
+                "drive C: is /, the host root, since ZONEFIX_DRIVE_C is unset"}));
 }
 #endif  // _WIN32
 

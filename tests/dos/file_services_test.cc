@@ -44,8 +44,8 @@ class FileServicesTest : public ::testing::Test {
 TEST_F(FileServicesTest, OpenCodesWithAName) {
   struct Case {
     int16_t code;
-    int16_t error;  // ServiceError after the open
-    int firstByte;  // the byte a 1-byte read then gives; -1: none (the file is empty)
+    int16_t error;   // ServiceError after the open
+    int first_byte;  // the byte a 1-byte read then gives; -1: none (the file is empty)
   };
   const Case cases[] = {
       {0, 0, 0},
@@ -69,11 +69,11 @@ TEST_F(FileServicesTest, OpenCodesWithAName) {
     EXPECT_GE(s.FileHandle, 5);
     CallReadWrite(s, 0, 0, 1);
     ASSERT_EQ(s.ServiceError, 0);
-    if (c.firstByte < 0) {
+    if (c.first_byte < 0) {
       EXPECT_EQ(s.ByteCount, 0);
     } else {
       EXPECT_EQ(s.ByteCount, 1);
-      EXPECT_EQ(static_cast<uint8_t>(BufferBytes(s, 1)[0]), c.firstByte);
+      EXPECT_EQ(static_cast<uint8_t>(BufferBytes(s, 1)[0]), c.first_byte);
     }
     CallCloseByOpen(s);
     EXPECT_EQ(s.ServiceError, 0);
@@ -432,11 +432,11 @@ TEST_F(FileServicesTest, RecordTransfersOverReadAheadGiveWhatTheHostGives) {
     seen.push_back(f.temp.ReadFile("REC.DAT"));
     return std::make_pair(seen, f.fs.Count(HostCall::kRead));
   };
-  const auto [direct, directReads] = transcript(f.fs);
-  platform::ReadAheadFileSystem readAhead(f.fs);
-  const auto [windowed, windowedReads] = transcript(readAhead);
+  const auto [direct, direct_reads] = transcript(f.fs);
+  platform::ReadAheadFileSystem read_ahead(f.fs);
+  const auto [windowed, windowed_reads] = transcript(read_ahead);
   EXPECT_EQ(windowed, direct);
-  EXPECT_LT(windowedReads * 2, directReads);
+  EXPECT_LT(windowed_reads * 2, direct_reads);
 }
 
 TEST_F(FileServicesTest, DosCloseGivesThePlainErrorNumber) {
@@ -510,8 +510,8 @@ TEST(HostNamesTest, LinksToNothingAndCaseClashesAreNotThere) {
   f.Boot();
   struct Case {
     const char* name;
-    int16_t openError;  // DosOpen code 0
-    int16_t count;      // DosCountFiles
+    int16_t open_error;  // DosOpen code 0
+    int16_t count;       // DosCountFiles
   };
   const Case cases[] = {
       {"DATA\\ALLUSERS.DAT", ServiceErrorFor(kFileNotFound), 0},
@@ -522,7 +522,7 @@ TEST(HostNamesTest, LinksToNothingAndCaseClashesAreNotThere) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CallOpen(s, 0, c.name, 0);
-    EXPECT_EQ(s.ServiceError, c.openError);
+    EXPECT_EQ(s.ServiceError, c.open_error);
     int16_t count = -1;
     DosCountFiles(f.machine(), WithNul(c.name), count);
     EXPECT_EQ(count, c.count);

@@ -91,7 +91,7 @@ TEST_F(SearchPathTest, MissesLeaveTheResultUntouched) {
     const char* variable;  // the variable set, besides none
     std::string value;
     const char* name;
-    std::size_t resultSize;
+    std::size_t result_size;
   };
   const Case cases[] = {
       {"", "", "RODEDEZU.DAT", 67},                 // no PATH at all
@@ -107,9 +107,9 @@ TEST_F(SearchPathTest, MissesLeaveTheResultUntouched) {
     f.env.Unset("PATH");
     f.env.Unset("LIBPATH");
     if (*c.variable != '\0') f.env.Set(c.variable, c.value);
-    Text result = Blanks(c.resultSize);
+    Text result = Blanks(c.result_size);
     EXPECT_EQ(Search(c.name, result), kNotFoundAlongPath);
-    EXPECT_EQ(result, Blanks(c.resultSize));
+    EXPECT_EQ(result, Blanks(c.result_size));
   }
   Text result = Blanks(67);
   int16_t attribute = 0;

@@ -17,8 +17,8 @@ using testing::HostCall;
 
 // A handler the program had in force before any service: counts what it hears.
 struct OuterHandler : platform::CriticalErrorHook {
-  int OnCriticalError(uint8_t deviceCode) override {
-    heard.push_back(deviceCode);
+  int OnCriticalError(uint8_t device_code) override {
+    heard.push_back(device_code);
     return platform::kActionFail;
   }
   std::vector<uint8_t> heard;
@@ -57,7 +57,7 @@ TEST_F(ServiceFrameTest, TheFrameSwapsTheHandlerInAndOut) {
 
 TEST_F(ServiceFrameTest, DeviceFaultsDecideTheServiceError) {
   struct Case {
-    uint8_t deviceCode;
+    uint8_t device_code;
     platform::HostError host_error;  // kNone: the host recovers and serves the call
     int16_t error;
   };
@@ -73,7 +73,7 @@ TEST_F(ServiceFrameTest, DeviceFaultsDecideTheServiceError) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
-    f.fs.FaultCall(HostCall::kSize, c.deviceCode, c.host_error);
+    f.fs.FaultCall(HostCall::kSize, c.device_code, c.host_error);
     s.FileSize = 777;
     CallFileSize(s);
     EXPECT_EQ(s.ServiceError, c.error);

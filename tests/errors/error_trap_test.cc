@@ -23,10 +23,10 @@ class WatchingTone : public platform::Tone {
   explicit WatchingTone(const testing::FakeScreen& screen) : screen_(screen) {}
   void Sound(int frequency, int) override {
     frequencies.push_back(frequency);
-    for (int row = 20; row <= 23; ++row) textShown |= screen_.RowText(row, 2, 78) != Blanks(77);
+    for (int row = 20; row <= 23; ++row) text_shown |= screen_.RowText(row, 2, 78) != Blanks(77);
   }
   std::vector<int> frequencies;  // in the order sounded
-  bool textShown = false;        // some row 20-23 held text at a tone
+  bool text_shown = false;       // some row 20-23 held text at a tone
 
  private:
   const testing::FakeScreen& screen_;
@@ -75,7 +75,7 @@ TEST(ErrorTrapTest, GeneralFaultShowsTheTraceback) {
     Trap trap;
     ASSERT_TRUE(trap.Run(c.fault));
     EXPECT_EQ(trap.tone.frequencies, (std::vector<int>{660, 550}));
-    EXPECT_FALSE(trap.tone.textShown);
+    EXPECT_FALSE(trap.tone.text_shown);
     EXPECT_EQ(trap.state.FaultNumber, c.fault);
     EXPECT_EQ(trap.Row(19), std::string(77, '#'));  // above the report, nothing changes
     EXPECT_EQ(trap.Row(20), Blanks(77));

@@ -55,7 +55,7 @@ TEST(ParsePlanTest, RefusesBadPlansNamingTheLine) {
   const std::string good = "old 714\nnew 909\n";  // two good lines before the fault
   struct Case {
     std::string text;
-    std::string error;  // after "zonefix: split.plan:"
+    std::string error;  // after "split.plan:"
   };
   const Case cases[] = {
       {good + "exchanges 1234\n", "3: exchange 1234 is not three digits"},
@@ -106,14 +106,13 @@ TEST(ParsePlanTest, RefusesBadPlansNamingTheLine) {
   for (const Case& c : cases) {
     const PlanOrError result = ParsePlan(c.text, "split.plan");
     EXPECT_FALSE(result.plan.has_value()) << c.text;
-    EXPECT_EQ(result.error, "zonefix: split.plan:" + c.error) << c.text;
+    EXPECT_EQ(result.error, "split.plan:" + c.error) << c.text;
   }
 }
 
 TEST(ParsePlanTest, ErrorNamesTheFileAsGiven) {
   const PlanOrError result = ParsePlan("old 714\nnew 714\n", "plans/other split.plan");
-  EXPECT_EQ(result.error,
-            "zonefix: plans/other split.plan:2: the old and the new area code are both 714");
+  EXPECT_EQ(result.error, "plans/other split.plan:2: the old and the new area code are both 714");
 }
 
 TEST(FormatPlanTest, WritesTenExchangesToALineAfterTheCodes) {

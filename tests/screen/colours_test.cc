@@ -8,22 +8,22 @@ namespace zonefix {
 namespace {
 
 struct PairCase {
-  int16_t fore, back;                // requested
-  int16_t adaptedFore, adaptedBack;  // after SetColours
-  uint8_t attribute;                 // of text written afterwards
+  int16_t fore, back;                  // requested
+  int16_t adapted_fore, adapted_back;  // after SetColours
+  uint8_t attribute;                   // of text written afterwards
 };
 
 // Requests the pair, writes one character and checks the adapted pair and its attribute.
-void ExpectAdaptation(bool colourDisplay, const PairCase& c) {
+void ExpectAdaptation(bool colour_display, const PairCase& c) {
   testing::FakeConsole console;
-  console.screen.recorder.colour = colourDisplay;
+  console.screen.recorder.colour = colour_display;
   ProgramState state;
   console.Attach(state);
   state.ForeColour = c.fore;
   state.BackColour = c.back;
   SetColours(state);
-  EXPECT_EQ(state.ForeColour, c.adaptedFore) << c.fore << "," << c.back;
-  EXPECT_EQ(state.BackColour, c.adaptedBack) << c.fore << "," << c.back;
+  EXPECT_EQ(state.ForeColour, c.adapted_fore) << c.fore << "," << c.back;
+  EXPECT_EQ(state.BackColour, c.adapted_back) << c.fore << "," << c.back;
   console.screen.WriteText("x");
   EXPECT_EQ(console.screen.AttributeAt(1, 1), c.attribute) << c.fore << "," << c.back;
 }

@@ -29,8 +29,8 @@ class FrameTest : public ::testing::Test {
 TEST_F(FrameTest, MessageIsCentredOnColumnFortyAndCutToSeventySix) {
   struct Case {
     std::string text;
-    int startColumn;
-    std::size_t keptLength;
+    int start_column;
+    std::size_t kept_length;
   };
   const Case cases[] = {
       {"", 40, 0},
@@ -49,9 +49,9 @@ TEST_F(FrameTest, MessageIsCentredOnColumnFortyAndCutToSeventySix) {
     ShowMessage(state);
     EXPECT_EQ(state.MessageText, c.text.substr(0, 76)) << c.text.size();
     EXPECT_EQ(console.screen.CursorRow(), 9);
-    EXPECT_EQ(console.screen.CursorColumn(), c.startColumn + static_cast<int>(c.keptLength));
+    EXPECT_EQ(console.screen.CursorColumn(), c.start_column + static_cast<int>(c.kept_length));
     std::string row(80, ' ');
-    row.replace(c.startColumn - 1, c.keptLength, c.text.substr(0, 76));
+    row.replace(c.start_column - 1, c.kept_length, c.text.substr(0, 76));
     EXPECT_EQ(console.screen.RowText(9), row) << c.text.size();
   }
 }
@@ -68,7 +68,7 @@ TEST_F(FrameTest, MessageOverwritesOnlyItsOwnCells) {
 TEST_F(FrameTest, TitleFrameGeometryAndSeparatorRow) {
   struct Case {
     std::array<Text, 3> titles;
-    int separatorRow;  // 0 for none
+    int separator_row;  // 0 for none
   };
   const Case cases[] = {
       {{"Title one", "Second", "Third line"}, 5},
@@ -85,7 +85,7 @@ TEST_F(FrameTest, TitleFrameGeometryAndSeparatorRow) {
     EXPECT_EQ(screen.RowText(25, 1, 79), Edge(200, 188));
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(screen.CharacterAt(row, 80), ' ') << row;
     for (int row = 2; row <= 24; ++row) {
-      if (row == c.separatorRow) {
+      if (row == c.separator_row) {
         EXPECT_EQ(screen.RowText(row, 1, 79), Edge(204, 185));
         continue;
       }
@@ -107,12 +107,12 @@ TEST_F(FrameTest, TitleFrameGeometryAndSeparatorRow) {
 }
 
 TEST_F(FrameTest, TitleFrameLeavesTheLastTitleShownCutInMessageText) {
-  const Text longTitle(80, 'T');
-  state.TitleLines = {"First", longTitle, ""};
+  const Text long_title(80, 'T');
+  state.TitleLines = {"First", long_title, ""};
   ShowTitleFrame(state);
-  EXPECT_EQ(state.MessageText, longTitle.substr(0, 76));
-  EXPECT_EQ(state.TitleLines[1], longTitle);
-  EXPECT_EQ(console.screen.RowText(3, 2, 77), longTitle.substr(0, 76));
+  EXPECT_EQ(state.MessageText, long_title.substr(0, 76));
+  EXPECT_EQ(state.TitleLines[1], long_title);
+  EXPECT_EQ(console.screen.RowText(3, 2, 77), long_title.substr(0, 76));
   EXPECT_EQ(console.screen.CharacterAt(3, 78), ' ');
 }
 
@@ -142,12 +142,12 @@ TEST_F(FrameTest, ClearRowsBlanksTheInsideOfTheBand) {
     state.LastRow = c.last;
     ClearRows(state);
     for (int row = 2; row <= 24; ++row) {
-      const bool inBand = row >= c.first && row <= c.last;
-      EXPECT_EQ(console.screen.RowText(row, 2, 78), std::string(77, inBand ? ' ' : '#'))
+      const bool in_band = row >= c.first && row <= c.last;
+      EXPECT_EQ(console.screen.RowText(row, 2, 78), std::string(77, in_band ? ' ' : '#'))
           << c.first << "-" << c.last << " row " << row;
       EXPECT_EQ(console.screen.RowText(row, 1, 1), Side());
       EXPECT_EQ(console.screen.RowText(row, 79, 79), Side());
-      if (inBand) {
+      if (in_band) {
         EXPECT_EQ(console.screen.AttributeAt(row, 2), 0x1E);
       }
     }

@@ -30,15 +30,18 @@ TEST_F(PromptTest, PromptKeyAcceptsOnlyAllowedKeys) {
     std::string answer;    // KeyAnswer afterwards
     std::string echoed;    // what appears at the cursor
     std::size_t consumed;  // keys taken
-    std::string allowedAfter;
+    std::string allowed_after;
   };
-  const std::string yesNo = "YN\r";
+  const std::string yes_no = "YN\r";
   const Case cases[] = {
-      {"y", "Y", "Y", 1, ""},           {"N", "N", "N", 1, ""},  {"\r", "\r", "\r", 1, ""},
-      {"x7qn", "N", "N", 4, ""},       // unacceptable keys are skipped one by one
-      {"\x1b", "\x1b", "", 1, yesNo},  // Escape ends it, not echoed, keys kept
-      {"a\x1by", "\x1b", "", 2, yesNo}, {"Yn", "Y", "Y", 1, ""},  // the second key stays for the
-                                                                  // next read
+      {"y", "Y", "Y", 1, ""},
+      {"N", "N", "N", 1, ""},
+      {"\r", "\r", "\r", 1, ""},
+      {"x7qn", "N", "N", 4, ""},        // unacceptable keys are skipped one by one
+      {"\x1b", "\x1b", "", 1, yes_no},  // Escape ends it, not echoed, keys kept
+      {"a\x1by", "\x1b", "", 2, yes_no},
+      {"Yn", "Y", "Y", 1, ""},  // the second key stays for the
+                                // next read
   };
   for (const Case& c : cases) {
     testing::FakeConsole fresh;
@@ -46,12 +49,12 @@ TEST_F(PromptTest, PromptKeyAcceptsOnlyAllowedKeys) {
     fresh.Attach(s);
     fresh.screen.MoveCursor(20, 30);
     fresh.keyboard.TypeText(c.typed.c_str());
-    s.AllowedKeys = yesNo;
+    s.AllowedKeys = yes_no;
     PromptKey(s);
     EXPECT_EQ(s.KeyAnswer, c.answer) << c.typed;
     EXPECT_EQ(fresh.screen.RowText(20, 30, 30 + c.echoed.size()), c.echoed + " ") << c.typed;
     EXPECT_EQ(fresh.keyboard.consumed.size(), c.consumed) << c.typed;
-    EXPECT_EQ(s.AllowedKeys, c.allowedAfter) << c.typed;
+    EXPECT_EQ(s.AllowedKeys, c.allowed_after) << c.typed;
     EXPECT_FALSE(fresh.screen.CursorVisible());
     EXPECT_EQ(s.KeyboardEnded, FALSE);
   }

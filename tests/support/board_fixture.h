@@ -15,6 +15,7 @@
 #include "state/program_state.h"
 #include "support/dos_fixture.h"
 #include "support/fake_host.h"
+#include "update/run/run_objects.h"
 
 namespace zonefix::testing {
 
@@ -35,7 +36,7 @@ class BoardFixture {
   // The content of ALLUSERS.DAT now.
   std::string Users() const;
 
-  // Runs the whole program and returns its exit status.
+  // Runs the whole program with `run`'s plan, backup and report and returns its exit status.
   int Run();
 
   // The presentation made last for `reason`; the screen as it is when there was none.
@@ -48,6 +49,7 @@ class BoardFixture {
 
   DosFixture dos;       // drive C and the DOS machine
   FakeConsole console;  // screen, keyboard, clock, tone, stop
+  RunObjects run;       // the plan, the backup of an undo and the report the run is given
 };
 
 }  // namespace zonefix::testing

@@ -331,8 +331,8 @@ void FakeHostFileSystem::ShortenWrite(int nth, std::size_t bytes) {
   injections_.push_back({HostCall::kWrite, nth, HostResult{}, std::nullopt, bytes, true});
 }
 
-void FakeHostFileSystem::FaultCall(HostCall call, uint8_t deviceCode, HostError error, int nth) {
-  injections_.push_back({call, nth, Failure(error), deviceCode, 0});
+void FakeHostFileSystem::FaultCall(HostCall call, uint8_t device_code, HostError error, int nth) {
+  injections_.push_back({call, nth, Failure(error), device_code, 0});
 }
 
 int FakeHostFileSystem::Count(HostCall call) const {
@@ -364,8 +364,8 @@ HostResult FakeHostFileSystem::Open(const std::string& path, platform::HostAcces
   return Answer({HostCall::kOpen, path}, [&] { return real_->Open(path, access); });
 }
 
-HostResult FakeHostFileSystem::Create(const std::string& path, bool readOnly) {
-  return Answer({HostCall::kCreate, path}, [&] { return real_->Create(path, readOnly); });
+HostResult FakeHostFileSystem::Create(const std::string& path, bool read_only) {
+  return Answer({HostCall::kCreate, path}, [&] { return real_->Create(path, read_only); });
 }
 
 HostResult FakeHostFileSystem::CreateNew(const std::string& path) {

@@ -98,8 +98,8 @@ class FakeHostFileSystem : public platform::HostFileSystem {
   // without an error: a short transfer that the host calls a success.
   void ShortenWrite(int nth, std::size_t bytes);
   // The `nth` call of kind `call` from now meets a device fault: the critical-error hook in
-  // force hears `deviceCode`, then the call fails with `error`, or is served when it is kNone.
-  void FaultCall(HostCall call, uint8_t deviceCode,
+  // force hears `device_code`, then the call fails with `error`, or is served when it is kNone.
+  void FaultCall(HostCall call, uint8_t device_code,
                  platform::HostError error = platform::HostError::kDeviceFault, int nth = 1);
 
   // The directory CurrentDirectory answers.
@@ -119,7 +119,7 @@ class FakeHostFileSystem : public platform::HostFileSystem {
   }
 
   platform::HostResult Open(const std::string& path, platform::HostAccess access) override;
-  platform::HostResult Create(const std::string& path, bool readOnly) override;
+  platform::HostResult Create(const std::string& path, bool read_only) override;
   platform::HostResult CreateNew(const std::string& path) override;
   platform::HostResult ReadAt(int fd, uint8_t* buffer, std::size_t count,
                               int64_t position) override;

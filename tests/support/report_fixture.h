@@ -30,14 +30,13 @@ class ReportFixture {
     board.WriteBoard(users);
     board.console.keyboard.Type('Y');
     std::string problem;
-    report = UpdateReport::Create(report_files, ReportPath(), problem);
-    EXPECT_NE(report, nullptr) << problem;
-    board.state().Report = report.get();
+    board.run.report = UpdateReport::Create(report_files, ReportPath(), problem);
+    EXPECT_NE(board.run.report, nullptr) << problem;
   }
 
-  std::string ReportPath() const { return reportDir.Path(kReportFile); }
+  std::string ReportPath() const { return report_dir.Path(kReportFile); }
   // The report file's content now.
-  std::string Report() const { return reportDir.ReadFile(kReportFile); }
+  std::string Report() const { return report_dir.ReadFile(kReportFile); }
 
   // The record numbers of the report's lines after the header, in file order.
   std::vector<int> ReportedRecords() const {
@@ -51,10 +50,9 @@ class ReportFixture {
     return numbers;
   }
 
-  BoardFixture board;                                       // the board and its doubles
-  FakeHostFileSystem report_files{Storage::kMemory};        // the report's host file system
-  ScratchFiles& reportDir = report_files.memory_scratch();  // where the report file is
-  std::unique_ptr<UpdateReport> report;                     // attached to the board's state
+  FakeHostFileSystem report_files{Storage::kMemory};         // the report's host file system
+  ScratchFiles& report_dir = report_files.memory_scratch();  // where the report file is
+  BoardFixture board;  // the board and its doubles; its report, on report_files, goes first
 };
 
 // The numbers of the records (header excluded) in which two user files of records of

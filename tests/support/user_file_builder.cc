@@ -65,12 +65,12 @@ std::string UserFileBuilder::Bytes() const {
   return file;
 }
 
-std::string ConfigBytes(const std::string& systemName, const std::string& dataDirectory,
+std::string ConfigBytes(const std::string& system_name, const std::string& data_directory,
                         std::optional<uint8_t> name_length,
                         std::optional<uint8_t> directory_length) {
   std::string bytes = Pattern(0, kConfigSize);
-  PutField(bytes, kSystemNameField.at, systemName, name_length);
-  PutField(bytes, kDataDirectoryField.at, dataDirectory, directory_length);
+  PutField(bytes, kSystemNameField.at, system_name, name_length);
+  PutField(bytes, kDataDirectoryField.at, data_directory, directory_length);
   return bytes;
 }
 

@@ -36,8 +36,8 @@ struct UserRecord {
 // record to record, so that any stray write shows.
 class UserFileBuilder {
  public:
-  // Records of `recordLength` bytes; the header has at least 16 bytes whatever that is.
-  explicit UserFileBuilder(uint16_t recordLength = 128) : length_(recordLength) {}
+  // Records of `record_length` bytes; the header has at least 16 bytes whatever that is.
+  explicit UserFileBuilder(uint16_t record_length = 128) : length_(record_length) {}
 
   UserFileBuilder& Add(const UserRecord& record);
   // Adds a final piece of `count` pattern bytes (a piece shorter than a record, or many
@@ -58,7 +58,7 @@ class UserFileBuilder {
 // The first 256 bytes of a RODEDEZU.DAT: the system name's length byte at offset 64 and text
 // after it, the data directory's at offset 163; the rest pattern bytes. `name_length` and
 // `directory_length` replace the stored length bytes when given.
-std::string ConfigBytes(const std::string& systemName, const std::string& dataDirectory,
+std::string ConfigBytes(const std::string& system_name, const std::string& data_directory,
                         std::optional<uint8_t> name_length = std::nullopt,
                         std::optional<uint8_t> directory_length = std::nullopt);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "record/split_plan.h"
+#include "state/program_line.h"
 
 namespace zonefix {
 
@@ -196,9 +197,9 @@ std::vector<std::string> Words(std::string_view text) {
   return words;
 }
 
-// The misuse answer: "zonefix: `problem`", then the usage of `table`.
+// The misuse answer: `problem` as zonefix's line (ProgramLine), then the usage of `table`.
 CommandLine Misuse(const std::string& problem, std::span<const OptionSpec> table) {
-  return {CommandLineAction::kMisuse, "zonefix: " + problem + "\n" + UsageText(table)};
+  return {CommandLineAction::kMisuse, ProgramLine(problem) + UsageText(table)};
 }
 
 // The row of `table` called exactly `name`, or nullptr.

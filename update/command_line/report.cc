@@ -39,14 +39,14 @@ std::unique_ptr<UpdateReport> UpdateReport::Create(platform::HostFileSystem& fil
   const platform::HostResult created = files.CreateNew(path);
   if (!created.ok()) {
     problem = created.error == platform::HostError::kExists
-                  ? "zonefix: report file '" + path + "' already exists; name a new file"
-                  : "zonefix: cannot create report file '" + path + "': " + created.ErrorText();
+                  ? "report file '" + path + "' already exists; name a new file"
+                  : "cannot create report file '" + path + "': " + created.ErrorText();
     return nullptr;
   }
   std::unique_ptr<UpdateReport> report(
       new UpdateReport(files, path, static_cast<int>(created.value)));
   if (const platform::HostResult written = report->WriteLine(kHeader); !written.ok()) {
-    problem = "zonefix: cannot write report file '" + path + "': " + written.ErrorText();
+    problem = "cannot write report file '" + path + "': " + written.ErrorText();
     report->Discard();  // the file is this run's own and holds no report
     return nullptr;
   }

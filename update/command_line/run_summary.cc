@@ -59,8 +59,7 @@ std::string RunSummary(const ProgramState& state) {
   values.fault = std::to_string(state.FaultNumber);
   values.signal = std::to_string(state.ExitStatus - kExitSignalBase);
   values.counts = Counts(state);
-  std::string line =
-      "zonefix: " + FillIn(RunEndRowOf(EndOf(state)).summary, values) + OtherFormsPart(state);
+  std::string line = FillIn(RunEndRowOf(EndOf(state)).summary, values) + OtherFormsPart(state);
   // The backup is what the operator gives --undo, also after a run that failed on the way.
   if (!state.BackupPath.empty()) line += "; the file as it was is in " + state.BackupPath;
   // A run that would have made one but wrote nothing says why there is none; the endings that
@@ -76,7 +75,7 @@ std::string BoardNotFoundHint(const ProgramState& state, bool drive_c_mapped) {
   if (drive_c_mapped || (end != RunEnd::kConfigMissing && end != RunEnd::kUserFileMissing)) {
     return {};
   }
-  return "zonefix: drive C is the host root / since it is not mapped; map it to the board's "
+  return "drive C is the host root / since it is not mapped; map it to the board's "
          "drive with ZONEFIX_DRIVE_C=DIRECTORY or --dosbox-conf FILE";
 }
 

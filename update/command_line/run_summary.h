@@ -9,7 +9,8 @@
 namespace zonefix {
 
 // The one line that says how the run ended, from its counters, the file it worked on and
-// ExitStatus, as in "zonefix: 37 records read, 21 rewritten in C:\WC30\DATA\ALLUSERS.DAT"; a
+// ExitStatus, as in "37 records read, 21 rewritten in C:\WC30\DATA\ALLUSERS.DAT" (written as
+// zonefix's line, ProgramLine); a
 // cancel or a missing or refused file says so instead, and a service error, a fault or a
 // stop says so with the counts. Within 80 columns for the default file. A run that listed
 // phones in other forms adds their counts ("; 12 numbers in other forms left alone, see

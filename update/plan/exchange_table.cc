@@ -2,12 +2,11 @@
 
 namespace zonefix {
 
-const SplitPlan& PlanInForce(const RunOptions& options) {
-  return options.plan ? *options.plan : BuiltInPlan();
+const SplitPlan& PlanInForce(const std::optional<SplitPlan>& plan_file) {
+  return plan_file ? *plan_file : BuiltInPlan();
 }
 
-void BuildExchangeTable(ProgramState& state) {
-  const SplitPlan& plan = PlanInForce(state.options);
+void BuildExchangeTable(ProgramState& state, const SplitPlan& plan) {
   state.OldAreaCode = plan.old_area_code;
   state.NewAreaCode = plan.new_area_code;
   state.ExchangeCount = static_cast<int16_t>(plan.moved.count());
@@ -24,9 +23,20 @@ MoveRule RuleInForce(const RunOptions& options) {
   return options.any_form ? MoveRule::kAnyForm : MoveRule::kPositional;
 }
 
-SplitPlan PlanWithRule(const RunOptions& options) {
-  SplitPlan plan = PlanInForce(options);
-  plan.rule = RuleInForce(options);
+SplitPlan PlanWithRule(const SplitPlan& plan, const RunOptions& options) {
+  SplitPlan with_rule = plan;
+  with_rule.rule = RuleInForce(options);
+  return with_rule;
+}
+
+SplitPlan PlanOfExchangeTable(const ProgramState& state) {
+  SplitPlan plan;
+  plan.old_area_code = state.OldAreaCode;
+  plan.new_area_code = state.NewAreaCode;
+  for (int e = 0; e < kExchangeSlots; ++e) {
+    if (state.MovedExchange[e] == TRUE) plan.moved.set(static_cast<std::size_t>(e));
+  }
+  plan.rule = RuleInForce(state.options);
   return plan;
 }
 

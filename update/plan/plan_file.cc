@@ -8,7 +8,7 @@ namespace {
 
 // The refusal of `path` for `reason`.
 PlanOrError Unreadable(const std::string& path, const std::string& reason) {
-  return {std::nullopt, "zonefix: cannot read plan file '" + path + "': " + reason};
+  return {std::nullopt, "cannot read plan file '" + path + "': " + reason};
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ inline constexpr std::size_t kPlanFileLimit = 1 << 20;
 
 // Reads the host file `path` whole and parses it as a plan, with `path` as the file name in
 // the messages. A file that cannot be opened or read, or is larger than kPlanFileLimit, is
-// refused with "zonefix: cannot read plan file 'PATH': reason"; the file is only read.
+// refused with "cannot read plan file 'PATH': reason"; the file is only read.
 PlanOrError ReadPlanFile(platform::HostFileSystem& files, const std::string& path);
 
 }  // namespace zonefix

@@ -59,8 +59,7 @@ int16_t TryWriteRecordBuffer(ProgramState& state, uint32_t& written) {
       const Text notice = "Record " + std::to_string(state.RecordNumber) + " of " +
                           Text(kUserFileName) + " is damaged";
       ShowNotice(state, notice);
-      state.host->dos->AddNote("zonefix: " + notice +
-                               ": it was written in part and could not be put back");
+      state.host->dos->AddNote(notice + ": it was written in part and could not be put back");
     }
   }
   state.ServiceError = error;

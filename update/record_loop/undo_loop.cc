@@ -56,16 +56,15 @@ class UndoWalk {
  public:
   static constexpr bool kTakesSkippedRecords = true;
 
-  explicit UndoWalk(const ProgramState& state)
-      : rule_(PhoneMoveOf(state), RuleInForce(state.options)) {}
+  UndoWalk(const ProgramState& state, const UndoBackup& backup, UpdateReport* report)
+      : backup_(backup), report_(report), rule_(PhoneMoveOf(state), RuleInForce(state.options)) {}
 
   // Refuses a file whose records are not as long as the backup's.
   void Check(ProgramState& state) {
-    const UndoBackup& backup = *state.UndoSource;
-    as_now_ = backup.size() == static_cast<int64_t>(state.FileSize);
-    if (state.RecordLength == backup.record_length()) return;
-    SayOnErrorStream(state, "the backup " + backup.path() + " has records of " +
-                                std::to_string(backup.record_length()) + " bytes, " +
+    as_now_ = backup_.size() == static_cast<int64_t>(state.FileSize);
+    if (state.RecordLength == backup_.record_length()) return;
+    SayOnErrorStream(state, "the backup " + backup_.path() + " has records of " +
+                                std::to_string(backup_.record_length()) + " bytes, " +
                                 UserFileName(state) + " of " + std::to_string(state.RecordLength) +
                                 "; nothing written");
     RefuseRun(state, RunEnd::kBackupRecordLength);
@@ -74,7 +73,7 @@ class UndoWalk {
   void Take(ProgramState& state) {
     Counts& counts = ShowRecord(state) ? read_ : not_shown_;
     const std::span<const uint8_t> current = RecordBufferView(state);
-    const std::vector<uint8_t> backup = state.UndoSource->Record(state.RecordNumber);
+    const std::vector<uint8_t> backup = backup_.Record(state.RecordNumber);
     as_now_ = as_now_ && std::ranges::equal(backup, current);
     const UndoDecision decision = rule_.Decide(backup, current);
     if (decision.verdict == UndoVerdict::kNotMoved) {
@@ -99,7 +98,7 @@ class UndoWalk {
     }
     SayOnErrorStream(state, "record " + std::to_string(state.RecordNumber) + " (" +
                                 Utf8FromCp437(entry.name) + "): " + outcome);
-    if (state.Report != nullptr) state.Report->Add(entry, outcome);
+    if (report_ != nullptr) report_->Add(entry, outcome);
   }
 
   platform::DeferredWrites* deferred_writes() { return nullptr; }
@@ -130,6 +129,8 @@ class UndoWalk {
     int32_t Total() const { return put_back + left_alone + not_moved; }
   };
 
+  const UndoBackup& backup_;  // the backup the phones are put back from
+  UpdateReport* report_;      // where records put back or left alone are listed; nullptr: none
   UndoRule rule_;
   Counts read_;         // records shown and counted as read
   Counts not_shown_;    // records passed over or without a name
@@ -138,12 +139,12 @@ class UndoWalk {
 
 }  // namespace
 
-void UndoAllRecords(ProgramState& state) {
-  UndoWalk walk(state);
+void UndoAllRecords(ProgramState& state, const UndoBackup& backup, UpdateReport* report) {
+  UndoWalk walk(state, backup, report);
   WalkUserRecords(state, walk);
   SayOnErrorStream(state, walk.Summary());
   if (walk.backup_as_now()) {
-    SayOnErrorStream(state, "nothing to put back: " + state.UndoSource->path() + " holds " +
+    SayOnErrorStream(state, "nothing to put back: " + backup.path() + " holds " +
                                 UserFileName(state) + " as it is now");
     RefuseRun(state, RunEnd::kNothingToPutBack);
   }

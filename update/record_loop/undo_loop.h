@@ -3,15 +3,17 @@
 #pragma once
 
 #include "state/program_state.h"
+#include "update/command_line/report.h"
+#include "update/user_file/undo_backup.h"
 
 namespace zonefix {
 
-// Opens UserFilePath, refuses it when its record length differs from the backup's
-// (UndoSource), then for every record puts back the phones the undo rule allows (the backup
-// made just before the first write), showing and counting as the update does ("Records
-// Fixed": records put back), and lists each record put back, mended or left alone on standard
-// error and in the report. A backup that holds the file as it is now is refused at the end,
+// Opens UserFilePath, refuses it when its record length differs from that of `backup`, then
+// for every record puts back the phones the undo rule allows (the backup of this run made
+// just before the first write), showing and counting as the update does ("Records Fixed":
+// records put back), and lists each record put back, mended or left alone on standard error
+// and in `report`, if any. A backup that holds the file as it is now is refused at the end,
 // nothing written: there is nothing to put back.
-void UndoAllRecords(ProgramState& state);
+void UndoAllRecords(ProgramState& state, const UndoBackup& backup, UpdateReport* report = nullptr);
 
 }  // namespace zonefix

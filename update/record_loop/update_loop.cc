@@ -92,16 +92,17 @@ std::string OtherFormsOutcome(const ProgramState& state, const FormVerdict& voic
   return "voice: " + by_voice + " / data: " + by_data;
 }
 
-// Lists the record in the report with its Outcome. A report that cannot take the line names
+// Lists the record in `report` with its Outcome. A report that cannot take the line names
 // the record on the screen and on standard error before its fault ends the run.
-void ListRecord(ProgramState& state, const ReportEntry& entry, std::string_view outcome) {
+void ListRecord(ProgramState& state, UpdateReport& report, const ReportEntry& entry,
+                std::string_view outcome) {
   try {
-    state.Report->Add(entry, outcome);
+    report.Add(entry, outcome);
   } catch (const platform::HostFault& fault) {
     const Text notice = "Record " + std::to_string(entry.record_number) +
                         " was rewritten but could not be listed in the report";
     ShowNotice(state, notice);
-    state.host->dos->AddNote("zonefix: " + notice + ": " + fault.result().ErrorText());
+    state.host->dos->AddNote(notice + ": " + fault.result().ErrorText());
     throw;
   }
 }
@@ -121,21 +122,21 @@ void ListRecord(ProgramState& state, const ReportEntry& entry, std::string_view 
   shown.MarkFixed();
 }
 
-// RewriteMovedRecord, with the record listed in the report once it is written; its entry is
+// RewriteMovedRecord, with the record listed in `report` once it is written; its entry is
 // taken before the phones are put back.
 [[gnu::noinline]] void RewriteListedRecord(ProgramState& state, const PhoneMove& move,
-                                           ShownRecord& shown) {
+                                           ShownRecord& shown, UpdateReport& report) {
   const ReportEntry entry = ReportEntryOf(state);
   RewriteMovedRecord(state, move, shown);
-  ListRecord(state, entry, kMovedOutcome);
+  ListRecord(state, report, entry, kMovedOutcome);
 }
 
 // The step for a record with a phone that the two readings may judge apart: when one is
 // listed, counts it, moves the phones by the rule in force, rewrites the record when one
-// moves (a dry run writes nothing) and lists it in the report; true then. False, with nothing
-// done, when both phones are agreed on. Out of line: few records come here.
+// moves (a dry run writes nothing) and lists it in `report`, if any; true then. False, with
+// nothing done, when both phones are agreed on. Out of line: few records come here.
 [[gnu::noinline]] bool RewriteOtherForms(ProgramState& state, const FormMove& form,
-                                         ShownRecord& shown) {
+                                         ShownRecord& shown, UpdateReport* report) {
   const std::span<const uint8_t> record = RecordBufferView(state);
   const FormVerdict voice = form.Judge(FieldAt(record, kVoiceField).text);
   const FormVerdict data = form.Judge(FieldAt(record, kDataField).text);
@@ -147,7 +148,7 @@ void ListRecord(ProgramState& state, const ReportEntry& entry, std::string_view 
   state.VoiceMoved = voice.moves ? TRUE : FALSE;
   state.DataMoved = data.moves ? TRUE : FALSE;
   ReportEntry entry;
-  if (state.Report != nullptr) entry = ReportEntryOf(state, voice.put_at(), data.put_at());
+  if (report != nullptr) entry = ReportEntryOf(state, voice.put_at(), data.put_at());
   if (voice.moves || data.moves) {
     if (!state.options.dry_run) {
       PutPhone(state, form.position(), kVoiceField, state.VoiceMoved, voice.put_at());
@@ -157,7 +158,7 @@ void ListRecord(ProgramState& state, const ReportEntry& entry, std::string_view 
     ++state.RecordsFixed;
     shown.MarkFixed();
   }
-  if (state.Report != nullptr) ListRecord(state, entry, OtherFormsOutcome(state, voice, data));
+  if (report != nullptr) ListRecord(state, *report, entry, OtherFormsOutcome(state, voice, data));
   return true;
 }
 
@@ -165,9 +166,9 @@ void ListRecord(ProgramState& state, const ReportEntry& entry, std::string_view 
 // when a phone moves, rewrites it. RecordBuffer holds a whole record: RecordLength is at
 // least kShortestUserRecord, so every field lies inside it. FieldLength is left the data
 // phone's length byte, as when each field is taken in turn. The shown values are left to
-// `shown` to write.
+// `shown` to write; a record rewritten is listed in `report`, if any.
 [[gnu::always_inline]] inline void RewriteRecord(ProgramState& state, const FormMove& form,
-                                                 ShownRecord& shown) {
+                                                 ShownRecord& shown, UpdateReport* report) {
   const PhoneMove& move = form.position();
   // The record's bytes are tested in place; the shown values are set from a copy of its first
   // bytes only when the screen shows them.
@@ -189,13 +190,13 @@ void ListRecord(ProgramState& state, const ReportEntry& entry, std::string_view 
   const bool voice_unsure = form.MayDiffer(record + kVoiceField.position - 1);
   const bool data_unsure = form.MayDiffer(record + kDataField.position - 1);
   if (voice_unsure | data_unsure) [[unlikely]] {
-    if (RewriteOtherForms(state, form, shown)) return;
+    if (RewriteOtherForms(state, form, shown, report)) return;
   }
   if (!(voice_moves | data_moves)) return;
-  if (state.Report == nullptr) {
+  if (report == nullptr) {
     RewriteMovedRecord(state, move, shown);
   } else {
-    RewriteListedRecord(state, move, shown);
+    RewriteListedRecord(state, move, shown, *report);
   }
 }
 
@@ -204,20 +205,22 @@ class UpdateWalk {
  public:
   static constexpr bool kTakesSkippedRecords = false;
 
-  explicit UpdateWalk(ProgramState& state) : shown_(state), form_(FormMoveOf(state)) {}
+  UpdateWalk(ProgramState& state, UpdateReport* report)
+      : shown_(state), form_(FormMoveOf(state)), report_(report) {}
   void Check(ProgramState&) {}
-  void Take(ProgramState& state) { RewriteRecord(state, form_, shown_); }
+  void Take(ProgramState& state) { RewriteRecord(state, form_, shown_, report_); }
   platform::DeferredWrites* deferred_writes() { return &shown_; }
 
  private:
-  ShownRecord shown_;  // the newest record's values, written when the screen is next used
-  FormMove form_;      // the move of the run's plan, under its rule
+  ShownRecord shown_;     // the newest record's values, written when the screen is next used
+  FormMove form_;         // the move of the run's plan, under its rule
+  UpdateReport* report_;  // where rewritten records are listed; nullptr for no report
 };
 
 }  // namespace
 
-void UpdateAllRecords(ProgramState& state) {
-  UpdateWalk walk(state);
+void UpdateAllRecords(ProgramState& state, UpdateReport* report) {
+  UpdateWalk walk(state, report);
   WalkUserRecords(state, walk);
 }
 

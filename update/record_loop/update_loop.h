@@ -3,12 +3,14 @@
 #pragma once
 
 #include "state/program_state.h"
+#include "update/command_line/report.h"
 
 namespace zonefix {
 
 // Opens UserFilePath, handles records 1, 2, ... until a short read by RewriteRecord's rule
 // (the backup made just before the first write), and commits and closes the file. A pending stop
-// signal between two records ends the program with exit status 128 + N.
-void UpdateAllRecords(ProgramState& state);
+// signal between two records ends the program with exit status 128 + N. Each record rewritten
+// is listed in `report`, when there is one.
+void UpdateAllRecords(ProgramState& state, UpdateReport* report = nullptr);
 
 }  // namespace zonefix

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "dos/dosbox_config.h"
+#include "state/program_line.h"
 #include "update/plan/exchange_table.h"
 #include "update/plan/plan_file.h"
 
@@ -10,9 +11,9 @@ namespace zonefix {
 
 namespace {
 
-// Writes `line` and a line end on `errors`.
+// Writes `line` on `errors` as zonefix's line.
 void Say(platform::OutputSink& errors, const std::string& line) {
-  errors.Write(line + "\n");
+  errors.Write(ProgramLine(line));
 }
 
 // Why --backup-dir cannot take the backup a run is to make; empty when it can. --no-backup
@@ -44,7 +45,6 @@ RunEnd ReadPlanOption(platform::HostFileSystem& files, RunOptions& options, RunO
     return RunEnd::kPlanRefused;
   }
   objects.plan = std::move(read.plan);
-  options.plan = &*objects.plan;
   // A plan's rule line asks for what --any-form asks for.
   if (objects.plan->rule == MoveRule::kAnyForm) options.any_form = true;
   return RunEnd::kRunning;
@@ -64,19 +64,18 @@ RunEnd ReadDosboxOption(platform::HostFileSystem& files, const std::string& home
 
 RunEnd CheckBeforeScreen(platform::HostFileSystem& files, platform::FileGuard* guard,
                          dos::DosMachine& machine, const dos::EnvironmentWithDrives& environment,
-                         ProgramState& state, RunObjects& objects, platform::OutputSink& errors) {
-  RunOptions& options = state.options;
+                         RunOptions& options, RunObjects& objects, platform::OutputSink& errors) {
   if (!machine.WorkingDirectoryOnDrive()) {
-    Say(errors, dos::OffDrivesMessage(machine, environment));
+    for (const std::string& line : dos::OffDrivesMessage(machine, environment)) Say(errors, line);
     return RunEnd::kOffDrives;
   }
   if (!options.backup_dir.empty()) {
     const std::string problem = BackupDirectoryProblem(files, guard, options);
     // A dry run makes no backup: it says how a real run would end and goes on.
     if (!problem.empty() && options.dry_run) {
-      Say(errors, "zonefix: " + problem + "; a real run would be refused");
+      Say(errors, problem + "; a real run would be refused");
     } else if (!problem.empty()) {
-      Say(errors, "zonefix: " + problem);
+      Say(errors, problem);
       return RunEnd::kBackupDirRefused;
     }
   }
@@ -89,12 +88,12 @@ RunEnd CheckBeforeScreen(platform::HostFileSystem& files, platform::FileGuard* g
     }
     // The backup is undone only under the plan it was made under.
     const BackupPlanCheck check =
-        CheckBackupPlan(files, options.undo_path, PlanWithRule(options), options.plan_path);
+        CheckBackupPlan(files, options.undo_path, PlanWithRule(PlanInForce(objects.plan), options),
+                        options.plan_path);
     if (!check.line.empty()) Say(errors, check.line);
     if (check.refused) return RunEnd::kUndoPlanRefused;
     // The undo judges the records by the rule the backup was made under.
     options.any_form = check.rule == MoveRule::kAnyForm;
-    state.UndoSource = objects.undo.get();
   }
   if (!options.report_path.empty()) {
     objects.report = UpdateReport::Create(files, options.report_path, problem);
@@ -102,7 +101,6 @@ RunEnd CheckBeforeScreen(platform::HostFileSystem& files, platform::FileGuard* g
       Say(errors, problem);
       return RunEnd::kReportRefused;
     }
-    state.Report = objects.report.get();
   }
   return RunEnd::kRunning;
 }

@@ -4,8 +4,6 @@
 // file the checks create (the report) comes last, so that a refusal leaves nothing behind.
 #pragma once
 
-#include <memory>
-#include <optional>
 #include <string>
 
 #include "dos/dos_machine.h"
@@ -14,23 +12,13 @@
 #include "platform/console/output_sink.h"
 #include "platform/files/file_guard.h"
 #include "platform/files/host_file_system.h"
-#include "record/split_plan.h"
 #include "state/program_state.h"
-#include "update/command_line/report.h"
-#include "update/user_file/undo_backup.h"
+#include "update/run/run_objects.h"
 
 namespace zonefix {
 
-// The objects of one run that the checks make, owned here for the whole run.
-struct RunObjects {
-  std::optional<SplitPlan> plan;         // the plan of --plan; nothing for the built-in one
-  dos::ConfiguredDrives drives;          // the drives of --dosbox-conf
-  std::unique_ptr<UndoBackup> undo;      // the backup of --undo; nullptr for an update
-  std::unique_ptr<UpdateReport> report;  // the report of --report; nullptr for none
-};
-
-// Reads the plan file of --plan into `objects` and points `options` at it. A file that
-// cannot be read or is refused gives kPlanRefused, with its line on `errors`.
+// Reads the plan file of --plan into `objects`; a plan's rule line sets `options`' any_form.
+// A file that cannot be read or is refused gives kPlanRefused, with its line on `errors`.
 RunEnd ReadPlanOption(platform::HostFileSystem& files, RunOptions& options, RunObjects& objects,
                       platform::OutputSink& errors);
 
@@ -43,10 +31,11 @@ RunEnd ReadDosboxOption(platform::HostFileSystem& files, const std::string& home
 // The checks once the DOS machine is built, in order: the working directory on a drive,
 // --backup-dir (there, a directory, writable when a backup is to be made), --undo's backup
 // (readable, made under the plan in force) and last --report (created). Gives kRunning when
-// the run may go on, with `options` pointing at what it made; otherwise the way it ends, its
-// line on `errors`, and nothing left behind. `guard` may be null (no writability check).
+// the run may go on, with what it made in `objects` (an undo's rule set in `options`);
+// otherwise the way it ends, its line on `errors`, and nothing left behind. `guard` may be
+// null (no writability check).
 RunEnd CheckBeforeScreen(platform::HostFileSystem& files, platform::FileGuard* guard,
                          dos::DosMachine& machine, const dos::EnvironmentWithDrives& environment,
-                         ProgramState& state, RunObjects& objects, platform::OutputSink& errors);
+                         RunOptions& options, RunObjects& objects, platform::OutputSink& errors);
 
 }  // namespace zonefix

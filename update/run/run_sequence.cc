@@ -29,10 +29,10 @@ void PauseSeconds(ProgramState& state, int16_t seconds) {
   Pause(state);
 }
 
-// Clears the screen, builds the exchange table and asks the DOS version.
-void StartUp(ProgramState& state) {
+// Clears the screen, builds the exchange table of `plan` and asks the DOS version.
+void StartUp(ProgramState& state, const SplitPlan& plan) {
   state.host->screen->ClearScreen();
-  BuildExchangeTable(state);
+  BuildExchangeTable(state, plan);
   dos::DosVersion(*state.host->dos, state.DosVersionNumber);
 }
 
@@ -53,8 +53,7 @@ void ShowTitle(ProgramState& state) {
 
 // Asks "OK to proceed [Y/n]: "; true when the operator goes on. "N", Escape and the end of
 // the input all cancel. An undo turns the two area codes round.
-bool OperatorConfirms(ProgramState& state) {
-  const bool undo = state.UndoSource != nullptr;
+bool OperatorConfirms(ProgramState& state, bool undo) {
   ClearBand(state, kBandFirstRow, kBandLastRow);
   WriteAt(state, 11, kLabelColumn,
           " Original Area Code: " + (undo ? state.NewAreaCode : state.OldAreaCode));
@@ -69,8 +68,8 @@ bool OperatorConfirms(ProgramState& state) {
 
 }  // namespace
 
-void RunSequence(ProgramState& state) {
-  StartUp(state);
+void RunSequence(ProgramState& state, const RunObjects& run) {
+  StartUp(state, PlanInForce(run.plan));
   state.UserFilePath = kDefaultDataDirectory + Text(kUserFileName);
   SetColourRequest(state, 15, 0);
   ShowTitle(state);
@@ -85,7 +84,7 @@ void RunSequence(ProgramState& state) {
   }
   CheckUserFileBeforePrompt(state);
 
-  if (!OperatorConfirms(state)) {
+  if (!OperatorConfirms(state, run.undo != nullptr)) {
     const RunEnd end = state.KeyboardEnded == TRUE ? RunEnd::kInputEnded : RunEnd::kCancelled;
     ShowNotice(state, EndScreenLine(state, end));
     PauseSeconds(state, 3);
@@ -93,14 +92,14 @@ void RunSequence(ProgramState& state) {
   }
 
   ShowWorkingScreen(state);
-  if (state.UndoSource != nullptr) {
-    UndoAllRecords(state);
+  if (run.undo != nullptr) {
+    UndoAllRecords(state, *run.undo, run.report.get());
   } else {
-    UpdateAllRecords(state);
+    UpdateAllRecords(state, run.report.get());
   }
-  const RunEnd end = state.options.dry_run         ? RunEnd::kDryRun
-                     : state.UndoSource != nullptr ? RunEnd::kRestored
-                                                   : RunEnd::kUpdated;
+  const RunEnd end = state.options.dry_run ? RunEnd::kDryRun
+                     : run.undo != nullptr ? RunEnd::kRestored
+                                           : RunEnd::kUpdated;
   ShowMessageOnRow(state, kBandLastRow, EndScreenLine(state, end));
   PauseSeconds(state, 3);
   state.host->screen->SetColourPair(7, 0);
@@ -108,8 +107,8 @@ void RunSequence(ProgramState& state) {
   EndRun(state, end);
 }
 
-int RunZonefix(ProgramState& state) {
-  return RunToEnd(state, RunSequence);
+int RunZonefix(ProgramState& state, const RunObjects& run) {
+  return RunToEnd(state, [&run](ProgramState& running) { RunSequence(running, run); });
 }
 
 }  // namespace zonefix

@@ -9,6 +9,7 @@
 #include "platform/files/file_guard.h"
 #include "platform/host.h"
 #include "screen/message_rows.h"
+#include "state/program_line.h"
 #include "update/command_line/report.h"
 #include "update/plan/exchange_table.h"
 #include "update/working_screen/working_screen.h"
@@ -86,7 +87,7 @@ std::string BackupPlanPath(const std::string& backup_path) {
 }
 
 void SayOnErrorStream(ProgramState& state, const std::string& line) {
-  if (state.host->errors != nullptr) state.host->errors->Write("zonefix: " + line + "\n");
+  if (state.host->errors != nullptr) state.host->errors->Write(ProgramLine(line));
 }
 
 std::string UserFileName(const ProgramState& state) {
@@ -192,7 +193,7 @@ void BackUpUserFile(ProgramState& state) {
   if (backup.ok()) {
     failure = state.host->guard
                   ->WriteNewFile(BackupPlanPath(backup.path),
-                                 FormatPlan(PlanWithRule(state.options)), user_file)
+                                 FormatPlan(PlanOfExchangeTable(state)), user_file)
                   .message;
     if (!failure.empty()) state.host->guard->RemoveFile(backup.path);
   }

@@ -9,7 +9,7 @@
 
 namespace zonefix {
 
-// Writes "zonefix: `line`" and a line end on the host's standard error, if it has one.
+// Writes `line` as zonefix's line (ProgramLine) on the host's standard error, if it has one.
 void SayOnErrorStream(ProgramState& state, const std::string& line);
 
 // The last part of UserFilePath, "ALLUSERS.DAT", as messages name the file.

@@ -31,7 +31,7 @@ BackupPlanCheck CheckBackupPlan(platform::HostFileSystem& files, const std::stri
   platform::HostFileInfo info;
   if (files.Stat(path, info).error == platform::HostError::kNotFound) {
     check.line =
-        "zonefix: " + backup_path + " has no " + path +
+        backup_path + " has no " + path +
         " beside it to say which plan it was made under; undoing with the plan in force, " +
         in_force_text;
     return check;
@@ -44,8 +44,8 @@ BackupPlanCheck CheckBackupPlan(platform::HostFileSystem& files, const std::stri
   }
   check.rule = made_under.plan->rule;
   if (check.refused) {
-    check.line = "zonefix: " + backup_path + " was made under the plan " +
-                 PlanInBrief(*made_under.plan) + ", not the plan in force, " + in_force_text +
+    check.line = backup_path + " was made under the plan " + PlanInBrief(*made_under.plan) +
+                 ", not the plan in force, " + in_force_text +
                  "; give the same plan with --plan to undo it (--plan " + path + ")";
   }
   return check;
@@ -55,7 +55,7 @@ std::unique_ptr<UndoBackup> UndoBackup::Open(platform::HostFileSystem& files,
                                              const std::string& path, std::string& problem) {
   const platform::HostResult opened = files.Open(path, platform::HostAccess::kRead);
   if (!opened.ok()) {
-    problem = "zonefix: cannot open backup '" + path + "': " + opened.ErrorText();
+    problem = "cannot open backup '" + path + "': " + opened.ErrorText();
     return nullptr;
   }
   std::unique_ptr<UndoBackup> backup(new UndoBackup(files, path, static_cast<int>(opened.value)));
@@ -64,14 +64,14 @@ std::unique_ptr<UndoBackup> UndoBackup::Open(platform::HostFileSystem& files,
   const platform::HostResult read =
       size.ok() ? files.ReadAt(backup->fd_, header, sizeof header, 0) : size;
   if (!read.ok()) {
-    problem = "zonefix: cannot read backup '" + path + "': " + read.ErrorText();
+    problem = "cannot read backup '" + path + "': " + read.ErrorText();
     return nullptr;
   }
   backup->size_ = size.value;
   backup->record_length_ = HeaderRecordLength(header);
   if (read.value < static_cast<int64_t>(kRecordLengthPosition + 1) ||
       backup->record_length_ < kShortestUserRecord) {
-    problem = "zonefix: backup '" + path +
+    problem = "backup '" + path +
               "' is no user file: its header gives no usable record "
               "length";
     return nullptr;

@@ -7,10 +7,10 @@ namespace {
 
 TEST(ConsoleTest, DecidesScreenAndKeyboardApart) {
   struct Case {
-    bool stdinTty, stdoutTty;
+    bool stdin_tty, stdout_tty;
     std::optional<std::string> term;
-    std::optional<std::string> noColour;
-    bool terminalInput, terminalOutput, colour;
+    std::optional<std::string> no_colour;
+    bool terminal_input, terminal_output, colour;
   };
   const Case cases[] = {
       {true, true, "xterm-256color", std::nullopt, true, true, true},
@@ -24,10 +24,10 @@ TEST(ConsoleTest, DecidesScreenAndKeyboardApart) {
       {false, false, "xterm", std::nullopt, false, false, false},
   };
   for (const Case& c : cases) {
-    const ConsoleTraits traits = DecideConsole(c.stdinTty, c.stdoutTty, c.term, c.noColour);
+    const ConsoleTraits traits = DecideConsole(c.stdin_tty, c.stdout_tty, c.term, c.no_colour);
     const std::string label = c.term.value_or("(unset)");
-    EXPECT_EQ(traits.terminalInput, c.terminalInput) << label;
-    EXPECT_EQ(traits.terminalOutput, c.terminalOutput) << label;
+    EXPECT_EQ(traits.terminal_input, c.terminal_input) << label;
+    EXPECT_EQ(traits.terminal_output, c.terminal_output) << label;
     EXPECT_EQ(traits.colour, c.colour) << label;
   }
 }
@@ -38,7 +38,7 @@ TEST(ConsoleTest, RefusesATerminalSmallerThanTheScreen) {
   EXPECT_EQ(TerminalSizeProblem(200, 60), "");
   EXPECT_EQ(TerminalSizeProblem(0, 0), "");  // size unknown
   EXPECT_EQ(TerminalSizeProblem(79, 25),
-            "zonefix: the terminal is 79 columns by 25 rows; it needs at least 80 columns and 24 "
+            "the terminal is 79 columns by 25 rows; it needs at least 80 columns and 24 "
             "rows");
   EXPECT_NE(TerminalSizeProblem(80, 23), "");
 }

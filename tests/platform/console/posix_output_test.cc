@@ -20,9 +20,9 @@ namespace {
 using Pipe = testing::TestPipe;
 
 // A write that takes at most 3 bytes and is interrupted every other call.
-int writeCalls = 0;
+int write_calls = 0;
 ssize_t ChoppyWrite(int fd, const void* data, size_t count) {
-  if (++writeCalls % 2 == 0) {
+  if (++write_calls % 2 == 0) {
     errno = EINTR;
     return -1;
   }

@@ -34,9 +34,9 @@ class Pty {
   int slave_ = -1;
 };
 
-std::vector<int> modeChanges;  // the `when` of every tcsetattr
+std::vector<int> mode_changes;  // the `when` of every tcsetattr
 int RecordingTcsetattr(int fd, int when, const termios* mode) {
-  modeChanges.push_back(when);
+  mode_changes.push_back(when);
   return ::tcsetattr(fd, when, mode);
 }
 
@@ -50,7 +50,7 @@ TEST(PosixTerminalModeTest, KeysTypedBeforeRawModeAreKeptAndTheModeComesBack) {
   ::usleep(20000);  // the byte reaches the slave's input queue
   PosixConsoleSyscalls sys = RealPosixConsoleSyscalls();
   sys.tcsetattr = RecordingTcsetattr;
-  modeChanges.clear();
+  mode_changes.clear();
   {
     PosixRawMode raw(pty.slave(), sys);
     ASSERT_TRUE(raw.active());
@@ -68,7 +68,7 @@ TEST(PosixTerminalModeTest, KeysTypedBeforeRawModeAreKeptAndTheModeComesBack) {
   EXPECT_NE(after.c_lflag & ICANON, 0u);
   EXPECT_NE(after.c_lflag & ECHO, 0u);
   // Neither entering nor leaving waits for output to drain or flushes input.
-  EXPECT_EQ(modeChanges, (std::vector<int>{TCSANOW, TCSANOW}));
+  EXPECT_EQ(mode_changes, (std::vector<int>{TCSANOW, TCSANOW}));
 }
 
 TEST(PosixTerminalModeTest, ADescriptorThatIsNoTerminalIsLeftAlone) {

@@ -18,18 +18,18 @@ namespace {
 
 // A host whose monotonic clock moves 10 ms at every poll, and whose every poll is cut short
 // by a signal: a wait that restarted its full time at each interruption would never end.
-double fakeNow = 1000;
-int fakePolls = 0;
+double fake_now = 1000;
+int fake_polls = 0;
 
 int ClockOf(clockid_t, timespec* now) {
-  now->tv_sec = static_cast<time_t>(fakeNow);
-  now->tv_nsec = static_cast<long>((fakeNow - static_cast<double>(now->tv_sec)) * 1e9);
+  now->tv_sec = static_cast<time_t>(fake_now);
+  now->tv_nsec = static_cast<long>((fake_now - static_cast<double>(now->tv_sec)) * 1e9);
   return 0;
 }
 
 int InterruptedPoll(pollfd*, nfds_t, int timeout_ms) {
-  ++fakePolls;
-  fakeNow += timeout_ms == 0 ? 0 : 0.01;
+  ++fake_polls;
+  fake_now += timeout_ms == 0 ? 0 : 0.01;
   errno = EINTR;
   return -1;
 }
@@ -43,21 +43,21 @@ PosixConsoleSyscalls InterruptedHost() {
 
 TEST(PosixWaitTest, InterruptedWaitsKeepTheirDeadline) {
   const PosixConsoleSyscalls sys = InterruptedHost();
-  fakePolls = 0;
+  fake_polls = 0;
   SleepUntil(MonotonicSeconds(sys) + 0.5, nullptr, sys);
-  EXPECT_NEAR(fakePolls, 50, 1);
+  EXPECT_NEAR(fake_polls, 50, 1);
 
-  fakePolls = 0;
+  fake_polls = 0;
   PosixClock clock(nullptr, sys);
   clock.Sleep(3.0);
-  EXPECT_NEAR(fakePolls, 300, 1);
+  EXPECT_NEAR(fake_polls, 300, 1);
 
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
-  fakePolls = 0;
+  fake_polls = 0;
   PosixKeyboard keyboard(fds[0], KeyInput::kBytes, nullptr, sys);
   EXPECT_FALSE(keyboard.WaitForKey(0.2));
-  EXPECT_NEAR(fakePolls, 20, 1);
+  EXPECT_NEAR(fake_polls, 20, 1);
   ::close(fds[0]);
   ::close(fds[1]);
 }

@@ -18,8 +18,8 @@ bool operator==(const KeyStroke& a, const KeyStroke& b) {
   return a.character == b.character && a.scan == b.scan;
 }
 
-ConsoleKeyRecord Press(uint16_t virtualKey, uint16_t character, uint32_t state = 0) {
-  return ConsoleKeyRecord{true, virtualKey, character, state, 1};
+ConsoleKeyRecord Press(uint16_t virtual_key, uint16_t character, uint32_t state = 0) {
+  return ConsoleKeyRecord{true, virtual_key, character, state, 1};
 }
 
 TEST(KeyOfConsoleRecordTest, GivesWhatTheTerminalDecoderGivesForTheSameKey) {
@@ -129,7 +129,7 @@ TEST_F(PipeInput, EveryByteIsAKeyUntilTheEnd) {
 TEST_F(PipeInput, AStopEndsAWaitForKeys) {
   WindowsStopSignal stop;
   WindowsStreamKeyboard keyboard(read_, &stop, stop.event());
-  std::thread operatorPresses([] {
+  std::thread operator_presses([] {
     ::Sleep(100);
     WindowsStopSignal::OnControlEvent(CTRL_C_EVENT);
   });
@@ -141,7 +141,7 @@ TEST_F(PipeInput, AStopEndsAWaitForKeys) {
     EXPECT_EQ(stopped.signal, 2);  // SIGINT: exit status 130
   }
   EXPECT_LT(SteadySeconds() - before, 2.0);
-  operatorPresses.join();
+  operator_presses.join();
 }
 
 }  // namespace

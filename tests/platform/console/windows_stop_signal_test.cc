@@ -49,14 +49,14 @@ TEST(WindowsStopSignalTest, SleepsAndWaitsEndAtAStop) {
   clock.Sleep(0.1);
   EXPECT_GE(SteadySeconds() - before, 0.18);
 
-  std::thread operatorPresses([] {
+  std::thread operator_presses([] {
     ::Sleep(100);
     WindowsStopSignal::OnControlEvent(CTRL_C_EVENT);
   });
   before = SteadySeconds();
   EXPECT_THROW(clock.Sleep(10), StopSignalled);
   EXPECT_LT(SteadySeconds() - before, 2.0);
-  operatorPresses.join();
+  operator_presses.join();
   // Once a stop is pending, a wait ends at once, also one without limit.
   EXPECT_THROW(WaitForHandleOrStop(never, -1, &stop, stop.event()), StopSignalled);
   ::CloseHandle(never);
@@ -69,9 +69,9 @@ TEST(WindowsClockTest, TellsLocalTimeInWholeTicks) {
   EXPECT_LT(now, 86400);
   const double ticks = now * kTicksPerSecond;
   EXPECT_NEAR(ticks, std::round(ticks), 1e-6);
-  const double toNext = clock.SecondsToNextTick();
-  EXPECT_GT(toNext, 0);
-  EXPECT_LE(toNext, 1 / kTicksPerSecond + 0.001);
+  const double to_next = clock.SecondsToNextTick();
+  EXPECT_GT(to_next, 0);
+  EXPECT_LE(to_next, 1 / kTicksPerSecond + 0.001);
   // The same local time the C runtime gives.
   const time_t seconds = time(nullptr);
   tm local{};

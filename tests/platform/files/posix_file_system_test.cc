@@ -78,8 +78,8 @@ PosixSyscalls ScriptedSyscalls() {
 }
 
 struct RecordingHook : CriticalErrorHook {
-  int OnCriticalError(uint8_t deviceCode) override {
-    heard.push_back(deviceCode);
+  int OnCriticalError(uint8_t device_code) override {
+    heard.push_back(device_code);
     return kActionFail;
   }
   std::vector<uint8_t> heard;

@@ -1,5 +1,3 @@
-#include "platform/files/read_ahead_file_system.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "platform/files/posix_file_system.h"
+#include "platform/files/read_ahead_file_system.h"
 #include "support/temp_dir.h"
 
 namespace zonefix::platform {
@@ -45,8 +44,8 @@ PosixSyscalls DiskSyscalls() {
 // Remembers the device codes it hears.
 struct RecordingHook : CriticalErrorHook {
   std::vector<int> codes;
-  int OnCriticalError(uint8_t deviceCode) override {
-    codes.push_back(deviceCode);
+  int OnCriticalError(uint8_t device_code) override {
+    codes.push_back(device_code);
     return kActionFail;
   }
 };
@@ -119,19 +118,19 @@ TEST(ReadAheadFileSystemTest, MeetsEveryFaultAndEndAtTheSameReadAsWithout) {
     disk = Disk{c.bad, 0};
     PosixFileSystem direct(DiskSyscalls());
     const std::vector<ReadOutcome> without = ReadRecords(direct, dir.Path("USERS.DAT"), c.length);
-    const int directReads = disk.preads;
+    const int direct_reads = disk.preads;
 
     disk = Disk{c.bad, 0};
     PosixFileSystem host(DiskSyscalls());
-    ReadAheadFileSystem readAhead(host);
-    const std::vector<ReadOutcome> with = ReadRecords(readAhead, dir.Path("USERS.DAT"), c.length);
+    ReadAheadFileSystem read_ahead(host);
+    const std::vector<ReadOutcome> with = ReadRecords(read_ahead, dir.Path("USERS.DAT"), c.length);
     ASSERT_EQ(with.size(), without.size());
     for (std::size_t i = 0; i < with.size(); ++i) EXPECT_EQ(with[i], without[i]) << "read " << i;
     if (c.bad >= 0) {
       EXPECT_EQ(without.back().error, HostError::kDeviceFault);
     }
     if (without.size() > 10) {
-      EXPECT_LT(disk.preads * 2, directReads);
+      EXPECT_LT(disk.preads * 2, direct_reads);
     }
   }
 }
@@ -165,7 +164,7 @@ TEST(ReadAheadFileSystemTest, WriteReachesTheHostAtOnceAndIsReadBackFromTheWindo
   WindowedFile file;
   ASSERT_EQ(file.Read(1), 1024);
   ASSERT_EQ(file.Read(2), 1024);  // fills the window
-  const int windowReads = disk.preads;
+  const int window_reads = disk.preads;
 
   // Record 5 as written, across its whole length and past the next record's first byte.
   const std::string written(1025, 'W');
@@ -179,7 +178,7 @@ TEST(ReadAheadFileSystemTest, WriteReachesTheHostAtOnceAndIsReadBackFromTheWindo
     if (number == 6) expected[0] = 'W';
     EXPECT_EQ(file.record, expected) << "record " << number;
   }
-  EXPECT_EQ(disk.preads, windowReads);
+  EXPECT_EQ(disk.preads, window_reads);
 }
 
 // Writing back a record the reads have passed, as the update does, costs the window no copy:
@@ -187,7 +186,7 @@ TEST(ReadAheadFileSystemTest, WriteReachesTheHostAtOnceAndIsReadBackFromTheWindo
 TEST(ReadAheadFileSystemTest, ARecordWrittenBehindTheReadsIsReadBackFromTheHost) {
   WindowedFile file;
   for (int64_t number = 1; number <= 4; ++number) ASSERT_EQ(file.Read(number), 1024);
-  const int windowReads = disk.preads;
+  const int window_reads = disk.preads;
   const std::string written(1024, 'W');
   ASSERT_EQ(file.Write(written, 3 * 1024), 1024);
   EXPECT_EQ(file.dir.ReadFile("USERS.DAT").substr(3 * 1024, 1024), written);
@@ -196,12 +195,12 @@ TEST(ReadAheadFileSystemTest, ARecordWrittenBehindTheReadsIsReadBackFromTheHost)
     ASSERT_EQ(file.Read(number), 1024);
     EXPECT_EQ(file.record, file.pattern.substr(number * 1024, 1024)) << "record " << number;
   }
-  EXPECT_EQ(disk.preads, windowReads);
+  EXPECT_EQ(disk.preads, window_reads);
   ASSERT_EQ(file.Read(3), 1024);
   EXPECT_EQ(file.record, written);
   ASSERT_EQ(file.Read(4), 1024);  // still in the window
   EXPECT_EQ(file.record, file.pattern.substr(4 * 1024, 1024));
-  EXPECT_EQ(disk.preads, windowReads + 1);
+  EXPECT_EQ(disk.preads, window_reads + 1);
 }
 
 TEST(ReadAheadFileSystemTest, RandomAndOtherReadsGoStraightToTheHost) {

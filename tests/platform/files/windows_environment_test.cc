@@ -12,8 +12,8 @@ TEST(WindowsEnvironmentTest, GivesValuesAsUtf8AndTellsEmptyFromUnset) {
   ASSERT_TRUE(::SetEnvironmentVariableW(L"ZONEFIX_DRIVE_C", L"D:\\Brett\\Grüße"));
   ASSERT_TRUE(::SetEnvironmentVariableW(L"ZONEFIX_EMPTY", L""));
   ::SetEnvironmentVariableW(L"ZONEFIX_UNSET", nullptr);
-  const std::wstring longValue(1000, L'x');
-  ASSERT_TRUE(::SetEnvironmentVariableW(L"ZONEFIX_LONG", longValue.c_str()));
+  const std::wstring long_value(1000, L'x');
+  ASSERT_TRUE(::SetEnvironmentVariableW(L"ZONEFIX_LONG", long_value.c_str()));
   const WindowsEnvironment environment;
   EXPECT_EQ(environment.Get("ZONEFIX_DRIVE_C"), "D:\\Brett\\Grüße");
   EXPECT_EQ(environment.Get("ZONEFIX_EMPTY"), "");

@@ -106,7 +106,6 @@ TEST(ParseCommandLineTest, PlanAndListExchangesAreRecordedForMain) {
     EXPECT_EQ(ParseCommandLine(c.arguments, options).action, kRun);
     EXPECT_EQ(options.plan_path, c.plan_path);
     EXPECT_EQ(options.list_exchanges, c.list_exchanges);
-    EXPECT_EQ(options.plan, nullptr);  // main reads the file
   }
   const Case misuses[] = {
       {{"--plan"}, kMisuse, false, "", "--plan needs a FILE"},

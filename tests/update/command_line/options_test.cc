@@ -43,15 +43,15 @@ TEST(DryRunTest, ShowsWhatARealRunShowsAndWritesNothing) {
   EXPECT_EQ(dry.state().RecordsFixed, 2);
 
   // Screen by screen the same, but for the closing message.
-  const auto& dryScreens = dry.screen().recorder.presented;
-  const auto& realScreens = real.screen().recorder.presented;
-  ASSERT_EQ(dryScreens.size(), realScreens.size());
-  for (std::size_t i = 0; i < dryScreens.size(); ++i) {
-    EXPECT_EQ(dryScreens[i].reason, realScreens[i].reason) << i;
+  const auto& dry_screens = dry.screen().recorder.presented;
+  const auto& real_screens = real.screen().recorder.presented;
+  ASSERT_EQ(dry_screens.size(), real_screens.size());
+  for (std::size_t i = 0; i < dry_screens.size(); ++i) {
+    EXPECT_EQ(dry_screens[i].reason, real_screens[i].reason) << i;
     for (int row = 1; row <= 25; ++row) {
       if (row == 23) continue;
-      EXPECT_EQ(BoardFixture::RowOf(dryScreens[i].cells, row),
-                BoardFixture::RowOf(realScreens[i].cells, row))
+      EXPECT_EQ(BoardFixture::RowOf(dry_screens[i].cells, row),
+                BoardFixture::RowOf(real_screens[i].cells, row))
           << "screen " << i << ", row " << row;
     }
   }

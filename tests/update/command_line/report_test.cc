@@ -115,8 +115,7 @@ TEST(UpdateReportTest, NeverWritesThroughANameThatIsTaken) {
     FakeHostFileSystem files;
     std::string problem;
     EXPECT_EQ(UpdateReport::Create(files, dir.Path("r.csv"), problem), nullptr);
-    EXPECT_EQ(problem,
-              "zonefix: report file '" + dir.Path("r.csv") + "' already exists; name a new file");
+    EXPECT_EQ(problem, "report file '" + dir.Path("r.csv") + "' already exists; name a new file");
     EXPECT_EQ(files.Count(HostCall::kWrite), 0);
     EXPECT_FALSE(dir.Exists("target") && dir.ReadFile("target") != "keep");
     EXPECT_FALSE(fs::is_regular_file(dir.Path("r.csv")) && dir.ReadFile("r.csv") != "keep");
@@ -129,13 +128,12 @@ TEST(UpdateReportTest, SaysWhyAFileCannotBeMade) {
   const testing::ScratchFiles& dir = files.memory_scratch();
   std::string problem;
   EXPECT_EQ(UpdateReport::Create(files, dir.Path("none/r.csv"), problem), nullptr);
-  EXPECT_EQ(
-      problem.rfind("zonefix: cannot create report file '" + dir.Path("none/r.csv") + "': ", 0), 0u)
+  EXPECT_EQ(problem.rfind("cannot create report file '" + dir.Path("none/r.csv") + "': ", 0), 0u)
       << problem;
 
   files.FailCall(HostCall::kWrite, platform::HostError::kNoSpace);
   EXPECT_EQ(UpdateReport::Create(files, dir.Path("r.csv"), problem), nullptr);
-  EXPECT_EQ(problem.rfind("zonefix: cannot write report file", 0), 0u) << problem;
+  EXPECT_EQ(problem.rfind("cannot write report file", 0), 0u) << problem;
 }
 
 TEST(UpdateReportTest, AFileWhoseHeaderFailsIsRemovedSoTheNextRunCanMakeIt) {
@@ -251,8 +249,8 @@ class StopAfterRecords : public platform::StopSignal {
   StopAfterRecords(const ProgramState& state, int handled) : state_(state), handled_(handled) {}
 
   int Pending() override {
-    const bool inLoop = state_.FileHandle != 0;  // the user data file is open
-    return inLoop && state_.RecordNumber == handled_ ? SIGINT : 0;
+    const bool in_loop = state_.FileHandle != 0;  // the user data file is open
+    return in_loop && state_.RecordNumber == handled_ ? SIGINT : 0;
   }
 
  private:
@@ -327,8 +325,7 @@ TEST(ReportedRunTest, AReportLineCutShortIsTakenBackAndItsRecordNamed) {
         << run.board.screen().TrimmedRow(18);
     const auto& notes = run.board.dos.machine().notes();
     ASSERT_EQ(notes.size(), 1u);
-    EXPECT_EQ(notes[0].rfind("zonefix: Record 4 was rewritten but could not be listed", 0), 0u)
-        << notes[0];
+    EXPECT_EQ(notes[0].rfind("Record 4 was rewritten but could not be listed", 0), 0u) << notes[0];
   }
 }
 

@@ -53,48 +53,44 @@ TEST(RunSummaryTest, OneLineForEachWayARunEnds) {
   };
   const auto nothing = [](BoardFixture&, Doubles&) {};
   const Case cases[] = {
-      {"updated", kBoth, "Y", nothing, 0, "zonefix: 3 records read, 2 rewritten in " + file, false},
+      {"updated", kBoth, "Y", nothing, 0, "3 records read, 2 rewritten in " + file, false},
       {"dry run", kBoth, "Y", [](BoardFixture& b, Doubles&) { b.state().options.dry_run = true; },
-       0, "zonefix: dry run: 3 records read, 2 to rewrite in " + file, false},
-      {"no RODEDEZU.DAT", kNoConfig, "Y", nothing, 1,
-       "zonefix: RODEDEZU.DAT not found; nothing written", true},
-      {"no ALLUSERS.DAT", kNoUsers, "Y", nothing, 1,
-       "zonefix: " + file + " not found; nothing written", true},
-      {"cancelled", kBoth, "n", nothing, 1, "zonefix: cancelled at the prompt; nothing written",
-       false},
-      {"escape", kBoth, "\x1b", nothing, 1, "zonefix: cancelled at the prompt; nothing written",
-       false},
-      {"end of input", kBoth, "", nothing, 1,
-       "zonefix: end of input at the prompt; nothing written", false},
+       0, "dry run: 3 records read, 2 to rewrite in " + file, false},
+      {"no RODEDEZU.DAT", kNoConfig, "Y", nothing, 1, "RODEDEZU.DAT not found; nothing written",
+       true},
+      {"no ALLUSERS.DAT", kNoUsers, "Y", nothing, 1, file + " not found; nothing written", true},
+      {"cancelled", kBoth, "n", nothing, 1, "cancelled at the prompt; nothing written", false},
+      {"escape", kBoth, "\x1b", nothing, 1, "cancelled at the prompt; nothing written", false},
+      {"end of input", kBoth, "", nothing, 1, "end of input at the prompt; nothing written", false},
       {"refused", kUnusableUsers, "Y", nothing, 1,
-       "zonefix: " + file + " gives no record length; nothing written", false},
+       file + " gives no record length; nothing written", false},
       // Reads: the configuration, the header, record 1, record 2.
       {"service error", kBoth, "Y",
        [](BoardFixture& b, Doubles&) {
          b.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied, 4);
        },
-       2, "zonefix: DOS service error 261 after 1 records read, 1 rewritten", false},
+       2, "DOS service error 261 after 1 records read, 1 rewritten", false},
       {"fault", kBoth, "Y",
        [](BoardFixture& b, Doubles& d) {
          d.keyboard = std::make_unique<FaultingKeyboard>(b.console.clock);
          b.state().host->keyboard = d.keyboard.get();
        },
-       3, "zonefix: run-time fault 9 after 0 records read, 0 rewritten", false},
+       3, "run-time fault 9 after 0 records read, 0 rewritten", false},
       {"stopped", kBoth, "Y",
        [](BoardFixture& b, Doubles& d) {
          d.stop = std::make_unique<StopAfterSecondRecord>(b.state());
          b.state().host->stop = d.stop.get();
        },
-       128 + 15, "zonefix: stopped by signal 15 after 2 records read, 1 rewritten", false},
-      {"updated after a backup", kBoth, "Y", Guarded, 0,
-       "zonefix: 3 records read, 2 rewritten in " + file, false, true},
+       128 + 15, "stopped by signal 15 after 2 records read, 1 rewritten", false},
+      {"updated after a backup", kBoth, "Y", Guarded, 0, "3 records read, 2 rewritten in " + file,
+       false, true},
       // The backup is named also when the run fails after it, where the undo matters most.
       {"service error after a backup", kBoth, "Y",
        [](BoardFixture& b, Doubles& d) {
          Guarded(b, d);
          b.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied, 4);
        },
-       2, "zonefix: DOS service error 261 after 1 records read, 1 rewritten", false, true},
+       2, "DOS service error 261 after 1 records read, 1 rewritten", false, true},
       // A run to be backed up that ends before its first write says why there is no backup.
       {"service error before the first write, with a guard", kBoth, "Y",
        [](BoardFixture& b, Doubles& d) {
@@ -102,17 +98,17 @@ TEST(RunSummaryTest, OneLineForEachWayARunEnds) {
          b.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied, 3);
        },
        2,
-       "zonefix: DOS service error 261 after 0 records read, 0 rewritten; no backup made: "
+       "DOS service error 261 after 0 records read, 0 rewritten; no backup made: "
        "nothing was rewritten",
        false},
-      {"cancelled with a guard", kBoth, "n", Guarded, 1,
-       "zonefix: cancelled at the prompt; nothing written", false},
+      {"cancelled with a guard", kBoth, "n", Guarded, 1, "cancelled at the prompt; nothing written",
+       false},
       {"dry run with a guard", kBoth, "Y",
        [](BoardFixture& b, Doubles& d) {
          Guarded(b, d);
          b.state().options.dry_run = true;
        },
-       0, "zonefix: dry run: 3 records read, 2 to rewrite in " + file, false},
+       0, "dry run: 3 records read, 2 to rewrite in " + file, false},
   };
   for (const Case& c : cases) {
     BoardFixture board;
@@ -151,9 +147,9 @@ TEST(RunSummaryTest, CountsThePhonesInOtherFormsBeforeTheBackup) {
     bool any_form;
     std::string summary;
   } cases[] = {
-      {false, "zonefix: 2 records read, 1 rewritten in " + file +
+      {false, "2 records read, 1 rewritten in " + file +
                   "; 2 numbers in other forms left alone, 1 moved by position only, see --report"},
-      {true, "zonefix: 2 records read, 1 rewritten in " + file +
+      {true, "2 records read, 1 rewritten in " + file +
                  "; 2 numbers in other forms moved, 1 left alone, see --report"},
   };
   for (const auto& c : cases) {
@@ -164,9 +160,8 @@ TEST(RunSummaryTest, CountsThePhonesInOtherFormsBeforeTheBackup) {
     board.console.keyboard.TypeText("Y");
     board.state().options.any_form = c.any_form;
     EXPECT_EQ(board.Run(), 0);
-    EXPECT_EQ(RunSummary(board.state()),
-              c.summary + "; the file as it was is in " +
-                  board.dos.temp.Path(BoardFixture::kUserFile) + ".bak");
+    EXPECT_EQ(RunSummary(board.state()), c.summary + "; the file as it was is in " +
+                                             board.dos.temp.Path(BoardFixture::kUserFile) + ".bak");
   }
 
   // Each count alone.
@@ -187,7 +182,7 @@ TEST(RunSummaryTest, CountsThePhonesInOtherFormsBeforeTheBackup) {
     state.options.any_form = c.any_form;
     state.OtherFormsMoved = c.moved;
     state.OtherFormsLeftAlone = c.left_alone;
-    EXPECT_EQ(RunSummary(state), "zonefix: 0 records read, 0 rewritten in " + file + c.part);
+    EXPECT_EQ(RunSummary(state), "0 records read, 0 rewritten in " + file + c.part);
   }
 }
 

@@ -41,13 +41,12 @@ TEST(BuildExchangeTableTest, MarksExactlyTheListedExchanges) {
     EXPECT_EQ(state->MovedExchange[e], moved[e] ? TRUE : FALSE) << "exchange " << e;
 }
 
-// A plan in the options replaces the built-in table: its codes, its count, its exchanges only.
-TEST(BuildExchangeTableTest, TakesThePlanOfTheOptions) {
+// A plan given replaces the built-in table: its codes, its count, its exchanges only.
+TEST(BuildExchangeTableTest, TakesThePlanItIsGiven) {
   SplitPlan plan{"555", "556", {}};
   for (const int e : {0, 201, 202, 999}) plan.moved.set(e);
   auto state = std::make_unique<ProgramState>();
-  state->options.plan = &plan;
-  BuildExchangeTable(*state);
+  BuildExchangeTable(*state, plan);
   EXPECT_EQ(state->OldAreaCode, "555");
   EXPECT_EQ(state->NewAreaCode, "556");
   EXPECT_EQ(state->ExchangeCount, 4);
@@ -58,8 +57,7 @@ TEST(BuildExchangeTableTest, TakesThePlanOfTheOptions) {
   // The plan of the built-in split builds the very table that no plan builds.
   const SplitPlan built_in = BuiltInPlan();
   auto from_plan = std::make_unique<ProgramState>();
-  from_plan->options.plan = &built_in;
-  BuildExchangeTable(*from_plan);
+  BuildExchangeTable(*from_plan, built_in);
   auto without = std::make_unique<ProgramState>();
   BuildExchangeTable(*without);
   EXPECT_EQ(from_plan->OldAreaCode, without->OldAreaCode);

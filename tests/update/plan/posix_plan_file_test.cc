@@ -67,8 +67,8 @@ TEST(ReadPlanFileTest, RefusalsNameThePathAsGiven) {
     const PlanOrError read = ReadPlanFile(fs, path);
     EXPECT_FALSE(read.plan);
     const std::string lead = c.message.starts_with(":")
-                                 ? "zonefix: " + path + c.message
-                                 : "zonefix: cannot read plan file '" + path + c.message;
+                                 ? path + c.message
+                                 : "cannot read plan file '" + path + c.message;
     EXPECT_TRUE(read.error.starts_with(lead)) << read.error;
     int opened = 0;  // every descriptor the reader got is closed again
     for (const testing::HostCallRecord& call : fs.calls()) {

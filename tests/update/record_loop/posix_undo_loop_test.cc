@@ -91,16 +91,12 @@ class GuardedRuns {
     board_->dos.machine().set_file_guard(&guard);
     state.options.backup_dir = backups_.path();
     std::string problem;
-    std::unique_ptr<UndoBackup> source;
     if (!undo_path.empty()) {
-      source = UndoBackup::Open(board_->dos.fs, undo_path, problem);
-      EXPECT_NE(source, nullptr) << problem;
-      state.UndoSource = source.get();
+      board_->run.undo = UndoBackup::Open(board_->dos.fs, undo_path, problem);
+      EXPECT_NE(board_->run.undo, nullptr) << problem;
     }
-    std::unique_ptr<UpdateReport> csv;
     if (!report.empty()) {
-      csv = UpdateReport::Create(board_->dos.fs, backups_.Path(report), problem);
-      state.Report = csv.get();
+      board_->run.report = UpdateReport::Create(board_->dos.fs, backups_.Path(report), problem);
     }
     board_->console.keyboard.Type('Y');
     if (before_run) std::exchange(before_run, nullptr)(*board_);
@@ -347,7 +343,7 @@ TEST(BackupPlanCheckTest, HoldsAnUndoToThePlanItsBackupWasMadeUnder) {
   // ANN's 242 and DI's 590 move; CY's 241 and 989 stay, as they would not under the built-in.
   const SplitPlan made_up = MadeUpPlan({242, 590});
   GuardedRuns runs(original);
-  runs.before_run = [&](BoardFixture& board) { board.state().options.plan = &made_up; };
+  runs.before_run = [&](BoardFixture& board) { board.run.plan = made_up; };
   ASSERT_EQ(runs.Update(), 0);
   const std::string backup = runs.backup();
   const std::string beside = BackupPlanPath(backup);
@@ -361,7 +357,7 @@ TEST(BackupPlanCheckTest, HoldsAnUndoToThePlanItsBackupWasMadeUnder) {
     bool refused;
     std::string line;
   };
-  const std::string other_plan = "zonefix: " + backup +
+  const std::string other_plan = backup +
                                  " was made under the plan 714 -> 909 (2 exchanges), not the plan "
                                  "in force, ";
   const std::string advice = "; give the same plan with --plan to undo it (--plan " + beside + ")";
@@ -386,18 +382,18 @@ TEST(BackupPlanCheckTest, HoldsAnUndoToThePlanItsBackupWasMadeUnder) {
   std::ofstream(beside, std::ios::trunc) << "old 714\n";
   const BackupPlanCheck broken = CheckBackupPlan(files, backup, made_up, "split.plan");
   EXPECT_TRUE(broken.refused);
-  EXPECT_EQ(broken.line.rfind("zonefix: " + beside + ":", 0), 0u) << broken.line;
+  EXPECT_EQ(broken.line.rfind(beside + ":", 0), 0u) << broken.line;
 
   // A backup copied by hand, without its plan file: the undo goes on with the plan in force.
   ASSERT_EQ(std::remove(beside.c_str()), 0);
   const BackupPlanCheck missing = CheckBackupPlan(files, backup, made_up, "split.plan");
   EXPECT_FALSE(missing.refused);
-  EXPECT_EQ(missing.line, "zonefix: " + backup + " has no " + beside +
+  EXPECT_EQ(missing.line, backup + " has no " + beside +
                               " beside it to say which plan it was made under; undoing with the "
                               "plan in force, 714 -> 909 (2 exchanges, from split.plan)");
 
   // The undo under the same plan puts the original back, and its own backup has its plan.
-  runs.before_run = [&](BoardFixture& board) { board.state().options.plan = &made_up; };
+  runs.before_run = [&](BoardFixture& board) { board.run.plan = made_up; };
   ASSERT_EQ(runs.Undo(backup), 0);
   EXPECT_EQ(testing::FirstDifference(runs.Users(), original), "");
   ASSERT_NE(runs.backup(), backup);

@@ -31,8 +31,8 @@ std::string ValueShown(BoardFixture& board, int row, std::size_t width) {
 TEST(RewriteRecordTest, WhichPhoneMovesAndWhichBytesChange) {
   struct Case {
     UserRecord record;
-    std::optional<std::string> voiceArea;  // the voice text area afterwards; unset: as stored
-    std::optional<std::string> dataArea;   // the data text area afterwards; unset: as stored
+    std::optional<std::string> voice_area;  // the voice text area afterwards; unset: as stored
+    std::optional<std::string> data_area;   // the data text area afterwards; unset: as stored
     int read, fixed;
   };
   const std::string blank14 = Blanks(14);
@@ -77,8 +77,8 @@ TEST(RewriteRecordTest, WhichPhoneMovesAndWhichBytesChange) {
     UserFileBuilder users(120);
     users.Add(c.record);
     std::string expected = users.Bytes();
-    if (c.voiceArea) expected.replace(users.Offset(1, 78), 14, *c.voiceArea);
-    if (c.dataArea) expected.replace(users.Offset(1, 94), 14, *c.dataArea);
+    if (c.voice_area) expected.replace(users.Offset(1, 78), 14, *c.voice_area);
+    if (c.data_area) expected.replace(users.Offset(1, 94), 14, *c.data_area);
 
     BoardFixture board;
     RunLoop(board, users.Bytes());
@@ -89,10 +89,10 @@ TEST(RewriteRecordTest, WhichPhoneMovesAndWhichBytesChange) {
     EXPECT_EQ(board.dos.fs.Count(HostCall::kWrite), c.fixed) << label;  // one write a record
     if (c.read == 1) {
       // The screen shows the phones as read; a length byte above its maximum shows blank.
-      const bool nameShown = c.record.name_length.value_or(1) <= 25;
-      EXPECT_EQ(ValueShown(board, 11, 35), PadOrCut(nameShown ? c.record.name : "", 35));
-      const bool voiceShown = c.record.voice_length.value_or(0) <= 14;
-      EXPECT_EQ(ValueShown(board, 15, 14), PadOrCut(voiceShown ? c.record.voice : "", 14));
+      const bool name_shown = c.record.name_length.value_or(1) <= 25;
+      EXPECT_EQ(ValueShown(board, 11, 35), PadOrCut(name_shown ? c.record.name : "", 35));
+      const bool voice_shown = c.record.voice_length.value_or(0) <= 14;
+      EXPECT_EQ(ValueShown(board, 15, 14), PadOrCut(voice_shown ? c.record.voice : "", 14));
       EXPECT_EQ(ValueShown(board, 17, 14), PadOrCut(c.record.data, 14)) << label;
       EXPECT_EQ(board.screen().RowText(19, 35, 36), "1 ");
       EXPECT_EQ(board.screen().RowText(21, 35, 36), c.fixed ? "1 " : "  ");
@@ -154,8 +154,8 @@ TEST(UpdateAllRecordsTest, AreaCodesAreThoseOfTheRunWhateverTheirLength) {
   // or a hand-made state, would leave them.
   struct Case {
     std::string old_code, new_code;
-    std::string voice;                     // the stored voice phone
-    std::optional<std::string> voiceArea;  // the voice text area afterwards; unset: as stored
+    std::string voice;                      // the stored voice phone
+    std::optional<std::string> voice_area;  // the voice text area afterwards; unset: as stored
   };
   const Case cases[] = {
       {"312", "872", "312-242-1234", "872-242-1234  "},
@@ -172,8 +172,8 @@ TEST(UpdateAllRecordsTest, AreaCodesAreThoseOfTheRunWhateverTheirLength) {
     UserFileBuilder users(120);
     users.Add({.name = "A", .voice = c.voice});
     std::string expected = users.Bytes();
-    if (c.voiceArea) {
-      expected.replace(users.Offset(1, 78), 14, *c.voiceArea);
+    if (c.voice_area) {
+      expected.replace(users.Offset(1, 78), 14, *c.voice_area);
       expected.replace(users.Offset(1, 94), 14, Blanks(14));
     }
 
@@ -185,7 +185,7 @@ TEST(UpdateAllRecordsTest, AreaCodesAreThoseOfTheRunWhateverTheirLength) {
     board.state().UserFilePath = "C:\\WC30\\DATA\\ALLUSERS.DAT";
     UpdateAllRecords(board.state());
     EXPECT_EQ(testing::FirstDifference(board.Users(), expected), "");
-    EXPECT_EQ(board.state().RecordsFixed, c.voiceArea ? 1 : 0);
+    EXPECT_EQ(board.state().RecordsFixed, c.voice_area ? 1 : 0);
     EXPECT_EQ(ValueShown(board, 15, 14), PadOrCut(c.voice, 14));
   }
 }
@@ -197,9 +197,9 @@ TEST(UpdateAllRecordsTest, PhonesInOtherFormsAreCountedAndMovedOnlyUnderTheAnyFo
   struct Case {
     std::string voice, data;
     bool any_form;
-    std::optional<std::string> voiceArea;  // the voice text area afterwards; unset: as stored
-    std::optional<std::string> dataArea;   // the data text area afterwards; unset: as stored
-    int fixed, moved, left_alone;          // RecordsFixed, OtherFormsMoved, OtherFormsLeftAlone
+    std::optional<std::string> voice_area;  // the voice text area afterwards; unset: as stored
+    std::optional<std::string> data_area;   // the data text area afterwards; unset: as stored
+    int fixed, moved, left_alone;           // RecordsFixed, OtherFormsMoved, OtherFormsLeftAlone
   };
   const std::string blank14 = Blanks(14);
   const Case cases[] = {
@@ -221,8 +221,8 @@ TEST(UpdateAllRecordsTest, PhonesInOtherFormsAreCountedAndMovedOnlyUnderTheAnyFo
     UserFileBuilder users(120);
     users.Add({.name = "A", .voice = c.voice, .data = c.data});
     std::string expected = users.Bytes();
-    if (c.voiceArea) expected.replace(users.Offset(1, 78), 14, *c.voiceArea);
-    if (c.dataArea) expected.replace(users.Offset(1, 94), 14, *c.dataArea);
+    if (c.voice_area) expected.replace(users.Offset(1, 78), 14, *c.voice_area);
+    if (c.data_area) expected.replace(users.Offset(1, 94), 14, *c.data_area);
 
     BoardFixture board;
     board.state().options.any_form = c.any_form;

@@ -30,7 +30,7 @@ TEST(LocateConfigFileTest, SearchesThePathFromTheRoot) {
   struct Case {
     std::optional<std::string> path;  // PATH; unset when empty
     bool found;
-    std::string configFilePath;  // when found
+    std::string config_file_path;  // when found
   };
   const Case cases[] = {
       {"C:\\DOS;c:\\wc30", true, "C:\\WC30\\RODEDEZU.DAT"},
@@ -55,7 +55,7 @@ TEST(LocateConfigFileTest, SearchesThePathFromTheRoot) {
       const std::string label = std::string(working) + ": " + c.path.value_or("(unset)");
       EXPECT_EQ(LocateConfigFile(board.state()), c.found) << label;
       if (c.found) {
-        EXPECT_EQ(board.state().ConfigFilePath, c.configFilePath) << label;
+        EXPECT_EQ(board.state().ConfigFilePath, c.config_file_path) << label;
       }
     }
   }
@@ -70,7 +70,7 @@ TEST(ReadBoardConfigTest, SystemNameAndDataDirectory) {
   struct Case {
     std::string config;
     std::string row9;  // the message shown, blanks at its ends removed
-    std::string userFilePath;
+    std::string user_file_path;
   };
   const std::string data = "C:\\WC30\\DATA\\";
   const std::string from = "Updating user record data from:";
@@ -100,8 +100,8 @@ TEST(ReadBoardConfigTest, SystemNameAndDataDirectory) {
     ReadBoardConfig(board.state());
     std::string row9 = board.screen().TrimmedRow(9);
     row9.erase(0, row9.find_first_not_of(' '));
-    EXPECT_EQ(row9, c.row9) << c.userFilePath;
-    EXPECT_EQ(board.state().UserFilePath, c.userFilePath);
+    EXPECT_EQ(row9, c.row9) << c.user_file_path;
+    EXPECT_EQ(board.state().UserFilePath, c.user_file_path);
     EXPECT_EQ(board.state().FileHandle, 0);
     EXPECT_EQ(board.dos.fs.Count(HostCall::kClose), 1);
     EXPECT_EQ(board.dos.fs.Count(HostCall::kWrite), 0);

@@ -79,8 +79,8 @@ std::string RecordOf(const std::string& file, int number) {
 struct Outcome {
   int status = 0;                     // exit status
   std::string users;                  // ALLUSERS.DAT afterwards
-  std::string errorRow;               // row 22 of the last screen
-  int32_t recordsFixed = 0;           // the counter at the end
+  std::string error_row;              // row 22 of the last screen
+  int32_t records_fixed = 0;          // the counter at the end
   std::vector<HostCallRecord> calls;  // host calls of the run
 };
 
@@ -93,8 +93,8 @@ Outcome RunBoard(const std::function<void(BoardFixture&)>& prepare = {}) {
   Outcome outcome;
   outcome.status = board.Run();
   outcome.users = board.Users();
-  outcome.errorRow = board.screen().TrimmedRow(22);
-  outcome.recordsFixed = board.state().RecordsFixed;
+  outcome.error_row = board.screen().TrimmedRow(22);
+  outcome.records_fixed = board.state().RecordsFixed;
   outcome.calls = board.dos.fs.calls();
   return outcome;
 }
@@ -131,22 +131,22 @@ const Outcome& CleanRun() {
   return clean;
 }
 
-// Records 1..lastRewritten as the clean run left them, the rest as they were.
-void ExpectRewrittenUpTo(const Outcome& outcome, int lastRewritten) {
+// Records 1..last_rewritten as the clean run left them, the rest as they were.
+void ExpectRewrittenUpTo(const Outcome& outcome, int last_rewritten) {
   const std::string before = Users();
   ASSERT_EQ(outcome.users.size(), before.size());
   EXPECT_EQ(RecordOf(outcome.users, 0), RecordOf(before, 0));
   for (int number = 1; number <= kRecords; ++number) {
-    const std::string expected = number <= lastRewritten ? UsersUpdated() : before;
+    const std::string expected = number <= last_rewritten ? UsersUpdated() : before;
     EXPECT_EQ(RecordOf(outcome.users, number), RecordOf(expected, number))
-        << "record " << number << (number <= lastRewritten ? " not rewritten" : " touched");
+        << "record " << number << (number <= last_rewritten ? " not rewritten" : " touched");
   }
 }
 
 TEST(FaultsTest, CleanRunRewritesEveryMovingRecordWithOneReadAndOneWriteEach) {
   const Outcome& clean = CleanRun();
   EXPECT_EQ(clean.status, kExitUpdated);
-  EXPECT_EQ(clean.recordsFixed, 5);
+  EXPECT_EQ(clean.records_fixed, 5);
   // The configuration, the header, each record, and the read that finds the end.
   EXPECT_EQ(CountOf(clean.calls, HostCall::kRead), 2 + kRecords + 1);
   EXPECT_EQ(CountOf(clean.calls, HostCall::kWrite), 5);
@@ -170,8 +170,8 @@ struct FaultCase {
   int record;                 // the record the fault strikes (for record moments)
   platform::HostError error;  // host error of the failing call
   std::size_t bytes_first;    // bytes a failing write stores before failing
-  int16_t serviceError;       // the code shown after "ECode error:"
-  int lastRewritten;          // records 1..this are rewritten afterwards
+  int16_t service_error;      // the code shown after "ECode error:"
+  int last_rewritten;         // records 1..this are rewritten afterwards
   int device = -1;            // device code of a fault the call meets first; -1: none
 };
 
@@ -227,10 +227,10 @@ TEST_P(HostFaultTest, ReportsAndKeepsEveryRecordWhole) {
   });
 
   EXPECT_EQ(outcome.status, kExitServiceError);
-  EXPECT_NE(outcome.errorRow.find("ECode error: " + std::to_string(c.serviceError) + ","),
+  EXPECT_NE(outcome.error_row.find("ECode error: " + std::to_string(c.service_error) + ","),
             std::string::npos)
-      << outcome.errorRow;
-  ExpectRewrittenUpTo(outcome, c.lastRewritten);
+      << outcome.error_row;
+  ExpectRewrittenUpTo(outcome, c.last_rewritten);
 }
 
 // Records 1, 2, 3, 5 and 7 move: a fault at record 5 comes after three rewrites.
@@ -306,13 +306,13 @@ TEST(TornRecordTest, ARecordThatCannotBePutBackIsNamed) {
 #ifndef _WIN32  // the file size limit of a POSIX host
 // The file size limit of the host, as `ulimit -f` sets it with SIGXFSZ ignored: a write is cut
 // at the limit, and one that starts there fails with EFBIG.
-int64_t gFileSizeLimit = 0;
+int64_t file_size_limit = 0;
 ssize_t LimitedPwrite(int fd, const void* data, size_t count, off_t at) {
-  if (at >= gFileSizeLimit) {
+  if (at >= file_size_limit) {
     errno = EFBIG;
     return -1;
   }
-  return ::pwrite(fd, data, std::min<std::size_t>(count, gFileSizeLimit - at), at);
+  return ::pwrite(fd, data, std::min<std::size_t>(count, file_size_limit - at), at);
 }
 
 TEST(TornRecordTest, AFileSizeLimitInsideAPhoneLeavesTheRecordAsRead) {
@@ -321,7 +321,7 @@ TEST(TornRecordTest, AFileSizeLimitInsideAPhoneLeavesTheRecordAsRead) {
   board.console.keyboard.Type('Y');
   platform::PosixSyscalls limited = platform::RealPosixSyscalls();
   limited.pwrite = LimitedPwrite;
-  gFileSizeLimit = 5 * kLength + 79;  // after "90" of record 5's new voice area code
+  file_size_limit = 5 * kLength + 79;  // after "90" of record 5's new voice area code
   board.dos.fs.UseSyscalls(limited);
   EXPECT_EQ(board.Run(), kExitServiceError);
   EXPECT_NE(board.screen().TrimmedRow(22).find("ECode error: 287,"), std::string::npos)
@@ -381,11 +381,11 @@ struct Shown {
 // screen is next used: a fault, a service error or a stop in the middle of the loop must show
 // the same screens as a run that draws every record.
 TEST(FaultsTest, AnEndInTheLoopShowsTheNewestRecordAsADrawnRunDoes) {
-  const auto run = [](bool framesDue, const std::function<void(BoardFixture&)>& prepare) {
+  const auto run = [](bool frames_due, const std::function<void(BoardFixture&)>& prepare) {
     BoardFixture board;
     board.WriteBoard(Users());
     board.console.keyboard.Type('Y');
-    board.screen().recorder.frames_due = framesDue;
+    board.screen().recorder.frames_due = frames_due;
     if (prepare) prepare(board);
     board.Run();
     Shown shown;
@@ -395,29 +395,30 @@ TEST(FaultsTest, AnEndInTheLoopShowsTheNewestRecordAsADrawnRunDoes) {
     shown.last = board.screen().Cells();
     return shown;
   };
-  const int readOfRecord6 = OrdinalAt(CleanRun().calls, HostCall::kRead, 6 * kLength);
-  const int writeOfRecord5 = OrdinalAt(CleanRun().calls, HostCall::kWrite, 5 * kLength);
+  const int read_of_record6 = OrdinalAt(CleanRun().calls, HostCall::kRead, 6 * kLength);
+  const int write_of_record5 = OrdinalAt(CleanRun().calls, HostCall::kWrite, 5 * kLength);
   std::unique_ptr<StopAfterRecord> stop;
   const struct {
     const char* name;
     std::function<void(BoardFixture&)> prepare;
-    const char* newestName;  // row 11 at the first wait after the loop began
+    const char* newest_name;  // row 11 at the first wait after the loop began
   } cases[] = {
       {"clean run", {}, "GUS SEVEN"},
       {"read fault after record 5",
        [&](BoardFixture& board) {
-         board.dos.fs.FailCall(HostCall::kRead, platform::HostError::kDeviceFault, readOfRecord6);
+         board.dos.fs.FailCall(HostCall::kRead, platform::HostError::kDeviceFault, read_of_record6);
        },
        "ED FIVE"},
       {"device fault on the read after record 5",
        [&](BoardFixture& board) {
          board.dos.fs.FaultCall(HostCall::kRead, platform::kDeviceReadFault,
-                                platform::HostError::kDeviceFault, readOfRecord6);
+                                platform::HostError::kDeviceFault, read_of_record6);
        },
        "ED FIVE"},
       {"write fault at record 5",
        [&](BoardFixture& board) {
-         board.dos.fs.FailCall(HostCall::kWrite, platform::HostError::kDeviceFault, writeOfRecord5);
+         board.dos.fs.FailCall(HostCall::kWrite, platform::HostError::kDeviceFault,
+                               write_of_record5);
        },
        "ED FIVE"},
       {"stop after record 5",
@@ -437,7 +438,7 @@ TEST(FaultsTest, AnEndInTheLoopShowsTheNewestRecordAsADrawnRunDoes) {
     }
     EXPECT_EQ(held.last, drawn.last);
     // The first wait that shows a record shows the newest one read.
-    const auto nameShown = [](const platform::CellGrid& cells) {
+    const auto name_shown = [](const platform::CellGrid& cells) {
       const std::string row = BoardFixture::RowOf(cells, 11);
       if (row.find("User's Name: ") == std::string::npos) return std::string();
       std::string name = row.substr(34, 35);
@@ -445,9 +446,9 @@ TEST(FaultsTest, AnEndInTheLoopShowsTheNewestRecordAsADrawnRunDoes) {
     };
     const auto first =
         std::find_if(held.waits.begin(), held.waits.end(),
-                     [&](const platform::CellGrid& cells) { return !nameShown(cells).empty(); });
+                     [&](const platform::CellGrid& cells) { return !name_shown(cells).empty(); });
     ASSERT_NE(first, held.waits.end());
-    EXPECT_EQ(nameShown(*first), c.newestName);
+    EXPECT_EQ(name_shown(*first), c.newest_name);
   }
 }
 

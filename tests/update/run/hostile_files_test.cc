@@ -34,11 +34,11 @@ std::string Inside(const CellGrid& cells, int row) {
 
 // The run's outcome on a board made of `config` and `users`, answering "Y".
 struct Outcome {
-  int status = 0;            // exit status
-  std::string users;         // ALLUSERS.DAT afterwards
-  CellGrid last{};           // the last screen
-  int32_t recordsRead = 0;   // counters at the end
-  int32_t recordsFixed = 0;  // records written back
+  int status = 0;             // exit status
+  std::string users;          // ALLUSERS.DAT afterwards
+  CellGrid last{};            // the last screen
+  int32_t records_read = 0;   // counters at the end
+  int32_t records_fixed = 0;  // records written back
 };
 
 Outcome RunOn(const std::string& config, const std::string& users) {
@@ -51,8 +51,8 @@ Outcome RunOn(const std::string& config, const std::string& users) {
   run.users = board.Users();
   run.last = board.LastPresented(PresentReason::kBeforePause);
   if (run.status != kExitUpdated) run.last = board.screen().Cells();
-  run.recordsRead = board.state().RecordsRead;
-  run.recordsFixed = board.state().RecordsFixed;
+  run.records_read = board.state().RecordsRead;
+  run.records_fixed = board.state().RecordsFixed;
   return run;
 }
 
@@ -134,8 +134,8 @@ TEST(HostileUserFileTest, EndsClearlyAndChangesOnlyMovedPhones) {
     } else {
       EXPECT_TRUE(Inside(run.last, 13).ends_with("-- nothing done.")) << Inside(run.last, 13);
     }
-    EXPECT_EQ(run.recordsRead, c.read);
-    EXPECT_EQ(run.recordsFixed, c.fixed);
+    EXPECT_EQ(run.records_read, c.read);
+    EXPECT_EQ(run.records_fixed, c.fixed);
     EXPECT_EQ(testing::FirstDifference(run.users, c.expected), "");
   }
 }
@@ -150,25 +150,25 @@ TEST(HostileUserFileTest, ControlBytesInNamesAndCitiesStayInTheirCells) {
   hostile.Add({.name = name, .city = city, .voice = "714-242-1234"});
   UserFileBuilder plain(128);
   plain.Add({.name = std::string(25, 'N'), .city = std::string(30, 'C'), .voice = "714-242-1234"});
-  const Outcome hostileRun = RunOn(kConfig, hostile.Bytes());
-  const Outcome plainRun = RunOn(kConfig, plain.Bytes());
+  const Outcome hostile_run = RunOn(kConfig, hostile.Bytes());
+  const Outcome plain_run = RunOn(kConfig, plain.Bytes());
 
-  EXPECT_EQ(hostileRun.status, kExitUpdated);
-  EXPECT_EQ(hostileRun.recordsFixed, 1);
+  EXPECT_EQ(hostile_run.status, kExitUpdated);
+  EXPECT_EQ(hostile_run.records_fixed, 1);
   // The screens differ in the name's and the city's cells only, which hold the bytes as read.
   for (int row = 1; row <= platform::kScreenRows; ++row) {
     for (int column = 1; column <= platform::kScreenColumns; ++column) {
-      const auto& got = hostileRun.last[row - 1][column - 1];
-      const auto& plainCell = plainRun.last[row - 1][column - 1];
-      const bool inName = row == 11 && column >= 35 && column < 35 + 25;
-      const bool inCity = row == 13 && column >= 35 && column < 35 + 30;
-      if (inName || inCity) {
-        const std::string& text = inName ? name : city;
+      const auto& got = hostile_run.last[row - 1][column - 1];
+      const auto& plain_cell = plain_run.last[row - 1][column - 1];
+      const bool in_name = row == 11 && column >= 35 && column < 35 + 25;
+      const bool in_city = row == 13 && column >= 35 && column < 35 + 30;
+      if (in_name || in_city) {
+        const std::string& text = in_name ? name : city;
         EXPECT_EQ(got.character, static_cast<uint8_t>(text[column - 35]))
             << "row " << row << " column " << column;
-        EXPECT_EQ(got.attribute, plainCell.attribute);
+        EXPECT_EQ(got.attribute, plain_cell.attribute);
       } else {
-        EXPECT_EQ(got, plainCell) << "row " << row << " column " << column;
+        EXPECT_EQ(got, plain_cell) << "row " << row << " column " << column;
       }
     }
   }

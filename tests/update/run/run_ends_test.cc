@@ -15,6 +15,7 @@
 #include "errors/run_end.h"
 #include "platform/console/stop_signal.h"
 #include "platform/host.h"
+#include "state/program_line.h"
 #include "support/board_fixture.h"
 #include "support/fake_file_guard.h"
 #include "support/recording_output.h"
@@ -60,15 +61,13 @@ struct Board {
   void UndoFrom(const std::string& bytes) {
     board.dos.temp.WriteFile("BACKUP.BAK", bytes);
     std::string problem;
-    undo = UndoBackup::Open(board.dos.fs, board.dos.temp.Path("BACKUP.BAK"), problem);
-    ASSERT_NE(undo, nullptr) << problem;
-    board.state().UndoSource = undo.get();
+    board.run.undo = UndoBackup::Open(board.dos.fs, board.dos.temp.Path("BACKUP.BAK"), problem);
+    ASSERT_NE(board.run.undo, nullptr) << problem;
   }
 
   BoardFixture board;
   testing::FakeFileGuard guard;
   testing::RecordingOutput errors;
-  std::unique_ptr<UndoBackup> undo;
   std::unique_ptr<FaultingKeyboard> keyboard;
   std::unique_ptr<StopAfterSecondRecord> stop;
 };
@@ -252,7 +251,7 @@ RunEnd RunChecks(testing::DosFixture& f, RunObjects& objects, platform::OutputSi
   if (end != RunEnd::kRunning) return end;
   const dos::EnvironmentWithDrives environment(f.env, objects.drives);
   testing::FakeFileGuard guard;
-  return CheckBeforeScreen(f.fs, &guard, f.machine(), environment, state, objects, errors);
+  return CheckBeforeScreen(f.fs, &guard, f.machine(), environment, state.options, objects, errors);
 }
 
 // Each of `text`'s "DIR" as the host path of drive C.
@@ -281,7 +280,9 @@ TEST(RunEndTableTest, EveryWayARunEndsShowsItsLinesAndStatus) {
       if (!c.screen.empty()) {
         EXPECT_TRUE(b.Shows(c.screen)) << c.screen;
       }
-      std::string summary = RunSummary(b.board.state());
+      // The summary line as written, without its line end and the backup's name.
+      std::string summary = ProgramLine(RunSummary(b.board.state()));
+      summary.pop_back();
       summary = summary.substr(0, summary.find("; the file as it was is in "));
       EXPECT_EQ(summary, c.summary);
       EXPECT_LE(summary.substr(0, summary.find(kNoBackup)).size(), 80u);
@@ -310,7 +311,6 @@ TEST(RunEndTableTest, EveryWayARunEndsShowsItsLinesAndStatus) {
       EXPECT_EQ(FillIn(row.summary, values), values.line);
       // A refusal before the screen leaves no report behind.
       EXPECT_EQ(objects.report, nullptr);
-      EXPECT_EQ(f.state().Report, nullptr);
     } else {
       // The terminal's refusal comes from the console, which only a real terminal has: its
       // lines are checked end to end (tests/e2e/tty_endings.sh); here its row's shape.

@@ -139,7 +139,7 @@ TEST(RunZonefixTest, PlanCodesStandWhereTheBuiltInCodesStood) {
   plan.old_area_code = "555";
   plan.new_area_code = "556";
   BoardFixture planned;
-  planned.state().options.plan = &plan;
+  planned.run.plan = plan;
   planned.WriteBoard(WithCodes(FourUsers().Bytes(), "555", "556"));
   planned.console.keyboard.Type('Y');
   ASSERT_EQ(planned.Run(), 0);
@@ -175,7 +175,7 @@ TEST(RunZonefixTest, SmallPlanMovesItsExchangesOnly) {
   expected.replace(users.Offset(3, 94), 14, PadOrCut("5560313000", 14));
 
   BoardFixture board;
-  board.state().options.plan = &plan;
+  board.run.plan = plan;
   board.WriteBoard(users.Bytes());
   board.console.keyboard.Type('Y');
   EXPECT_EQ(board.Run(), 0);
@@ -257,7 +257,7 @@ TEST(RunZonefixTest, HeaderOnlyFileKeepsTheCountersAtZero) {
 
 TEST(RunZonefixTest, UnusableUserFilesAreRefused) {
   struct Case {
-    uint16_t recordLength;
+    uint16_t record_length;
     std::size_t trailing;
     std::string message;
   };
@@ -271,16 +271,16 @@ TEST(RunZonefixTest, UnusableUserFilesAreRefused) {
       {107, 107u * 65535, "ALLUSERS.DAT holds more than 65535 records" + done},
   };
   for (const Case& c : cases) {
-    UserFileBuilder users(c.recordLength);
-    if (c.recordLength >= 107) users.Add({.name = "ANN LEE", .voice = "714-242-1234"});
+    UserFileBuilder users(c.record_length);
+    if (c.record_length >= 107) users.Add({.name = "ANN LEE", .voice = "714-242-1234"});
     users.Trailing(c.trailing);
     BoardFixture board;
     board.WriteBoard(users.Bytes());
     board.console.keyboard.Type('Y');
-    EXPECT_EQ(board.Run(), 1) << c.recordLength;
+    EXPECT_EQ(board.Run(), 1) << c.record_length;
     EXPECT_EQ(Inside(board.screen().Cells(), 13), c.message);
     EXPECT_EQ(board.state().RecordsRead, 0);
-    EXPECT_EQ(testing::FirstDifference(board.Users(), users.Bytes()), "") << c.recordLength;
+    EXPECT_EQ(testing::FirstDifference(board.Users(), users.Bytes()), "") << c.record_length;
     EXPECT_EQ(board.dos.fs.Count(HostCall::kWrite), 0);
     ExpectParked(board);
   }
@@ -288,9 +288,9 @@ TEST(RunZonefixTest, UnusableUserFilesAreRefused) {
 
 TEST(RunZonefixTest, LargestUsableFilesRunToTheirEnd) {
   struct Case {
-    uint16_t recordLength;
-    std::size_t passedOver;       // records after the one live record
-    uint16_t endingRecordNumber;  // the record whose read came back short
+    uint16_t record_length;
+    std::size_t passed_over;        // records after the one live record
+    uint16_t ending_record_number;  // the record whose read came back short
   };
   const Case cases[] = {
       {107, 65533, 65535},  // header and 65,534 records: record 65,535 reads nothing
@@ -298,14 +298,15 @@ TEST(RunZonefixTest, LargestUsableFilesRunToTheirEnd) {
       {32767, 0, 2},
   };
   for (const Case& c : cases) {
-    UserFileBuilder users(c.recordLength);
-    users.Add({.name = "ANN LEE", .voice = "714-242-1234"}).Trailing(c.recordLength * c.passedOver);
+    UserFileBuilder users(c.record_length);
+    users.Add({.name = "ANN LEE", .voice = "714-242-1234"})
+        .Trailing(c.record_length * c.passed_over);
     BoardFixture board;
     board.WriteBoard(users.Bytes());
     board.console.keyboard.Type('Y');
-    EXPECT_EQ(board.Run(), 0) << c.recordLength;
+    EXPECT_EQ(board.Run(), 0) << c.record_length;
     EXPECT_EQ(board.state().RecordsFixed, 1);
-    EXPECT_EQ(board.state().RecordNumber, c.endingRecordNumber);
+    EXPECT_EQ(board.state().RecordNumber, c.ending_record_number);
   }
 }
 

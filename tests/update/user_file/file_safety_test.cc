@@ -263,7 +263,7 @@ TEST(GuardedRunTest, ARunThatWritesNothingMakesNoBackupAndSaysSo) {
   EXPECT_EQ(run.guard.calls, (std::vector<std::string>{"Access", "Holders", "LockWhole", "Sync"}));
   EXPECT_EQ(run.board.state().BackupPath, "");
   EXPECT_EQ(RunSummary(run.board.state()),
-            "zonefix: 2 records read, 0 rewritten in C:\\WC30\\DATA\\ALLUSERS.DAT; no backup made: "
+            "2 records read, 0 rewritten in C:\\WC30\\DATA\\ALLUSERS.DAT; no backup made: "
             "nothing was rewritten");
   EXPECT_EQ(run.errors.All(), "");
 }
@@ -313,7 +313,7 @@ TEST(GuardedRunTest, FailedBackupEndsWithNothingWritten) {
             "device; nothing written\n");
   // The summary names the failed backup, and no backup to undo with.
   EXPECT_EQ(RunSummary(run.board.state()),
-            "zonefix: backup of C:\\WC30\\DATA\\ALLUSERS.DAT failed; nothing written");
+            "backup of C:\\WC30\\DATA\\ALLUSERS.DAT failed; nothing written");
 }
 
 TEST(GuardedRunTest, TheBackupsNoteIsSaidOnStandardError) {
@@ -368,7 +368,7 @@ TEST(BackupPlanTest, EveryBackupHasThePlanInForceBesideIt) {
   made_up.moved.set(242);  // ANN LEE's exchange
   for (const SplitPlan* plan : std::vector<const SplitPlan*>{nullptr, &made_up}) {
     GuardedBoard run;
-    run.board.state().options.plan = plan;
+    if (plan != nullptr) run.board.run.plan = *plan;
     EXPECT_EQ(run.board.Run(), 0);
     const std::string beside = std::string(BoardFixture::kUserFile) + ".bak.plan";
     EXPECT_EQ(run.board.dos.temp.ReadFile(beside), FormatPlan(plan ? *plan : BuiltInPlan()));

@@ -33,9 +33,9 @@ void PutField(ProgramState& state, const UserField& field, const std::string& te
 }
 
 // Shows `records` records on a terminal whose clock moves `step` seconds a record, in the
-// way `how`; a bell rings after record `bellAfter`, following a screen write as the fault
+// way `how`; a bell rings after record `bell_after`, following a screen write as the fault
 // report does. Every write to the terminal.
-std::vector<std::string> ShowRecords(Shown how, int records, double step, int bellAfter) {
+std::vector<std::string> ShowRecords(Shown how, int records, double step, int bell_after) {
   const bool held = how != Shown::kWritten;
   testing::RecordingOutput output;
   double now = 0;
@@ -75,7 +75,7 @@ std::vector<std::string> ShowRecords(Shown how, int records, double step, int be
     if (!held) shown.Make(screen);
     screen.Present(PresentReason::kProgress);
     now += step;
-    if (i == bellAfter) {
+    if (i == bell_after) {
       screen.MoveCursor(23, 2);
       screen.WriteText("FAULT");
       renderer.Bell();
@@ -92,15 +92,15 @@ TEST(ShownRecordTest, ATerminalSeesTheSameFramesAsWhenEveryRecordIsWritten) {
   const struct {
     int records;
     double step;  // seconds a record
-    int bellAfter;
+    int bell_after;
   } cases[] = {{40, 0.01, 20}, {40, 0.01, 21}, {200, 0.001, 100}, {12, 0.05, 6}, {3, 0.0, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.records);
     const std::vector<std::string> written =
-        ShowRecords(Shown::kWritten, c.records, c.step, c.bellAfter);
+        ShowRecords(Shown::kWritten, c.records, c.step, c.bell_after);
     EXPECT_GE(written.size(), 2u);
     for (const Shown how : {Shown::kHeld, Shown::kFromRecord}) {
-      const std::vector<std::string> held = ShowRecords(how, c.records, c.step, c.bellAfter);
+      const std::vector<std::string> held = ShowRecords(how, c.records, c.step, c.bell_after);
       ASSERT_EQ(held.size(), written.size());
       for (std::size_t i = 0; i < written.size(); ++i) EXPECT_EQ(held[i], written[i]) << i;
     }

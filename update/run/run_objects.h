@@ -1,0 +1,22 @@
+// The objects of one run that the checks before the screen make and the run sequence uses:
+// owned here for the whole run, and handed as arguments to the routines that need them.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "dos/drive_map.h"
+#include "record/split_plan.h"
+#include "update/command_line/report.h"
+#include "update/user_file/undo_backup.h"
+
+namespace zonefix {
+
+struct RunObjects {
+  std::optional<SplitPlan> plan;         // the plan of --plan; nothing for the built-in one
+  dos::ConfiguredDrives drives;          // the drives of --dosbox-conf
+  std::unique_ptr<UndoBackup> undo;      // the backup of --undo; nullptr for an update
+  std::unique_ptr<UpdateReport> report;  // the report of --report; nullptr for none
+};
+
+}  // namespace zonefix
