@@ -97,14 +97,14 @@ specs=$(cd "$scratch" && zsh -f -c '_arguments() { print -rl -- "$@"; }; source 
   "$completions/_zonefix") || fail "zsh cannot read _zonefix"
 [[ $(head -n 1 "$completions/_zonefix") == "#compdef zonefix" ]] || fail "_zonefix: no #compdef line"
 declare -A zsh_action=()
-while IFS= read -r spec; do
-  [[ $spec == -* || $spec == "("* ]] || continue
-  [[ $spec == -S ]] && continue
-  spec=${spec#\(*\)}
-  if [[ $spec =~ ^(-[A-Za-z]|--[a-z][a-z-]*)(=?)\[[^]]*\](:[^:]*:(.*))?$ ]]; then
+while IFS= read -r item; do
+  [[ $item == -* || $item == "("* ]] || continue
+  [[ $item == -S ]] && continue
+  item=${item#\(*\)}
+  if [[ $item =~ ^(-[A-Za-z]|--[a-z][a-z-]*)(=?)\[[^]]*\](:[^:]*:(.*))?$ ]]; then
     zsh_action[${BASH_REMATCH[1]}]="${BASH_REMATCH[2]}${BASH_REMATCH[4]}"
   else
-    fail "zsh: a spec of an unknown form: $spec"
+    fail "zsh: an argument of an unknown form: $item"
   fi
 done <<<"$specs"
 [[ $(sorted "${!zsh_action[@]}") == "$all_options" ]] ||
