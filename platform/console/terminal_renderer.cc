@@ -12,8 +12,6 @@ namespace zonefix::platform {
 
 namespace {
 
-constexpr double kProgressFrameSeconds = 1.0 / 30;
-
 // ANSI colour number of each PC palette colour 0-7 (blue and red, cyan and brown swap).
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -217,7 +215,7 @@ TerminalRenderer::TerminalRenderer(OutputSink& output, bool colour, std::functio
                                    const GlyphSet& glyphs, const TerminalAbilities& abilities)
     : output_(output),
       colour_(colour && abilities.colours),
-      now_(std::move(now)),
+      pacer_(std::move(now)),
       glyphs_(glyphs),
       can_(abilities) {
   for (int attribute = 0; attribute < 256; ++attribute) {
@@ -231,23 +229,15 @@ TerminalRenderer::TerminalRenderer(OutputSink& output, bool colour, std::functio
 }
 
 bool TerminalRenderer::FrameDue() {
-  return now_() - last_frame_time_ >= kProgressFrameSeconds;
+  return pacer_.Due();
 }
 
 void TerminalRenderer::Hold(const ScreenImage& image) {
-  held_ = Held{&image.cells, image.cursor_row, image.cursor_column, image.cursor_visible};
+  pacer_.Hold(image);
 }
 
 void TerminalRenderer::Present(const ScreenImage& image, PresentReason reason) {
-  if (reason == PresentReason::kProgress) {
-    const double now = now_();
-    if (now - last_frame_time_ < kProgressFrameSeconds) {
-      Hold(image);
-      return;
-    }
-    last_frame_time_ = now;
-  }
-  held_ = Held{};
+  if (!pacer_.Admit(image, reason)) return;
   finished_ = false;
   std::string frame;
   const bool last = reason == PresentReason::kEnd;
@@ -300,12 +290,10 @@ void TerminalRenderer::DrawEnlargeRequest(std::string& frame) {
 }
 
 void TerminalRenderer::FlushHeld() {
-  if (held_.cells == nullptr) return;
-  const Held held = held_;
-  held_ = Held{};
+  const std::optional<ScreenImage> held = pacer_.TakeHeld();
+  if (!held) return;
   std::string frame;
-  Draw(ScreenImage{*held.cells, held.cursor_row, held.cursor_column, held.cursor_visible}, false,
-       frame);
+  Draw(*held, false, frame);
   if (!frame.empty()) output_.Write(frame);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/console/cell_screen.h"
 #include "platform/console/clock.h"
 #include "platform/console/cp437.h"
+#include "platform/console/frame_pacer.h"
 #include "platform/console/output_sink.h"
 #include "platform/console/terminal_abilities.h"
 
@@ -48,15 +49,6 @@ class TerminalRenderer : public Renderer {
   void set_terminal_size(int columns, int rows);
 
  private:
-  // A progress frame held back: only where its cells are, read when it is drawn, and its
-  // cursor, so that holding a frame costs nothing but these few words.
-  struct Held {
-    const CellGrid* cells = nullptr;  // the screen's own cells; nullptr: no frame is held
-    int cursor_row = 1;               // its cursor
-    int cursor_column = 1;
-    bool cursor_visible = true;
-  };
-
   // ShownCell::erased of a cell a glyph was written to.
   static constexpr int8_t kWritten = -2;
 
@@ -136,18 +128,16 @@ class TerminalRenderer : public Renderer {
   void Restore(const Snapshot& snapshot);
 
   OutputSink& output_;
-  bool colour_;                  // colour codes sent; plain otherwise
-  std::function<double()> now_;  // steady seconds
-  GlyphSet glyphs_;              // the terminal's text for each cell's byte
-  TerminalAbilities can_;        // the sequences the terminal takes
-  ShownGrid shown_{};            // what the terminal shows
-  bool shown_known_ = false;     // false until the first frame has drawn every cell
-  int terminal_row_ = 0;         // terminal cursor, 0 when unknown
+  bool colour_;               // colour codes sent; plain otherwise
+  FramePacer pacer_;          // the pace of progress frames, and the one held back
+  GlyphSet glyphs_;           // the terminal's text for each cell's byte
+  TerminalAbilities can_;     // the sequences the terminal takes
+  ShownGrid shown_{};         // what the terminal shows
+  bool shown_known_ = false;  // false until the first frame has drawn every cell
+  int terminal_row_ = 0;      // terminal cursor, 0 when unknown
   int terminal_column_ = 0;
   int terminal_attribute_ = -1;       // attribute in force on the terminal, -1 unknown, -2 reset
   int terminal_cursor_visible_ = -1;  // 1 shown, 0 hidden, -1 unknown
-  double last_frame_time_ = -1e9;     // when the last progress frame was written
-  Held held_{};                       // the progress frame held back, if any
   bool finished_ = false;             // the terminal was left in its plain state
   int rows_ = kScreenRows;            // screen rows the terminal shows
   int columns_ = kScreenColumns;      // terminal columns

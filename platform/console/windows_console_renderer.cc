@@ -10,7 +10,6 @@ namespace zonefix::platform {
 
 namespace {
 
-constexpr double kProgressFrameSeconds = 1.0 / 30;
 constexpr std::string_view kEnlargeRequest = "zonefix: please enlarge the console to 80x24 or more";
 // White on black: the plain attribute, and the blanks around the enlarge request.
 constexpr uint16_t kPlain = 0x07;
@@ -54,7 +53,7 @@ uint16_t WindowsConsoleRenderer::ConsoleCharacter(uint8_t byte) {
 
 WindowsConsoleRenderer::WindowsConsoleRenderer(ConsoleBuffer& buffer, bool colour,
                                                std::function<double()> now)
-    : buffer_(buffer), colour_(colour), now_(std::move(now)) {
+    : buffer_(buffer), colour_(colour), pacer_(std::move(now)) {
   Refit();
 }
 
@@ -78,23 +77,15 @@ void WindowsConsoleRenderer::TakeSize(int columns, int rows) {
 }
 
 bool WindowsConsoleRenderer::FrameDue() {
-  return now_() - last_frame_time_ >= kProgressFrameSeconds;
+  return pacer_.Due();
 }
 
 void WindowsConsoleRenderer::Hold(const ScreenImage& image) {
-  held_ = Held{&image.cells, image.cursor_row, image.cursor_column, image.cursor_visible};
+  pacer_.Hold(image);
 }
 
 void WindowsConsoleRenderer::Present(const ScreenImage& image, PresentReason reason) {
-  if (reason == PresentReason::kProgress) {
-    const double now = now_();
-    if (now - last_frame_time_ < kProgressFrameSeconds) {
-      Hold(image);
-      return;
-    }
-    last_frame_time_ = now;
-  }
-  held_ = Held{};
+  if (!pacer_.Admit(image, reason)) return;
   Draw(image, reason == PresentReason::kEnd);
 }
 
@@ -107,10 +98,7 @@ void WindowsConsoleRenderer::Finish() {
 }
 
 void WindowsConsoleRenderer::FlushHeld() {
-  if (held_.cells == nullptr) return;
-  const Held held = held_;
-  held_ = Held{};
-  Draw(ScreenImage{*held.cells, held.cursor_row, held.cursor_column, held.cursor_visible}, false);
+  if (const std::optional<ScreenImage> held = pacer_.TakeHeld()) Draw(*held, false);
 }
 
 void WindowsConsoleRenderer::Draw(const ScreenImage& image, bool last) {

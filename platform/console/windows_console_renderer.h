@@ -11,6 +11,7 @@
 
 #include "platform/console/cell_screen.h"
 #include "platform/console/clock.h"
+#include "platform/console/frame_pacer.h"
 
 namespace zonefix::platform {
 
@@ -70,13 +71,6 @@ class WindowsConsoleRenderer : public Renderer {
   static uint16_t ConsoleCharacter(uint8_t byte);
 
  private:
-  // A progress frame held back: where its cells are and its cursor.
-  struct Held {
-    const CellGrid* cells = nullptr;  // the screen's own cells; nullptr: no frame is held
-    int cursor_row = 1;
-    int cursor_column = 1;
-    bool cursor_visible = true;
-  };
   using ShownGrid = std::array<std::array<ConsoleCell, kScreenColumns>, kScreenRows>;
 
   // Brings the console up to date with `image`; the `last` frame leaves the cursor shown.
@@ -93,13 +87,11 @@ class WindowsConsoleRenderer : public Renderer {
   void TakeSize(int columns, int rows);
 
   ConsoleBuffer& buffer_;
-  bool colour_;                    // the colours shown; plain otherwise
-  std::function<double()> now_;    // steady seconds
-  ShownGrid shown_{};              // what the console shows in the screen's cells
-  bool shown_known_ = false;       // false until a frame has written every cell
-  double last_frame_time_ = -1e9;  // when the last progress frame was written
-  Held held_{};                    // the progress frame held back, if any
-  int window_columns_ = 0;         // the window as last read, 0 when not known
+  bool colour_;               // the colours shown; plain otherwise
+  FramePacer pacer_;          // the pace of progress frames, and the one held back
+  ShownGrid shown_{};         // what the console shows in the screen's cells
+  bool shown_known_ = false;  // false until a frame has written every cell
+  int window_columns_ = 0;    // the window as last read, 0 when not known
   int window_rows_ = 0;
   int rows_ = kScreenRows;  // screen rows the window shows
   bool too_small_ = false;  // the window cannot show the screen's rows 1 to 24
