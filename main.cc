@@ -155,11 +155,10 @@ int RunProcess(const std::vector<std::string>& arguments) {
   HeldErrorLines errors;
   Host host;
   console->Attach(host);
-  host.dos = &machine;
   host.guard = objects.guard.get();
   host.errors = &errors;
   state->host = &host;
-  int status = RunZonefix(*state, run);
+  int status = RunZonefix(*state, machine, run);
 
   // Once the screen has ended, what happened stays: on standard output after a terminal's
   // screen, on standard error after snapshots, which keep standard output to themselves.

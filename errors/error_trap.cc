@@ -3,9 +3,7 @@
 #include "errors/fault_numbers.h"
 #include "errors/program_end.h"
 #include "errors/run_end.h"
-#include "errors/shutdown.h"
 #include "platform/console/screen.h"
-#include "platform/host.h"
 #include "screen/frame.h"
 #include "screen/message_rows.h"
 #include "screen/prompt.h"
@@ -59,7 +57,7 @@ void ShowTraceback(ProgramState& state) {
   ShowMessageOnRow(state, 22, ">>PLEASE WRITE DOWN THE ERROR INFORMATION<<");
   ShowMessageOnRow(state, 23, " Program will terminate in 15 seconds - or strike any key ");
   PauseFifteenSeconds(state);
-  Shutdown(state);
+  throw RunEnded{};
 }
 
 void ShowDiskFault(ProgramState& state) {
@@ -72,7 +70,7 @@ void ShowDiskFault(ProgramState& state) {
     ShowMessageOnRow(state, 23, "Program will terminate in 15 seconds - or strike any key");
     PauseFifteenSeconds(state);
   }
-  Shutdown(state);
+  throw RunEnded{};
 }
 
 }  // namespace zonefix

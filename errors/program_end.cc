@@ -12,10 +12,11 @@ namespace zonefix {
 void EndRun(ProgramState& state, RunEnd end) {
   state.EndReason = static_cast<int16_t>(end);
   state.ExitStatus = RunEndRowOf(end).status;
-  Shutdown(state);
+  throw RunEnded{};
 }
 
-int RunToEnd(ProgramState& state, const std::function<void(ProgramState&)>& run) {
+int RunToEnd(ProgramState& state, dos::DosMachine* dos,
+             const std::function<void(ProgramState&)>& run) {
   // Where the run stands when something unwinds to here; each stage ends in Shutdown.
   enum class Stage { kRun, kReportFault, kShutdown };
   Stage stage = Stage::kRun;
@@ -24,15 +25,23 @@ int RunToEnd(ProgramState& state, const std::function<void(ProgramState&)>& run)
     try {
       switch (stage) {
         case Stage::kRun:
-          run(state);
-          Shutdown(state);
+          try {
+            run(state);
+          } catch (const RunEnded&) {
+          }
+          // A fault while the run's own end shuts down is reported as one of the run.
+          Shutdown(state, dos);
+          return state.ExitStatus;
         case Stage::kReportFault:
-          ErrorTrap(state, fault);
+          try {
+            ErrorTrap(state, fault);
+          } catch (const RunEnded&) {
+          }
+          [[fallthrough]];
         case Stage::kShutdown:
-          Shutdown(state);
+          Shutdown(state, dos);
+          return state.ExitStatus;
       }
-    } catch (const ProgramEnded&) {
-      return state.ExitStatus;
     } catch (const platform::StopSignalled& stop) {
       if (stage == Stage::kShutdown) throw;  // Shutdown itself failed: nothing is left to try
       state.EndReason = static_cast<int16_t>(RunEnd::kStopped);

@@ -1,5 +1,6 @@
-// How a run ends: the exit statuses, the exception that carries control from Shutdown to
-// the outermost run function, and that function's one catch ladder (RunToEnd).
+// How a run ends: the exit statuses, the exception that carries control from the end of a
+// run to the outermost run function, and that function's one catch ladder (RunToEnd), which
+// shuts the program down.
 //
 // Every way a run ends, and the status it gives:
 //
@@ -29,8 +30,9 @@
 //     it; a further fault while it reports ends at once
 //   a stop signal, during the run or the report          128 + signal         RunToEnd
 //
-// Everything after main's checks ends through Shutdown, which throws ProgramEnded; only
-// RunToEnd catches it and returns ProgramState::ExitStatus. Once the screen has ended, main
+// Everything after main's checks ends in RunToEnd: a way out throws RunEnded, which only
+// RunToEnd catches; it then ends the program through Shutdown and returns
+// ProgramState::ExitStatus. Once the screen has ended, main
 // writes the run's summary line (update/command_line/run_summary.h) for each of the run's ways out,
 // and the hint when the board was not found on an unmapped drive C.
 #pragma once
@@ -42,6 +44,10 @@
 
 namespace zonefix {
 
+namespace dos {
+class DosMachine;
+}  // namespace dos
+
 // Exit statuses of the program.
 inline constexpr int kExitUpdated = 0;       // the update ran to its end
 inline constexpr int kExitNothingDone = 1;   // nothing was written: cancel, missing or refused file
@@ -49,18 +55,19 @@ inline constexpr int kExitServiceError = 2;  // a DOS service failed ("ECode err
 inline constexpr int kExitFault = 3;         // a run-time fault was reported by ErrorTrap
 inline constexpr int kExitSignalBase = 128;  // plus the number of the stop signal
 
-// Thrown by Shutdown once the program has ended; only RunToEnd catches it, and it then
-// returns ProgramState::ExitStatus.
-struct ProgramEnded {};
+// Thrown once a run has ended, with EndReason and ExitStatus set; only RunToEnd catches it,
+// and it then shuts the program down.
+struct RunEnded {};
 
-// Ends the run as `end` (kept in EndReason) with that way's exit status through Shutdown.
-// Does not return.
+// Ends the run as `end` (kept in EndReason) with that way's exit status. Does not return.
 [[noreturn]] void EndRun(ProgramState& state, RunEnd end);
 
-// The outermost run function's ladder: runs `run` on `state` and returns the exit status
-// once the run has ended through Shutdown. A stop signal ends it with 128 + the signal;
-// any other exception goes to ErrorTrap, and one while ErrorTrap reports goes straight to
-// Shutdown. A `run` that returns is ended by Shutdown with the status it set.
-int RunToEnd(ProgramState& state, const std::function<void(ProgramState&)>& run);
+// The outermost run function's ladder: runs `run` on `state`, then ends the program through
+// Shutdown (closing the open board file through `dos`, if any) and returns the exit status.
+// A run ends by RunEnded or by returning, with the status it set; a stop signal ends it with
+// 128 + the signal; any other exception goes to ErrorTrap, and one while ErrorTrap reports
+// goes straight to Shutdown.
+int RunToEnd(ProgramState& state, dos::DosMachine* dos,
+             const std::function<void(ProgramState&)>& run);
 
 }  // namespace zonefix

@@ -3,7 +3,6 @@
 #include "dos/services.h"
 #include "errors/program_end.h"
 #include "platform/console/screen.h"
-#include "platform/host.h"
 #include "screen/message_rows.h"
 
 namespace zonefix {
@@ -17,9 +16,9 @@ void ReportServiceError(ProgramState& state) {
   EndRun(state, RunEnd::kServiceError);
 }
 
-void Shutdown(ProgramState& state) {
-  if (state.FileHandle != 0 && state.host->dos != nullptr) {
-    dos::DosClose(*state.host->dos, state.FileHandle, state.CloseResult);  // result not examined
+void Shutdown(ProgramState& state, dos::DosMachine* dos) {
+  if (state.FileHandle != 0 && dos != nullptr) {
+    dos::DosClose(*dos, state.FileHandle, state.CloseResult);  // result not examined
   }
   // The end must be reached even when the screen has failed: a fault here is not reported.
   try {
@@ -30,7 +29,6 @@ void Shutdown(ProgramState& state) {
     screen.Present(platform::PresentReason::kEnd);
   } catch (...) {
   }
-  throw ProgramEnded{};
 }
 
 }  // namespace zonefix

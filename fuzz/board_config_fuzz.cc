@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   bool found = false;
   const bool returned = board.Run([&](zonefix::ProgramState& s) {
-    found = zonefix::LocateConfigFile(s);
-    if (found) zonefix::ReadBoardConfig(s);
+    found = zonefix::LocateConfigFile(s, board.machine());
+    if (found) zonefix::ReadBoardConfig(s, board.machine());
   });
 
   Require(returned, "reading the configuration ended the program");

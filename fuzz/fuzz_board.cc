@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "errors/program_end.h"
+#include "errors/shutdown.h"
 #include "update/plan/exchange_table.h"
 
 namespace zonefix::fuzzing {
@@ -21,7 +22,8 @@ bool FuzzBoard::Run(const std::function<void(ProgramState&)>& step) {
   try {
     step(state());
     return true;
-  } catch (const ProgramEnded&) {
+  } catch (const RunEnded&) {
+    Shutdown(state(), &machine());
     return false;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "escaped exception: %s\n", e.what());

@@ -27,11 +27,13 @@ class FuzzBoard {
   // the exchange table built.
   FuzzBoard(std::string_view config, std::string_view users);
 
-  // Runs `step` until it returns (true) or the program ends through Shutdown (false). Any
-  // other way out is a finding and aborts.
+  // Runs `step` until it returns (true) or the run ends (false), which then ends through
+  // Shutdown as the outermost run function ends it. Any other way out is a finding and
+  // aborts.
   bool Run(const std::function<void(ProgramState&)>& step);
 
   ProgramState& state() { return dos_.state(); }
+  dos::DosMachine& machine() { return dos_.machine(); }
   testing::FakeHostFileSystem& fs() { return dos_.fs; }
   testing::FakeScreen& screen() { return console_.screen; }
   // The current bytes of a board file.

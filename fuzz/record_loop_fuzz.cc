@@ -86,8 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   auto& state = board.state();
   state.UserFilePath = zonefix::fuzzing::kUserFilePath;
 
-  const bool returned =
-      board.Run([](zonefix::ProgramState& state) { zonefix::UpdateAllRecords(state); });
+  const bool returned = board.Run([&board](zonefix::ProgramState& state) {
+    zonefix::UpdateAllRecords(state, board.machine());
+  });
   const std::string after = board.Read(zonefix::fuzzing::kUserFile);
 
   Require(after.size() == before.size(), "the file's length changed");

@@ -6,13 +6,12 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/host.h"
 #include "state/flags.h"
 #include "state/padded_text.h"
 #include "state/text.h"
 
 namespace zonefix {
-
-struct Host;  // the devices of the run: platform/host.h
 
 // Size of the program's data segment, into which DOS transfers blocks.
 inline constexpr std::size_t kDataSegmentSize = 65536;
@@ -36,7 +35,7 @@ struct RunOptions {
 };
 
 struct ProgramState {
-  Host* host = nullptr;  // set by whoever wires the run; never owned here
+  Host* host = nullptr;  // the run's devices, set by whoever wires the run; never owned here
   RunOptions options;
 
   // --- Run sequence (update/) ---

@@ -77,7 +77,7 @@ TEST_F(DirectoryServicesTest, ChangingDirectoryMovesWhereRelativeNamesStart) {
   EXPECT_EQ(s.ServiceError, 0);
   Directory(1, 0, Blanks(67));
   EXPECT_EQ(s.DirectoryText.substr(0, 10), WithNul("WC30\\DATA"));
-  CallOpen(s, 0, "ALLUSERS.DAT", 0);
+  CallOpen(f.machine(), s, 0, "ALLUSERS.DAT", 0);
   EXPECT_EQ(s.ServiceError, 0);
   Directory(2, 0, WithNul("C:\\WC30\\DATA\\ALLUSERS.DAT"));  // a file is no directory
   EXPECT_EQ(s.ServiceError, ServiceErrorFor(kPathNotFound));

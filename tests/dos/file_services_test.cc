@@ -59,7 +59,7 @@ TEST_F(FileServicesTest, OpenCodesWithAName) {
     SCOPED_TRACE(c.code);
     f.temp.WriteFile("DATA.BIN", Counting(100));
     f.fs.ClearCalls();
-    CallOpen(s, c.code, "DATA.BIN");
+    CallOpen(f.machine(), s, c.code, "DATA.BIN");
     EXPECT_EQ(s.ServiceError, c.error);
     if (c.error != 0) {
       EXPECT_EQ(s.FileHandle, 0);
@@ -67,7 +67,7 @@ TEST_F(FileServicesTest, OpenCodesWithAName) {
       continue;
     }
     EXPECT_GE(s.FileHandle, 5);
-    CallReadWrite(s, 0, 0, 1);
+    CallReadWrite(f.machine(), s, 0, 0, 1);
     ASSERT_EQ(s.ServiceError, 0);
     if (c.first_byte < 0) {
       EXPECT_EQ(s.ByteCount, 0);
@@ -75,7 +75,7 @@ TEST_F(FileServicesTest, OpenCodesWithAName) {
       EXPECT_EQ(s.ByteCount, 1);
       EXPECT_EQ(static_cast<uint8_t>(BufferBytes(s, 1)[0]), c.first_byte);
     }
-    CallCloseByOpen(s);
+    CallCloseByOpen(f.machine(), s);
     EXPECT_EQ(s.ServiceError, 0);
   }
 }
@@ -84,12 +84,12 @@ TEST_F(FileServicesTest, OpenCodeThreeLetsTheNextWriteReplaceTheLastByte) {
   for (std::size_t size : {std::size_t{0}, std::size_t{100}, std::size_t{65536}}) {
     SCOPED_TRACE(size);
     f.temp.WriteFile("LOG.DAT", std::string(size, 'a'));
-    CallOpen(s, 3, "LOG.DAT");
+    CallOpen(f.machine(), s, 3, "LOG.DAT");
     ASSERT_EQ(s.ServiceError, 0);
     FillBuffer(s, "X");
-    CallReadWrite(s, 1, 0, 1);
+    CallReadWrite(f.machine(), s, 1, 0, 1);
     ASSERT_EQ(s.ServiceError, 0);
-    CallCloseByOpen(s);
+    CallCloseByOpen(f.machine(), s);
     const std::string content = f.temp.ReadFile("LOG.DAT");
     ASSERT_EQ(content.size(), size == 0 ? 1 : size);
     EXPECT_EQ(content.back(), 'X');
@@ -111,28 +111,29 @@ TEST(FileServicesOnDiskTest, APipeWithoutAWriterOpensAtOnce) {
     }
   });
   const auto start = std::chrono::steady_clock::now();
-  CallOpen(s, 0, "RODEDEZU.DAT", 0);
+  CallOpen(f.machine(), s, 0, "RODEDEZU.DAT", 0);
   const auto waited = std::chrono::steady_clock::now() - start;
   opened.set_value();
   writer.join();
   EXPECT_LT(waited, std::chrono::seconds(1));
   ASSERT_EQ(s.ServiceError, 0);
-  CallReadWrite(s, 0, 0, 16);  // a pipe has no positions: refused at once, without waiting
+  CallReadWrite(f.machine(), s, 0, 0,
+                16);  // a pipe has no positions: refused at once, without waiting
   EXPECT_EQ(s.ServiceError, ServiceErrorFor(kSeekError));
   EXPECT_EQ(s.ByteCount, 16);
-  CallCloseByOpen(s);
+  CallCloseByOpen(f.machine(), s);
   EXPECT_EQ(s.ServiceError, 0);
 }
 #endif  // _WIN32
 
 TEST_F(FileServicesTest, CloseByEmptyNameIgnoresTheCodeAndKeepsTheHandleVariable) {
   f.temp.WriteFile("A.DAT", "abc");
-  CallOpen(s, 2, "A.DAT");
+  CallOpen(f.machine(), s, 2, "A.DAT");
   const int16_t handle = s.FileHandle;
-  CallCloseByOpen(s, 7);
+  CallCloseByOpen(f.machine(), s, 7);
   EXPECT_EQ(s.ServiceError, 0);
   EXPECT_EQ(s.FileHandle, handle);
-  CallCloseByOpen(s, 7);
+  CallCloseByOpen(f.machine(), s, 7);
   EXPECT_EQ(s.ServiceError, ServiceErrorFor(kInvalidHandle));
 }
 
@@ -163,21 +164,21 @@ TEST_F(FileServicesTest, OpenFailuresLeaveTheHandleVariable) {
 TEST_F(FileServicesTest, AFailedMoveUnderCodeThreeLeavesTheFileOpen) {
   f.temp.WriteFile("A.DAT", "abc");
   f.fs.FailCall(HostCall::kSize, platform::HostError::kBadHandle);
-  CallOpen(s, 3, "A.DAT");
+  CallOpen(f.machine(), s, 3, "A.DAT");
   EXPECT_EQ(s.ServiceError, ServiceErrorFor(kInvalidHandle));
   EXPECT_EQ(s.FileHandle, 5);
-  CallCloseByOpen(s);
+  CallCloseByOpen(f.machine(), s);
   EXPECT_EQ(s.ServiceError, 0);
 }
 
 TEST_F(FileServicesTest, HandlesRunOutAfterFifteenOpenFiles) {
   f.temp.WriteFile("A.DAT", "abc");
   for (int16_t expected = 5; expected < 20; ++expected) {
-    CallOpen(s, 0, "A.DAT");
+    CallOpen(f.machine(), s, 0, "A.DAT");
     ASSERT_EQ(s.ServiceError, 0);
     EXPECT_EQ(s.FileHandle, expected);
   }
-  CallOpen(s, 0, "A.DAT");
+  CallOpen(f.machine(), s, 0, "A.DAT");
   EXPECT_EQ(s.ServiceError, ServiceErrorFor(kTooManyOpenFiles));
 }
 
@@ -185,14 +186,14 @@ TEST_F(FileServicesTest, FileSizeGivesTheSizeAndRewinds) {
   for (std::size_t size : {std::size_t{0}, std::size_t{70000}}) {
     SCOPED_TRACE(size);
     f.temp.WriteFile("BIG.DAT", Counting(size));
-    CallOpen(s, 3, "BIG.DAT");  // stands on the last byte
+    CallOpen(f.machine(), s, 3, "BIG.DAT");  // stands on the last byte
     s.FileSize = 12345;
-    CallFileSize(s);
+    CallFileSize(f.machine(), s);
     EXPECT_EQ(s.ServiceError, 0);
     EXPECT_EQ(s.FileSize, size);
-    CallReadWrite(s, 0, 0, 4);
+    CallReadWrite(f.machine(), s, 0, 0, 4);
     EXPECT_EQ(BufferBytes(s, static_cast<std::size_t>(s.ByteCount)), Counting(size).substr(0, 4));
-    CallCloseByOpen(s);
+    CallCloseByOpen(f.machine(), s);
   }
 }
 
@@ -215,52 +216,52 @@ TEST(FileServicesOnDiskTest, FileSizeRefusesFilesBeyondThirtyTwoBits) {
     if (::truncate(f.temp.Path("HUGE.DAT").c_str(), static_cast<off_t>(c.size)) != 0) {
       GTEST_SKIP() << "no sparse file of " << c.size << " bytes here";
     }
-    CallOpen(s, 3, "HUGE.DAT");  // moves to the end as well
+    CallOpen(f.machine(), s, 3, "HUGE.DAT");  // moves to the end as well
     EXPECT_EQ(s.ServiceError, c.error);
     ASSERT_NE(s.FileHandle, 0);
     s.FileSize = 12345;
-    CallFileSize(s);
+    CallFileSize(f.machine(), s);
     EXPECT_EQ(s.ServiceError, c.error);
     EXPECT_EQ(s.FileSize, c.error == 0 ? c.size : 12345u);
-    CallCloseByOpen(s);
+    CallCloseByOpen(f.machine(), s);
   }
 }
 #endif  // _WIN32
 
 TEST_F(FileServicesTest, AFailedFileSizeKeepsTheSizeVariableAndThePosition) {
   f.temp.WriteFile("A.DAT", "abcdef");
-  CallOpen(s, 2, "A.DAT");
-  CallReadWrite(s, 0, 0, 2);
+  CallOpen(f.machine(), s, 2, "A.DAT");
+  CallReadWrite(f.machine(), s, 0, 0, 2);
   f.fs.FailCall(HostCall::kSize, platform::HostError::kBadHandle);
   s.FileSize = 12345;
-  CallFileSize(s);
+  CallFileSize(f.machine(), s);
   EXPECT_EQ(s.ServiceError, ServiceErrorFor(kInvalidHandle));
   EXPECT_EQ(s.FileSize, 12345u);
-  CallReadWrite(s, 0, 0, 2);  // not rewound
+  CallReadWrite(f.machine(), s, 0, 0, 2);  // not rewound
   EXPECT_EQ(BufferBytes(s, 2), "cd");
 }
 
 TEST_F(FileServicesTest, TransfersAtPositionZeroContinueWhereTheLastEnded) {
   f.temp.WriteFile("REC.DAT", "0123456789");
-  CallOpen(s, 2, "REC.DAT");
-  CallReadWrite(s, 0, 0, 4);
+  CallOpen(f.machine(), s, 2, "REC.DAT");
+  CallReadWrite(f.machine(), s, 0, 0, 4);
   EXPECT_EQ(BufferBytes(s, 4), "0123");
-  CallReadWrite(s, 0, 0, 4);
+  CallReadWrite(f.machine(), s, 0, 0, 4);
   EXPECT_EQ(BufferBytes(s, 4), "4567");
-  CallReadWrite(s, 0, 1, 3);  // a non-zero position moves there first
+  CallReadWrite(f.machine(), s, 0, 1, 3);  // a non-zero position moves there first
   EXPECT_EQ(BufferBytes(s, 3), "123");
-  CallReadWrite(s, 0, 8, 4);  // past the end: fewer bytes, no error
+  CallReadWrite(f.machine(), s, 0, 8, 4);  // past the end: fewer bytes, no error
   EXPECT_EQ(s.ServiceError, 0);
   EXPECT_EQ(s.ByteCount, 2);
-  CallReadWrite(s, 0, 0, 4);
+  CallReadWrite(f.machine(), s, 0, 0, 4);
   EXPECT_EQ(s.ServiceError, 0);
   EXPECT_EQ(s.ByteCount, 0);
   FillBuffer(s, "ab");
-  CallReadWrite(s, 1, 2, 2);
+  CallReadWrite(f.machine(), s, 1, 2, 2);
   EXPECT_EQ(s.ByteCount, 2);
-  CallReadWrite(s, 1, 0, 2);
-  CallReadWrite(s, 1, 12, 2);  // beyond the end: the gap reads as bytes 0
-  CallCloseByOpen(s);
+  CallReadWrite(f.machine(), s, 1, 0, 2);
+  CallReadWrite(f.machine(), s, 1, 12, 2);  // beyond the end: the gap reads as bytes 0
+  CallCloseByOpen(f.machine(), s);
   EXPECT_EQ(f.temp.ReadFile("REC.DAT"), std::string("01abab6789\0\0ab", 14));
   // Each transfer is one host call at the handle's position; nothing else moves it.
   std::vector<int64_t> reads, writes;
@@ -275,7 +276,7 @@ TEST_F(FileServicesTest, TransfersAtPositionZeroContinueWhereTheLastEnded) {
 
 TEST_F(FileServicesTest, BadTransferCodesOrBuffersTouchNothing) {
   f.temp.WriteFile("REC.DAT", "0123456789");
-  CallOpen(s, 2, "REC.DAT");
+  CallOpen(f.machine(), s, 2, "REC.DAT");
   struct Case {
     int16_t code;
     uint16_t segment;
@@ -292,30 +293,30 @@ TEST_F(FileServicesTest, BadTransferCodesOrBuffersTouchNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     f.fs.ClearCalls();
-    CallReadWrite(s, c.code, 3, 10, c.segment, c.offset);
+    CallReadWrite(f.machine(), s, c.code, 3, 10, c.segment, c.offset);
     EXPECT_EQ(s.ServiceError, c.error);
     EXPECT_EQ(s.ByteCount, 10);
     EXPECT_TRUE(f.fs.calls().empty());
   }
-  CallReadWrite(s, 0, 0, 2);  // nothing moved: still at the start
+  CallReadWrite(f.machine(), s, 0, 0, 2);  // nothing moved: still at the start
   EXPECT_EQ(BufferBytes(s, 2), "01");
 }
 
 TEST_F(FileServicesTest, BlockHeaderCodesWriteAndSkipSevenBytes) {
-  CallOpen(s, 1, "BLOCK.DAT");
+  CallOpen(f.machine(), s, 1, "BLOCK.DAT");
   ASSERT_EQ(s.ServiceError, 0);
   FillBuffer(s, "hello");
-  CallReadWrite(s, 11, 0, 5);
+  CallReadWrite(f.machine(), s, 11, 0, 5);
   EXPECT_EQ(s.ServiceError, 0);
   EXPECT_EQ(s.ByteCount, 5);
-  CallReadWrite(s, 11, 0, 2, kDataSegmentNumber, 3);  // "lo" from offset 3
+  CallReadWrite(f.machine(), s, 11, 0, 2, kDataSegmentNumber, 3);  // "lo" from offset 3
   FillBuffer(s, "-----");
-  CallFileSize(s);
+  CallFileSize(f.machine(), s);
   EXPECT_EQ(s.FileSize, 7u + 5u + 7u + 2u);
-  CallReadWrite(s, 10, 0, 5);
+  CallReadWrite(f.machine(), s, 10, 0, 5);
   EXPECT_EQ(s.ByteCount, 5);
   EXPECT_EQ(BufferBytes(s, 5), "hello");
-  CallCloseByOpen(s);
+  CallCloseByOpen(f.machine(), s);
   const std::string header("\xFD\x00\x10\x00\x00\x05\x00", 7);
   const std::string second("\xFD\x00\x10\x03\x00\x02\x00", 7);
   EXPECT_EQ(f.temp.ReadFile("BLOCK.DAT"), header + "hello" + second + "lo");
@@ -337,13 +338,13 @@ TEST_F(FileServicesTest, WriteFailuresAndFullDisks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.host_error));
-    CallOpen(s, 1, "OUT.DAT");
+    CallOpen(f.machine(), s, 1, "OUT.DAT");
     FillBuffer(s, "abcdefghij");
     f.fs.FailCall(HostCall::kWrite, c.host_error, 1, c.stored);
-    CallReadWrite(s, 1, 0, 10);
+    CallReadWrite(f.machine(), s, 1, 0, 10);
     EXPECT_EQ(s.ServiceError, c.error);
     EXPECT_EQ(s.ByteCount, c.count);
-    CallCloseByOpen(s);
+    CallCloseByOpen(f.machine(), s);
   }
 }
 
@@ -368,27 +369,27 @@ TEST_F(FileServicesTest, WritesAtAPositionFailAsTheMoveAndTheWriteDo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.host_error));
-    CallOpen(s, 1, "OUT.DAT");
+    CallOpen(f.machine(), s, 1, "OUT.DAT");
     FillBuffer(s, "abcdefghij");
     if (c.device_code != kNoFault) {
       f.fs.FaultCall(HostCall::kWrite, c.device_code, c.host_error);
     } else if (c.host_error != platform::HostError::kNone) {
       f.fs.FailCall(HostCall::kWrite, c.host_error, 1, c.stored);
     }
-    CallReadWrite(s, 1, 3, 10);
+    CallReadWrite(f.machine(), s, 1, 3, 10);
     EXPECT_EQ(s.ServiceError, c.error);
     EXPECT_EQ(s.ByteCount, c.count);
     f.fs.ClearCalls();
-    CallReadWrite(s, 1, 0, 1);  // continues where the handle stands
+    CallReadWrite(f.machine(), s, 1, 0, 1);  // continues where the handle stands
     ASSERT_EQ(f.fs.Count(HostCall::kWrite), 1);
     EXPECT_EQ(f.fs.calls().back().at, c.next_at);
-    CallCloseByOpen(s);
+    CallCloseByOpen(f.machine(), s);
   }
   // A handle that is not open fails before anything reaches the host.
-  CallOpen(s, 1, "OUT.DAT");
-  CallCloseByOpen(s);
+  CallOpen(f.machine(), s, 1, "OUT.DAT");
+  CallCloseByOpen(f.machine(), s);
   f.fs.ClearCalls();
-  CallReadWrite(s, 1, 3, 10);
+  CallReadWrite(f.machine(), s, 1, 3, 10);
   EXPECT_EQ(s.ServiceError, ServiceErrorFor(kInvalidHandle));
   EXPECT_EQ(s.ByteCount, 10);
   EXPECT_TRUE(f.fs.calls().empty());
@@ -404,31 +405,29 @@ TEST_F(FileServicesTest, RecordTransfersOverReadAheadGiveWhatTheHostGives) {
   const auto transcript = [&](platform::HostFileSystem& host) {
     f.temp.WriteFile("REC.DAT", Counting(kLength * kRecords + 5));
     DosMachine machine(host, f.env, s.DataSegment);
-    s.host->dos = &machine;
     f.fs.ClearCalls();
-    CallOpen(s, 2, "REC.DAT");
+    CallOpen(machine, s, 2, "REC.DAT");
     std::vector<std::string> seen;
     const auto note = [&] {
       seen.push_back(std::to_string(s.ServiceError) + " " + std::to_string(s.ByteCount) + " " +
                      BufferBytes(s, static_cast<std::size_t>(std::max<int16_t>(s.ByteCount, 0))));
     };
     for (int record = 1; record <= kRecords + 1; ++record) {
-      CallReadWrite(s, 0, record * kLength, kLength);
+      CallReadWrite(machine, s, 0, record * kLength, kLength);
       note();
       if (record == kRecords / 2) {
-        CallReadWrite(s, 0, 0, 4);  // continues where the record read ended
+        CallReadWrite(machine, s, 0, 0, 4);  // continues where the record read ended
         note();
       }
       if (record % 7 == 3) {
         FillBuffer(s, "written back....");
-        CallReadWrite(s, 1, record * kLength, kLength);
+        CallReadWrite(machine, s, 1, record * kLength, kLength);
         note();
-        CallReadWrite(s, 0, record * kLength, kLength);
+        CallReadWrite(machine, s, 0, record * kLength, kLength);
         note();
       }
     }
-    CallCloseByOpen(s);
-    s.host->dos = &f.machine();
+    CallCloseByOpen(machine, s);
     seen.push_back(f.temp.ReadFile("REC.DAT"));
     return std::make_pair(seen, f.fs.Count(HostCall::kRead));
   };
@@ -441,7 +440,7 @@ TEST_F(FileServicesTest, RecordTransfersOverReadAheadGiveWhatTheHostGives) {
 
 TEST_F(FileServicesTest, DosCloseGivesThePlainErrorNumber) {
   f.temp.WriteFile("A.DAT", "abc");
-  CallOpen(s, 0, "A.DAT");
+  CallOpen(f.machine(), s, 0, "A.DAT");
   const int16_t handle = s.FileHandle;
   DosClose(f.machine(), s.FileHandle, s.CloseResult);
   EXPECT_EQ(s.CloseResult, 0);
@@ -521,7 +520,7 @@ TEST(HostNamesTest, LinksToNothingAndCaseClashesAreNotThere) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CallOpen(s, 0, c.name, 0);
+    CallOpen(f.machine(), s, 0, c.name, 0);
     EXPECT_EQ(s.ServiceError, c.open_error);
     int16_t count = -1;
     DosCountFiles(f.machine(), WithNul(c.name), count);
@@ -532,7 +531,7 @@ TEST(HostNamesTest, LinksToNothingAndCaseClashesAreNotThere) {
   DosCountFiles(f.machine(), WithNul("DATA\\*.*"), count);
   EXPECT_EQ(count, 2);
   // A name that stands for two files is never created over either.
-  CallOpen(s, 1, "DATA\\ALLUSERS.DAT");
+  CallOpen(f.machine(), s, 1, "DATA\\ALLUSERS.DAT");
   EXPECT_EQ(s.ServiceError, ServiceErrorFor(kAccessDenied));
   EXPECT_EQ(f.temp.ReadFile("DATA/ALLUSERS.DAT"), "new");
   EXPECT_EQ(f.temp.ReadFile("DATA/allusers.dat"), "stale");

@@ -28,7 +28,7 @@ class ServiceFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     f.temp.WriteFile("A.DAT", "abcdef");
-    CallOpen(s, 2, "A.DAT");
+    CallOpen(f.machine(), s, 2, "A.DAT");
     ASSERT_EQ(s.ServiceError, 0);
     f.fs.set_critical_error_hook(&outer);
   }
@@ -75,13 +75,13 @@ TEST_F(ServiceFrameTest, DeviceFaultsDecideTheServiceError) {
     SCOPED_TRACE(c.error);
     f.fs.FaultCall(HostCall::kSize, c.device_code, c.host_error);
     s.FileSize = 777;
-    CallFileSize(s);
+    CallFileSize(f.machine(), s);
     EXPECT_EQ(s.ServiceError, c.error);
     if (c.error != 0) {
       EXPECT_EQ(s.FileSize, 777u);  // the size is not written
     }
     // The next service starts afresh, and the outer handler is back and heard nothing.
-    CallFileSize(s);
+    CallFileSize(f.machine(), s);
     EXPECT_EQ(s.ServiceError, 0);
     EXPECT_EQ(s.FileSize, 6u);
     EXPECT_EQ(f.fs.critical_error_hook(), &outer);

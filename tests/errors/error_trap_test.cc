@@ -46,7 +46,7 @@ struct Trap {
   // run ended through Shutdown, which presents the screen for the end last.
   bool Run(int16_t fault) {
     start = console.clock.now;
-    const int status = RunToEnd(state, [fault](ProgramState& s) { ErrorTrap(s, fault); });
+    const int status = RunToEnd(state, nullptr, [fault](ProgramState& s) { ErrorTrap(s, fault); });
     const auto& presented = console.screen.recorder.presented;
     return status == state.ExitStatus && !presented.empty() &&
            presented.back().reason == platform::PresentReason::kEnd;

@@ -34,7 +34,7 @@ TEST(RunToEndTest, EveryWayOutEndsThroughShutdownWithItsStatus) {
     ProgramState state;
     console.Attach(state);
     console.keyboard.Type('x');  // ends the traceback's wait at once
-    EXPECT_EQ(RunToEnd(state, c.run), c.status);
+    EXPECT_EQ(RunToEnd(state, nullptr, c.run), c.status);
     EXPECT_EQ(state.ExitStatus, c.status);
     std::string row = console.screen.RowText(21, 2, 78);
     row.erase(0, row.find_first_not_of(' '));

@@ -20,15 +20,13 @@ using testing::HostCall;
 struct Ending {
   Ending() { console.Attach(dos.state()); }
   ProgramState& state() { return dos.state(); }
-  // Runs `end` and returns whether it ended the program.
-  template <typename End>
-  bool Ends(End end) {
-    try {
-      end(state());
-    } catch (const ProgramEnded&) {
-      return true;
-    }
-    return false;
+  // Runs `end` inside the outermost run function's ladder over the fixture's machine, as a
+  // run does; true when the ladder ended it with the screen for the end presented last.
+  bool Ends(void (*end)(ProgramState&)) {
+    const int status = RunToEnd(state(), &dos.machine(), end);
+    const auto& presented = console.screen.recorder.presented;
+    return status == state().ExitStatus && !presented.empty() &&
+           presented.back().reason == platform::PresentReason::kEnd;
   }
   // Opens a file USERS.DAT for reading and writing into the state's FileHandle; true when open.
   bool OpenUsers() {
@@ -76,7 +74,7 @@ TEST(ShutdownTest, ClosesTheOpenFileAndParksTheCursor) {
   ending.console.screen.SetColourPair(14, 1);
   s.ExitStatus = 1;
 
-  ASSERT_TRUE(ending.Ends(Shutdown));
+  Shutdown(s, &ending.dos.machine());
   EXPECT_EQ(ending.dos.fs.Count(HostCall::kClose), 1);
   EXPECT_EQ(s.FileHandle, handle);  // left as it was
   EXPECT_EQ(s.ExitStatus, 1);
@@ -88,7 +86,7 @@ TEST(ShutdownTest, ClosesTheOpenFileAndParksTheCursor) {
   // With no file open nothing is closed.
   s.FileHandle = 0;
   ending.dos.fs.ClearCalls();
-  ASSERT_TRUE(ending.Ends(Shutdown));
+  Shutdown(s, &ending.dos.machine());
   EXPECT_EQ(ending.dos.fs.Count(HostCall::kClose), 0);
 }
 
@@ -110,7 +108,8 @@ TEST(ShutdownTest, AScreenThatFailsToPresentStillEndsTheRun) {
     void (*end)(ProgramState&);
     int status;  // the exit status the run ends with
   };
-  const Case cases[] = {{"shutdown", Shutdown, 1}, {"service error", ReportServiceError, 2}};
+  const Case cases[] = {{"run returns", [](ProgramState&) {}, 1},
+                        {"service error", ReportServiceError, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Ending ending;
@@ -121,7 +120,7 @@ TEST(ShutdownTest, AScreenThatFailsToPresentStillEndsTheRun) {
     ASSERT_TRUE(ending.OpenUsers());
     s.ExitStatus = 1;
 
-    ASSERT_TRUE(ending.Ends(c.end));
+    EXPECT_EQ(RunToEnd(s, &ending.dos.machine(), c.end), c.status);
     EXPECT_EQ(renderer.attempts, 1);
     EXPECT_EQ(ending.dos.fs.Count(HostCall::kClose), 1);
     EXPECT_EQ(s.ExitStatus, c.status);

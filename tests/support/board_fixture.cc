@@ -29,7 +29,7 @@ std::string BoardFixture::Users() const {
 }
 
 int BoardFixture::Run() {
-  return RunZonefix(state(), run);
+  return RunZonefix(state(), dos.machine(), run);
 }
 
 platform::CellGrid BoardFixture::LastPresented(platform::PresentReason reason) const {

@@ -43,13 +43,12 @@ class DosFixture {
     env.Set("ZONEFIX_DRIVE_C", temp.path());
     fs.SetWorkingDirectory(directory);
     dos_ = std::make_unique<dos::DosMachine>(fs, env, state_->DataSegment);
-    host_.dos = dos_.get();
     state_->host = &host_;
     fs.ClearCalls();
   }
 
   dos::DosMachine& machine() { return *dos_; }
-  // A ProgramState whose host's dos is the machine and whose DataSegment it transfers into.
+  // The ProgramState whose DataSegment the machine transfers into; its host is the fixture's.
   ProgramState& state() { return *state_; }
 
   FakeHostFileSystem fs;  // serves from memory or the real disk, records, injects
@@ -62,7 +61,7 @@ class DosFixture {
   FakeEnvironment env;  // PATH, ZONEFIX_DRIVE_*
 
  private:
-  Host host_;  // the state's host: this machine, and whatever a test attaches
+  Host host_;  // the state's host: whatever a test attaches
   std::unique_ptr<ProgramState> state_ = std::make_unique<ProgramState>();
   std::unique_ptr<dos::DosMachine> dos_;
 };

@@ -3,6 +3,7 @@
 // each to the walk's own step, then commit and close.
 #pragma once
 
+#include "dos/dos_machine.h"
 #include "platform/console/screen.h"
 #include "platform/console/stop_signal.h"
 #include "platform/host.h"
@@ -17,14 +18,14 @@ namespace zonefix {
 
 // Walks the records of UserFilePath for `walk`, which gives:
 //   Check(state): the file is open and its record length known; it may refuse the run;
-//   Take(state): record RecordNumber is whole in RecordBuffer; records whose leading value
+//   Take(state, dos): record RecordNumber is whole in RecordBuffer; records whose leading value
 //     passes them over reach it only when Walk::kTakesSkippedRecords;
 //   deferred_writes(): the screen writes held back while records are taken, or nullptr.
 // A pending stop signal between two records ends the program with exit status 128 + N; the
 // file is committed to disk (not in a dry run) and closed at the end.
 template <typename Walk>
-void WalkUserRecords(ProgramState& state, Walk& walk) {
-  OpenUserFile(state);
+void WalkUserRecords(ProgramState& state, dos::DosMachine& dos, Walk& walk) {
+  OpenUserFile(state, dos);
   walk.Check(state);
   // The backup itself is made by the first write (WriteRecordBack), if any.
   PrepareBackup(state);
@@ -40,15 +41,15 @@ void WalkUserRecords(ProgramState& state, Walk& walk) {
       // After the last record number the 16-bit number would wrap round to the header.
       if (state.RecordNumber == kMostUserFileRecords) break;
       ++state.RecordNumber;
-      ReadRecord(state);
+      ReadRecord(state, dos);
       if (state.EndOfFile == TRUE) break;
       if (!Walk::kTakesSkippedRecords && state.SkipRecord == TRUE) continue;
-      walk.Take(state);
+      walk.Take(state, dos);
       screen.Present(platform::PresentReason::kProgress);
     }
   }
-  if (!state.options.dry_run) CommitBoardFile(state);
-  CloseBoardFile(state);
+  if (!state.options.dry_run) CommitBoardFile(state, dos);
+  CloseBoardFile(state, dos);
 }
 
 }  // namespace zonefix

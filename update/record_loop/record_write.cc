@@ -22,11 +22,11 @@ constexpr uint8_t kSeekFromCurrent = 1;  // DOS move-pointer method
 // Writes the whole of RecordBuffer at its record's place without ending the run. Gives the
 // write's ServiceError (295 for a write cut short without one, as on a full disk), 0 when
 // all went, and in `written` the bytes that reached the file.
-int16_t TryWriteRecordBuffer(ProgramState& state, uint32_t& written) {
-  SetRecordPosition(state);
+int16_t TryWriteRecordBuffer(ProgramState& state, dos::DosMachine& dos, uint32_t& written) {
+  SetRecordPosition(state, dos);
   state.ByteCount = state.RecordLength;
   state.ServiceFunction = 1;
-  dos::DosReadWrite(*state.host->dos, state.FileHandle, state.ServiceFunction, state.FilePosition,
+  dos::DosReadWrite(dos, state.FileHandle, state.ServiceFunction, state.FilePosition,
                     dos::kOwnDataSegment, kRecordBufferOffset, state.ByteCount, state.ServiceError);
   const int16_t error = state.ServiceError;
   // A write that went whole needs no look at where the handle stands.
@@ -35,8 +35,8 @@ int16_t TryWriteRecordBuffer(ProgramState& state, uint32_t& written) {
     return 0;
   }
   // The handle stands past the bytes written, also those written before an error.
-  const dos::DosReply at = state.host->dos->MoveFilePointer(static_cast<uint16_t>(state.FileHandle),
-                                                            kSeekFromCurrent, 0);
+  const dos::DosReply at =
+      dos.MoveFilePointer(static_cast<uint16_t>(state.FileHandle), kSeekFromCurrent, 0);
   const uint32_t start = static_cast<uint32_t>(state.FilePosition);
   written = at.failed() || at.value < start ? static_cast<uint32_t>(state.RecordLength)
                                             : at.value - start;
@@ -47,33 +47,34 @@ int16_t TryWriteRecordBuffer(ProgramState& state, uint32_t& written) {
 
 // The rest of WriteRecordBack after a write that failed with `error` when `changed` bytes of
 // the record had reached the file. Does not return.
-[[noreturn]] void MendFailedWrite(ProgramState& state, std::span<const uint8_t> as_read,
-                                  int16_t error, uint32_t changed) {
+[[noreturn]] void MendFailedWrite(ProgramState& state, dos::DosMachine& dos,
+                                  std::span<const uint8_t> as_read, int16_t error,
+                                  uint32_t changed) {
   // A record that reached the file whole, or not at all, is whole: only a torn one is mended.
   if (changed > 0 && changed < static_cast<uint32_t>(state.RecordLength)) {
     const std::size_t kept = std::min(as_read.size(), static_cast<std::size_t>(state.RecordLength));
     std::copy_n(as_read.begin(), kept, RecordBufferBytes(state));
     uint32_t restored = 0;
-    TryWriteRecordBuffer(state, restored);
+    TryWriteRecordBuffer(state, dos, restored);
     if (restored < changed) {
       const Text notice = "Record " + std::to_string(state.RecordNumber) + " of " +
                           Text(kUserFileName) + " is damaged";
       ShowNotice(state, notice);
-      state.host->dos->AddNote(notice + ": it was written in part and could not be put back");
+      dos.AddNote(notice + ": it was written in part and could not be put back");
     }
   }
   state.ServiceError = error;
-  ReportBoardFileError(state, BoardFileStep::kWriteRecord);
+  ReportBoardFileError(state, dos, BoardFileStep::kWriteRecord);
 }
 
 }  // namespace
 
-void WriteRecordBack(ProgramState& state, std::span<const uint8_t> as_read) {
+void WriteRecordBack(ProgramState& state, dos::DosMachine& dos, std::span<const uint8_t> as_read) {
   // Nothing is written before this first write: the backup holds the file as the run found it.
-  if (state.BackupDue == TRUE) BackUpUserFile(state);
+  if (state.BackupDue == TRUE) BackUpUserFile(state, dos);
   uint32_t changed = 0;
-  const int16_t error = TryWriteRecordBuffer(state, changed);
-  if (error != 0) MendFailedWrite(state, as_read, error, changed);
+  const int16_t error = TryWriteRecordBuffer(state, dos, changed);
+  if (error != 0) MendFailedWrite(state, dos, as_read, error, changed);
 }
 
 }  // namespace zonefix

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "dos/dos_machine.h"
 #include "state/program_state.h"
 
 namespace zonefix {
@@ -14,6 +15,6 @@ namespace zonefix {
 // first bytes as they were read) is put back into RecordBuffer and written over what reached
 // the file, and the run ends with the write's error. When that cannot be done the record is
 // damaged: the screen and standard error name it.
-void WriteRecordBack(ProgramState& state, std::span<const uint8_t> as_read);
+void WriteRecordBack(ProgramState& state, dos::DosMachine& dos, std::span<const uint8_t> as_read);
 
 }  // namespace zonefix

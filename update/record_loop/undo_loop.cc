@@ -70,7 +70,7 @@ class UndoWalk {
     RefuseRun(state, RunEnd::kBackupRecordLength);
   }
 
-  void Take(ProgramState& state) {
+  void Take(ProgramState& state, dos::DosMachine& dos) {
     Counts& counts = ShowRecord(state) ? read_ : not_shown_;
     const std::span<const uint8_t> current = RecordBufferView(state);
     const std::vector<uint8_t> backup = backup_.Record(state.RecordNumber);
@@ -90,7 +90,7 @@ class UndoWalk {
       const ReportEntry after = EntryOf(state);
       entry.voice_after = after.voice_after;
       entry.data_after = after.data_after;
-      if (!state.options.dry_run) WriteRecordBack(state, as_read);
+      if (!state.options.dry_run) WriteRecordBack(state, dos, as_read);
       ++counts.put_back;
       ShowCounter(state, kRecordsFixedRow, ++state.RecordsFixed);
     } else {
@@ -139,9 +139,10 @@ class UndoWalk {
 
 }  // namespace
 
-void UndoAllRecords(ProgramState& state, const UndoBackup& backup, UpdateReport* report) {
+void UndoAllRecords(ProgramState& state, dos::DosMachine& dos, const UndoBackup& backup,
+                    UpdateReport* report) {
   UndoWalk walk(state, backup, report);
-  WalkUserRecords(state, walk);
+  WalkUserRecords(state, dos, walk);
   SayOnErrorStream(state, walk.Summary());
   if (walk.backup_as_now()) {
     SayOnErrorStream(state, "nothing to put back: " + backup.path() + " holds " +

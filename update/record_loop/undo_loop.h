@@ -2,6 +2,7 @@
 // rule allows it, and every record put back or left alone is listed.
 #pragma once
 
+#include "dos/dos_machine.h"
 #include "state/program_state.h"
 #include "update/command_line/report.h"
 #include "update/user_file/undo_backup.h"
@@ -14,6 +15,7 @@ namespace zonefix {
 // records put back), and lists each record put back, mended or left alone on standard error
 // and in `report`, if any. A backup that holds the file as it is now is refused at the end,
 // nothing written: there is nothing to put back.
-void UndoAllRecords(ProgramState& state, const UndoBackup& backup, UpdateReport* report = nullptr);
+void UndoAllRecords(ProgramState& state, dos::DosMachine& dos, const UndoBackup& backup,
+                    UpdateReport* report = nullptr);
 
 }  // namespace zonefix

@@ -94,15 +94,15 @@ std::string OtherFormsOutcome(const ProgramState& state, const FormVerdict& voic
 
 // Lists the record in `report` with its Outcome. A report that cannot take the line names
 // the record on the screen and on standard error before its fault ends the run.
-void ListRecord(ProgramState& state, UpdateReport& report, const ReportEntry& entry,
-                std::string_view outcome) {
+void ListRecord(ProgramState& state, dos::DosMachine& dos, UpdateReport& report,
+                const ReportEntry& entry, std::string_view outcome) {
   try {
     report.Add(entry, outcome);
   } catch (const platform::HostFault& fault) {
     const Text notice = "Record " + std::to_string(entry.record_number) +
                         " was rewritten but could not be listed in the report";
     ShowNotice(state, notice);
-    state.host->dos->AddNote(notice + ": " + fault.result().ErrorText());
+    dos.AddNote(notice + ": " + fault.result().ErrorText());
     throw;
   }
 }
@@ -110,13 +110,13 @@ void ListRecord(ProgramState& state, UpdateReport& report, const ReportEntry& en
 // Puts NewAreaCode into the moving phones of the record in RecordBuffer, writes it back (a
 // dry run writes nothing) and counts it. Out of line: the record loop's common path stays
 // short.
-[[gnu::noinline]] void RewriteMovedRecord(ProgramState& state, const PhoneMove& move,
-                                          ShownRecord& shown) {
+[[gnu::noinline]] void RewriteMovedRecord(ProgramState& state, dos::DosMachine& dos,
+                                          const PhoneMove& move, ShownRecord& shown) {
   if (!state.options.dry_run) {
     PutPhone(state, move, kVoiceField, state.VoiceMoved);
     PutPhone(state, move, kDataField, state.DataMoved);
     // The shown record's kept bytes hold the record's first bytes as read.
-    WriteRecordBack(state, {shown.kept(), ShownRecord::kKeptBytes});
+    WriteRecordBack(state, dos, {shown.kept(), ShownRecord::kKeptBytes});
   }
   ++state.RecordsFixed;
   shown.MarkFixed();
@@ -124,19 +124,21 @@ void ListRecord(ProgramState& state, UpdateReport& report, const ReportEntry& en
 
 // RewriteMovedRecord, with the record listed in `report` once it is written; its entry is
 // taken before the phones are put back.
-[[gnu::noinline]] void RewriteListedRecord(ProgramState& state, const PhoneMove& move,
-                                           ShownRecord& shown, UpdateReport& report) {
+[[gnu::noinline]] void RewriteListedRecord(ProgramState& state, dos::DosMachine& dos,
+                                           const PhoneMove& move, ShownRecord& shown,
+                                           UpdateReport& report) {
   const ReportEntry entry = ReportEntryOf(state);
-  RewriteMovedRecord(state, move, shown);
-  ListRecord(state, report, entry, kMovedOutcome);
+  RewriteMovedRecord(state, dos, move, shown);
+  ListRecord(state, dos, report, entry, kMovedOutcome);
 }
 
 // The step for a record with a phone that the two readings may judge apart: when one is
 // listed, counts it, moves the phones by the rule in force, rewrites the record when one
 // moves (a dry run writes nothing) and lists it in `report`, if any; true then. False, with
 // nothing done, when both phones are agreed on. Out of line: few records come here.
-[[gnu::noinline]] bool RewriteOtherForms(ProgramState& state, const FormMove& form,
-                                         ShownRecord& shown, UpdateReport* report) {
+[[gnu::noinline]] bool RewriteOtherForms(ProgramState& state, dos::DosMachine& dos,
+                                         const FormMove& form, ShownRecord& shown,
+                                         UpdateReport* report) {
   const std::span<const uint8_t> record = RecordBufferView(state);
   const FormVerdict voice = form.Judge(FieldAt(record, kVoiceField).text);
   const FormVerdict data = form.Judge(FieldAt(record, kDataField).text);
@@ -153,12 +155,13 @@ void ListRecord(ProgramState& state, UpdateReport& report, const ReportEntry& en
     if (!state.options.dry_run) {
       PutPhone(state, form.position(), kVoiceField, state.VoiceMoved, voice.put_at());
       PutPhone(state, form.position(), kDataField, state.DataMoved, data.put_at());
-      WriteRecordBack(state, {shown.kept(), ShownRecord::kKeptBytes});
+      WriteRecordBack(state, dos, {shown.kept(), ShownRecord::kKeptBytes});
     }
     ++state.RecordsFixed;
     shown.MarkFixed();
   }
-  if (report != nullptr) ListRecord(state, *report, entry, OtherFormsOutcome(state, voice, data));
+  if (report != nullptr)
+    ListRecord(state, dos, *report, entry, OtherFormsOutcome(state, voice, data));
   return true;
 }
 
@@ -167,8 +170,9 @@ void ListRecord(ProgramState& state, UpdateReport& report, const ReportEntry& en
 // least kShortestUserRecord, so every field lies inside it. FieldLength is left the data
 // phone's length byte, as when each field is taken in turn. The shown values are left to
 // `shown` to write; a record rewritten is listed in `report`, if any.
-[[gnu::always_inline]] inline void RewriteRecord(ProgramState& state, const FormMove& form,
-                                                 ShownRecord& shown, UpdateReport* report) {
+[[gnu::always_inline]] inline void RewriteRecord(ProgramState& state, dos::DosMachine& dos,
+                                                 const FormMove& form, ShownRecord& shown,
+                                                 UpdateReport* report) {
   const PhoneMove& move = form.position();
   // The record's bytes are tested in place; the shown values are set from a copy of its first
   // bytes only when the screen shows them.
@@ -190,13 +194,13 @@ void ListRecord(ProgramState& state, UpdateReport& report, const ReportEntry& en
   const bool voice_unsure = form.MayDiffer(record + kVoiceField.position - 1);
   const bool data_unsure = form.MayDiffer(record + kDataField.position - 1);
   if (voice_unsure | data_unsure) [[unlikely]] {
-    if (RewriteOtherForms(state, form, shown, report)) return;
+    if (RewriteOtherForms(state, dos, form, shown, report)) return;
   }
   if (!(voice_moves | data_moves)) return;
   if (report == nullptr) {
-    RewriteMovedRecord(state, move, shown);
+    RewriteMovedRecord(state, dos, move, shown);
   } else {
-    RewriteListedRecord(state, move, shown, *report);
+    RewriteListedRecord(state, dos, move, shown, *report);
   }
 }
 
@@ -208,7 +212,9 @@ class UpdateWalk {
   UpdateWalk(ProgramState& state, UpdateReport* report)
       : shown_(state), form_(FormMoveOf(state)), report_(report) {}
   void Check(ProgramState&) {}
-  void Take(ProgramState& state) { RewriteRecord(state, form_, shown_, report_); }
+  void Take(ProgramState& state, dos::DosMachine& dos) {
+    RewriteRecord(state, dos, form_, shown_, report_);
+  }
   platform::DeferredWrites* deferred_writes() { return &shown_; }
 
  private:
@@ -219,9 +225,9 @@ class UpdateWalk {
 
 }  // namespace
 
-void UpdateAllRecords(ProgramState& state, UpdateReport* report) {
+void UpdateAllRecords(ProgramState& state, dos::DosMachine& dos, UpdateReport* report) {
   UpdateWalk walk(state, report);
-  WalkUserRecords(state, walk);
+  WalkUserRecords(state, dos, walk);
 }
 
 }  // namespace zonefix

@@ -2,6 +2,7 @@
 // belongs to a moved exchange, patched and written back in place.
 #pragma once
 
+#include "dos/dos_machine.h"
 #include "state/program_state.h"
 #include "update/command_line/report.h"
 
@@ -11,6 +12,6 @@ namespace zonefix {
 // (the backup made just before the first write), and commits and closes the file. A pending stop
 // signal between two records ends the program with exit status 128 + N. Each record rewritten
 // is listed in `report`, when there is one.
-void UpdateAllRecords(ProgramState& state, UpdateReport* report = nullptr);
+void UpdateAllRecords(ProgramState& state, dos::DosMachine& dos, UpdateReport* report = nullptr);
 
 }  // namespace zonefix

@@ -19,27 +19,27 @@ constexpr int16_t kDataDirectoryPosition = 164;
 constexpr int16_t kDataDirectoryMaximum = 60;
 
 // True when a directory entry matches `name`.
-bool FileExists(ProgramState& state, const Text& name) {
-  dos::DosCountFiles(*state.host->dos, WithNul(name), state.FileCount);
+bool FileExists(ProgramState& state, dos::DosMachine& dos, const Text& name) {
+  dos::DosCountFiles(dos, WithNul(name), state.FileCount);
   return state.FileCount >= 1;
 }
 
 }  // namespace
 
-bool LocateConfigFile(ProgramState& state) {
+bool LocateConfigFile(ProgramState& state, dos::DosMachine& dos) {
   state.ConfigFilePath = kConfigFileName;
-  if (FileExists(state, state.ConfigFilePath)) return true;
+  if (FileExists(state, dos, state.ConfigFilePath)) return true;
 
   state.DirectoryText = Blanks(kDirectoryTextLength);
   state.CurrentDrive = 0;
   state.ServiceFunction = 1;
-  dos::DosDirectory(*state.host->dos, state.ServiceFunction, state.CurrentDrive,
-                    state.DirectoryText, state.ServiceError);
+  dos::DosDirectory(dos, state.ServiceFunction, state.CurrentDrive, state.DirectoryText,
+                    state.ServiceError);
 
   state.DirectoryText = Blanks(kDirectoryTextLength);
   state.FileAttribute = 0;
-  dos::DosSearchPath(*state.host->dos, WithNul(kConfigFileName), state.FileAttribute,
-                     state.DirectoryText, state.ServiceError);
+  dos::DosSearchPath(dos, WithNul(kConfigFileName), state.FileAttribute, state.DirectoryText,
+                     state.ServiceError);
 
   state.DirectoryText = TrimTrailingBlanks(UpperCase(state.DirectoryText));
   if (state.DirectoryText.empty()) return false;
@@ -51,12 +51,12 @@ bool LocateConfigFile(ProgramState& state) {
   }
   state.DirectoryText.back() = '\\';  // in place of the byte 0 that ended the directory
   state.ConfigFilePath = state.DirectoryText + kConfigFileName;
-  return FileExists(state, state.ConfigFilePath);
+  return FileExists(state, dos, state.ConfigFilePath);
 }
 
-void ReadBoardConfig(ProgramState& state) {
+void ReadBoardConfig(ProgramState& state, dos::DosMachine& dos) {
   state.FileHandle = 0;
-  ReadFileStart(state, state.ConfigFilePath, 0, kConfigBytes);
+  ReadFileStart(state, dos, state.ConfigFilePath, 0, kConfigBytes);
 
   state.FieldPosition = kSystemNamePosition;
   state.FieldMaximum = kSystemNameMaximum;
@@ -70,7 +70,7 @@ void ReadBoardConfig(ProgramState& state) {
     ExtractField(state);
     if (state.FieldLength >= 1) state.UserFilePath = state.FieldText + Text(kUserFileName);
   }
-  CloseBoardFile(state);
+  CloseBoardFile(state, dos);
 }
 
 }  // namespace zonefix

@@ -2,6 +2,7 @@
 // directory from it.
 #pragma once
 
+#include "dos/dos_machine.h"
 #include "state/program_state.h"
 
 namespace zonefix {
@@ -11,10 +12,10 @@ inline constexpr const char* kConfigFileName = "RODEDEZU.DAT";
 
 // Looks for RODEDEZU.DAT in the current directory, then along PATH; true when found, with
 // its path in ConfigFilePath.
-bool LocateConfigFile(ProgramState& state);
+bool LocateConfigFile(ProgramState& state, dos::DosMachine& dos);
 
 // Reads the first 256 bytes of ConfigFilePath: shows the system name on row 9 when there is
 // one, and then takes UserFilePath from the data directory when that is set.
-void ReadBoardConfig(ProgramState& state);
+void ReadBoardConfig(ProgramState& state, dos::DosMachine& dos);
 
 }  // namespace zonefix

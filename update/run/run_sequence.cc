@@ -30,10 +30,10 @@ void PauseSeconds(ProgramState& state, int16_t seconds) {
 }
 
 // Clears the screen, builds the exchange table of `plan` and asks the DOS version.
-void StartUp(ProgramState& state, const SplitPlan& plan) {
+void StartUp(ProgramState& state, dos::DosMachine& dos, const SplitPlan& plan) {
   state.host->screen->ClearScreen();
   BuildExchangeTable(state, plan);
-  dos::DosVersion(*state.host->dos, state.DosVersionNumber);
+  dos::DosVersion(dos, state.DosVersionNumber);
 }
 
 // Draws the title frame with the program's three title lines and the banner on row 7.
@@ -68,21 +68,21 @@ bool OperatorConfirms(ProgramState& state, bool undo) {
 
 }  // namespace
 
-void RunSequence(ProgramState& state, const RunObjects& run) {
-  StartUp(state, PlanInForce(run.plan));
+void RunSequence(ProgramState& state, dos::DosMachine& dos, const RunObjects& run) {
+  StartUp(state, dos, PlanInForce(run.plan));
   state.UserFilePath = kDefaultDataDirectory + Text(kUserFileName);
   SetColourRequest(state, 15, 0);
   ShowTitle(state);
 
-  if (!LocateConfigFile(state)) RefuseRun(state, RunEnd::kConfigMissing, {}, kBelowTitleRow);
+  if (!LocateConfigFile(state, dos)) RefuseRun(state, RunEnd::kConfigMissing, {}, kBelowTitleRow);
   state.ConfigFound = TRUE;
-  ReadBoardConfig(state);
-  dos::DosCountFiles(*state.host->dos, WithNul(state.UserFilePath), state.FileCount);
+  ReadBoardConfig(state, dos);
+  dos::DosCountFiles(dos, WithNul(state.UserFilePath), state.FileCount);
   if (state.FileCount == 0) {
     ShowMessageOnRow(state, 12, EndScreenLine(state, RunEnd::kUserFileMissing));
     EndRun(state, RunEnd::kUserFileMissing);
   }
-  CheckUserFileBeforePrompt(state);
+  CheckUserFileBeforePrompt(state, dos);
 
   if (!OperatorConfirms(state, run.undo != nullptr)) {
     const RunEnd end = state.KeyboardEnded == TRUE ? RunEnd::kInputEnded : RunEnd::kCancelled;
@@ -93,9 +93,9 @@ void RunSequence(ProgramState& state, const RunObjects& run) {
 
   ShowWorkingScreen(state);
   if (run.undo != nullptr) {
-    UndoAllRecords(state, *run.undo, run.report.get());
+    UndoAllRecords(state, dos, *run.undo, run.report.get());
   } else {
-    UpdateAllRecords(state, run.report.get());
+    UpdateAllRecords(state, dos, run.report.get());
   }
   const RunEnd end = state.options.dry_run ? RunEnd::kDryRun
                      : run.undo != nullptr ? RunEnd::kRestored
@@ -107,8 +107,9 @@ void RunSequence(ProgramState& state, const RunObjects& run) {
   EndRun(state, end);
 }
 
-int RunZonefix(ProgramState& state, const RunObjects& run) {
-  return RunToEnd(state, [&run](ProgramState& running) { RunSequence(running, run); });
+int RunZonefix(ProgramState& state, dos::DosMachine& dos, const RunObjects& run) {
+  return RunToEnd(state, &dos,
+                  [&dos, &run](ProgramState& running) { RunSequence(running, dos, run); });
 }
 
 }  // namespace zonefix

@@ -33,8 +33,8 @@ std::string StepText(const ProgramState& state, BoardFileStep step) {
 
 }  // namespace
 
-void ReportBoardFileError(ProgramState& state, BoardFileStep step) {
-  dos::DosMachine& machine = *state.host->dos;
+void ReportBoardFileError(ProgramState& state, dos::DosMachine& dos, BoardFileStep step) {
+  dos::DosMachine& machine = dos;
   std::string line = StepText(state, step) + " " + Utf8FromCp437(state.BoardFilePath);
   if (const std::optional<std::string> host_path = machine.HostPath(state.BoardFilePath)) {
     line += " (" + *host_path + ")";
@@ -46,50 +46,51 @@ void ReportBoardFileError(ProgramState& state, BoardFileStep step) {
   ReportServiceError(state);
 }
 
-void OpenBoardFile(ProgramState& state, const Text& path, int16_t mode) {
+void OpenBoardFile(ProgramState& state, dos::DosMachine& dos, const Text& path, int16_t mode) {
   state.ServiceFunction = mode;
   state.AccessMode = mode;
   state.FileAttribute = 0;
   state.FileHandle = 0;
   state.ServiceError = 0;
   state.BoardFilePath = path;
-  dos::DosOpen(*state.host->dos, state.ServiceFunction, WithNul(path), state.AccessMode,
-               state.FileAttribute, state.FileHandle, state.ServiceError);
+  dos::DosOpen(dos, state.ServiceFunction, WithNul(path), state.AccessMode, state.FileAttribute,
+               state.FileHandle, state.ServiceError);
 }
 
-void ReadFileStart(ProgramState& state, const Text& path, int16_t mode, int16_t bytes) {
+void ReadFileStart(ProgramState& state, dos::DosMachine& dos, const Text& path, int16_t mode,
+                   int16_t bytes) {
   BlankRecordBuffer(state, bytes);
-  OpenBoardFile(state, path, mode);
-  if (state.ServiceError > 0) ReportBoardFileError(state, BoardFileStep::kOpen);
+  OpenBoardFile(state, dos, path, mode);
+  if (state.ServiceError > 0) ReportBoardFileError(state, dos, BoardFileStep::kOpen);
   state.FilePosition = 0;
-  RewindBoardFile(state);
+  RewindBoardFile(state, dos);
   state.ByteCount = bytes;
   state.ServiceFunction = 0;
-  TransferRecordBuffer(state, BoardFileStep::kRead);
+  TransferRecordBuffer(state, dos, BoardFileStep::kRead);
 }
 
-void RewindBoardFile(ProgramState& state) {
-  dos::DosFileSize(*state.host->dos, state.FileHandle, state.FileSize, state.ServiceError);
-  if (state.ServiceError != 0) ReportBoardFileError(state, BoardFileStep::kSize);
+void RewindBoardFile(ProgramState& state, dos::DosMachine& dos) {
+  dos::DosFileSize(dos, state.FileHandle, state.FileSize, state.ServiceError);
+  if (state.ServiceError != 0) ReportBoardFileError(state, dos, BoardFileStep::kSize);
 }
 
-void TransferRecordBuffer(ProgramState& state, BoardFileStep step) {
-  dos::DosReadWrite(*state.host->dos, state.FileHandle, state.ServiceFunction, state.FilePosition,
+void TransferRecordBuffer(ProgramState& state, dos::DosMachine& dos, BoardFileStep step) {
+  dos::DosReadWrite(dos, state.FileHandle, state.ServiceFunction, state.FilePosition,
                     dos::kOwnDataSegment, kRecordBufferOffset, state.ByteCount, state.ServiceError);
-  if (state.ServiceError > 0) ReportBoardFileError(state, step);
+  if (state.ServiceError > 0) ReportBoardFileError(state, dos, step);
 }
 
-void CommitBoardFile(ProgramState& state) {
-  dos::DosCommit(*state.host->dos, state.FileHandle, state.ServiceError);
-  if (state.ServiceError > 0) ReportBoardFileError(state, BoardFileStep::kCommit);
+void CommitBoardFile(ProgramState& state, dos::DosMachine& dos) {
+  dos::DosCommit(dos, state.FileHandle, state.ServiceError);
+  if (state.ServiceError > 0) ReportBoardFileError(state, dos, BoardFileStep::kCommit);
 }
 
-void CloseBoardFile(ProgramState& state) {
+void CloseBoardFile(ProgramState& state, dos::DosMachine& dos) {
   if (state.FileHandle == 0) return;
   state.ServiceFunction = 0;
-  dos::DosOpen(*state.host->dos, state.ServiceFunction, Text{}, state.AccessMode,
-               state.FileAttribute, state.FileHandle, state.ServiceError);
-  if (state.ServiceError > 0) ReportBoardFileError(state, BoardFileStep::kClose);
+  dos::DosOpen(dos, state.ServiceFunction, Text{}, state.AccessMode, state.FileAttribute,
+               state.FileHandle, state.ServiceError);
+  if (state.ServiceError > 0) ReportBoardFileError(state, dos, BoardFileStep::kClose);
   state.FileHandle = 0;
 }
 

@@ -3,6 +3,7 @@
 // on failure.
 #pragma once
 
+#include "dos/dos_machine.h"
 #include "state/program_state.h"
 
 namespace zonefix {
@@ -22,30 +23,32 @@ enum class BoardFileStep {
 // Ends the run on the failed service of `step` on BoardFilePath: standard error gets the
 // step, the DOS path, its host path, the host's reason (or the DOS meaning of ServiceError)
 // and "(DOS error N)"; then ReportServiceError. Does not return.
-[[noreturn]] void ReportBoardFileError(ProgramState& state, BoardFileStep step);
+[[noreturn]] void ReportBoardFileError(ProgramState& state, dos::DosMachine& dos,
+                                       BoardFileStep step);
 
 // Opens the existing file `path` with `mode` as both function code and access mode (no
 // sharing flags); FileHandle gets its handle, BoardFilePath `path` and ServiceError the
 // outcome, which the caller judges.
-void OpenBoardFile(ProgramState& state, const Text& path, int16_t mode);
+void OpenBoardFile(ProgramState& state, dos::DosMachine& dos, const Text& path, int16_t mode);
 
 // Opens `path` as OpenBoardFile does, ending the run through ReportBoardFileError when that
 // fails, and reads its first `bytes` bytes into RecordBuffer,
 // which is first set to that many blanks: a shorter file leaves the rest blank.
-void ReadFileStart(ProgramState& state, const Text& path, int16_t mode, int16_t bytes);
+void ReadFileStart(ProgramState& state, dos::DosMachine& dos, const Text& path, int16_t mode,
+                   int16_t bytes);
 
 // Puts the open file at its start with DosFileSize, which also gives FileSize.
-void RewindBoardFile(ProgramState& state);
+void RewindBoardFile(ProgramState& state, dos::DosMachine& dos);
 
 // Transfers ByteCount bytes between the file at FilePosition and RecordBuffer, by
 // ServiceFunction (0 read, 1 write); ByteCount then gives the bytes moved. A failure is
 // named as `step`.
-void TransferRecordBuffer(ProgramState& state, BoardFileStep step);
+void TransferRecordBuffer(ProgramState& state, dos::DosMachine& dos, BoardFileStep step);
 
 // Flushes the open file to disk with DosCommit.
-void CommitBoardFile(ProgramState& state);
+void CommitBoardFile(ProgramState& state, dos::DosMachine& dos);
 
 // Closes the open file, if any, with the close form of DosOpen and sets FileHandle to 0.
-void CloseBoardFile(ProgramState& state);
+void CloseBoardFile(ProgramState& state, dos::DosMachine& dos);
 
 }  // namespace zonefix

@@ -23,13 +23,13 @@ constexpr int16_t kProgressRow = kBandLastRow;
 constexpr uint64_t kShownBackupSize = uint64_t{16} << 20;
 
 // The host path of UserFilePath; empty when it does not resolve.
-std::string UserFileHostPath(ProgramState& state) {
-  return state.host->dos->HostPath(state.UserFilePath).value_or("");
+std::string UserFileHostPath(ProgramState& state, dos::DosMachine& dos) {
+  return dos.HostPath(state.UserFilePath).value_or("");
 }
 
 // The DOS path and, when it resolves, the host path of UserFilePath, as messages name them.
-std::string NamedUserFile(ProgramState& state) {
-  const std::string host_path = UserFileHostPath(state);
+std::string NamedUserFile(ProgramState& state, dos::DosMachine& dos) {
+  const std::string host_path = UserFileHostPath(state, dos);
   const std::string dos_path = Utf8FromCp437(state.UserFilePath);
   return host_path.empty() ? dos_path : dos_path + " (" + host_path + ")";
 }
@@ -95,9 +95,9 @@ std::string UserFileName(const ProgramState& state) {
   return slash == Text::npos ? state.UserFilePath : state.UserFilePath.substr(slash + 1);
 }
 
-void RefuseIfUserFileInUse(ProgramState& state) {
+void RefuseIfUserFileInUse(ProgramState& state, dos::DosMachine& dos) {
   if (state.host->guard == nullptr) return;
-  const platform::HoldersAnswer answer = state.host->guard->Holders(UserFileHostPath(state));
+  const platform::HoldersAnswer answer = state.host->guard->Holders(UserFileHostPath(state, dos));
   if (!answer.known) {
     SayOnErrorStream(state, "cannot tell whether another program has " + UserFileName(state) +
                                 " open (" + answer.reason + "); going on");
@@ -112,19 +112,19 @@ void RefuseIfUserFileInUse(ProgramState& state) {
   if (refused) RefuseRun(state, RunEnd::kInUse);
 }
 
-void RefuseIfUserFileUnusable(ProgramState& state) {
+void RefuseIfUserFileUnusable(ProgramState& state, dos::DosMachine& dos) {
   if (state.host->guard == nullptr) return;
-  const platform::FileAccess access = state.host->guard->Access(UserFileHostPath(state));
+  const platform::FileAccess access = state.host->guard->Access(UserFileHostPath(state, dos));
   if (access.directory) return;  // the open refuses it, and says why
   if (!access.disk_file) {
-    SayOnErrorStream(state, NamedUserFile(state) +
+    SayOnErrorStream(state, NamedUserFile(state, dos) +
                                 " is a device, pipe or socket, not a disk file; nothing written");
     RefuseRun(state, RunEnd::kNotDiskFile);
   }
   // A dry run only reads: it says how a real run would end and goes on.
   const bool dry_run = state.options.dry_run;
   if (!access.writable) {
-    std::string line = NamedUserFile(state) + " cannot be written: " + access.reason;
+    std::string line = NamedUserFile(state, dos) + " cannot be written: " + access.reason;
     if (access.read_only_mount) line += " (--force does not go past a read-only file system)";
     SayOnErrorStream(state,
                      line + (dry_run ? "; a real run would be refused" : "; nothing written"));
@@ -132,7 +132,7 @@ void RefuseIfUserFileUnusable(ProgramState& state) {
     return;
   }
   if (access.write_bit) return;
-  const std::string line = NamedUserFile(state) + " has no write permission set";
+  const std::string line = NamedUserFile(state, dos) + " has no write permission set";
   if (dry_run) {
     SayOnErrorStream(state, line + "; a real run would be refused without --force");
   } else if (state.options.force) {
@@ -147,16 +147,16 @@ void RefuseIfUserFileUnusable(ProgramState& state) {
   }
 }
 
-void CheckUserFileBeforePrompt(ProgramState& state) {
-  RefuseIfUserFileUnusable(state);
-  RefuseIfUserFileInUse(state);
+void CheckUserFileBeforePrompt(ProgramState& state, dos::DosMachine& dos) {
+  RefuseIfUserFileUnusable(state, dos);
+  RefuseIfUserFileInUse(state, dos);
 }
 
-void RefuseUserFileInUse(ProgramState& state) {
+void RefuseUserFileInUse(ProgramState& state, dos::DosMachine& dos) {
   bool named = false;
   if (state.host->guard != nullptr) {
     for (const platform::FileHolder& holder :
-         state.host->guard->Holders(UserFileHostPath(state)).holders) {
+         state.host->guard->Holders(UserFileHostPath(state, dos)).holders) {
       SayOnErrorStream(state, HolderLine(state, holder, true));
       named = true;
     }
@@ -178,11 +178,11 @@ void PrepareBackup(ProgramState& state) {
   state.BackupDue = TRUE;
 }
 
-void BackUpUserFile(ProgramState& state) {
+void BackUpUserFile(ProgramState& state, dos::DosMachine& dos) {
   if (state.BackupDue != TRUE) return;
   state.BackupDue = FALSE;
   BackupProgressRow row(state);
-  const std::string user_file = UserFileHostPath(state);
+  const std::string user_file = UserFileHostPath(state, dos);
   // The backup's name carries the wall-clock time at which it was made.
   const platform::BackupResult backup = state.host->guard->MakeBackup(
       user_file, state.options.backup_dir, std::chrono::system_clock::now(),

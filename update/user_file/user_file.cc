@@ -34,29 +34,30 @@ RunEnd RefusalOf(int32_t record_length, uint32_t file_size) {
 
 }  // namespace
 
-void OpenUserFile(ProgramState& state) {
+void OpenUserFile(ProgramState& state, dos::DosMachine& dos) {
   BlankRecordBuffer(state, kHeaderBytes);
-  OpenBoardFile(state, state.UserFilePath, state.options.dry_run ? kOpenReadOnly : kOpenReadWrite);
+  OpenBoardFile(state, dos, state.UserFilePath,
+                state.options.dry_run ? kOpenReadOnly : kOpenReadWrite);
   // The lock another process holds on the user file refuses the run as the file in use.
-  if (state.ServiceError == dos::ServiceErrorFor(dos::kLockViolation)) RefuseUserFileInUse(state);
-  if (state.ServiceError > 0) ReportBoardFileError(state, BoardFileStep::kOpen);
+  if (state.ServiceError == dos::ServiceErrorFor(dos::kLockViolation))
+    RefuseUserFileInUse(state, dos);
+  if (state.ServiceError > 0) ReportBoardFileError(state, dos, BoardFileStep::kOpen);
   // Only a file on disk holds records at fixed places: a device or a pipe is refused before
   // anything is read from it.
-  const dos::DosReply device =
-      state.host->dos->DeviceInformation(static_cast<uint16_t>(state.FileHandle));
+  const dos::DosReply device = dos.DeviceInformation(static_cast<uint16_t>(state.FileHandle));
   if (!device.failed() && (device.value & dos::kDeviceInformationDevice) != 0) {
     RefuseRun(state, RunEnd::kNotDiskFile);
   }
   // A size beyond 32 bits (4 GiB or more) cannot be told: far more records than fit.
-  dos::DosFileSize(*state.host->dos, state.FileHandle, state.FileSize, state.ServiceError);
+  dos::DosFileSize(dos, state.FileHandle, state.FileSize, state.ServiceError);
   if (state.ServiceError == dos::ServiceErrorFor(dos::kSeekError)) {
     RefuseRun(state, RunEnd::kTooManyRecords, std::to_string(kMostUserFileRecords));
   }
-  if (state.ServiceError != 0) ReportBoardFileError(state, BoardFileStep::kSize);
+  if (state.ServiceError != 0) ReportBoardFileError(state, dos, BoardFileStep::kSize);
   state.FilePosition = 0;
   state.ByteCount = kHeaderBytes;
   state.ServiceFunction = 0;
-  TransferRecordBuffer(state, BoardFileStep::kReadHeader);
+  TransferRecordBuffer(state, dos, BoardFileStep::kReadHeader);
 
   state.FieldPosition = kRecordLengthPosition;
   ReadWord(state);
@@ -68,17 +69,17 @@ void OpenUserFile(ProgramState& state) {
   BlankRecordBuffer(state, static_cast<int16_t>(state.WordValue));
 }
 
-void SetRecordPosition(ProgramState& state) {
+void SetRecordPosition(ProgramState& state, dos::DosMachine& dos) {
   state.FilePosition = static_cast<int32_t>(state.RecordNumber) * state.RecordLength;
-  if (state.FilePosition == 0) RewindBoardFile(state);
+  if (state.FilePosition == 0) RewindBoardFile(state, dos);
 }
 
-void ReadRecord(ProgramState& state) {
+void ReadRecord(ProgramState& state, dos::DosMachine& dos) {
   state.SkipRecord = FALSE;
-  SetRecordPosition(state);
+  SetRecordPosition(state, dos);
   state.ByteCount = state.RecordLength;
   state.ServiceFunction = 0;
-  TransferRecordBuffer(state, BoardFileStep::kReadRecord);
+  TransferRecordBuffer(state, dos, BoardFileStep::kReadRecord);
   if (state.RecordLength > state.ByteCount) {
     state.EndOfFile = TRUE;
     return;

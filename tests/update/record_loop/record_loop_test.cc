@@ -21,7 +21,7 @@ void RunLoop(BoardFixture& board, const std::string& users) {
   board.dos.temp.WriteFile(BoardFixture::kUserFile, users);
   BuildExchangeTable(board.state());
   board.state().UserFilePath = "C:\\WC30\\DATA\\ALLUSERS.DAT";
-  UpdateAllRecords(board.state());
+  UpdateAllRecords(board.state(), board.dos.machine());
 }
 
 std::string ValueShown(BoardFixture& board, int row, std::size_t width) {
@@ -183,7 +183,7 @@ TEST(UpdateAllRecordsTest, AreaCodesAreThoseOfTheRunWhateverTheirLength) {
     board.state().OldAreaCode = c.old_code;
     board.state().NewAreaCode = c.new_code;
     board.state().UserFilePath = "C:\\WC30\\DATA\\ALLUSERS.DAT";
-    UpdateAllRecords(board.state());
+    UpdateAllRecords(board.state(), board.dos.machine());
     EXPECT_EQ(testing::FirstDifference(board.Users(), expected), "");
     EXPECT_EQ(board.state().RecordsFixed, c.voice_area ? 1 : 0);
     EXPECT_EQ(ValueShown(board, 15, 14), PadOrCut(c.voice, 14));

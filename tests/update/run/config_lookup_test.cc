@@ -22,7 +22,7 @@ TEST(LocateConfigFileTest, CurrentDirectoryComesFirst) {
   board.WriteConfig();
   board.dos.temp.WriteFile("OTHER/RODEDEZU.DAT", ConfigBytes("OTHER", ""));
   board.dos.env.Set("PATH", "C:\\OTHER");
-  EXPECT_TRUE(LocateConfigFile(board.state()));
+  EXPECT_TRUE(LocateConfigFile(board.state(), board.dos.machine()));
   EXPECT_EQ(board.state().ConfigFilePath, "RODEDEZU.DAT");
 }
 
@@ -53,7 +53,7 @@ TEST(LocateConfigFileTest, SearchesThePathFromTheRoot) {
       if (c.path) board.dos.env.Set("PATH", *c.path);
       board.dos.Boot(working);  // the board in C:\WC30
       const std::string label = std::string(working) + ": " + c.path.value_or("(unset)");
-      EXPECT_EQ(LocateConfigFile(board.state()), c.found) << label;
+      EXPECT_EQ(LocateConfigFile(board.state(), board.dos.machine()), c.found) << label;
       if (c.found) {
         EXPECT_EQ(board.state().ConfigFilePath, c.config_file_path) << label;
       }
@@ -96,8 +96,8 @@ TEST(ReadBoardConfigTest, SystemNameAndDataDirectory) {
     BoardFixture board;
     board.WriteConfig(c.config);
     board.state().UserFilePath = kDefaultPath;
-    ASSERT_TRUE(LocateConfigFile(board.state()));
-    ReadBoardConfig(board.state());
+    ASSERT_TRUE(LocateConfigFile(board.state(), board.dos.machine()));
+    ReadBoardConfig(board.state(), board.dos.machine());
     std::string row9 = board.screen().TrimmedRow(9);
     row9.erase(0, row9.find_first_not_of(' '));
     EXPECT_EQ(row9, c.row9) << c.user_file_path;
