@@ -8,6 +8,7 @@
 #include "dos/services.h"
 #include "errors/program_end.h"
 #include "platform/console/cell_screen.h"
+#include "platform/console/stop_signal.h"
 #include "platform/host.h"
 #include "support/dos_fixture.h"
 #include "support/fake_host.h"
@@ -88,6 +89,34 @@ TEST(ShutdownTest, ClosesTheOpenFileAndParksTheCursor) {
   ending.dos.fs.ClearCalls();
   Shutdown(s, &ending.dos.machine());
   EXPECT_EQ(ending.dos.fs.Count(HostCall::kClose), 0);
+}
+
+// Whichever way a run ends, the one catch ladder closes the open file through Shutdown,
+// once.
+TEST(ShutdownTest, EveryWayOutClosesTheOpenFileOnce) {
+  struct Case {
+    const char* what;
+    void (*run)(ProgramState&);
+    int status;
+  };
+  const Case cases[] = {
+      {"returns", [](ProgramState& s) { s.ExitStatus = 0; }, 0},
+      {"EndRun", [](ProgramState& s) { EndRun(s, RunEnd::kCancelled); }, 1},
+      {"service error", ReportServiceError, 2},
+      {"fault", [](ProgramState&) { throw std::runtime_error("fault"); }, kExitFault},
+      {"stop", [](ProgramState&) { throw platform::StopSignalled{15}; }, 128 + 15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Ending ending;
+    ASSERT_TRUE(ending.OpenUsers());
+    ending.console.keyboard.Type('x');  // ends the fault report's wait at once
+    ending.dos.fs.ClearCalls();
+
+    ASSERT_TRUE(ending.Ends(c.run));
+    EXPECT_EQ(ending.state().ExitStatus, c.status);
+    EXPECT_EQ(ending.dos.fs.Count(HostCall::kClose), 1);
+  }
 }
 
 // A terminal that is gone: every presentation fails.
