@@ -16,7 +16,7 @@
 
 namespace zonefix {
 
-// Walks the records of UserFilePath for `walk`, which gives:
+// Walks the records of UserFilePath on machine `dos` for `walk`, which gives:
 //   Check(state): the file is open and its record length known; it may refuse the run;
 //   Take(state, dos): record RecordNumber is whole in RecordBuffer; records whose leading value
 //     passes them over reach it only when Walk::kTakesSkippedRecords;
