@@ -49,53 +49,17 @@ constexpr std::string_view kCopyrightText =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
-std::optional<CommandLine> DryRun(std::string_view, RunOptions& options) {
-  options.dry_run = true;
+// The handler of an option without a value: sets `flag` of the options.
+template <bool RunOptions::*flag>
+std::optional<CommandLine> SetFlag(std::string_view, RunOptions& options) {
+  options.*flag = true;
   return std::nullopt;
 }
 
-std::optional<CommandLine> Report(std::string_view value, RunOptions& options) {
-  options.report_path = value;
-  return std::nullopt;
-}
-
-std::optional<CommandLine> Plan(std::string_view value, RunOptions& options) {
-  options.plan_path = value;
-  return std::nullopt;
-}
-
-std::optional<CommandLine> AnyForm(std::string_view, RunOptions& options) {
-  options.any_form = true;
-  return std::nullopt;
-}
-
-std::optional<CommandLine> ListExchanges(std::string_view, RunOptions& options) {
-  options.list_exchanges = true;
-  return std::nullopt;
-}
-
-std::optional<CommandLine> DosboxConf(std::string_view value, RunOptions& options) {
-  options.dosbox_config_path = value;
-  return std::nullopt;
-}
-
-std::optional<CommandLine> Force(std::string_view, RunOptions& options) {
-  options.force = true;
-  return std::nullopt;
-}
-
-std::optional<CommandLine> BackupDir(std::string_view value, RunOptions& options) {
-  options.backup_dir = value;
-  return std::nullopt;
-}
-
-std::optional<CommandLine> NoBackup(std::string_view, RunOptions& options) {
-  options.no_backup = true;
-  return std::nullopt;
-}
-
-std::optional<CommandLine> Undo(std::string_view value, RunOptions& options) {
-  options.undo_path = value;
+// The handler of an option with a value: keeps it in `field` of the options.
+template <std::string RunOptions::*field>
+std::optional<CommandLine> SetValue(std::string_view value, RunOptions& options) {
+  options.*field = value;
   return std::nullopt;
 }
 
@@ -108,46 +72,48 @@ std::optional<CommandLine> Version(std::string_view, RunOptions&) {
                      ProgramVersion() + "\n" + std::string(kCopyrightText)};
 }
 
-// The program's options. Adding one takes a row here, its handler above, and its entry in the
-// OPTIONS section of doc/zonefix.1, which a test holds against this table.
+// The program's options. Adding one takes a row here (an option that only sets a field of
+// RunOptions names it through SetFlag or SetValue), and its entry in the OPTIONS section of
+// doc/zonefix.1, which a test holds against this table.
 constexpr OptionSpec kOptions[] = {
     {"dry-run", "",
      "read, show and count the records as a real run does, but write nothing (ALLUSERS.DAT is "
      "opened read-only)",
-     DryRun},
+     SetFlag<&RunOptions::dry_run>},
     {"report", "FILE",
      "also write a CSV list of the rewritten records to FILE, a new file; an existing FILE is "
      "refused before anything is done",
-     Report},
+     SetValue<&RunOptions::report_path>},
     {"plan", "FILE",
      "move the numbers by the split plan in FILE (old area code, new area code, moved "
      "exchanges) in place of the built-in split; a plan that cannot be read or is wrong is "
      "refused before anything is done",
-     Plan},
+     SetValue<&RunOptions::plan_path>},
     {"any-form", "",
      "also move the phones written in another form, such as (714) 242-1234, 1-714-242-1234 "
      "or 7142421234 judged by its real exchange, each kept in its own form; without it they "
      "are only counted and listed in the report",
-     AnyForm},
+     SetFlag<&RunOptions::any_form>},
     {"list-exchanges", "",
      "print the split plan in force, the built-in one or that of --plan, in the form of a "
      "plan file, and exit",
-     ListExchanges},
+     SetFlag<&RunOptions::list_exchanges>},
     {"dosbox-conf", "FILE",
      "map the drives as the mount lines in the [autoexec] section of FILE, a DOSBox-style "
      "config, say; relative paths count from the directory of FILE",
-     DosboxConf},
+     SetValue<&RunOptions::dosbox_config_path>},
     {"force", "",
      "go on although another program has ALLUSERS.DAT open (a program holding a lock on it "
      "still stops a run that writes)",
-     Force},
+     SetFlag<&RunOptions::force>},
     {"backup-dir", "DIR",
-     "put the backup made before the first write in DIR instead of beside ALLUSERS.DAT", BackupDir},
-    {"no-backup", "", "make no backup before the first write", NoBackup},
+     "put the backup made before the first write in DIR instead of beside ALLUSERS.DAT",
+     SetValue<&RunOptions::backup_dir>},
+    {"no-backup", "", "make no backup before the first write", SetFlag<&RunOptions::no_backup>},
     {"undo", "BACKUP",
      "put back the phones of every record that still holds what the update made of its "
      "record in BACKUP, a backup of ALLUSERS.DAT; every other record is left alone and listed",
-     Undo},
+     SetValue<&RunOptions::undo_path>},
     {"help", "", "show this text", Help, 'h'},
     {"version", "", "show the version and the licence", Version, 'V'},
 };
