@@ -160,8 +160,9 @@ void ListRecord(ProgramState& state, dos::DosMachine& dos, UpdateReport& report,
     ++state.RecordsFixed;
     shown.MarkFixed();
   }
-  if (report != nullptr)
+  if (report != nullptr) {
     ListRecord(state, dos, *report, entry, OtherFormsOutcome(state, voice, data));
+  }
   return true;
 }
 
