@@ -17,6 +17,7 @@ constexpr int kSignalHangUp = 1;  // SIGHUP, which Windows' C runtime does not d
 
 // Reached from the handler's own thread; set and cleared by the one WindowsStopSignal.
 std::atomic<int> pending_stop{0};
+std::atomic<bool> watching{false};  // a WindowsStopSignal is alive
 std::atomic<HANDLE> stop_event{nullptr};
 std::atomic<HANDLE> unwound_event{nullptr};
 
@@ -53,6 +54,12 @@ int SignalOfControlEvent(uint32_t control_type) {
 bool WindowsStopSignal::OnControlEvent(uint32_t control_type) {
   const int signal = SignalOfControlEvent(control_type);
   if (signal == 0) return false;
+  if (!watching.load()) {
+    // The run is over and only its last lines are left to write: a Ctrl+C or Ctrl+Break now
+    // (Wine delivers one key press twice, the second one late) must not end the process
+    // with another status. A closing console, logoff or shutdown takes its course.
+    return control_type == CTRL_C_EVENT || control_type == CTRL_BREAK_EVENT;
+  }
   int expected = 0;
   if (!pending_stop.compare_exchange_strong(expected, signal)) {
     // A second request while the program unwinds: end now, the console put back.
@@ -78,14 +85,17 @@ WindowsStopSignal::WindowsStopSignal() {
   unwound_ = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   stop_event = event_;
   unwound_event = unwound_;
-  ::SetConsoleCtrlHandler(OnControl, TRUE);
+  watching = true;
+  // Installed once and never removed: after the run a late stop request still finds it.
+  static const bool installed = ::SetConsoleCtrlHandler(OnControl, TRUE) != FALSE;
+  (void)installed;
   previous_filter_ = reinterpret_cast<void*>(::SetUnhandledExceptionFilter(OnCrash));
 }
 
 WindowsStopSignal::~WindowsStopSignal() {
   ::SetUnhandledExceptionFilter(reinterpret_cast<LPTOP_LEVEL_EXCEPTION_FILTER>(previous_filter_));
   ::SetEvent(unwound_);  // a closing console's handler may let Windows end the process now
-  ::SetConsoleCtrlHandler(OnControl, FALSE);
+  watching = false;
   stop_event = nullptr;
   unwound_event = nullptr;
   ::CloseHandle(event_);

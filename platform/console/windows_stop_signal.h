@@ -19,7 +19,9 @@ int SignalOfControlEvent(uint32_t control_type);
 // rescues the console and ends the process with 128 + its signal; a crash rescues the
 // console and lets the crash take its course. For a closing window, Windows ends the process
 // once the handler returns: the handler holds it until this object is destroyed (at most 4 s),
-// so that the run still ends in order.
+// so that the run still ends in order. The handler stays after the object: a Ctrl+C or
+// Ctrl+Break that comes once the run is over is taken and does nothing, so that the process
+// ends with the run's status.
 class WindowsStopSignal : public StopSignal {
  public:
   WindowsStopSignal();

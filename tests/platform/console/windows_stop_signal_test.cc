@@ -39,6 +39,21 @@ TEST(WindowsStopSignalTest, AStopIsPendingWithItsEventSetUntilTheNextObject) {
   EXPECT_EQ(next.Pending(), 0);
 }
 
+// A Ctrl+C that comes after the run (Wine delivers one key press twice) is taken and does
+// nothing: before, it ended the process as a second request, or by Windows' default.
+TEST(WindowsStopSignalTest, AStopAfterTheRunIsTakenAndDoesNothing) {
+  {
+    WindowsStopSignal stop;
+    EXPECT_TRUE(WindowsStopSignal::OnControlEvent(CTRL_C_EVENT));
+    EXPECT_EQ(stop.Pending(), 2);
+  }
+  EXPECT_TRUE(WindowsStopSignal::OnControlEvent(CTRL_C_EVENT));  // the process goes on
+  EXPECT_TRUE(WindowsStopSignal::OnControlEvent(CTRL_BREAK_EVENT));
+  EXPECT_FALSE(WindowsStopSignal::OnControlEvent(CTRL_CLOSE_EVENT));  // left to Windows
+  WindowsStopSignal next;
+  EXPECT_EQ(next.Pending(), 0);
+}
+
 TEST(WindowsStopSignalTest, SleepsAndWaitsEndAtAStop) {
   WindowsStopSignal stop;
   WindowsClock clock(&stop, stop.event());
