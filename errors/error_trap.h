@@ -9,8 +9,8 @@
 namespace zonefix {
 
 // Reports fault `fault` on rows 20-23 with two tones and ends the run with exit status 3
-// (RunEnded). A further fault or a stop signal while reporting unwinds
-// to RunToEnd, which goes straight to Shutdown. Does not return.
+// (RunEnded). A further fault or a stop signal while reporting unwinds to RunToEnd, which
+// goes straight to Shutdown. Does not return.
 [[noreturn]] void ErrorTrap(ProgramState& state, int16_t fault);
 
 // The report of a general fault (FaultNumber at most 69): the number, a request to write it
