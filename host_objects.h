@@ -32,10 +32,12 @@ enum class StandardStream { kOutput, kError };
 bool StandardIsTerminal(StandardStream stream);
 
 // Writes `bytes` to standard output or error without a console around it (the lines after
-// the screen), dropping what the stream has not taken within `seconds`, so that an output
-// that takes nothing never holds up the end of the process. Gives the host's reason for a
-// write that failed, empty when the bytes were written or the time ran out.
-std::string WriteStandard(StandardStream stream, std::string_view bytes, double seconds);
+// the screen), dropping what the stream has not taken within `seconds` or by `deadline` (the
+// console's stop wait deadline), so that an output that takes nothing never holds up the end
+// of the process. Gives the host's reason for a write that failed, empty when the bytes were
+// written or the time ran out.
+std::string WriteStandard(StandardStream stream, std::string_view bytes, double seconds,
+                          double deadline);
 
 // Builds the host's file system, environment and file guard.
 HostObjects MakeHostObjects();

@@ -50,9 +50,10 @@ class HeldErrorLines : public zonefix::platform::OutputSink {
       std::fflush(stderr);
     }
   }
-  // Writes the kept lines to standard error, as far as the terminal takes them in time.
-  void Release() {
-    zonefix::WriteStandard(zonefix::StandardStream::kError, held_, kReleaseWaitSeconds);
+  // Writes the kept lines to standard error, as far as the terminal takes them in time and
+  // by `deadline`.
+  void Release(double deadline) {
+    zonefix::WriteStandard(zonefix::StandardStream::kError, held_, kReleaseWaitSeconds, deadline);
     held_.clear();
   }
 
@@ -61,7 +62,8 @@ class HeldErrorLines : public zonefix::platform::OutputSink {
   std::string held_;  // lines kept until the screen is gone
 };
 
-// How long the lines after the screen may wait for a terminal that takes no output.
+// How long each line after the screen may wait for a terminal that takes no output; after
+// a stop they all end by the stop's wait deadline.
 constexpr double kEndWriteSeconds = 0.3;
 
 // The line that reports a failed write of the program's own output, for `reason`.
@@ -166,21 +168,23 @@ int RunProcess(const std::vector<std::string>& arguments) {
   // lines go below it. The run's held lines, the DOS layer's notes and the hint go to
   // standard error. A summary that cannot be written is reported there and fails the run.
   const bool terminal = console->Traits().terminal_output;
+  const double deadline = console->StopWaitDeadline();
   console.reset();
   state->host = nullptr;
   const std::string summary = ProgramLine(RunSummary(*state));
   std::string unwritten;  // why the summary line could not be written
   if (terminal) {
-    unwritten = WriteStandard(StandardStream::kOutput, "\n\n", kEndWriteSeconds);
-    errors.Release();
-    const std::string failed = WriteStandard(StandardStream::kOutput, summary, kEndWriteSeconds);
+    unwritten = WriteStandard(StandardStream::kOutput, "\n\n", kEndWriteSeconds, deadline);
+    errors.Release(deadline);
+    const std::string failed =
+        WriteStandard(StandardStream::kOutput, summary, kEndWriteSeconds, deadline);
     if (!failed.empty()) unwritten = failed;
   } else {
-    errors.Release();
-    unwritten = WriteStandard(StandardStream::kError, summary, kEndWriteSeconds);
+    errors.Release(deadline);
+    unwritten = WriteStandard(StandardStream::kError, summary, kEndWriteSeconds, deadline);
   }
   if (!unwritten.empty()) {
-    WriteStandard(StandardStream::kError, WriteErrorLine(unwritten), kEndWriteSeconds);
+    WriteStandard(StandardStream::kError, WriteErrorLine(unwritten), kEndWriteSeconds, deadline);
     status = std::max(status, kExitNothingDone);
   }
   for (const std::string& note : machine.notes()) {
@@ -188,7 +192,8 @@ int RunProcess(const std::vector<std::string>& arguments) {
   }
   const std::string hint =
       BoardNotFoundHint(*state, !environment.Get("ZONEFIX_DRIVE_C").value_or("").empty());
-  if (!hint.empty()) WriteStandard(StandardStream::kError, ProgramLine(hint), kEndWriteSeconds);
+  if (!hint.empty())
+    WriteStandard(StandardStream::kError, ProgramLine(hint), kEndWriteSeconds, deadline);
   return status;
 }
 

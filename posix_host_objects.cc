@@ -26,9 +26,10 @@ bool StandardIsTerminal(StandardStream stream) {
   return isatty(stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO) == 1;
 }
 
-std::string WriteStandard(StandardStream stream, std::string_view bytes, double seconds) {
+std::string WriteStandard(StandardStream stream, std::string_view bytes, double seconds,
+                          double deadline) {
   const int error = platform::WriteWithin(
-      stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO, bytes, seconds);
+      stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO, bytes, seconds, deadline);
   return error == 0 ? std::string() : std::strerror(error);
 }
 

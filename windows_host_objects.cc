@@ -43,8 +43,8 @@ bool StandardIsTerminal(StandardStream stream) {
 
 // A console takes what it is given at once; a pipe without a reader fails the write at once.
 // Only a pipe whose reader has stopped reading can hold the write up: Windows has no
-// timed write on an anonymous pipe, so `seconds` is not kept there.
-std::string WriteStandard(StandardStream stream, std::string_view bytes, double) {
+// timed write on an anonymous pipe, so neither `seconds` nor the deadline is kept there.
+std::string WriteStandard(StandardStream stream, std::string_view bytes, double, double) {
   platform::WindowsOutput output(
       ::GetStdHandle(stream == StandardStream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE));
   output.Write(bytes);

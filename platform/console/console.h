@@ -49,6 +49,9 @@ class Console {
   void Attach(Host& host);
 
   const ConsoleTraits& Traits() const { return traits_; }
+  // When the waits after a stop give up (monotonic seconds), kNoDeadline while none came:
+  // the lines written after the console has gone keep it too.
+  double StopWaitDeadline() const;
 
  private:
   struct Devices;

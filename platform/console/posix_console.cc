@@ -112,6 +112,10 @@ Console::~Console() {
   SetRescueOutput(-1);
 }
 
+double Console::StopWaitDeadline() const {
+  return devices_->stop.WaitDeadline();
+}
+
 void Console::Attach(Host& host) {
   host.screen = devices_->screen.get();
   host.keyboard = &devices_->keyboard;

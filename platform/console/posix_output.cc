@@ -1,5 +1,6 @@
 #include "platform/console/posix_output.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/console/posix_wait.h"
@@ -8,8 +9,6 @@ namespace zonefix::platform {
 
 namespace {
 
-// How long output may still take once a stop is pending.
-constexpr double kStopGraceSeconds = 0.3;
 // The most written at once, so that a write after the descriptor showed room rarely finds
 // it full again.
 constexpr size_t kChunkBytes = 1024;
@@ -39,21 +38,23 @@ void PosixOutput::Write(std::string_view bytes) {
 
 bool PosixOutput::AwaitRoom() {
   for (;;) {
-    double deadline = kNoDeadline;
-    if (stop_ != nullptr && stop_->Pending() != 0) {
-      const double now = MonotonicSeconds(sys_);
-      if (stop_deadline_ < 0) stop_deadline_ = now + kStopGraceSeconds;
-      if (now >= stop_deadline_) return false;
-      deadline = stop_deadline_;
-    }
+    const bool stopping = stop_ != nullptr && stop_->Pending() != 0;
+    const double deadline = stopping ? stop_->WaitDeadline() : kNoDeadline;
+    // Past the deadline the descriptor is still asked once, without waiting.
     if (WaitWritable(fd_, deadline, stop_, sys_)) return true;
+    if (stopping && MonotonicSeconds(sys_) >= deadline) return false;
   }
 }
 
-int WriteWithin(int fd, std::string_view bytes, double seconds, const PosixConsoleSyscalls& sys) {
-  const double deadline = MonotonicSeconds(sys) + seconds;
-  while (!bytes.empty() && MonotonicSeconds(sys) < deadline) {
-    if (!WaitWritable(fd, deadline, nullptr, sys)) continue;
+int WriteWithin(int fd, std::string_view bytes, double seconds, double deadline,
+                const PosixConsoleSyscalls& sys) {
+  deadline = std::min(deadline, MonotonicSeconds(sys) + seconds);
+  while (!bytes.empty()) {
+    // Past the deadline the descriptor is still asked once, without waiting.
+    if (!WaitWritable(fd, deadline, nullptr, sys)) {
+      if (MonotonicSeconds(sys) >= deadline) return 0;
+      continue;
+    }
     const ssize_t got = sys.write(fd, bytes.data(), bytes.size());
     if (got < 0 && errno != EINTR && errno != EAGAIN) return errno;
     if (got > 0) bytes.remove_prefix(static_cast<std::size_t>(got));

@@ -12,8 +12,8 @@ namespace zonefix::platform {
 // Writes to a file descriptor, retrying interrupted and partial writes and waiting while it
 // takes no bytes. Once a write fails (the terminal or pipe has gone away; SIGPIPE is
 // ignored) later output is dropped. Once a stop is pending, output that the descriptor
-// does not take within a short grace is dropped, so that a stalled terminal cannot hold
-// the end up. After a job stop the stop's resume hook repaints in place of the next write.
+// does not take by the stop's wait deadline is dropped, so that a stalled terminal cannot
+// hold the end up. After a job stop the stop's resume hook repaints in place of the next write.
 class PosixOutput : public OutputSink {
  public:
   explicit PosixOutput(int fd, PosixSignalStop* stop = nullptr,
@@ -29,17 +29,17 @@ class PosixOutput : public OutputSink {
   bool AwaitRoom();
 
   const PosixConsoleSyscalls& sys_;
-  int fd_;                     // descriptor written to
-  PosixSignalStop* stop_;      // may be null
-  double stop_deadline_ = -1;  // when output is given up after a stop, -1 before one
-  bool failed_ = false;        // a write failed; output is dropped
+  int fd_;                 // descriptor written to
+  PosixSignalStop* stop_;  // may be null
+  bool failed_ = false;    // a write failed; output is dropped
 };
 
 // Writes `bytes` to `fd` without a console around it, as the lines after the screen are,
-// dropping what the descriptor has not taken within `seconds`, so that a terminal that takes
-// no output never holds up the end of the process. Gives the errno of a write that failed,
-// 0 when every byte was written or the time ran out.
-int WriteWithin(int fd, std::string_view bytes, double seconds,
+// dropping what the descriptor has not taken within `seconds` or by `deadline` (monotonic
+// seconds; after a stop, the stop's wait deadline), whichever comes first, so that a
+// terminal that takes no output never holds up the end of the process. Gives the errno of a
+// write that failed, 0 when every byte was written or the time ran out.
+int WriteWithin(int fd, std::string_view bytes, double seconds, double deadline = kNoDeadline,
                 const PosixConsoleSyscalls& sys = RealPosixConsoleSyscalls());
 
 }  // namespace zonefix::platform

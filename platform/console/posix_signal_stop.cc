@@ -140,7 +140,11 @@ void PosixSignalStop::Install(int signal, void (*handler)(int)) {
 }
 
 int PosixSignalStop::Pending() {
-  return pending_stop;
+  const int signal = pending_stop;
+  if (signal != 0 && wait_deadline_ == kNoDeadline) {
+    wait_deadline_ = MonotonicSeconds(sys_) + kStopWaitSeconds;
+  }
+  return signal;
 }
 
 void PosixSignalStop::DrainWake() {

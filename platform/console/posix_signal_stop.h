@@ -32,6 +32,9 @@ class PosixSignalStop : public StopSignal {
   PosixSignalStop& operator=(const PosixSignalStop&) = delete;
 
   int Pending() override;
+  // When every wait after the stop gives up (monotonic seconds of `sys`): kStopWaitSeconds
+  // after Pending first saw the stop; kNoDeadline before that.
+  double WaitDeadline() const { return wait_deadline_; }
 
   // A descriptor that turns readable when a handled signal arrives (-1 when it has none).
   int wake_fd() const { return wake_[0]; }
@@ -51,9 +54,10 @@ class PosixSignalStop : public StopSignal {
   void Install(int signal, void (*handler)(int));
 
   const PosixConsoleSyscalls& sys_;
-  std::vector<Saved> saved_;         // one per signal handled
-  int wake_[2] = {-1, -1};           // the wake pipe: read end, write end
-  std::function<void()> on_resume_;  // redraws after a job stop
+  std::vector<Saved> saved_;            // one per signal handled
+  int wake_[2] = {-1, -1};              // the wake pipe: read end, write end
+  std::function<void()> on_resume_;     // redraws after a job stop
+  double wait_deadline_ = kNoDeadline;  // when the waits after the stop give up
 };
 
 // Ignores SIGPIPE and SIGXFSZ for the whole process, from its start to its end: a write

@@ -2,16 +2,12 @@
 // signal cuts short.
 #pragma once
 
-#include <limits>
 #include <string>
 
 #include "platform/console/posix_console_syscalls.h"
 #include "platform/console/posix_signal_stop.h"
 
 namespace zonefix::platform {
-
-// A deadline that never comes.
-inline constexpr double kNoDeadline = std::numeric_limits<double>::infinity();
 
 // Waits until `fd` has input or has ended, or until `deadline` (monotonic seconds); true
 // when it has. A pending stop throws StopSignalled, a resume after a job stop runs the

@@ -2,7 +2,17 @@
 // would end the process).
 #pragma once
 
+#include <limits>
+
 namespace zonefix::platform {
+
+// A deadline that never comes.
+inline constexpr double kNoDeadline = std::numeric_limits<double>::infinity();
+
+// Every wait after a stop (the screen's last output, the lines after the screen) ends this
+// long after the stop was first seen, all of them together, so that a stop ends the run well
+// within a second also on a slow machine.
+inline constexpr double kStopWaitSeconds = 0.5;
 
 // Thrown by the stop check when a stop signal has arrived; the outermost run function turns
 // it into an orderly end with exit status 128 + signal.

@@ -114,6 +114,11 @@ Console::~Console() {
   if (devices_->console_renderer != nullptr) devices_->console_renderer->Finish();
 }
 
+// A Windows console takes output at once, and the lines after it are written without a wait.
+double Console::StopWaitDeadline() const {
+  return kNoDeadline;
+}
+
 void Console::Attach(Host& host) {
   host.screen = devices_->screen.get();
   host.keyboard = devices_->keyboard.get();

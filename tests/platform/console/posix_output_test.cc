@@ -89,6 +89,40 @@ TEST(PosixOutputTest, ALineAfterTheScreenIsWrittenWholeOrGivenUpInTime) {
   EXPECT_LT(took, 1.0);
 }
 
+// A host whose clock moves only by the time each poll would have slept, and whose output
+// never takes a byte: a terminal stalled for good.
+double stalled_now = 500;
+int StalledClock(clockid_t, timespec* now) {
+  now->tv_sec = static_cast<time_t>(stalled_now);
+  now->tv_nsec = static_cast<long>((stalled_now - static_cast<double>(now->tv_sec)) * 1e9);
+  return 0;
+}
+int StalledPoll(pollfd*, nfds_t, int timeout_ms) {
+  if (timeout_ms > 0) stalled_now += timeout_ms / 1000.0;
+  return 0;
+}
+
+TEST(PosixOutputTest, EveryWaitAfterAStopSharesOneDeadline) {
+  PosixConsoleSyscalls sys = RealPosixConsoleSyscalls();
+  sys.clock_gettime = StalledClock;
+  sys.poll = StalledPoll;
+  PosixSignalStop stop(sys);
+  Pipe pipe;
+  PosixOutput output(pipe.write_end(), &stop, sys);
+  ::raise(SIGTERM);
+  const double stopped = stalled_now;
+  ASSERT_EQ(stop.Pending(), SIGTERM);
+  EXPECT_DOUBLE_EQ(stop.WaitDeadline(), stopped + kStopWaitSeconds);
+  // The screen's last output, then the lines after the screen, each allowed 0.3 s of its
+  // own: together they end by the stop's deadline.
+  output.Write("last screen");
+  EXPECT_TRUE(output.failed());
+  EXPECT_EQ(WriteWithin(pipe.write_end(), "zonefix: summary\n", 0.3, stop.WaitDeadline(), sys), 0);
+  EXPECT_EQ(WriteWithin(pipe.write_end(), "zonefix: hint\n", 0.3, stop.WaitDeadline(), sys), 0);
+  EXPECT_LE(stalled_now - stopped, kStopWaitSeconds + 0.01);
+  EXPECT_GE(stalled_now - stopped, kStopWaitSeconds - 0.01);
+}
+
 TEST(PosixOutputTest, AfterAStopOutputThatIsTakenStillArrives) {
   PosixSignalStop stop;
   Pipe pipe;
@@ -97,6 +131,9 @@ TEST(PosixOutputTest, AfterAStopOutputThatIsTakenStillArrives) {
   output.Write("last screen");
   EXPECT_FALSE(output.failed());
   EXPECT_EQ(pipe.Drain(), "last screen");
+  // Also once the stop's waits are over, a descriptor that takes the bytes at once gets them.
+  EXPECT_EQ(WriteWithin(pipe.write_end(), "summary", 0.3, SteadySeconds() - 1), 0);
+  EXPECT_EQ(pipe.Drain(), "summary");
 }
 
 TEST(PosixOutputTest, AfterAJobStopTheResumeHookRepaintsInPlaceOfTheNextWrite) {
