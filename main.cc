@@ -26,6 +26,7 @@
 #include "update/command_line/report.h"
 #include "update/command_line/run_summary.h"
 #include "update/plan/exchange_table.h"
+#include "update/record_loop/record_loop.h"
 #include "update/run/pre_screen_checks.h"
 #include "update/run/run_sequence.h"
 
@@ -127,6 +128,7 @@ int RunProcess(const std::vector<std::string>& arguments) {
                              run, early_errors);
   if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
   const dos::EnvironmentWithDrives environment(process_environment, run.drives);
+  state->options.hold_at_record = HoldAtRecord(environment.Get("ZONEFIX_HOLD_AT_RECORD"));
   dos::DosMachine machine(files, environment, state->DataSegment);
   machine.set_file_guard(objects.guard.get());
   refused = CheckBeforeScreen(files, objects.guard.get(), machine, environment, state->options, run,

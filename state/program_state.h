@@ -32,6 +32,9 @@ struct RunOptions {
   // Judge phones in other forms as numbers: --any-form, the plan's rule line, or for an undo
   // the rule of the backup's plan.
   bool any_form = false;
+  // A fault hook for the whole-program tests, off at 0: the record loop holds before this
+  // record until a stop comes (ZONEFIX_HOLD_AT_RECORD), so a signal lands mid-loop.
+  uint16_t hold_at_record = 0;
 };
 
 struct ProgramState {

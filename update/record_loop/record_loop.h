@@ -3,6 +3,10 @@
 // each to the walk's own step, then commit and close.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
+
 #include "dos/dos_machine.h"
 #include "platform/console/screen.h"
 #include "platform/console/stop_signal.h"
@@ -15,6 +19,26 @@
 #include "update/working_screen/shown_record.h"
 
 namespace zonefix {
+
+// The record number in `value` (ZONEFIX_HOLD_AT_RECORD) at which the record loop holds
+// until a stop comes; 0, the hook off, when absent or not a record number.
+inline uint16_t HoldAtRecord(const std::optional<std::string>& value) {
+  if (!value || value->empty() || value->size() > 5) return 0;
+  unsigned number = 0;
+  for (const char digit : *value) {
+    if (digit < '0' || digit > '9') return 0;
+    number = number * 10 + static_cast<unsigned>(digit - '0');
+  }
+  return number <= kMostUserFileRecords ? static_cast<uint16_t>(number) : 0;
+}
+
+// Waits until a stop comes, which ends the run: the hold of the fault hook.
+inline void HoldUntilStopped(ProgramState& state) {
+  for (;;) {
+    platform::ThrowIfStopRequested(state.host->stop);
+    state.host->clock->Sleep(1.0);
+  }
+}
 
 // Walks the records of UserFilePath on machine `dos` for `walk`, which gives:
 //   Check(state): the file is open and its record length known; it may refuse the run;
@@ -41,6 +65,7 @@ void WalkUserRecords(ProgramState& state, dos::DosMachine& dos, Walk& walk) {
       // After the last record number the 16-bit number would wrap round to the header.
       if (state.RecordNumber == kMostUserFileRecords) break;
       ++state.RecordNumber;
+      if (state.RecordNumber == state.options.hold_at_record) HoldUntilStopped(state);
       ReadRecord(state, dos);
       if (state.EndOfFile == TRUE) break;
       if (!Walk::kTakesSkippedRecords && state.SkipRecord == TRUE) continue;

@@ -1,8 +1,11 @@
+#include "update/record_loop/record_loop.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
+#include "platform/console/stop_signal.h"
 #include "support/board_fixture.h"
 #include "support/user_file_builder.h"
 #include "update/plan/exchange_table.h"
@@ -262,6 +265,32 @@ TEST(UpdateAllRecordsTest, WalksRecordsAtTheirPositionsUntilAShortRead) {
   EXPECT_EQ(ValueShown(board, 13, 35), PadOrCut("Corona", 35));
   EXPECT_EQ(board.state().FileHandle, 0);
   EXPECT_EQ(board.dos.fs.Count(HostCall::kClose), 1);
+}
+
+TEST(HoldAtRecordTest, TheFaultHookIsOffUnlessGivenARecordNumber) {
+  const struct {
+    std::optional<std::string> value;
+    uint16_t record;
+  } cases[] = {{std::nullopt, 0}, {"", 0},   {"12", 12}, {"65535", 65535}, {"65536", 0},
+               {"123456", 0},     {"-1", 0}, {"1x", 0},  {" 5", 0},        {"0", 0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(HoldAtRecord(c.value), c.record) << c.value.value_or("(unset)");
+  }
+}
+
+TEST(HoldAtRecordTest, TheLoopHoldsBeforeTheRecordUntilAStopComes) {
+  UserFileBuilder users(128);
+  users.Add({.name = "ANN LEE", .voice = "714-242-1234"})
+      .Add({.name = "BOB ROSS", .voice = "714-272-0001"});
+  BoardFixture board;
+  board.state().options.hold_at_record = 2;
+  // The stop comes at the fifth check: the holds before it find none and wait on.
+  board.console.stop.raise_after_checks = 5;
+  EXPECT_THROW(RunLoop(board, users.Bytes()), platform::StopSignalled);
+  EXPECT_EQ(board.state().RecordNumber, 2);
+  EXPECT_EQ(board.state().RecordsRead, 1);
+  EXPECT_EQ(board.state().RecordsFixed, 1);
+  EXPECT_GE(board.console.clock.sleeps, 1);
 }
 
 }  // namespace
