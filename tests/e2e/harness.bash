@@ -14,7 +14,12 @@ source_dir=$(cd "$here/../.." && pwd)
 scratch=$(mktemp -d)
 work=$scratch
 
+# Every limit on a wait in these checks bounds a hang; a slower build (the sanitizer's) stretches
+# them by this factor.
+time_factor=${ZONEFIX_TIME_FACTOR:-1}
+
 declare -gA pane_sockets=()  # the socket of each live pane's server, by pane name
+declare -gA held_frames=()   # the capture a pane's reads come from while its frame is held
 panes=0                      # panes started so far
 pane_seconds=60              # the longest a pane lives; a script may raise it before starting one
 trap 'end_panes; rm -rf "$scratch"' EXIT
@@ -146,7 +151,7 @@ end_pane() {
     while kill -0 "$pid" 2>/dev/null && ((SECONDS < limit)); do sleep 0.05; done
   fi
   rm -f "${pane_sockets[$name]}"
-  unset "pane_sockets[$name]"
+  unset "pane_sockets[$name]" "held_frames[$name]"
 }
 
 # Ends every live pane's server, waiting for each.
@@ -171,6 +176,7 @@ start_pane() {
   need tmux
   end_pane "$name"
   rm -f "$status" "$stty"
+  unset "held_frames[$name]"
   panes=$((panes + 1))
   cat >"$script" <<PANE
 trap : INT
@@ -205,10 +211,28 @@ start_zonefix() {
   start_on_board 80 25 "$board" "$exports '$zonefix'"
 }
 
-# Pane $1 (default zf) as text, one line a row.
-screen_text() { tm_on "${1:-zf}" capture-pane -p -t "${1:-zf}"; }
-# Pane $1 (default zf) as text with its colours as SGR sequences.
-screen_colours() { tm_on "${1:-zf}" capture-pane -p -e -t "${1:-zf}"; }
+# A capture with colours (file $1) as text: no SGR sequences and no trailing blanks, as tmux
+# gives a capture without colours.
+plain_text() { sed -e 's/\x1b\[[0-9;:]*m//g' -e 's/ *$//' "$1"; }
+# Pane $1 (default zf) as text, one line a row: its held frame while it has one.
+screen_text() {
+  local name=${1:-zf}
+  if [[ -n ${held_frames[$name]:-} ]]; then
+    plain_text "${held_frames[$name]}"
+  else
+    tm_on "$name" capture-pane -p -t "$name"
+  fi
+}
+# Pane $1 (default zf) as text with its colours as SGR sequences: its held frame while it
+# has one.
+screen_colours() {
+  local name=${1:-zf}
+  if [[ -n ${held_frames[$name]:-} ]]; then
+    cat "${held_frames[$name]}"
+  else
+    tm_on "$name" capture-pane -p -e -t "$name"
+  fi
+}
 # Pane $1 (default zf) with its colours, saved to its capture file.
 capture_colours() { screen_colours "${1:-zf}" >"$(pane_file "${1:-zf}" capture)"; }
 # Row $1 (1-based) of pane $2 (default zf).
@@ -219,24 +243,45 @@ cell_colours() { python3 "$here/tty_tool.py" cell "$(pane_file "${3:-zf}" captur
 keys_on() {
   local name=$1
   shift
+  unset "held_frames[$name]"
   tm_on "$name" send-keys -t "$name" "$@"
 }
 # Sends keys to the default pane.
 keys() { keys_on zf "$@"; }
 
-# Waits up to $2 seconds (default 10) until pane $3 (default zf) shows text $1.
+# Waits up to $2 seconds (default 10, times the time factor) until pane $3 (default zf) shows
+# text $1.
 wait_for() {
-  local limit=$((SECONDS + ${2:-10}))
+  local limit=$((SECONDS + ${2:-10} * time_factor))
   until screen_text "${3:-zf}" | grep -qF -- "$1"; do
     ((SECONDS < limit)) || fail "${3:-zf} never showed '$1'"
     sleep 0.1
   done
 }
 
+# As wait_for, then holds the frame that showed text $1: the reads of pane $3 (row,
+# screen_text, screen_colours, capture_colours and the checks over them) come from that one
+# capture until keys are next sent to the pane (or release_frame), so that a screen shown for
+# a timed pause is read as the program drew it, however late the reads come.
+hold_frame() {
+  local text=$1 name=${3:-zf} frame
+  local limit=$((SECONDS + ${2:-10} * time_factor))
+  frame=$(pane_file "$name" frame)
+  unset "held_frames[$name]"
+  until tm_on "$name" capture-pane -p -e -t "$name" >"$frame" && plain_text "$frame" | grep -qF -- "$text"; do
+    ((SECONDS < limit)) || fail "$name never showed '$text'"
+    sleep 0.1
+  done
+  held_frames[$name]=$frame
+}
+
+# Reads of pane $1 (default zf) come from the live pane again.
+release_frame() { unset "held_frames[${1:-zf}]"; }
+
 # Waits up to $2 seconds (default 20) until the command of pane $1 (default zf) has ended and
 # prints its exit status ("still running" if it has not).
 exit_status() {
-  local status limit=$((SECONDS + ${2:-20}))
+  local status limit=$((SECONDS + ${2:-20} * time_factor))
   status=$(pane_file "${1:-zf}" status)
   until [[ -f $status ]]; do
     ((SECONDS < limit)) || { echo "still running"; return; }

@@ -20,7 +20,7 @@ expect_same_rows "$work/prompt25" "$work/prompt24" 24
 
 for size in 25 24; do keys_on "rows$size" y; done
 for size in 25 24; do
-  wait_for "Telephone Area Codes Updated" 30 "rows$size"
+  hold_frame "Telephone Area Codes Updated" 30 "rows$size"
   screen_colours "rows$size" >"$work/end$size"
   screen_text "rows$size" >"$work/end$size.txt"
 done

@@ -59,9 +59,10 @@ for cell in "7 19" "9 19" "11 21" "15 20" "15 41"; do
   [[ $(cell_colours $cell) == "yellow/blue" ]] || fail "cell $cell: $(cell_colours $cell)"
 done
 
-# --- The working screen at the closing pause: the last record shown and both counters.
+# --- The working screen at the closing pause: the last record shown and both counters, in
+# the frame that showed the closing message (the pause may be over before the reads end).
 keys Y
-wait_for "Telephone Area Codes Updated"
+hold_frame "Telephone Area Codes Updated"
 expect_row 1 "$top"
 expect_row 5 "$separator"
 expect_row 11 "$(frame_row 20 "  User's Name: CARLA LEE")"
@@ -108,7 +109,7 @@ RECORDS
 start_zonefix escape
 wait_for "OK to proceed [Y/n]: "
 keys y
-wait_for "Telephone Area Codes Updated"
+hold_frame "Telephone Area Codes Updated"
 expect_row 1 "$top"
 expect_row 2 "$(centred_row "$version")"
 expect_row 11 "$(frame_row 20 "  User's Name: EVE ←[2J•")"

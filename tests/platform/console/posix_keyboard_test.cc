@@ -8,6 +8,7 @@
 #include "platform/console/clock.h"
 #include "support/fake_stop_signal.h"
 #include "support/test_pipe.h"
+#include "support/time_bound.h"
 
 namespace zonefix::platform {
 namespace {
@@ -58,7 +59,7 @@ TEST(PosixKeyboardTest, TerminalInputTellsEscapeFromASequence) {
   key = keyboard.ReadKey();
   ASSERT_TRUE(key);
   EXPECT_EQ(key->character, 27);
-  EXPECT_LT(SteadySeconds() - start, 1.0);
+  EXPECT_LT(SteadySeconds() - start, testing::HangBound(1.0));
 }
 
 TEST(PosixKeyboardTest, UnknownSequencesAreSwallowed) {

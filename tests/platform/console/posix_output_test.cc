@@ -13,6 +13,7 @@
 
 #include "platform/console/clock.h"
 #include "support/test_pipe.h"
+#include "support/time_bound.h"
 
 namespace zonefix::platform {
 namespace {
@@ -66,7 +67,7 @@ TEST(PosixOutputTest, AStopEndsAWriteToAReaderThatTakesNothing) {
   later.join();
   EXPECT_EQ(stop.Pending(), SIGTERM);
   EXPECT_TRUE(output.failed());
-  EXPECT_LT(took, 1.0);
+  EXPECT_LT(took, testing::HangBound(1.0));
   // Later output is dropped at once rather than waited for.
   const double again = SteadySeconds();
   output.Write("end screen");
@@ -86,7 +87,7 @@ TEST(PosixOutputTest, ALineAfterTheScreenIsWrittenWholeOrGivenUpInTime) {
   WriteWithin(pipe.write_end(), "zonefix: summary\n", 0.3);
   const double took = SteadySeconds() - start;
   EXPECT_GE(took, 0.25);
-  EXPECT_LT(took, 1.0);
+  EXPECT_LT(took, testing::HangBound(1.0));
 }
 
 // A host whose clock moves only by the time each poll would have slept, and whose output

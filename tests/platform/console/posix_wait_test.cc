@@ -12,6 +12,7 @@
 
 #include "platform/console/posix_clock.h"
 #include "platform/console/posix_keyboard.h"
+#include "support/time_bound.h"
 
 namespace zonefix::platform {
 namespace {
@@ -124,7 +125,7 @@ TEST(PosixWaitTest, AStopEndsAKeyWaitAndASleepAtOnce) {
     EXPECT_EQ(stopped.signal, SIGTERM);
   }
   later.join();
-  EXPECT_LT(SteadySeconds() - start, 1.0);
+  EXPECT_LT(SteadySeconds() - start, testing::HangBound(1.0));
   // Once a stop is pending, a sleep ends before it starts.
   PosixClock clock(&stop);
   EXPECT_THROW(clock.Sleep(10), StopSignalled);

@@ -10,6 +10,7 @@
 #include "platform/console/key_decoder.h"
 #include "platform/console/windows_stop_signal.h"
 #include "platform/files/windows_api.h"
+#include "support/time_bound.h"
 
 namespace zonefix::platform {
 namespace {
@@ -140,7 +141,7 @@ TEST_F(PipeInput, AStopEndsAWaitForKeys) {
   } catch (const StopSignalled& stopped) {
     EXPECT_EQ(stopped.signal, 2);  // SIGINT: exit status 130
   }
-  EXPECT_LT(SteadySeconds() - before, 2.0);
+  EXPECT_LT(SteadySeconds() - before, testing::HangBound(2.0));
   operator_presses.join();
 }
 

@@ -12,6 +12,7 @@
 #include "platform/console/windows_clock.h"
 #include "platform/console/windows_wait.h"
 #include "platform/files/windows_api.h"
+#include "support/time_bound.h"
 
 namespace zonefix::platform {
 namespace {
@@ -70,7 +71,7 @@ TEST(WindowsStopSignalTest, SleepsAndWaitsEndAtAStop) {
   });
   before = SteadySeconds();
   EXPECT_THROW(clock.Sleep(10), StopSignalled);
-  EXPECT_LT(SteadySeconds() - before, 2.0);
+  EXPECT_LT(SteadySeconds() - before, testing::HangBound(2.0));
   operator_presses.join();
   // Once a stop is pending, a wait ends at once, also one without limit.
   EXPECT_THROW(WaitForHandleOrStop(never, -1, &stop, stop.event()), StopSignalled);
