@@ -327,16 +327,25 @@ TEST(RunEndTableTest, AServiceErrorNamesWhatFailedOnStandardError) {
     HostCall call;
     platform::HostError error;
     int nth;
-    std::string line;  // after "zonefix: ", "HOST" standing for the user file's host path
+    const char* file;  // the board file that fails, whose host path stands for "HOST"
+    std::string line;  // after "zonefix: "
   };
+  const char* users = BoardFixture::kUserFile;
+  const char* config = BoardFixture::kConfigFile;
   const Case cases[] = {
-      {"read", HostCall::kRead, platform::HostError::kDeviceFault, 4,
+      // The configuration's own failures name the configuration, not the user file, whose
+      // path is not yet known.
+      {"config open", HostCall::kOpen, platform::HostError::kAccessDenied, 1, config,
+       "opening RODEDEZU.DAT (HOST): Permission denied (DOS error 261)"},
+      {"config read", HostCall::kRead, platform::HostError::kDeviceFault, 1, config,
+       "reading RODEDEZU.DAT (HOST): Input/output error (DOS error 287)"},
+      {"read", HostCall::kRead, platform::HostError::kDeviceFault, 4, users,
        "reading record 2 of C:\\WC30\\DATA\\ALLUSERS.DAT (HOST): Input/output error (DOS error "
        "287)"},
-      {"header", HostCall::kRead, platform::HostError::kDeviceFault, 2,
+      {"header", HostCall::kRead, platform::HostError::kDeviceFault, 2, users,
        "reading the header of C:\\WC30\\DATA\\ALLUSERS.DAT (HOST): Input/output error (DOS error "
        "287)"},
-      {"disk full", HostCall::kWrite, platform::HostError::kNoSpace, 1,
+      {"disk full", HostCall::kWrite, platform::HostError::kNoSpace, 1, users,
        "writing record 1 of C:\\WC30\\DATA\\ALLUSERS.DAT (HOST): No space left on device (DOS "
        "error 295)"},
   };
@@ -348,7 +357,7 @@ TEST(RunEndTableTest, AServiceErrorNamesWhatFailedOnStandardError) {
     b.board.dos.fs.FailCall(c.call, c.error, c.nth);
     EXPECT_EQ(b.board.Run(), 2);
     std::string line = c.line;
-    const std::string host = b.board.dos.temp.Path(BoardFixture::kUserFile);
+    const std::string host = b.board.dos.temp.Path(c.file);
     line.replace(line.find("HOST"), 4, host);
     EXPECT_EQ(b.errors.All(), "zonefix: " + line + "\n");
   }
