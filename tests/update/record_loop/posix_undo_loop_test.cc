@@ -186,6 +186,18 @@ TEST(UndoLoopTest, ABackupOfTheFileAsItIsHasNothingToPutBack) {
   runs.WriteUsers(updated);
   EXPECT_EQ(runs.Undo(copy), 0);
   EXPECT_EQ(runs.Users(), updated);
+  // A file that grew or shrank by a record since the backup, its common records as in the
+  // backup, is not as in the backup: records were added or cut.
+  std::ofstream(copy, std::ios::binary) << updated;
+  for (const std::string& sized :
+       {updated + updated.substr(updated.size() - 128), updated.substr(0, updated.size() - 128)}) {
+    SCOPED_TRACE(sized.size());
+    runs.WriteUsers(sized);
+    runs.before_run = [](BoardFixture& board) { board.state().options.dry_run = true; };
+    EXPECT_EQ(runs.Undo(copy), 0);
+    EXPECT_EQ(runs.errors().find("nothing to put back"), std::string::npos) << runs.errors();
+    EXPECT_EQ(runs.Users(), sized);
+  }
 }
 
 // A record the update wrote only in part (a crash of the machine in its write) is put back
