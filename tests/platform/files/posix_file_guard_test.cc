@@ -217,8 +217,20 @@ struct Script {
   std::vector<int> writers = {};  // descriptors open that created their file
   uid_t euid = geteuid();         // who geteuid says this process is
   int owner_changes = 0;          // fchown calls
+  bool interrupt = false;         // every other copy_file_range, pread and pwrite: EINTR
+  int interrupted = 0;            // calls that failed with EINTR
+  int transfers = 0;              // calls of copy_file_range, pread and pwrite
 };
 Script script;
+
+// True when the script has this transfer fail with EINTR, as a signal (a terminal resize, a
+// timer) does to a call in progress.
+bool Interrupted() {
+  if (!script.interrupt || ++script.transfers % 2 == 0) return false;
+  ++script.interrupted;
+  errno = EINTR;
+  return true;
+}
 
 // Spoils the bytes of the copy `to` that the script says and a fast copy has just written,
 // [from, to_end), where the file copied from is `size` bytes long.
@@ -250,6 +262,7 @@ int ScriptedClose(int fd) {
   return close(fd);
 }
 ssize_t ScriptedReadAt(int fd, void* data, size_t count, off_t at) {
+  if (Interrupted()) return -1;
   const ssize_t got = pread(fd, data, count, at);
   struct stat info {};
   if (got <= 0 || script.stale_tail == 0 || std::ranges::count(script.writers, fd) == 0 ||
@@ -283,6 +296,7 @@ int ScriptedClone(int destination, int source) {
 }
 ssize_t ScriptedCopyRange(int from, off_t* from_at, int to, off_t* to_at, size_t count,
                           unsigned flags) {
+  if (Interrupted()) return -1;
   if (script.copy_range_error != 0 && script.through >= script.accept) {
     errno = script.copy_range_error;
     return -1;
@@ -294,6 +308,7 @@ ssize_t ScriptedCopyRange(int from, off_t* from_at, int to, off_t* to_at, size_t
   return moved;
 }
 ssize_t ScriptedWriteAt(int fd, const void* data, size_t count, off_t at) {
+  if (Interrupted()) return -1;
   if (script.write_error != 0 && script.through >= script.accept) {
     errno = script.write_error;
     return -1;
@@ -410,6 +425,20 @@ TEST_F(PosixFileGuardBackupTest, CopyIsByteIdenticalWhicheverWayItIsMade) {
       EXPECT_GE(reports[i].first, reports[i - 1].first);
       EXPECT_LE(reports[i].first - reports[i - 1].first, 2 * 4096u);
     }
+  }
+}
+
+// A signal during a transfer (a terminal resize, a timer) only makes the call again, on every
+// way of copying and in the read back.
+TEST_F(PosixFileGuardBackupTest, AnInterruptedTransferIsMadeAgain) {
+  for (const int copy_range_error : {0, ENOSYS}) {
+    SCOPED_TRACE(copy_range_error == 0 ? "copy_file_range" : "read and write");
+    script = Script{.copy_range_error = copy_range_error, .interrupt = true};
+    const BackupResult result = Backup();
+    ASSERT_TRUE(result.ok()) << result.message;
+    EXPECT_GT(script.interrupted, 10);
+    EXPECT_EQ(dir.ReadFile(fs::path(result.path).filename().string()), original);
+    fs::remove(result.path);
   }
 }
 
