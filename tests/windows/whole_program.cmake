@@ -15,6 +15,8 @@ file(GLOB_RECURSE ZONEFIX_WINDOWS_TESTS CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/platform/windows_*_test.cc)
 add_executable(zonefix_windows_tests ${ZONEFIX_WINDOWS_TESTS})
 target_link_libraries(zonefix_windows_tests PRIVATE zonefix_core GTest::gtest GTest::gtest_main)
+target_include_directories(zonefix_windows_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_compile_definitions(zonefix_windows_tests PRIVATE ZONEFIX_TIME_FACTOR=${ZONEFIX_TIME_FACTOR})
 gtest_discover_tests(zonefix_windows_tests
   DISCOVERY_MODE PRE_TEST
   DISCOVERY_TIMEOUT 120

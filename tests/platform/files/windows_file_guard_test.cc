@@ -125,6 +125,30 @@ TEST_F(WindowsFileGuardTest, ANewFileIsWrittenWholeAndNeverOverAnother) {
   EXPECT_FALSE(guard_.RemoveFile(Path("NEW.plan")).ok());
 }
 
+// Another program that holds the file open without write sharing makes it no read-only
+// file: that is the in-use check's to name. A file with the read-only attribute is one.
+TEST_F(WindowsFileGuardTest, AnotherProgramsOpenIsNoReadOnlyFile) {
+  const std::wstring path = fs::path(Path("ALLUSERS.DAT")).wstring();
+  HANDLE holder = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  const FileAccess held = guard_.Access(Path("ALLUSERS.DAT"));
+  EXPECT_TRUE(held.writable) << held.reason;
+  EXPECT_TRUE(held.write_bit);
+  EXPECT_FALSE(held.read_only_mount);
+  EXPECT_EQ(held.reason, "");
+  // The open for writing is what meets the holder.
+  const HostResult open = files_.Open(Path("ALLUSERS.DAT"), HostAccess::kReadWrite);
+  EXPECT_FALSE(open.ok());
+  EXPECT_EQ(open.native_error, static_cast<int>(ERROR_SHARING_VIOLATION));
+  ::CloseHandle(holder);
+
+  ASSERT_TRUE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  // (Whether it also fails to open for writing depends on who runs: under Wine, root opens it.)
+  EXPECT_FALSE(guard_.Access(Path("ALLUSERS.DAT")).write_bit);
+  ASSERT_TRUE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL));
+}
+
 TEST_F(WindowsFileGuardTest, WhoHoldsAFileIsNotKnown) {
   const HoldersAnswer answer = guard_.Holders(Path("ALLUSERS.DAT"));
   EXPECT_FALSE(answer.known);
