@@ -32,11 +32,20 @@ wait_for() {
 }
 
 # One run of the probe in a fresh 100 x 30 pane; the pane's shell notes the terminal mode
-# before and after, and the exit status.
+# before and after, and the exit status. Wine's console gives the terminal its mode back on
+# its own time, which may come after the probe has ended: the mode after is taken once it is
+# the one before, or after 30 s.
 run_probe() {
   tmux -L "$socket" kill-server 2>/dev/null && sleep 0.5
-  tmux -L "$socket" new-session -d -s probe -x 100 -y 30 \
-    "stty -g >'$work/before'; '$wine_run' '$probe'; echo \$? >'$work/status'; stty -g >'$work/after'; sleep 60"
+  cat >"$work/pane.sh" <<PANE
+stty -g >'$work/before'
+'$wine_run' '$probe'
+echo \$? >'$work/status'
+for _ in \$(seq 300); do [[ \$(stty -g) == "\$(cat '$work/before')" ]] && break; sleep 0.1; done
+stty -g >'$work/after'
+sleep 60
+PANE
+  tmux -L "$socket" new-session -d -s probe -x 100 -y 30 "bash --norc --noprofile '$work/pane.sh'"
   wait_for "ready"
   wait_raw
 }
@@ -55,12 +64,18 @@ wait_raw() {
 
 run_probe || exit 1
 # One key at a time, as typed: a terminal cannot tell Escape from the start of the next key
-# when both come at once.
+# when both come at once. The next key goes once the probe has shown the last (q ends it).
+sent=0
 for key in y Escape Up F1 F12 Enter q; do
   tmux -L "$socket" send-keys -t probe "$key"
-  sleep 0.2
+  sent=$((sent + 1))
+  [[ $key == q ]] && break
+  for _ in $(seq 600); do
+    (($(tmux -L "$socket" capture-pane -p -t probe | grep -c '^key ') >= sent)) && break
+    sleep 0.1
+  done
 done
-for _ in $(seq 300); do [[ -s $work/after ]] && break; sleep 0.1; done
+for _ in $(seq 600); do [[ -s $work/after ]] && break; sleep 0.1; done
 screen=$(tmux -L "$socket" capture-pane -p -t probe)
 expected="key 121/0
 key 27/1
@@ -83,7 +98,7 @@ cmp -s "$work/before" "$work/after" || fail "terminal mode not restored after q"
 rm -f "$work/status" "$work/after"
 run_probe || exit 1
 tmux -L "$socket" send-keys -t probe C-c
-for _ in $(seq 300); do [[ -s $work/after ]] && break; sleep 0.1; done
+for _ in $(seq 600); do [[ -s $work/after ]] && break; sleep 0.1; done
 grep -q "stopped 2" <(tmux -L "$socket" capture-pane -p -t probe) || fail "no stop seen"
 [[ $(cat "$work/status" 2>/dev/null) == 130 ]] || fail "status after Ctrl+C: $(cat "$work/status" 2>/dev/null)"
 cmp -s "$work/before" "$work/after" || fail "terminal mode not restored after Ctrl+C"

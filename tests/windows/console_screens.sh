@@ -24,8 +24,10 @@ command -v tmux >/dev/null || { echo "no tmux" >&2; exit 1; }
 work=$(mktemp -d)
 cells=$source_dir/tests/windows/screen_cells.py
 declare -A sockets=()
+declare -A held=()  # the pid of each pane's program held by `hold`
 cleanup() {
   local pane
+  for pane in "${!held[@]}"; do release "$pane"; done
   for pane in "${!sockets[@]}"; do tm "$pane" kill-server 2>/dev/null; done
   rm -rf "$work"
 }
@@ -50,7 +52,9 @@ cursor() {
 }
 
 # Starts pane $1 of $2 x $3 columns and rows running the shell text $4 in the board $work/$1.
-# The pane's shell notes the terminal mode before and after, and the exit status.
+# The pane's shell notes the terminal mode before and after, and the exit status. Wine's
+# console gives the terminal its mode back on its own time, which may come after the program
+# has ended: the mode after is taken once it is the one before, or after 30 s.
 start() {
   local pane=$1 columns=$2 rows=$3 command=$4
   sockets[$pane]=1
@@ -59,6 +63,7 @@ cd '$work/$pane/WC30' 2>/dev/null || cd '$work/$pane' || exit
 stty -g >'$work/$pane.before'
 $command
 echo \$? >'$work/$pane.status.tmp'
+for _ in \$(seq 300); do [[ \$(stty -g) == "\$(cat '$work/$pane.before')" ]] && break; sleep 0.1; done
 stty -g >'$work/$pane.after'
 mv '$work/$pane.status.tmp' '$work/$pane.status'
 exec sleep 600
@@ -133,6 +138,34 @@ wait_raw() {
   done
 }
 
+# The pid of the program below the shell of pane $1 (zonefix.exe under Wine, zonefix on
+# Linux), empty when it has ended.
+program_pid() {
+  local name=zonefix pids pid next
+  [[ $1 == win ]] && name=zonefix.exe
+  pids=$(tm "$1" display -p -t "$1" '#{pane_pid}')
+  while [[ -n ${pids// /} ]]; do
+    next=""
+    for pid in $pids; do
+      [[ $(cat "/proc/$pid/comm" 2>/dev/null) == "$name" ]] && { echo "$pid"; return; }
+      next+=" $(pgrep -P "$pid" | tr '\n' ' ')"
+    done
+    pids=$next
+  done
+}
+
+# Holds the program of pane $1 where it is (SIGSTOP), so that a screen it shows for a timed
+# pause stays while it is compared, however loaded the machine; `release` lets it go on.
+hold() {
+  local pid
+  pid=$(program_pid "$1")
+  [[ -n $pid ]] && kill -STOP "$pid" && held[$1]=$pid
+}
+release() {
+  [[ -n ${held[$1]:-} ]] && kill -CONT "${held[$1]}" 2>/dev/null
+  unset "held[$1]"
+}
+
 # Both panes: the prompt, compared, and both ready for keys.
 prompt() {
   wait_for "OK to proceed" 60 linux && wait_for "OK to proceed" 60 win || return 1
@@ -142,12 +175,16 @@ prompt() {
   wait_raw win
 }
 
-# Sends key $1 to both panes, waits for text $2 in both and compares screen $3.
+# Sends key $1 to both panes, waits for text $2 in both and compares screen $3, each program
+# held from the moment its pane shows the text until the screens are compared: the screens
+# after a key are those of a timed pause.
 answer() {
   tm linux send-keys -t linux "$1"
   tm win send-keys -t win "$1"
-  wait_for "$2" 60 linux && reference "$3"
-  wait_for "$2" 60 win && same_screen "$3"
+  wait_for "$2" 60 linux && hold linux && reference "$3"
+  wait_for "$2" 60 win && hold win && same_screen "$3"
+  release linux
+  release win
 }
 
 # Waits up to 60 s for the run in pane $1 to end; gives its exit status.
@@ -220,7 +257,8 @@ case $case in
     prompt
     # Linux first, whose closing screen holds every cell a working screen keeps.
     tm linux send-keys -t linux Y
-    wait_for "Telephone Area Codes Updated" 60 linux && reference closing
+    wait_for "Telephone Area Codes Updated" 60 linux && hold linux && reference closing
+    release linux
     # The screens of zonefix.exe while the records go by, taken as fast as tmux gives them
     # and checked once the work is done.
     tm win send-keys -t win Y
@@ -239,7 +277,8 @@ case $case in
       head -20 "$work/working.problems" >&2
     }
     echo "${#taken[@]} working screens checked"
-    wait_for "Telephone Area Codes Updated" 60 win && same_screen closing
+    wait_for "Telephone Area Codes Updated" 60 win && hold win && same_screen closing
+    release win
     ended 0
     cmp -s "$work/win/DATA/ALLUSERS.DAT" "$work/linux/DATA/ALLUSERS.DAT" ||
       fail "ALLUSERS.DAT differs from the Linux one"

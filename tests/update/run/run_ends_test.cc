@@ -335,8 +335,8 @@ TEST(RunEndTableTest, AServiceErrorNamesWhatFailedOnStandardError) {
   const Case cases[] = {
       // The configuration's own failures name the configuration, not the user file, whose
       // path is not yet known.
-      {"config open", HostCall::kOpen, platform::HostError::kAccessDenied, 1, config,
-       "opening RODEDEZU.DAT (HOST): Permission denied (DOS error 261)"},
+      {"config open", HostCall::kOpen, platform::HostError::kDeviceFault, 1, config,
+       "opening RODEDEZU.DAT (HOST): Input/output error (DOS error 287)"},
       {"config read", HostCall::kRead, platform::HostError::kDeviceFault, 1, config,
        "reading RODEDEZU.DAT (HOST): Input/output error (DOS error 287)"},
       {"read", HostCall::kRead, platform::HostError::kDeviceFault, 4, users,
