@@ -23,6 +23,9 @@ import termios
 import time
 
 PROMPT = b"OK to proceed [Y/n]:"
+# Limits on waits that bound a hang are stretched by the build's factor (the sanitizer's is
+# slower); the limits that are the program's promises are not.
+TIME_FACTOR = float(os.environ.get("ZONEFIX_TIME_FACTOR", "1"))
 
 
 def fail(message):
@@ -65,7 +68,7 @@ class Terminal:
 
     def wait_for(self, text, seconds=20, after=0):
         """Reads until `text` shows after offset `after` of all output."""
-        end = time.monotonic() + seconds
+        end = time.monotonic() + seconds * TIME_FACTOR
         while text not in self.seen[after:]:
             if time.monotonic() > end:
                 fail("never showed %r; last output %r" % (text, self.seen[-300:]))
@@ -75,8 +78,9 @@ class Terminal:
         os.write(self.master, keys)
 
     def end(self, seconds):
-        """Waits up to `seconds` for the program to end, reading its output; its status."""
-        end = time.monotonic() + seconds
+        """Waits up to `seconds` (times the factor) for the program to end, reading its output;
+        its status."""
+        end = time.monotonic() + seconds * TIME_FACTOR
         while self.process.poll() is None:
             if time.monotonic() > end:
                 self.process.kill()
@@ -142,7 +146,7 @@ def check_pipe(zonefix, board, work, expected):
     time.sleep(0.3)
     os.write(master, b"Y")
     try:
-        status = process.wait(20)
+        status = process.wait(20 * TIME_FACTOR)
     except subprocess.TimeoutExpired:
         process.kill()
         fail("pipe: did not end")
