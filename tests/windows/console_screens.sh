@@ -266,7 +266,8 @@ case $case in
     limit=$((SECONDS + 120))
     while ((SECONDS < limit)); do
       capture win >"$work/working.${#taken[@]}"
-      grep -qF "Telephone Area Codes Updated" "$work/working.${#taken[@]}" && break
+      # The closing screen, held at once for the comparison after the check of the others.
+      grep -qF "Telephone Area Codes Updated" "$work/working.${#taken[@]}" && hold win && break
       grep -qF "Records  Read: " "$work/working.${#taken[@]}" && taken+=("$work/working.${#taken[@]}")
       sleep 0.05
     done
@@ -277,7 +278,7 @@ case $case in
       head -20 "$work/working.problems" >&2
     }
     echo "${#taken[@]} working screens checked"
-    wait_for "Telephone Area Codes Updated" 60 win && hold win && same_screen closing
+    wait_for "Telephone Area Codes Updated" 60 win && same_screen closing
     release win
     ended 0
     cmp -s "$work/win/DATA/ALLUSERS.DAT" "$work/linux/DATA/ALLUSERS.DAT" ||
