@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "app/host_objects.h"
 #include "dos/dos_machine.h"
 #include "dos/drive_map.h"
 #include "errors/program_end.h"
-#include "host_objects.h"
 #include "platform/console/console.h"
 #include "platform/console/output_sink.h"
 #include "platform/files/read_ahead_file_system.h"
