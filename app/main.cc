@@ -23,9 +23,9 @@
 #include "state/program_line.h"
 #include "state/program_state.h"
 #include "update/command_line/command_line.h"
-#include "update/command_line/report.h"
-#include "update/command_line/run_summary.h"
 #include "update/plan/exchange_table.h"
+#include "update/report/report.h"
+#include "update/report/run_summary.h"
 #include "update/run/pre_screen_checks.h"
 #include "update/run/run_sequence.h"
 

@@ -33,7 +33,7 @@
 // Everything after main's checks ends in RunToEnd: a way out throws RunEnded, which only
 // RunToEnd catches; it then ends the program through Shutdown and returns
 // ProgramState::ExitStatus. Once the screen has ended, main
-// writes the run's summary line (update/command_line/run_summary.h) for each of the run's ways out,
+// writes the run's summary line (update/report/run_summary.h) for each of the run's ways out,
 // and the hint when the board was not found on an unmapped drive C.
 #pragma once
 

@@ -10,7 +10,6 @@
 #include "platform/host.h"
 #include "screen/message_rows.h"
 #include "state/program_line.h"
-#include "update/command_line/report.h"
 #include "update/plan/exchange_table.h"
 #include "update/working_screen/working_screen.h"
 
@@ -84,10 +83,6 @@ class BackupProgressRow {
 
 std::string BackupPlanPath(const std::string& backup_path) {
   return backup_path + ".plan";
-}
-
-void SayOnErrorStream(ProgramState& state, const std::string& line) {
-  if (state.host->errors != nullptr) state.host->errors->Write(ProgramLine(line));
 }
 
 std::string UserFileName(const ProgramState& state) {
