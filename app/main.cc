@@ -14,7 +14,7 @@
 #include "app/host_objects.h"
 #include "dos/dos_machine.h"
 #include "dos/drive_map.h"
-#include "errors/program_end.h"
+#include "errors/run_end.h"
 #include "platform/console/console.h"
 #include "platform/console/output_sink.h"
 #include "platform/files/read_ahead_file_system.h"

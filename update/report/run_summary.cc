@@ -1,6 +1,6 @@
 #include "update/report/run_summary.h"
 
-#include "errors/program_end.h"
+#include "errors/run_end.h"
 #include "update/report/report.h"
 
 namespace zonefix {

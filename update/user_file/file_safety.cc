@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "dos/dos_machine.h"
-#include "errors/program_end.h"
+#include "errors/run_end.h"
 #include "platform/console/output_sink.h"
 #include "platform/console/screen.h"
 #include "platform/files/file_guard.h"

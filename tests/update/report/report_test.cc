@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "errors/fault_numbers.h"
-#include "errors/program_end.h"
+#include "errors/run_end.h"
 #include "platform/console/stop_signal.h"
 #include "platform/host.h"
 #include "support/fake_host_file_system.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "errors/program_end.h"
+#include "errors/run_end.h"
 #include "platform/console/stop_signal.h"
 #include "platform/files/host_file_system.h"
 #include "platform/files/posix_syscalls.h"

@@ -11,7 +11,6 @@
 #include <string>
 
 #include "dos/drive_map.h"
-#include "errors/program_end.h"
 #include "errors/run_end.h"
 #include "platform/console/stop_signal.h"
 #include "platform/host.h"
