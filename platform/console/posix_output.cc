@@ -47,7 +47,7 @@ bool PosixOutput::AwaitRoom() {
 }
 
 int WriteWithin(int fd, std::string_view bytes, double seconds, double deadline,
-                const PosixConsoleSyscalls& sys) {
+                const PosixSyscalls& sys) {
   deadline = std::min(deadline, MonotonicSeconds(sys) + seconds);
   while (!bytes.empty()) {
     // Past the deadline the descriptor is still asked once, without waiting.

@@ -32,7 +32,7 @@ ssize_t ChoppyWrite(int fd, const void* data, size_t count) {
 
 TEST(PosixOutputTest, InterruptedAndShortWritesAreCarriedOnInOrder) {
   Pipe pipe;
-  PosixConsoleSyscalls sys = RealPosixConsoleSyscalls();
+  PosixSyscalls sys = RealPosixSyscalls();
   sys.write = ChoppyWrite;
   PosixOutput output(pipe.write_end(), nullptr, sys);
   const std::string text = "0123456789abcdefghij";
@@ -104,7 +104,7 @@ int StalledPoll(pollfd*, nfds_t, int timeout_ms) {
 }
 
 TEST(PosixOutputTest, EveryWaitAfterAStopSharesOneDeadline) {
-  PosixConsoleSyscalls sys = RealPosixConsoleSyscalls();
+  PosixSyscalls sys = RealPosixSyscalls();
   sys.clock_gettime = StalledClock;
   sys.poll = StalledPoll;
   PosixSignalStop stop(sys);
