@@ -22,4 +22,25 @@ std::string TerminalSizeProblem(int columns, int rows) {
          std::to_string(kLeastTerminalRows) + " rows";
 }
 
+Console::Console(const ConsoleTraits& traits)
+    : traits_(traits), devices_(MakeConsoleDevices(traits)) {}
+
+Console::~Console() {
+  devices_->handout.screen->Present(PresentReason::kEnd);
+  devices_->Finish();
+}
+
+double Console::StopWaitDeadline() const {
+  return devices_->StopWaitDeadline();
+}
+
+void Console::Attach(Host& host) {
+  const ConsoleDevices::Handout& devices = devices_->handout;
+  host.screen = devices.screen;
+  host.keyboard = devices.keyboard;
+  host.clock = devices.clock;
+  host.tone = devices.tone;
+  host.stop = devices.stop;
+}
+
 }  // namespace zonefix::platform
