@@ -111,7 +111,7 @@ std::optional<int> ReadOptionFiles(zonefix::platform::HostFileSystem& files,
   RunEnd refused = ReadPlanOption(files, state.options, run, early_errors);
   if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
   if (state.options.list_exchanges) {
-    return PrintAnswer(FormatPlan(PlanWithRule(PlanInForce(run.plan), state.options)));
+    return PrintAnswer(FormatPlan(run.plan));
   }
   refused = ReadDosboxOption(files, environment.Get("HOME").value_or(""), state.options, run,
                              early_errors);
@@ -168,10 +168,10 @@ int RunOnConsole(zonefix::ProgramState& state, zonefix::dos::DosMachine& machine
 // After a terminal's screen, which leaves the cursor at the start of its last row, the
 // lines go below it. The run's held lines go to standard error. A summary that cannot be
 // written is reported there and fails the run; the exit status.
-int WriteSummary(const zonefix::ProgramState& state, bool terminal, HeldErrorLines& errors,
-                 int status) {
+int WriteSummary(const zonefix::ProgramState& state, zonefix::MoveRule rule, bool terminal,
+                 HeldErrorLines& errors, int status) {
   using namespace zonefix;
-  const std::string summary = ProgramLine(RunSummary(state));
+  const std::string summary = ProgramLine(RunSummary(state, rule));
   std::string unwritten;  // why the summary line could not be written
   if (terminal) {
     unwritten = WriteStandard(StandardStream::kOutput, "\n\n", kEndWriteSeconds);
@@ -231,7 +231,7 @@ int RunProcess(const std::vector<std::string>& arguments) {
   int status = RunOnConsole(*state, machine, run, *console, objects.guard.get(), errors);
   const bool terminal = console->Traits().terminal_output;
   console.reset();
-  status = WriteSummary(*state, terminal, errors, status);
+  status = WriteSummary(*state, run.plan.rule, terminal, errors, status);
   WriteNotesAndHint(*state, machine, environment);
   return status;
 }
