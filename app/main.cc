@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,16 +33,15 @@
 
 namespace {
 
-// Standard error beside the screen. Lines to a terminal are kept while the screen is up and
-// written once the console has given the terminal back, so that they never land among the
-// screen's cells; lines to a file or pipe go at once.
-class HeldErrorLines : public zonefix::platform::OutputSink {
+// The host's standard error, the one channel of every line zonefix writes beside its screen,
+// in the order they come. Each line goes at once, except while the screen is up on a terminal
+// that standard error shares: then lines are kept and written once the console has given the
+// terminal back, so that they never land among the screen's cells.
+class ErrorLines : public zonefix::platform::OutputSink {
  public:
   // Most time the terminal may take to accept the kept lines before they are dropped, so
   // that a stalled terminal cannot hold up the end.
   static constexpr double kReleaseWaitSeconds = 0.25;
-
-  HeldErrorLines() : hold_(zonefix::StandardIsTerminal(zonefix::StandardStream::kError)) {}
 
   void Write(std::string_view bytes) override {
     if (hold_) {
@@ -51,16 +51,19 @@ class HeldErrorLines : public zonefix::platform::OutputSink {
       std::fflush(stderr);
     }
   }
+  // From now on, while the screen is up, keeps the lines when standard error is a terminal.
+  void HoldWhileScreen() { hold_ = zonefix::StandardIsTerminal(zonefix::StandardStream::kError); }
   // Writes the kept lines to standard error, as far as the terminal takes them in time and
   // by `deadline`.
   void Release(double deadline) {
     zonefix::WriteStandard(zonefix::StandardStream::kError, held_, kReleaseWaitSeconds, deadline);
     held_.clear();
+    hold_ = false;
   }
 
  private:
-  bool hold_;         // standard error is a terminal, the screen's own
-  std::string held_;  // lines kept until the screen is gone
+  bool hold_ = false;  // the screen is up on standard error's terminal
+  std::string held_;   // lines kept until the screen is gone
 };
 
 // How long each line after the screen may wait for a terminal that takes no output; after
@@ -85,59 +88,41 @@ int PrintAnswer(const std::string& text) {
   return zonefix::kExitNothingDone;
 }
 
-// Standard error before the screen: each line goes at once.
-class ImmediateErrorLines : public zonefix::platform::OutputSink {
- public:
-  void Write(std::string_view bytes) override {
-    std::fwrite(bytes.data(), 1, bytes.size(), stderr);
-    std::fflush(stderr);
-  }
-};
+// Answers --help and --version on standard output, a wrong command line on standard error;
+// the exit status.
+int AnswerCommandLine(const zonefix::CommandLine& line) {
+  if (line.action != zonefix::CommandLineAction::kMisuse) return PrintAnswer(line.message);
+  std::fputs(line.message.c_str(), stderr);
+  return 2;
+}
 
-// Answers --help, --version and wrong arguments and, after the plan file is read,
-// --list-exchanges; anything else runs the update (or the undo) once the checks before the
-// screen (update/run/pre_screen_checks.h) have passed; a refused screen removes the report
-// file they created.
-int RunProcess(const std::vector<std::string>& arguments) {
+// Reads the files the options name before anything else is looked at (--plan, so that a
+// refused plan touches nothing, then --dosbox-conf) and answers --list-exchanges; the exit
+// status when the process ends here.
+std::optional<int> ReadOptionFiles(zonefix::platform::HostFileSystem& files,
+                                   const zonefix::platform::Environment& environment,
+                                   zonefix::ProgramState& state, zonefix::RunObjects& run,
+                                   ErrorLines& errors) {
   using namespace zonefix;
-  auto state = std::make_unique<ProgramState>();
-  const CommandLine line = ParseCommandLine(arguments, state->options);
-  switch (line.action) {
-    case CommandLineAction::kHelp:
-    case CommandLineAction::kVersion:
-      return PrintAnswer(line.message);
-    case CommandLineAction::kMisuse:
-      std::fputs(line.message.c_str(), stderr);
-      return 2;
-    case CommandLineAction::kRun:
-      break;
+  RunEnd refused = ReadPlanOption(files, state.options, run, errors);
+  if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
+  if (state.options.list_exchanges) {
+    return PrintAnswer(FormatPlan(run.plan));
   }
+  refused =
+      ReadDosboxOption(files, environment.Get("HOME").value_or(""), state.options, run, errors);
+  if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
+  return std::nullopt;
+}
 
-  // The plan file is read before anything else is looked at: a refused plan touches nothing.
-  HostObjects objects = MakeHostObjects();
-  platform::ReadAheadFileSystem files(std::move(objects.files));
-  ImmediateErrorLines early_errors;
-  RunObjects run;
-  RunEnd refused = ReadPlanOption(files, state->options, run, early_errors);
-  if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
-  if (state->options.list_exchanges) {
-    return PrintAnswer(FormatPlan(PlanWithRule(PlanInForce(run.plan), state->options)));
-  }
-  const platform::Environment& process_environment = *objects.environment;
-  refused = ReadDosboxOption(files, process_environment.Get("HOME").value_or(""), state->options,
-                             run, early_errors);
-  if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
-  const dos::EnvironmentWithDrives environment(process_environment, run.drives);
-  state->options.hold_at_record = HoldAtRecord(environment.Get("ZONEFIX_HOLD_AT_RECORD"));
-  dos::DosMachine machine(files, environment, state->DataSegment);
-  machine.set_file_guard(objects.guard.get());
-  refused = CheckBeforeScreen(files, objects.guard.get(), machine, environment, state->options, run,
-                              early_errors);
-  if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
+// The console of the run, or nullptr when the terminal is refused (said on standard error).
+// A run that ends before the screen is up leaves no report file of its own behind.
+std::unique_ptr<zonefix::platform::Console> OpenConsole(
+    const zonefix::platform::Environment& environment, zonefix::RunObjects& run,
+    ErrorLines& errors) {
+  using namespace zonefix;
   std::unique_ptr<UpdateReport>& report = run.report;
   std::string problem;
-
-  // A run that ends before the screen is up leaves no report file of its own behind.
   std::unique_ptr<platform::Console> console;
   try {
     console = platform::Console::Open(environment, problem);
@@ -147,33 +132,44 @@ int RunProcess(const std::vector<std::string>& arguments) {
   }
   if (!console) {
     if (report) report->Discard();
-    early_errors.Write(ProgramLine(problem));
-    return RunEndRowOf(RunEnd::kTerminalRefused).status;
+    errors.Write(ProgramLine(problem));
+    return nullptr;
   }
   // Keys come from a terminal whose screen this is not: it would look hung at the prompt.
   if (console->Traits().terminal_input && !console->Traits().terminal_output) {
-    early_errors.Write(
+    errors.Write(
         ProgramLine("the screens go to standard output, not to this terminal; at the prompt "
                     "zonefix waits here for Y or N"));
   }
-  HeldErrorLines errors;
-  Host host;
-  console->Attach(host);
-  host.guard = objects.guard.get();
-  host.errors = &errors;
-  state->host = &host;
-  int status = RunZonefix(*state, machine, run);
+  return console;
+}
 
-  // Once the screen has ended, what happened stays: on standard output after a terminal's
-  // screen, on standard error after snapshots, which keep standard output to themselves.
-  // After a terminal's screen, which leaves the cursor at the start of its last row, the
-  // lines go below it. The run's held lines, the DOS layer's notes and the hint go to
-  // standard error. A summary that cannot be written is reported there and fails the run.
-  const bool terminal = console->Traits().terminal_output;
-  const double deadline = console->StopWaitDeadline();
-  console.reset();
-  state->host = nullptr;
-  const std::string summary = ProgramLine(RunSummary(*state));
+// Runs the update (or the undo) on the console's devices, the guard and `errors` as its
+// standard error, which holds its lines while the screen is up; the exit status.
+int RunOnConsole(zonefix::ProgramState& state, zonefix::dos::DosMachine& machine,
+                 zonefix::RunObjects& run, zonefix::platform::Console& console,
+                 zonefix::platform::FileGuard* guard, ErrorLines& errors) {
+  errors.HoldWhileScreen();
+  zonefix::Host host;
+  console.Attach(host);
+  host.guard = guard;
+  host.errors = &errors;
+  state.host = &host;
+  const int status = zonefix::RunZonefix(state, machine, run);
+  state.host = nullptr;
+  return status;
+}
+
+// Once the screen has ended, what happened stays: on standard output after a terminal's
+// screen, on standard error after snapshots, which keep standard output to themselves.
+// After a terminal's screen, which leaves the cursor at the start of its last row, the
+// lines go below it. The run's held lines go to standard error before it. A summary that
+// cannot be written is reported there and fails the run; the exit status. Every write ends
+// by `deadline`, the stop's wait deadline.
+int WriteSummary(const zonefix::ProgramState& state, zonefix::MoveRule rule, bool terminal,
+                 double deadline, ErrorLines& errors, int status) {
+  using namespace zonefix;
+  const std::string summary = ProgramLine(RunSummary(state, rule));
   std::string unwritten;  // why the summary line could not be written
   if (terminal) {
     unwritten = WriteStandard(StandardStream::kOutput, "\n\n", kEndWriteSeconds, deadline);
@@ -189,13 +185,55 @@ int RunProcess(const std::vector<std::string>& arguments) {
     WriteStandard(StandardStream::kError, WriteErrorLine(unwritten), kEndWriteSeconds, deadline);
     status = std::max(status, kExitNothingDone);
   }
-  for (const std::string& note : machine.notes()) {
-    std::fprintf(stderr, "%s", ProgramLine(note).c_str());
-  }
+  return status;
+}
+
+// After the summary, on standard error: the hint for a board not found on an unmapped drive C,
+// by `deadline`.
+void WriteHint(const zonefix::ProgramState& state,
+               const zonefix::platform::Environment& environment, double deadline) {
+  using namespace zonefix;
   const std::string hint =
-      BoardNotFoundHint(*state, !environment.Get("ZONEFIX_DRIVE_C").value_or("").empty());
-  if (!hint.empty())
+      BoardNotFoundHint(state, !environment.Get("ZONEFIX_DRIVE_C").value_or("").empty());
+  if (!hint.empty()) {
     WriteStandard(StandardStream::kError, ProgramLine(hint), kEndWriteSeconds, deadline);
+  }
+}
+
+// Answers --help, --version, wrong arguments and --list-exchanges; anything else runs the
+// update (or the undo) once the checks before the screen (update/run/pre_screen_checks.h)
+// have passed and the console is open.
+int RunProcess(const std::vector<std::string>& arguments) {
+  using namespace zonefix;
+  auto state = std::make_unique<ProgramState>();
+  const CommandLine line = ParseCommandLine(arguments, state->options);
+  if (line.action != CommandLineAction::kRun) return AnswerCommandLine(line);
+
+  HostObjects objects = MakeHostObjects();
+  platform::ReadAheadFileSystem files(std::move(objects.files));
+  RunObjects run;
+  ErrorLines errors;
+  if (const std::optional<int> ended =
+          ReadOptionFiles(files, *objects.environment, *state, run, errors)) {
+    return *ended;
+  }
+  const dos::EnvironmentWithDrives environment(*objects.environment, run.drives);
+  state->options.hold_at_record = HoldAtRecord(environment.Get("ZONEFIX_HOLD_AT_RECORD"));
+  dos::DosMachine machine(files, environment, state->DataSegment);
+  machine.set_file_guard(objects.guard.get());
+  machine.set_error_stream(&errors);
+  const RunEnd refused = CheckBeforeScreen(files, objects.guard.get(), machine, environment,
+                                           state->options, run, errors);
+  if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
+  std::unique_ptr<platform::Console> console = OpenConsole(environment, run, errors);
+  if (!console) return RunEndRowOf(RunEnd::kTerminalRefused).status;
+
+  int status = RunOnConsole(*state, machine, run, *console, objects.guard.get(), errors);
+  const bool terminal = console->Traits().terminal_output;
+  const double deadline = console->StopWaitDeadline();
+  console.reset();
+  status = WriteSummary(*state, run.plan.rule, terminal, deadline, errors, status);
+  WriteHint(*state, environment, deadline);
   return status;
 }
 
