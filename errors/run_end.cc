@@ -29,6 +29,8 @@ constexpr RunEndRow kRows[] = {
      "{path} holds too many records; nothing written"},
     {RunEnd::kReadOnly, 1, "{file} IS READ-ONLY -- nothing done.",
      "{path} cannot be written; nothing written"},
+    {RunEnd::kCannotWrite, 1, "{file} CANNOT BE WRITTEN -- nothing done.",
+     "{path} cannot be written; nothing written"},
     {RunEnd::kInUse, 1, "{file} IS IN USE -- nothing done.",
      "{path} in use by another process; nothing written"},
     {RunEnd::kBackupFailed, 1, "BACKUP OF {file} FAILED -- nothing done.",

@@ -24,7 +24,8 @@ enum class RunEnd : int16_t {
   kRecordsTooShort,     // its records are too short for the fields
   kRecordsTooLong,      // its records are longer than a record can be
   kTooManyRecords,      // it holds more records than can be counted
-  kReadOnly,            // it cannot be written
+  kReadOnly,            // it cannot be written: a read-only file or file system
+  kCannotWrite,         // it cannot be written for another reason (rights, a flag)
   kInUse,               // another process has it open or locked
   kBackupFailed,        // the backup before the first write failed
   kBackupRecordLength,  // --undo: its record length is not the backup's

@@ -57,6 +57,7 @@ struct FileAccess {
   bool read_only_mount = false;  // its file system is mounted read-only
   bool write_bit = true;         // a write permission bit (or no read-only attribute) is set
   std::string reason;            // the host's text for why it does not open for writing
+  uint64_t free_bytes = UINT64_MAX;  // room left on its file system; the most when unknown
 };
 
 // Told how far a backup has got: `done` of `total` units, where each byte counts once when
@@ -68,8 +69,9 @@ class FileGuard {
   virtual ~FileGuard() = default;
 
   // Whether `host_path` is a disk file or a directory and this process may write it (or make
-  // files in it), found without writing or locking anything. A name that is not there
-  // answers as a writable file: the open that follows tells.
+  // files in it), with the room left on its file system, found without writing, locking or
+  // opening anything for writing. A name that is not there answers as a writable file: the
+  // open that follows tells.
   virtual FileAccess Access(const std::string& host_path) = 0;
   // The other processes that have `host_path` open or hold a lock on it, never this one.
   virtual HoldersAnswer Holders(const std::string& host_path) = 0;

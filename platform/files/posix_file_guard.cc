@@ -25,11 +25,18 @@ int CloneFile(int destination, int source) {
 int SyncRange(int fd, off_t at, off_t count, unsigned flags) {
   return ::sync_file_range(fd, at, count, flags);
 }
+int FileSystemOf(const char* path, struct statvfs* info) {
+  return ::statvfs(path, info);
+}
+int GetFlags(int fd, int* flags) {
+  return ::ioctl(fd, FS_IOC_GETFLAGS, flags);
+}
 
 const PosixGuardSyscalls kRealGuardSyscalls = {
-    OpenWithMode, ::close,           ::fstat,   StatPath,  ::pread,     ::pwrite, LockCall,
-    CloneFile,    ::copy_file_range, ::fsync,   SyncRange, ::fallocate, ::fchmod, ::fchown,
-    ::geteuid,    ::unlink,          ::opendir, ::readdir, ::closedir,  ::getpid, ::access,
+    OpenWithMode, ::close,   ::fstat,           StatPath,     ::pread,   ::pwrite,
+    LockCall,     CloneFile, ::copy_file_range, ::fsync,      SyncRange, ::fallocate,
+    ::fchmod,     ::fchown,  ::geteuid,         ::unlink,     ::opendir, ::readdir,
+    ::closedir,   ::getpid,  ::faccessat,       FileSystemOf, GetFlags,
 };
 
 // Most bytes one block of the copy and its check moves; kept small, as two of them are live
@@ -194,35 +201,47 @@ FileAccess PosixFileGuard::Access(const std::string& host_path) {
   FileAccess access;
   struct stat info {};
   if (sys_.stat(host_path.c_str(), &info) != 0) return access;  // the open will tell
-  if (S_ISDIR(info.st_mode)) {
-    access.directory = true;
-    if (sys_.access(host_path.c_str(), W_OK | X_OK) != 0) {
-      const int error = errno;
-      access.writable = false;
-      access.read_only_mount = error == EROFS;
-      access.reason = std::strerror(error);
-    }
-    return access;
-  }
-  if (!S_ISREG(info.st_mode)) {
+  access.directory = S_ISDIR(info.st_mode);
+  if (!access.directory && !S_ISREG(info.st_mode)) {
     access.disk_file = false;
     return access;
   }
-  access.write_bit = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
-  // Opening for writing neither truncates nor locks; closing drops no lock of ours (we hold
-  // open file description locks only, and none yet).
-  const int fd = RetryInterrupted([&] {
-    return sys_.open(host_path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
-  });
-  if (fd < 0) {
-    const int error = errno;
-    access.writable = false;
-    access.read_only_mount = error == EROFS;
-    access.reason = std::strerror(error);
-    return access;
+  if (!access.directory) access.write_bit = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+  // Each question is asked without opening anything for writing, so that a file watcher
+  // sees no close after a write that never happened.
+  struct statvfs volume {};
+  int error = 0;
+  if (sys_.statvfs(host_path.c_str(), &volume) == 0) {
+    access.read_only_mount = (volume.f_flag & ST_RDONLY) != 0;
+    const uint64_t blocks = sys_.geteuid() == 0 ? volume.f_bfree : volume.f_bavail;
+    access.free_bytes = blocks * volume.f_frsize;
   }
-  sys_.close(fd);
+  if (access.read_only_mount) {
+    error = EROFS;
+  } else if (sys_.faccessat(AT_FDCWD, host_path.c_str(), access.directory ? W_OK | X_OK : W_OK,
+                            AT_EACCESS) != 0) {
+    error = errno;
+  } else if (!access.directory && ImmutableOrAppendOnly(host_path)) {
+    error = EPERM;  // what an open for writing would answer
+  }
+  if (error != 0) {
+    access.writable = false;
+    access.reason = std::strerror(error);
+  }
   return access;
+}
+
+bool PosixFileGuard::ImmutableOrAppendOnly(const std::string& host_path) {
+  // A read-only open: the flags are asked of an open descriptor.
+  const int fd = RetryInterrupted([&] {
+    return sys_.open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+  });
+  if (fd < 0) return false;
+  int flags = 0;
+  const bool flagged =
+      sys_.get_flags(fd, &flags) == 0 && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+  sys_.close(fd);
+  return flagged;
 }
 
 HoldersAnswer PosixFileGuard::Holders(const std::string& host_path) {

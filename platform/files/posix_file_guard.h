@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -41,7 +42,9 @@ struct PosixGuardSyscalls {
   struct dirent* (*readdir)(DIR* dir);                               // readdir(3)
   int (*closedir)(DIR* dir);                                         // closedir(3)
   pid_t (*getpid)();                                                 // getpid(2)
-  int (*access)(const char* path, int mode);                         // access(2)
+  int (*faccessat)(int dir, const char* path, int mode, int flags);  // faccessat(2)
+  int (*statvfs)(const char* path, struct statvfs* info);            // statvfs(3)
+  int (*get_flags)(int fd, int* flags);                              // ioctl(2) FS_IOC_GETFLAGS
 };
 
 // The host's own system calls.
@@ -79,6 +82,9 @@ class PosixFileGuard : public FileGuard {
   // Adds the holder of a lock that conflicts with a whole-file write lock on `fd`, when the
   // scan has not named it already.
   void QueryLocks(int fd, FileId file, HoldersAnswer& answer);
+  // Whether file `host_path` carries the immutable or the append-only flag, either of which
+  // refuses an open for writing in place.
+  bool ImmutableOrAppendOnly(const std::string& host_path);
   // The program name of process `pid`; empty when it cannot be read.
   std::string ProgramOf(int pid);
   // Whether /proc/PID/fdinfo/FD shows a lock held through that descriptor.

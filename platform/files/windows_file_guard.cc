@@ -110,6 +110,67 @@ GuardResult Check(HANDLE from, HANDLE to, uint64_t size, const BackupProgress& p
   return {};
 }
 
+// The volume that holds `path`, as GetVolumeInformationW takes it; empty when unknown.
+std::wstring VolumeOf(const std::wstring& path) {
+  std::vector<wchar_t> volume(path.size() + 2);
+  if (!::GetVolumePathNameW(path.c_str(), volume.data(), static_cast<DWORD>(volume.size()))) {
+    return {};
+  }
+  return volume.data();
+}
+
+// Whether the volume of `path` is read-only (a write-protected disk, a read-only share).
+bool OnReadOnlyVolume(const std::wstring& path) {
+  const std::wstring volume = VolumeOf(path);
+  DWORD flags = 0;
+  return !volume.empty() &&
+         ::GetVolumeInformationW(volume.c_str(), nullptr, 0, nullptr, nullptr, &flags, nullptr,
+                                 0) &&
+         (flags & FILE_READ_ONLY_VOLUME) != 0;
+}
+
+// The bytes this process may still write on the volume of `path`; the most when unknown.
+uint64_t FreeBytesAt(const std::wstring& path) {
+  const std::wstring volume = VolumeOf(path);
+  ULARGE_INTEGER available{};
+  if (volume.empty() || !::GetDiskFreeSpaceExW(volume.c_str(), &available, nullptr, nullptr)) {
+    return UINT64_MAX;
+  }
+  return available.QuadPart;
+}
+
+// Whether the rights on file `path` let this process open it for writing, by an access check
+// of its security against the process's token; true when that cannot be asked (the open tells).
+bool RightsAllowWriting(const std::wstring& path) {
+  const SECURITY_INFORMATION asked =
+      OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+  DWORD needed = 0;
+  ::GetFileSecurityW(path.c_str(), asked, nullptr, 0, &needed);
+  if (needed == 0) return true;
+  std::vector<uint8_t> security(needed);
+  if (!::GetFileSecurityW(path.c_str(), asked, security.data(), needed, &needed)) return true;
+  HANDLE process = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY | TOKEN_DUPLICATE, &process)) {
+    return true;
+  }
+  HANDLE token = nullptr;
+  const bool duplicated = ::DuplicateToken(process, SecurityImpersonation, &token) != FALSE;
+  ::CloseHandle(process);
+  if (!duplicated) return true;
+  GENERIC_MAPPING mapping{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE,
+                          FILE_ALL_ACCESS};
+  DWORD wanted = GENERIC_WRITE;
+  ::MapGenericMask(&wanted, &mapping);
+  PRIVILEGE_SET privileges{};
+  DWORD privileges_size = sizeof privileges;
+  DWORD granted = 0;
+  BOOL allowed = TRUE;
+  const bool checked = ::AccessCheck(security.data(), token, wanted, &mapping, &privileges,
+                                     &privileges_size, &granted, &allowed) != FALSE;
+  ::CloseHandle(token);
+  return !checked || allowed != FALSE;
+}
+
 }  // namespace
 
 FileAccess WindowsFileGuard::Access(const std::string& host_path) {
@@ -119,26 +180,34 @@ FileAccess WindowsFileGuard::Access(const std::string& host_path) {
   if (path.empty()) return access;  // the open will tell
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return access;
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    access.directory = true;  // whether files can be made in it, the backup's creation tells
-    return access;
+  access.directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  access.free_bytes = FreeBytesAt(path);
+  if (!access.directory) {
+    // An open that asks for no access at all: a device is told from a disk file without
+    // anything opened for writing.
+    HANDLE file =
+        ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      access.disk_file = ::GetFileType(file) == FILE_TYPE_DISK;
+      ::CloseHandle(file);
+    }
+    if (!access.disk_file) return access;
+    access.write_bit = (attributes & FILE_ATTRIBUTE_READONLY) == 0;
   }
-  access.write_bit = (attributes & FILE_ATTRIBUTE_READONLY) == 0;
-  // Every kind of sharing, so that the board's own open does not count against the write.
-  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    const DWORD code = ::GetLastError();
-    // Another program's open or lock is the in-use check's to name, not a read-only file.
-    if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) return access;
+  // A read-only volume, a read-only file and the file's rights, each asked without an open for
+  // writing; a directory's rights the backup's creation tells.
+  DWORD code = ERROR_SUCCESS;
+  if (OnReadOnlyVolume(path)) {
+    access.read_only_mount = true;
+    code = ERROR_WRITE_PROTECT;
+  } else if (!access.write_bit || (!access.directory && !RightsAllowWriting(path))) {
+    code = ERROR_ACCESS_DENIED;
+  }
+  if (code != ERROR_SUCCESS) {
     access.writable = false;
-    access.read_only_mount = code == ERROR_WRITE_PROTECT;
     access.reason = TextOf(code);
-    return access;
   }
-  access.disk_file = ::GetFileType(file) == FILE_TYPE_DISK;
-  ::CloseHandle(file);
   return access;
 }
 

@@ -128,7 +128,9 @@ void RefuseIfUserFileUnusable(ProgramState& state, dos::DosMachine& dos) {
     if (access.read_only_mount) line += " (--force does not go past a read-only file system)";
     SayOnErrorStream(state,
                      line + (dry_run ? "; a real run would be refused" : "; nothing written"));
-    if (!dry_run) RefuseRun(state, RunEnd::kReadOnly);
+    // The screen's line follows the reason: READ-ONLY only for a read-only file or volume.
+    const bool read_only = access.read_only_mount || !access.write_bit;
+    if (!dry_run) RefuseRun(state, read_only ? RunEnd::kReadOnly : RunEnd::kCannotWrite);
     return;
   }
   if (access.write_bit) return;

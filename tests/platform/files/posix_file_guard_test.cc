@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -714,6 +715,80 @@ TEST(PosixFileGuardCloneTest, ClonesWhereTheFileSystemOffersIt) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), original);
   fs::remove(result.path);
   fs::remove(path);
+}
+
+// What the writability check is told by the host, and every open it makes.
+struct AccessScript {
+  bool read_only_volume = false;
+  int access_error = 0;  // faccessat's errno; 0 lets it answer
+  int flags = 0;         // the file's inode flags
+};
+AccessScript access_script;
+std::vector<int> access_opens;  // the flags of every open the check made
+
+int AccessScriptedOpen(const char* path, int flags, mode_t mode) {
+  access_opens.push_back(flags);
+  return open(path, flags, mode);
+}
+int AccessScriptedAccess(int dir, const char* path, int mode, int flags) {
+  if (access_script.access_error == 0) return faccessat(dir, path, mode, flags);
+  errno = access_script.access_error;
+  return -1;
+}
+int AccessScriptedVolume(const char* path, struct statvfs* info) {
+  const int got = statvfs(path, info);
+  if (access_script.read_only_volume) info->f_flag |= ST_RDONLY;
+  return got;
+}
+int AccessScriptedFlags(int, int* flags) {
+  *flags = access_script.flags;
+  return 0;
+}
+
+// The check answers as an open for writing would, and never opens anything for writing.
+TEST(PosixFileGuardAccessTest, AsksWithoutOpeningForWriting) {
+  struct Case {
+    const char* what;
+    AccessScript script;
+    bool writable;
+    bool read_only_mount;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"writable", {}, true, false, ""},
+      {"read-only volume", {.read_only_volume = true}, false, true, std::strerror(EROFS)},
+      {"no right", {.access_error = EACCES}, false, false, std::strerror(EACCES)},
+      {"immutable", {.access_error = EPERM}, false, false, std::strerror(EPERM)},
+      {"append-only", {.flags = FS_APPEND_FL}, false, false, std::strerror(EPERM)},
+  };
+  TempDir dir;
+  dir.WriteFile(kFile, "records");
+  PosixGuardSyscalls sys = RealPosixGuardSyscalls();
+  sys.open = AccessScriptedOpen;
+  sys.faccessat = AccessScriptedAccess;
+  sys.statvfs = AccessScriptedVolume;
+  sys.get_flags = AccessScriptedFlags;
+  PosixFileGuard guard(sys, "/proc");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    access_script = c.script;
+    access_opens.clear();
+    const FileAccess access = guard.Access(dir.Path(kFile));
+    EXPECT_TRUE(access.disk_file);
+    EXPECT_TRUE(access.write_bit);
+    EXPECT_EQ(access.writable, c.writable);
+    EXPECT_EQ(access.read_only_mount, c.read_only_mount);
+    EXPECT_EQ(access.reason, c.reason);
+    EXPECT_LT(access.free_bytes, UINT64_MAX);
+    for (const int flags : access_opens) EXPECT_EQ(flags & O_ACCMODE, O_RDONLY);
+  }
+  // A directory is asked whether files can be made in it, also without an open.
+  access_script = {.access_error = EACCES};
+  access_opens.clear();
+  const FileAccess folder = guard.Access(dir.path());
+  EXPECT_TRUE(folder.directory);
+  EXPECT_FALSE(folder.writable);
+  EXPECT_TRUE(access_opens.empty());
 }
 
 TEST(PosixFileGuardSyncTest, FailureCarriesTheHostText) {

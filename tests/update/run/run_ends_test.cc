@@ -153,6 +153,13 @@ std::map<RunEnd, BoardCase> BoardCases() {
                               },
                               1, "ALLUSERS.DAT IS READ-ONLY -- nothing done.",
                               "zonefix: " + path + " cannot be written; nothing written"};
+  cases[RunEnd::kCannotWrite] = {[&](Board& b) {
+                                   users("Y")(b);
+                                   b.guard.access_answer.writable = false;
+                                   b.guard.access_answer.reason = "Too many open files";
+                                 },
+                                 1, "ALLUSERS.DAT CANNOT BE WRITTEN -- nothing done.",
+                                 "zonefix: " + path + " cannot be written; nothing written"};
   cases[RunEnd::kInUse] = {[&](Board& b) {
                              users("Y")(b);
                              b.guard.holders_answer.holders = {{42, "boardemu"}};

@@ -123,27 +123,39 @@ TEST(GuardedRunTest, AFileThatCannotBeWrittenIsRefusedBeforeThePrompt) {
     bool force;
     bool dry_run;
     int status;
-    const char* said;  // after "zonefix: C:\WC30\DATA\ALLUSERS.DAT (HOST)"
+    const char* said;    // after "zonefix: C:\WC30\DATA\ALLUSERS.DAT (HOST)"
+    const char* screen;  // the refusal's line on the screen, when refused
   };
+  constexpr const char* kReadOnly = "ALLUSERS.DAT IS READ-ONLY -- nothing done.";
+  constexpr const char* kCannotWrite = "ALLUSERS.DAT CANNOT BE WRITTEN -- nothing done.";
   const Case cases[] = {
       {"read-only mount", false, true, true, "Read-only file system", false, false, 1,
        " cannot be written: Read-only file system (--force does not go past a read-only file "
-       "system); nothing written"},
+       "system); nothing written",
+       kReadOnly},
       {"read-only mount, forced", false, true, true, "Read-only file system", true, false, 1,
        " cannot be written: Read-only file system (--force does not go past a read-only file "
-       "system); nothing written"},
+       "system); nothing written",
+       kReadOnly},
       {"no permission", false, false, false, "Permission denied", true, false, 1,
-       " cannot be written: Permission denied; nothing written"},
+       " cannot be written: Permission denied; nothing written", kReadOnly},
       {"no permission, dry run", false, false, false, "Permission denied", false, true, 0,
-       " cannot be written: Permission denied; a real run would be refused"},
+       " cannot be written: Permission denied; a real run would be refused", ""},
+      // A write bit is set, but this process has no right to write, or a flag forbids it.
+      {"another's file", false, false, true, "Permission denied", false, false, 1,
+       " cannot be written: Permission denied; nothing written", kCannotWrite},
+      {"immutable", false, false, true, "Operation not permitted", true, false, 1,
+       " cannot be written: Operation not permitted; nothing written", kCannotWrite},
       {"no write bit", true, false, false, "", false, false, 1,
        " has no write permission set; make it writable, or give --force to write it all the "
-       "same; nothing written"},
+       "same; nothing written",
+       kReadOnly},
       {"no write bit, forced", true, false, false, "", true, false, 0,
        " has no write permission set; --force given: going on past the missing permission, as "
-       "this process may write the file all the same"},
+       "this process may write the file all the same",
+       ""},
       {"no write bit, dry run", true, false, false, "", false, true, 0,
-       " has no write permission set; a real run would be refused without --force"},
+       " has no write permission set; a real run would be refused without --force", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -160,7 +172,9 @@ TEST(GuardedRunTest, AFileThatCannotBeWrittenIsRefusedBeforeThePrompt) {
     EXPECT_EQ(run.errors.writes[0],
               "zonefix: C:\\WC30\\DATA\\ALLUSERS.DAT (" + host + ")" + c.said + "\n");
     if (c.status == 1) {
-      EXPECT_NE(run.Row(13).find("ALLUSERS.DAT IS READ-ONLY -- nothing done."), std::string::npos);
+      EXPECT_NE(run.Row(13).find(c.screen), std::string::npos) << run.Row(13);
+      EXPECT_EQ(run.Row(13).find(c.screen == kReadOnly ? kCannotWrite : kReadOnly),
+                std::string::npos);
       // Refused before the in-use check and the prompt: nothing locked, copied or written.
       EXPECT_EQ(run.guard.calls, std::vector<std::string>{"Access"});
       EXPECT_FALSE(run.Wrote());
