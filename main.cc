@@ -164,27 +164,34 @@ int RunProcess(const std::vector<std::string>& arguments) {
   // screen, on standard error after snapshots, which keep standard output to themselves.
   // After a terminal's screen, which leaves the cursor at the start of its last row, the
   // lines go below it. The run's held lines, the DOS layer's notes and the hint go to
-  // standard error. A summary that cannot be written is reported there and fails the run.
+  // standard error. A summary that standard output cannot take (a terminal gone away) goes to
+  // standard error, with the write error named there.
   const bool terminal = console->Traits().terminal_output;
   console.reset();
   state->host = nullptr;
-  const std::string summary = ProgramLine(RunSummary(*state));
-  std::string unwritten;  // why the summary line could not be written
+  std::string summary;
+  for (const std::string& line : RunSummaryLines(*state)) summary += ProgramLine(line);
+  std::string unwritten;  // why the summary could not be written where it belongs
   if (terminal) {
     unwritten = WriteStandard(StandardStream::kOutput, "\n\n", kEndWriteSeconds);
     errors.Release();
     const std::string failed = WriteStandard(StandardStream::kOutput, summary, kEndWriteSeconds);
-    if (!failed.empty()) unwritten = failed;
+    if (!failed.empty()) {
+      unwritten = failed;
+      WriteStandard(StandardStream::kError, summary, kEndWriteSeconds);
+    }
   } else {
     errors.Release();
     unwritten = WriteStandard(StandardStream::kError, summary, kEndWriteSeconds);
   }
   if (!unwritten.empty()) {
     WriteStandard(StandardStream::kError, WriteErrorLine(unwritten), kEndWriteSeconds);
-    status = std::max(status, kExitNothingDone);
+    // Status 1 says that nothing was written: a lost summary never hides a run that wrote.
+    const bool wrote = !state->options.dry_run && state->RecordsFixed > 0;
+    if (!wrote) status = std::max(status, kExitNothingDone);
   }
   for (const std::string& note : machine.notes()) {
-    std::fprintf(stderr, "%s", ProgramLine(note).c_str());
+    WriteStandard(StandardStream::kError, ProgramLine(note), kEndWriteSeconds);
   }
   const std::string hint =
       BoardNotFoundHint(*state, !environment.Get("ZONEFIX_DRIVE_C").value_or("").empty());

@@ -35,8 +35,10 @@ done
 run_copy plain
 [[ $status == 0 ]] || fail "rerun: status $status"
 [[ $(backups "$work/plain/WC30/DATA" | wc -l) == 1 ]] || fail "rerun: made a backup"
-[[ $(tail -n 1 "$work/plain.err") == "zonefix: 37 records read, 0 rewritten in C:\WC30\DATA\ALLUSERS.DAT; 2 numbers in other forms left alone, see --report; no backup made: nothing was rewritten" ]] ||
-  fail "rerun: summary $(tail -n 1 "$work/plain.err")"
+[[ $(tail -n 3 "$work/plain.err") == "zonefix: 37 records read, 0 rewritten in C:\WC30\DATA\ALLUSERS.DAT
+zonefix: 2 numbers in other forms left alone, see --report
+zonefix: no backup made: nothing was rewritten" ]] ||
+  fail "rerun: summary $(tail -n 3 "$work/plain.err")"
 
 # Taken names are passed over: every name of the next seconds exists already in --backup-dir.
 sample_copy taken
@@ -130,7 +132,7 @@ cmp -s "$planned_users" "$expected" && fail "plan: the made-up plan moved as the
 backup=$(backups "$work/planned/WC30/DATA")
 "$zonefix" --list-exchanges --plan "$work/part.plan" | cmp -s - "$backup.plan" ||
   fail "plan: $backup.plan does not hold the plan"
-grep -qF "; the file as it was is in $backup" "$work/planned.err" ||
+grep -qxF "zonefix: the file as it was is in $backup" "$work/planned.err" ||
   fail "plan: the summary does not name the backup: $(tail -1 "$work/planned.err")"
 cp "$planned_users" "$work/planned.after"
 run_copy planned --undo "$backup"

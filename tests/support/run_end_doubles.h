@@ -9,8 +9,16 @@
 #include "state/program_state.h"
 #include "support/fake_keyboard.h"
 #include "support/user_file_builder.h"
+#include "update/command_line/run_summary.h"
 
 namespace zonefix::testing {
+
+// The run's summary lines, one after another with a line end between two.
+inline std::string SummaryLines(const ProgramState& state) {
+  std::string text;
+  for (const std::string& line : RunSummaryLines(state)) text += (text.empty() ? "" : "\n") + line;
+  return text;
+}
 
 // Three users: the first and the third move.
 inline std::string ThreeUsers() {

@@ -1,5 +1,7 @@
 #include "update/command_line/run_summary.h"
 
+#include <utility>
+
 #include "errors/program_end.h"
 #include "update/command_line/report.h"
 
@@ -26,48 +28,45 @@ std::string Counts(const ProgramState& state) {
          (state.options.dry_run ? " to rewrite" : " rewritten");
 }
 
-// What the run did with the phones in other forms, as in "; 12 numbers in other forms left
-// alone, see --report"; empty when it listed none. The positional rule leaves the other forms
-// alone and moves some phones by position only; the any-form rule moves the other forms and
-// leaves alone the phones that move by position only.
-std::string OtherFormsPart(const ProgramState& state) {
-  const std::string moved = std::to_string(state.OtherFormsMoved);
-  const std::string left_alone = std::to_string(state.OtherFormsLeftAlone);
-  std::string part;
-  if (state.options.any_form) {
-    if (state.OtherFormsMoved != 0) part = moved + " numbers in other forms moved";
-    if (state.OtherFormsLeftAlone != 0) {
-      part += part.empty() ? left_alone + " numbers in other forms left alone"
-                           : ", " + left_alone + " left alone";
-    }
-  } else {
-    if (state.OtherFormsLeftAlone != 0) part = left_alone + " numbers in other forms left alone";
-    if (state.OtherFormsMoved != 0) {
-      part += part.empty() ? moved + " numbers moved by position only"
-                           : ", " + moved + " moved by position only";
-    }
+// What the run did with the phones in other forms, a line for each count that is not 0, as in
+// "12 numbers in other forms left alone, see --report". The positional rule leaves the other
+// forms alone and moves some phones by position only; the any-form rule moves the other forms
+// and leaves alone the phones that move by position only.
+std::vector<std::string> OtherFormsLines(const ProgramState& state) {
+  const std::pair<int32_t, const char*> counts[] = {
+      {state.options.any_form ? state.OtherFormsMoved : state.OtherFormsLeftAlone,
+       state.options.any_form ? " numbers in other forms moved"
+                              : " numbers in other forms left alone"},
+      {state.options.any_form ? state.OtherFormsLeftAlone : state.OtherFormsMoved,
+       state.options.any_form ? " numbers in other forms left alone"
+                              : " numbers moved by position only"},
+  };
+  std::vector<std::string> lines;
+  for (const auto& [count, what] : counts) {
+    if (count != 0) lines.push_back(std::to_string(count) + what + ", see --report");
   }
-  return part.empty() ? part : "; " + part + ", see --report";
+  return lines;
 }
 
 }  // namespace
 
-std::string RunSummary(const ProgramState& state) {
+std::vector<std::string> RunSummaryLines(const ProgramState& state) {
   RunEndValues values;
   values.path = Utf8FromCp437(state.UserFilePath);
   values.error = std::to_string(state.ServiceError);
   values.fault = std::to_string(state.FaultNumber);
   values.signal = std::to_string(state.ExitStatus - kExitSignalBase);
   values.counts = Counts(state);
-  std::string line = FillIn(RunEndRowOf(EndOf(state)).summary, values) + OtherFormsPart(state);
+  std::vector<std::string> lines = {FillIn(RunEndRowOf(EndOf(state)).summary, values)};
+  for (std::string& line : OtherFormsLines(state)) lines.push_back(std::move(line));
   // The backup is what the operator gives --undo, also after a run that failed on the way.
-  if (!state.BackupPath.empty()) line += "; the file as it was is in " + state.BackupPath;
+  if (!state.BackupPath.empty()) lines.push_back("the file as it was is in " + state.BackupPath);
   // A run that would have made one but wrote nothing says why there is none; the endings that
   // say "nothing written" need not.
   if (state.BackupDue == TRUE && GivesCounts(EndOf(state))) {
-    line += "; no backup made: nothing was rewritten";
+    lines.push_back("no backup made: nothing was rewritten");
   }
-  return line;
+  return lines;
 }
 
 std::string BoardNotFoundHint(const ProgramState& state, bool drive_c_mapped) {

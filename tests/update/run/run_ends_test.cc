@@ -36,8 +36,6 @@ using testing::ThreeUsers;
 using testing::UserFileBuilder;
 
 constexpr const char* kPath = "C:\\WC30\\DATA\\ALLUSERS.DAT";
-// What the summary of a run that was to make a backup, but rewrote nothing, ends with.
-constexpr const char* kNoBackup = "; no backup made: nothing was rewritten";
 
 // A whole board with a scripted guard, standard error kept, and whatever doubles a case adds.
 struct Board {
@@ -105,7 +103,7 @@ std::map<RunEnd, BoardCase> BoardCases() {
                                 b.UndoFrom(backup);
                               },
                               0, "Telephone Area Codes Restored",
-                              "zonefix: 3 records read, 0 rewritten in " + path + kNoBackup};
+                              "zonefix: 3 records read, 0 rewritten in " + path};
   cases[RunEnd::kDryRun] = {[&](Board& b) {
                               users("Y")(b);
                               b.board.state().options.dry_run = true;
@@ -287,12 +285,11 @@ TEST(RunEndTableTest, EveryWayARunEndsShowsItsLinesAndStatus) {
       if (!c.screen.empty()) {
         EXPECT_TRUE(b.Shows(c.screen)) << c.screen;
       }
-      // The summary line as written, without its line end and the backup's name.
-      std::string summary = ProgramLine(RunSummary(b.board.state()));
+      // The summary's first line as written, without its line end, within 80 columns.
+      std::string summary = ProgramLine(RunSummaryLines(b.board.state()).front());
       summary.pop_back();
-      summary = summary.substr(0, summary.find("; the file as it was is in "));
       EXPECT_EQ(summary, c.summary);
-      EXPECT_LE(summary.substr(0, summary.find(kNoBackup)).size(), 80u);
+      EXPECT_LE(summary.size(), 80u);
       // Nothing done means nothing written and no backup kept.
       if (c.status == 1) {
         EXPECT_EQ(b.board.dos.fs.Count(HostCall::kWrite), 0);

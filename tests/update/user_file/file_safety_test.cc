@@ -16,6 +16,7 @@
 #include "support/board_fixture.h"
 #include "support/fake_file_guard.h"
 #include "support/recording_output.h"
+#include "support/run_end_doubles.h"
 #include "support/user_file_builder.h"
 #include "update/command_line/run_summary.h"
 
@@ -25,6 +26,7 @@ namespace {
 using platform::HoldKind;
 using testing::BoardFixture;
 using testing::HostCall;
+using testing::SummaryLines;
 using testing::UserFileBuilder;
 
 // Two users, the first of whom moves.
@@ -263,7 +265,7 @@ TEST(GuardedRunTest, TheBackupIsMadeJustBeforeTheFirstWrite) {
   EXPECT_EQ(writes_before_backup, 0);
   EXPECT_EQ(run.board.state().RecordsFixed, 1);
   EXPECT_EQ(run.board.state().BackupDue, FALSE);
-  EXPECT_NE(RunSummary(run.board.state()).find("; the file as it was is in "), std::string::npos);
+  EXPECT_NE(SummaryLines(run.board.state()).find("\nthe file as it was is in "), std::string::npos);
 }
 
 TEST(GuardedRunTest, ARunThatWritesNothingMakesNoBackupAndSaysSo) {
@@ -276,8 +278,8 @@ TEST(GuardedRunTest, ARunThatWritesNothingMakesNoBackupAndSaysSo) {
   EXPECT_EQ(run.board.Users(), users.Bytes());
   EXPECT_EQ(run.guard.calls, (std::vector<std::string>{"Access", "Holders", "LockWhole", "Sync"}));
   EXPECT_EQ(run.board.state().BackupPath, "");
-  EXPECT_EQ(RunSummary(run.board.state()),
-            "2 records read, 0 rewritten in C:\\WC30\\DATA\\ALLUSERS.DAT; no backup made: "
+  EXPECT_EQ(SummaryLines(run.board.state()),
+            "2 records read, 0 rewritten in C:\\WC30\\DATA\\ALLUSERS.DAT\nno backup made: "
             "nothing was rewritten");
   EXPECT_EQ(run.errors.All(), "");
 }
@@ -326,7 +328,7 @@ TEST(GuardedRunTest, FailedBackupEndsWithNothingWritten) {
             "zonefix: cannot back up ALLUSERS.DAT: cannot write the backup: No space left on "
             "device; nothing written\n");
   // The summary names the failed backup, and no backup to undo with.
-  EXPECT_EQ(RunSummary(run.board.state()),
+  EXPECT_EQ(SummaryLines(run.board.state()),
             "backup of C:\\WC30\\DATA\\ALLUSERS.DAT failed; nothing written");
 }
 
