@@ -53,6 +53,11 @@ GuardResult Failed(const std::string& what, int error) {
   return GuardResult{what + ": " + std::strerror(error), error};
 }
 
+// The result of a backup given up at a stop request.
+GuardResult Stopped() {
+  return {"stopped at the operator's request", EINTR};
+}
+
 // Whether `text` is a process id as /proc names its directories.
 bool IsPid(const char* text) {
   if (*text == '\0') return false;
@@ -477,6 +482,7 @@ GuardResult PosixFileGuard::CopyChecked(int from, int to, int back, uint64_t siz
   uint64_t reported = 0;
   uint64_t flushed = 0;
   for (uint64_t done = 0; done < size;) {
+    if (StopAsked()) return Stopped();
     const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(block, size - done));
     GuardResult result;
     if (now == CopyWay::kCopyRange) {
@@ -511,6 +517,7 @@ GuardResult PosixFileGuard::CopyThenCheck(int from, int to, const std::string& p
   uint64_t flushed = 0;
   uint64_t reported = 0;
   for (uint64_t done = 0; done < size;) {
+    if (StopAsked()) return Stopped();
     const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(block, size - done));
     GuardResult result = WriteBlock(from, to, done, want, buffers.original);
     if (!result.ok()) return result;
@@ -529,6 +536,10 @@ GuardResult PosixFileGuard::CopyThenCheck(int from, int to, const std::string& p
   GuardResult result;
   reported = 0;
   for (uint64_t done = 0; done < size && result.ok();) {
+    if (StopAsked()) {
+      result = Stopped();
+      break;
+    }
     const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(block, size - done));
     result = CompareBlock(from, back, done, want, size, buffers, wrong);
     done += want;
@@ -593,6 +604,8 @@ PosixFileGuard::Attempt PosixFileGuard::TryBackup(int from, const struct stat& i
       sys_.close(back);
     }
   }
+  // A stop that came during the last block is taken before the long flush to disk.
+  if (result.ok() && StopAsked()) result = Stopped();
   if (result.ok() && RetryInterrupted([&] { return sys_.fsync(to); }) != 0) {
     result = Failed("the backup cannot be flushed to disk", errno);
   }
@@ -648,9 +661,12 @@ BackupResult PosixFileGuard::MakeBackup(const std::string& host_path, const std:
   }
   if (!result.ok()) {
     const char* what = made.created ? " could not be made: " : " cannot be created: ";
-    return BackupFailure("the backup " + made.path + what + result.message, result.error);
+    BackupResult failed =
+        BackupFailure("the backup " + made.path + what + result.message, result.error);
+    failed.stopped = StopAsked();
+    return failed;
   }
-  return {made.path, "", 0, note};
+  return {made.path, "", 0, note, false};
 }
 
 }  // namespace zonefix::platform

@@ -71,17 +71,21 @@ int64_t ReadAt(HANDLE file, uint8_t* data, DWORD count, uint64_t at) {
 struct CopyProgress {
   const BackupProgress* progress;
   uint64_t size;
+  const std::function<bool()>* stop_asked;  // whether the copy is to stop now
 };
 
+// Tells the progress of CopyFileExW's copy, and cancels it (which removes the copy) at a stop.
 DWORD CALLBACK OnCopied(LARGE_INTEGER, LARGE_INTEGER done, LARGE_INTEGER, LARGE_INTEGER, DWORD,
                         DWORD, HANDLE, HANDLE, LPVOID data) {
   const auto* copy = static_cast<const CopyProgress*>(data);
+  if ((*copy->stop_asked)()) return PROGRESS_CANCEL;
   if (*copy->progress) (*copy->progress)(static_cast<uint64_t>(done.QuadPart), 2 * copy->size);
   return PROGRESS_CONTINUE;
 }
 
-// Reads the file and its copy again and compares them byte for byte.
-GuardResult Check(HANDLE from, HANDLE to, uint64_t size, const BackupProgress& progress) {
+// Reads the file and its copy again and compares them byte for byte; gives up at a stop.
+GuardResult Check(HANDLE from, HANDLE to, uint64_t size, const BackupProgress& progress,
+                  const std::function<bool()>& stop_asked) {
   LARGE_INTEGER copied{};
   if (!::GetFileSizeEx(to, &copied))
     return Failed("the backup cannot be examined", ::GetLastError());
@@ -93,6 +97,7 @@ GuardResult Check(HANDLE from, HANDLE to, uint64_t size, const BackupProgress& p
   std::vector<uint8_t> original(kBufferSize);
   std::vector<uint8_t> copy(kBufferSize);
   for (uint64_t done = 0; done < size;) {
+    if (stop_asked()) return {"stopped at the operator's request", ERROR_CANCELLED};
     const DWORD want = static_cast<DWORD>(std::min<uint64_t>(kBufferSize, size - done));
     const int64_t got = ReadAt(from, original.data(), want, done);
     if (got < 0) return Failed("the file cannot be read", ::GetLastError());
@@ -211,11 +216,22 @@ FileAccess WindowsFileGuard::Access(const std::string& host_path) {
   return access;
 }
 
-HoldersAnswer WindowsFileGuard::Holders(const std::string&) {
-  return {false,
-          "Windows does not list the processes that have a file open; a lock held by one is "
-          "still found when the file is locked",
-          {}};
+HoldersAnswer WindowsFileGuard::Holders(const std::string& host_path) {
+  // Windows does not list who has a file open, but an open that shares nothing fails with a
+  // sharing violation exactly while another program has it open.
+  uint32_t error = 0;
+  const std::wstring path = WindowsLongPath(host_path, error);
+  if (path.empty()) return {false, host_path + " cannot be examined: " + TextOf(error), {}};
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(file);
+    return {};
+  }
+  const DWORD code = ::GetLastError();
+  if (code == ERROR_SHARING_VIOLATION) {
+    return {true, "", {{-1, "another program", HoldKind::kOpen}}};
+  }
+  return {false, "an open of " + host_path + " that shares nothing failed: " + TextOf(code), {}};
 }
 
 GuardResult WindowsFileGuard::LockWhole(int fd) {
@@ -310,7 +326,8 @@ BackupResult WindowsFileGuard::MakeBackup(const std::string& host_path,
 
   // COPY_FILE_FAIL_IF_EXISTS refuses every name that is taken, so nothing is overwritten.
   if (progress) progress(0, 2 * bytes);
-  CopyProgress told{&progress, bytes};
+  const std::function<bool()> stop_asked = [this] { return StopAsked(); };
+  CopyProgress told{&progress, bytes, &stop_asked};
   std::string path;
   std::wstring target;
   DWORD code = ERROR_FILE_EXISTS;
@@ -329,8 +346,10 @@ BackupResult WindowsFileGuard::MakeBackup(const std::string& host_path,
   }
   if (code != ERROR_SUCCESS) {
     ::CloseHandle(from);
-    return BackupFailure("the backup " + path + " cannot be created: " + TextOf(code),
-                         static_cast<int>(code));
+    BackupResult failed = BackupFailure(
+        "the backup " + path + " cannot be created: " + TextOf(code), static_cast<int>(code));
+    failed.stopped = StopAsked();
+    return failed;
   }
   if (progress) progress(bytes, 2 * bytes);
 
@@ -341,7 +360,7 @@ BackupResult WindowsFileGuard::MakeBackup(const std::string& host_path,
   if (to == INVALID_HANDLE_VALUE) {
     result = Failed("the backup cannot be opened again", ::GetLastError());
   } else {
-    result = Check(from, to, bytes, progress);
+    result = Check(from, to, bytes, progress, stop_asked);
     if (result.ok() && !::FlushFileBuffers(to)) {
       result = Failed("the backup cannot be flushed to disk", ::GetLastError());
     }
@@ -353,10 +372,12 @@ BackupResult WindowsFileGuard::MakeBackup(const std::string& host_path,
   // NTFS journals the new name itself; a directory needs no flush of its own here.
   if (!result.ok()) {
     ::DeleteFileW(target.c_str());
-    return BackupFailure("the backup " + path + " could not be made: " + result.message,
-                         result.error);
+    BackupResult failed =
+        BackupFailure("the backup " + path + " could not be made: " + result.message, result.error);
+    failed.stopped = StopAsked();
+    return failed;
   }
-  return {path, "", 0, ""};
+  return {path, "", 0, "", false};
 }
 
 }  // namespace zonefix::platform

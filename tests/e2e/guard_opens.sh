@@ -8,14 +8,15 @@ need strace
 trap 'rm -rf "$scratch"' EXIT
 
 # Runs zonefix on copy $1 under strace with the keys $2 and the remaining arguments; the
-# status in $status, the log in $work/$1.log.
+# status in $status, the log in $work/$1.log. (A sanitizer build's leak check cannot run under
+# a tracer.)
 traced_run() {
   local copy=$1 keys=$2
   shift 2
   sample_copy "$copy"
   status=0
   (cd "$work/$copy/WC30" && printf '%s' "$keys" |
-    ZONEFIX_DRIVE_C="$work/$copy" strace -f -qq -e trace=open,openat,openat2,creat \
+    ZONEFIX_DRIVE_C="$work/$copy" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -qq -e trace=open,openat,openat2,creat \
       -o "$work/$copy.log" "$zonefix" "$@" >"$work/$copy.out" 2>"$work/$copy.err") ||
     status=$?
 }

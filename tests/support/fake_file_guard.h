@@ -31,7 +31,8 @@ class FakeFileGuard : public platform::FileGuard {
   platform::HostFileSystem* files = nullptr;
   int syncs_ok_first = 0;    // Sync calls that succeed before sync_answer is given
   uint64_t backup_size = 0;  // bytes the backup pretends to copy, told to the progress callback
-  std::function<void()> on_backup;  // called as each MakeBackup starts, when set
+  std::function<void()> on_backup;   // called as each MakeBackup starts, when set
+  std::function<void()> on_holders;  // called as each Holders call starts, when set
 
   // Calls, in order of arrival within each kind.
   std::vector<std::string> access_calls;
@@ -57,6 +58,7 @@ class FakeFileGuard : public platform::FileGuard {
   platform::HoldersAnswer Holders(const std::string& host_path) override {
     calls.push_back("Holders");
     holders_calls.push_back(host_path);
+    if (on_holders) on_holders();
     return holders_answer;
   }
   platform::GuardResult LockWhole(int fd) override {
@@ -70,10 +72,10 @@ class FakeFileGuard : public platform::FileGuard {
     calls.push_back("MakeBackup");
     backup_calls.push_back({host_path, backup_dir, now});
     if (on_backup) on_backup();
-    if (progress) {
-      progress(0, 2 * backup_size);
-      progress(2 * backup_size, 2 * backup_size);
-    }
+    if (progress) progress(0, 2 * backup_size);
+    // A stop asked for by then ends the backup as a real guard's copy loop ends it.
+    if (StopAsked()) return {"", "stopped", 4, "", true};
+    if (progress) progress(2 * backup_size, 2 * backup_size);
     platform::BackupResult result = backup_answer;
     if (result.ok() && result.path.empty()) result.path = host_path + ".bak";
     return result;

@@ -90,6 +90,8 @@ void RunSequence(ProgramState& state, dos::DosMachine& dos, const RunObjects& ru
     PauseSeconds(state, 3);
     EndRun(state, end);
   }
+  // A board that came online while the prompt waited is refused before anything is written.
+  RefuseIfUserFileInUse(state, dos, InUseCheck::kAfterAnswer);
 
   ShowWorkingScreen(state);
   if (run.undo != nullptr) {

@@ -16,11 +16,16 @@ void SayOnErrorStream(ProgramState& state, const std::string& line);
 // The last part of UserFilePath, "ALLUSERS.DAT", as messages name the file.
 std::string UserFileName(const ProgramState& state);
 
+// When the in-use check is made: before the prompt, or again once the operator has answered,
+// just before the file is opened and locked for the first write.
+enum class InUseCheck { kBeforePrompt, kAfterAnswer };
+
 // Refuses the run, nothing written, when another process has UserFilePath open or locked:
 // the refusal on the screen and each holder on standard error. --force goes on past a
 // process that has the file open (saying so), never past a lock unless the run writes
-// nothing. Where the host cannot tell, says so once and goes on.
-void RefuseIfUserFileInUse(ProgramState& state, dos::DosMachine& dos);
+// nothing. Where the host cannot tell, the check after the answer of a run that goes on to
+// write says so and goes on.
+void RefuseIfUserFileInUse(ProgramState& state, dos::DosMachine& dos, InUseCheck when);
 
 // Refuses the run, nothing written, when UserFilePath is a device, pipe or socket, or (not in
 // a dry run) when it cannot be written or has no write permission set, naming on standard
@@ -49,7 +54,9 @@ void PrepareBackup(ProgramState& state);
 // to a new backup, showing progress for a large file, writes the plan in force beside it
 // (BackupPlanPath, never overwriting, kept like the user file and flushed to disk with its
 // directory) and keeps the backup's host path in BackupPath. A backup or plan file that fails
-// ends the run with nothing written and neither file left behind.
+// ends the run with nothing written and neither file left behind; a stop signal during the
+// copy ends it between two blocks, removes the copy, says so on the screen and ends the run
+// (StopSignalled).
 void BackUpUserFile(ProgramState& state, dos::DosMachine& dos);
 
 }  // namespace zonefix

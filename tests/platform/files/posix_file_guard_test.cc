@@ -375,6 +375,7 @@ class PosixFileGuardBackupTest : public ::testing::Test {
   // One backup of the user file through the scripted calls, copying `step` bytes at a time.
   BackupResult Backup(const std::string& backup_dir = "", std::size_t step = 4096) {
     PosixFileGuard guard(ScriptedSyscalls(), "/proc", step);
+    guard.set_stop_check(stop);
     return guard.MakeBackup(dir.Path(kFile), backup_dir, kNow, [&](uint64_t done, uint64_t total) {
       reports.emplace_back(done, total);
     });
@@ -383,6 +384,7 @@ class PosixFileGuardBackupTest : public ::testing::Test {
   TempDir dir;
   const std::string original = PatternBytes(70000);
   std::vector<std::pair<uint64_t, uint64_t>> reports;  // progress as told
+  StopCheck stop;                                      // asked between two blocks
 };
 
 TEST_F(PosixFileGuardBackupTest, CopyIsByteIdenticalWhicheverWayItIsMade) {
@@ -475,6 +477,44 @@ TEST_F(PosixFileGuardBackupTest, AFailedCopyLeavesNothingBehind) {
     EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{kFile});
     EXPECT_EQ(dir.ReadFile(kFile), original);
   }
+}
+
+// A stop at any moment of the copy or of its check ends the backup at the next block, with no
+// copy left behind; each way of copying is stopped at every block until one runs to its end.
+TEST_F(PosixFileGuardBackupTest, AStopAtAnyBlockEndsTheBackupAndLeavesNothingBehind) {
+  struct Case {
+    const char* way;
+    Script script;
+  };
+  const Case cases[] = {
+      {"copy_file_range", {}},
+      {"read and write", {.copy_range_error = ENOSYS}},
+      // The fast copy reads back wrong: made again the plain way, checked once all is written.
+      {"made again",
+       {.clone_error = 0, .emulate_clone = true, .wrong_from = -10, .wrong_count = 5}},
+  };
+  for (const Case& c : cases) {
+    int stopped_at = 1;
+    for (;; ++stopped_at) {
+      SCOPED_TRACE(std::string(c.way) + ", stopped at check " + std::to_string(stopped_at));
+      script = c.script;
+      int checks = 0;
+      stop = [&checks, stopped_at] { return ++checks >= stopped_at; };
+      const BackupResult result = Backup();
+      if (result.ok()) {
+        EXPECT_FALSE(result.stopped);
+        fs::remove(result.path);
+        break;
+      }
+      EXPECT_TRUE(result.stopped) << result.message;
+      EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{kFile});
+      EXPECT_EQ(dir.ReadFile(kFile), original);
+      ASSERT_LT(stopped_at, 100) << "the stop check is asked without end";
+    }
+    // 70000 bytes in blocks of 4096: a stop was taken at each of the copy's and check's blocks.
+    EXPECT_GT(stopped_at, 18) << c.way;
+  }
+  stop = {};
 }
 
 TEST_F(PosixFileGuardBackupTest, ADirectoryWithoutRoomForANameGivesTheReason) {

@@ -84,8 +84,10 @@ TEST_P(InUseTest, RefusesOrGoesOnAsForceAllows) {
   const std::string held = c.how == HoldKind::kLock ? "locked by" : "open in";
   EXPECT_EQ(run.errors.writes.at(0),
             "zonefix: ALLUSERS.DAT is " + held + " boardemu (pid 4242); " + c.advice + "\n");
-  EXPECT_EQ(run.guard.holders_calls.size(), 1u);
+  // Asked before the prompt and, when the run goes on, once more after the answer.
+  EXPECT_EQ(run.guard.holders_calls.size(), c.refused ? 1u : 2u);
   EXPECT_NE(run.guard.holders_calls[0].find("WC30/DATA/ALLUSERS.DAT"), std::string::npos);
+  EXPECT_EQ(run.errors.All().find("boardemu", run.errors.writes.at(0).size()), std::string::npos);
   if (c.refused) {
     EXPECT_EQ(status, 1);
     EXPECT_NE(run.Row(13).find("ALLUSERS.DAT IS IN USE -- nothing done."), std::string::npos);
@@ -215,13 +217,40 @@ TEST(GuardedRunTest, CannotTellIsSaidOnceAndTheRunGoesOn) {
             "zonefix: cannot tell whether another program has ALLUSERS.DAT open (no process "
             "table at /proc); going on\n");
   EXPECT_EQ(run.errors.All().find("cannot tell", 20), std::string::npos);
+  // Only a run that goes on to write is told: not a cancel, nor a dry run.
+  for (const bool dry_run : {false, true}) {
+    GuardedBoard quiet;
+    quiet.guard.holders_answer = run.guard.holders_answer;
+    quiet.board.state().options.dry_run = dry_run;
+    if (!dry_run) quiet.board.console.keyboard.script.front().key.character = 'n';
+    quiet.board.Run();
+    EXPECT_EQ(quiet.errors.All(), "") << (dry_run ? "dry run" : "cancel");
+  }
+}
+
+// A board that opens the file while the prompt waits is refused after the answer, before
+// anything is locked, copied or written.
+TEST(GuardedRunTest, AHolderThatCameWhileThePromptWaitedIsRefusedAfterTheAnswer) {
+  GuardedBoard run;
+  run.guard.on_holders = [&run] {
+    if (run.guard.holders_calls.size() == 2)
+      run.guard.holders_answer.holders = {{4242, "boardemu"}};
+  };
+  EXPECT_EQ(run.board.Run(), 1);
+  EXPECT_EQ(run.guard.calls, (std::vector<std::string>{"Access", "Holders", "Holders"}));
+  EXPECT_FALSE(run.Wrote());
+  EXPECT_EQ(run.board.Users(), TwoUsers());
+  EXPECT_NE(run.Row(13).find("ALLUSERS.DAT IS IN USE -- nothing done."), std::string::npos);
+  EXPECT_EQ(run.errors.All(),
+            "zonefix: ALLUSERS.DAT is open in boardemu (pid 4242); stop the board first, or give "
+            "--force\n");
 }
 
 TEST(GuardedRunTest, UpdateLocksBacksUpThenWritesThenCommits) {
   GuardedBoard run;
   run.board.state().options.backup_dir = "/elsewhere";
   EXPECT_EQ(run.board.Run(), 0);
-  EXPECT_EQ(run.guard.calls, (std::vector<std::string>{"Access", "Holders", "LockWhole",
+  EXPECT_EQ(run.guard.calls, (std::vector<std::string>{"Access", "Holders", "Holders", "LockWhole",
                                                        "MakeBackup", "WriteNewFile", "Sync"}));
   const std::string user_file = run.guard.holders_calls.at(0);
   ASSERT_EQ(run.guard.backup_calls.size(), 1u);
@@ -276,7 +305,8 @@ TEST(GuardedRunTest, ARunThatWritesNothingMakesNoBackupAndSaysSo) {
   run.board.WriteBoard(users.Bytes());
   EXPECT_EQ(run.board.Run(), 0);
   EXPECT_EQ(run.board.Users(), users.Bytes());
-  EXPECT_EQ(run.guard.calls, (std::vector<std::string>{"Access", "Holders", "LockWhole", "Sync"}));
+  EXPECT_EQ(run.guard.calls,
+            (std::vector<std::string>{"Access", "Holders", "Holders", "LockWhole", "Sync"}));
   EXPECT_EQ(run.board.state().BackupPath, "");
   EXPECT_EQ(SummaryLines(run.board.state()),
             "2 records read, 0 rewritten in C:\\WC30\\DATA\\ALLUSERS.DAT\nno backup made: "
@@ -289,7 +319,7 @@ TEST(GuardedRunTest, DryRunAndNoBackupMakeNoBackup) {
   dry.board.state().options.dry_run = true;
   EXPECT_EQ(dry.board.Run(), 0);
   // Read-only: no lock.
-  EXPECT_EQ(dry.guard.calls, (std::vector<std::string>{"Access", "Holders"}));
+  EXPECT_EQ(dry.guard.calls, (std::vector<std::string>{"Access", "Holders", "Holders"}));
   EXPECT_EQ(dry.errors.All(), "");
 
   GuardedBoard skipped;
@@ -299,6 +329,26 @@ TEST(GuardedRunTest, DryRunAndNoBackupMakeNoBackup) {
   EXPECT_EQ(skipped.errors.All(),
             "zonefix: --no-backup given: no backup of ALLUSERS.DAT is made\n");
   EXPECT_NE(skipped.board.Users(), TwoUsers());
+}
+
+// A stop during the backup ends the run there: no record written, no plan beside a backup
+// that was given up, the stop on the screen and in the summary.
+TEST(GuardedRunTest, AStopDuringTheBackupEndsTheRunBeforeAnyWrite) {
+  GuardedBoard run;
+  run.board.WriteBoard(ThirdUserMoves());
+  run.guard.backup_size = uint64_t{64} << 20;  // large enough to show its progress
+  run.guard.on_backup = [&run] { run.board.console.stop.pending = 2; };
+  EXPECT_EQ(run.board.Run(), 128 + 2);
+  EXPECT_FALSE(run.Wrote());
+  EXPECT_EQ(run.board.Users(), ThirdUserMoves());
+  EXPECT_TRUE(run.guard.write_new_calls.empty());
+  EXPECT_EQ(run.board.state().BackupPath, "");
+  EXPECT_NE(run.Row(23).find("Backing up ALLUSERS.DAT: stopped -- nothing written"),
+            std::string::npos)
+      << run.Row(23);
+  EXPECT_EQ(SummaryLines(run.board.state()),
+            "stopped by signal 2 after 3 records read, 0 rewritten\n"
+            "no backup made: nothing was rewritten");
 }
 
 TEST(GuardedRunTest, FailedBackupEndsWithNothingWritten) {
