@@ -35,6 +35,8 @@ constexpr RunEndRow kRows[] = {
      "{path} in use by another process; nothing written"},
     {RunEnd::kBackupFailed, 1, "BACKUP OF {file} FAILED -- nothing done.",
      "backup of {path} failed; nothing written"},
+    {RunEnd::kNoBackupPossible, 1, "NO BACKUP OF {file} CAN BE MADE -- nothing done.",
+     "no backup of {path} can be made; nothing written"},
     {RunEnd::kBackupRecordLength, 1, "BACKUP RECORD LENGTH DIFFERS -- nothing done.",
      "record length differs from the backup's; nothing written"},
     {RunEnd::kNothingToPutBack, 1,

@@ -28,6 +28,7 @@ enum class RunEnd : int16_t {
   kCannotWrite,         // it cannot be written for another reason (rights, a flag)
   kInUse,               // another process has it open or locked
   kBackupFailed,        // the backup before the first write failed
+  kNoBackupPossible,    // the backup's directory cannot take it (found before the prompt)
   kBackupRecordLength,  // --undo: its record length is not the backup's
   kNothingToPutBack,    // --undo: the backup holds the file as it is now
   kServiceError,        // a DOS service failed ("ECode error:")

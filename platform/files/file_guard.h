@@ -60,6 +60,7 @@ struct FileAccess {
   bool write_bit = true;         // a write permission bit (or no read-only attribute) is set
   std::string reason;            // the host's text for why it does not open for writing
   uint64_t free_bytes = UINT64_MAX;  // room left on its file system; the most when unknown
+  uint64_t size = 0;                 // a file's size in bytes
 };
 
 // Told how far a backup has got: `done` of `total` units, where each byte counts once when

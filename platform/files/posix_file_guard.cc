@@ -211,7 +211,10 @@ FileAccess PosixFileGuard::Access(const std::string& host_path) {
     access.disk_file = false;
     return access;
   }
-  if (!access.directory) access.write_bit = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+  if (!access.directory) {
+    access.write_bit = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    access.size = static_cast<uint64_t>(info.st_size);
+  }
   // Each question is asked without opening anything for writing, so that a file watcher
   // sees no close after a write that never happened.
   struct statvfs volume {};

@@ -183,9 +183,11 @@ FileAccess WindowsFileGuard::Access(const std::string& host_path) {
   uint32_t error = 0;
   const std::wstring path = WindowsLongPath(host_path, error);
   if (path.empty()) return access;  // the open will tell
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return access;
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return access;
+  const DWORD attributes = data.dwFileAttributes;
   access.directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  access.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   access.free_bytes = FreeBytesAt(path);
   if (!access.directory) {
     // An open that asks for no access at all: a device is told from a disk file without

@@ -105,6 +105,28 @@ else
   echo "no tmpfs can be mounted here: the read-only file system is checked as the unit tests script it"
 fi
 
+# A data directory where the backup cannot be made (the file itself may be written): refused
+# before the prompt, pointing to --backup-dir, which then goes on.
+sample_copy no-dir
+chmod -R a+rX "$work/no-dir"
+chmod a+w "$work/no-dir/WC30/DATA/ALLUSERS.DAT"
+chmod a-w "$work/no-dir/WC30/DATA"
+mkdir -m 0777 "$work/elsewhere"
+run_as no-dir
+chmod u+w "$work/no-dir/WC30/DATA"
+[[ $status == 1 ]] || fail "no backup directory: status $status, want 1: $(cat "$work/no-dir.err")"
+grep -qaF "NO BACKUP OF ALLUSERS.DAT CAN BE MADE -- nothing done." "$work/no-dir.out" ||
+  fail "no backup directory: no refusal on the screen"
+grep -qaF "OK to proceed" "$work/no-dir.out" && fail "no backup directory: the prompt was shown"
+grep -qxF "zonefix: the backup of ALLUSERS.DAT cannot be made in $work/no-dir/WC30/DATA: Permission denied; give --backup-dir DIR to make it elsewhere; nothing written" \
+  "$work/no-dir.err" || fail "no backup directory: stderr: $(cat "$work/no-dir.err")"
+cmp -s "$work/no-dir/WC30/DATA/ALLUSERS.DAT" "$original" || fail "no backup directory: the file changed"
+chmod a-w "$work/no-dir/WC30/DATA"
+run_as no-dir --backup-dir "$work/elsewhere"
+chmod u+w "$work/no-dir/WC30/DATA"
+[[ $status == 0 ]] || fail "--backup-dir elsewhere: status $status: $(cat "$work/no-dir.err")"
+[[ -n $(find "$work/elsewhere" -name 'ALLUSERS.DAT.*.bak') ]] || fail "--backup-dir elsewhere: no backup there"
+
 # A link to /dev/null: a device, refused as not a disk file before the in-use check.
 sample_copy null
 ln -sf /dev/null "$work/null/WC30/DATA/ALLUSERS.DAT"

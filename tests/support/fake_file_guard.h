@@ -33,6 +33,8 @@ class FakeFileGuard : public platform::FileGuard {
   uint64_t backup_size = 0;  // bytes the backup pretends to copy, told to the progress callback
   std::function<void()> on_backup;   // called as each MakeBackup starts, when set
   std::function<void()> on_holders;  // called as each Holders call starts, when set
+  // When set, answers Access for each path in place of access_answer.
+  std::function<platform::FileAccess(const std::string&)> access_for;
 
   // Calls, in order of arrival within each kind.
   std::vector<std::string> access_calls;
@@ -53,7 +55,7 @@ class FakeFileGuard : public platform::FileGuard {
   platform::FileAccess Access(const std::string& host_path) override {
     calls.push_back("Access");
     access_calls.push_back(host_path);
-    return access_answer;
+    return access_for ? access_for(host_path) : access_answer;
   }
   platform::HoldersAnswer Holders(const std::string& host_path) override {
     calls.push_back("Holders");

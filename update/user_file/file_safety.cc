@@ -159,9 +159,41 @@ void RefuseIfUserFileUnusable(ProgramState& state, dos::DosMachine& dos) {
   }
 }
 
+void RefuseIfBackupCannotBeMade(ProgramState& state, dos::DosMachine& dos) {
+  if (state.host->guard == nullptr || state.options.no_backup) return;
+  const std::string user_file = UserFileHostPath(state, dos);
+  std::string folder = state.options.backup_dir;
+  if (folder.empty()) {
+    const std::size_t slash = user_file.find_last_of("/\\");
+    if (slash == std::string::npos) return;
+    folder = user_file.substr(0, slash == 0 ? 1 : slash);
+  }
+  platform::FileGuard& guard = *state.host->guard;
+  const platform::FileAccess file = guard.Access(user_file);
+  const platform::FileAccess directory = guard.Access(folder);
+  std::string problem;
+  if (!directory.writable) {
+    problem = "the backup of " + UserFileName(state) + " cannot be made in " + folder + ": " +
+              directory.reason;
+  } else if (directory.free_bytes < file.size) {
+    problem = "the backup of " + UserFileName(state) + " does not fit in " + folder + ": " +
+              std::to_string(directory.free_bytes) + " bytes free, " + std::to_string(file.size) +
+              " needed";
+  }
+  if (problem.empty()) return;
+  if (state.options.dry_run) {
+    SayOnErrorStream(state, problem + "; a real run would be refused");
+    return;
+  }
+  SayOnErrorStream(state,
+                   problem + "; give --backup-dir DIR to make it elsewhere; nothing written");
+  RefuseRun(state, RunEnd::kNoBackupPossible);
+}
+
 void CheckUserFileBeforePrompt(ProgramState& state, dos::DosMachine& dos) {
   RefuseIfUserFileUnusable(state, dos);
   RefuseIfUserFileInUse(state, dos, InUseCheck::kBeforePrompt);
+  RefuseIfBackupCannotBeMade(state, dos);
 }
 
 void RefuseUserFileInUse(ProgramState& state, dos::DosMachine& dos) {

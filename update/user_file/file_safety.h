@@ -34,8 +34,14 @@ void RefuseIfUserFileInUse(ProgramState& state, dos::DosMachine& dos, InUseCheck
 // read-only file system among them). A dry run says how a real run would end and goes on.
 void RefuseIfUserFileUnusable(ProgramState& state, dos::DosMachine& dos);
 
-// The checks of the user file before the prompt: RefuseIfUserFileUnusable, then
-// RefuseIfUserFileInUse.
+// Refuses the run, nothing written, when the directory the backup goes to (--backup-dir, or
+// the user file's own) cannot take it: not writable, or without room for a copy of the file.
+// Standard error says why and that --backup-dir can put the backup elsewhere. Only a run that
+// is to make a backup is checked; a dry run says how a real run would end and goes on.
+void RefuseIfBackupCannotBeMade(ProgramState& state, dos::DosMachine& dos);
+
+// The checks of the user file before the prompt: RefuseIfUserFileUnusable,
+// RefuseIfUserFileInUse, then RefuseIfBackupCannotBeMade.
 void CheckUserFileBeforePrompt(ProgramState& state, dos::DosMachine& dos);
 
 // Ends the run with nothing written because UserFilePath is in use, naming on standard error

@@ -170,6 +170,14 @@ std::map<RunEnd, BoardCase> BoardCases() {
                                   },
                                   1, "BACKUP OF ALLUSERS.DAT FAILED -- nothing done.",
                                   "zonefix: backup of " + path + " failed; nothing written"};
+  cases[RunEnd::kNoBackupPossible] = {
+      [&](Board& b) {
+        users("Y")(b);
+        b.guard.access_answer.free_bytes = 10;
+        b.guard.access_answer.size = 11;
+      },
+      1, "NO BACKUP OF ALLUSERS.DAT CAN BE MADE -- nothing done.",
+      "zonefix: no backup of " + path + " can be made; nothing written"};
   cases[RunEnd::kBackupRecordLength] = {
       [&](Board& b) {
         users("Y")(b);

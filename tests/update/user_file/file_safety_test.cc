@@ -189,6 +189,73 @@ TEST(GuardedRunTest, AFileThatCannotBeWrittenIsRefusedBeforeThePrompt) {
   }
 }
 
+// The directory the backup goes to is checked before the prompt: one that cannot be written or
+// has no room for the copy refuses the run, pointing to --backup-dir.
+TEST(GuardedRunTest, ABackupThatCannotBeMadeIsRefusedBeforeThePrompt) {
+  struct Case {
+    const char* what;
+    bool writable;
+    uint64_t free_bytes;
+    const char* backup_dir;
+    bool dry_run;
+    int status;
+    std::string said;  // DIR stands for the directory checked
+  };
+  const Case cases[] = {
+      {"not writable", false, UINT64_MAX, "", false, 1,
+       "the backup of ALLUSERS.DAT cannot be made in DIR: Permission denied; give --backup-dir "
+       "DIR to make it elsewhere; nothing written"},
+      {"no room", true, 100, "", false, 1,
+       "the backup of ALLUSERS.DAT does not fit in DIR: 100 bytes free, 4096 needed; give "
+       "--backup-dir DIR to make it elsewhere; nothing written"},
+      {"no room in --backup-dir", true, 100, "/elsewhere", false, 1,
+       "the backup of ALLUSERS.DAT does not fit in DIR: 100 bytes free, 4096 needed; give "
+       "--backup-dir DIR to make it elsewhere; nothing written"},
+      {"no room, dry run", true, 100, "", true, 0,
+       "the backup of ALLUSERS.DAT does not fit in DIR: 100 bytes free, 4096 needed; a real run "
+       "would be refused"},
+      {"room", true, 4096, "", false, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GuardedBoard run;
+    const std::string file = run.board.dos.temp.Path(BoardFixture::kUserFile);
+    const std::string folder =
+        *c.backup_dir != '\0' ? c.backup_dir : file.substr(0, file.find_last_of('/'));
+    run.board.state().options.backup_dir = c.backup_dir;
+    run.board.state().options.dry_run = c.dry_run;
+    run.guard.access_for = [&](const std::string& path) {
+      platform::FileAccess access;
+      if (path == file) access.size = 4096;
+      if (path == folder) {
+        access.directory = true;
+        access.writable = c.writable;
+        access.reason = c.writable ? "" : "Permission denied";
+        access.free_bytes = c.free_bytes;
+      }
+      return access;
+    };
+    EXPECT_EQ(run.board.Run(), c.status);
+    std::string said = c.said;
+    if (const std::size_t at = said.find("DIR"); at != std::string::npos)
+      said.replace(at, 3, folder);
+    EXPECT_EQ(run.errors.All(), said.empty() ? "" : "zonefix: " + said + "\n");
+    if (c.status == 1) {
+      EXPECT_NE(run.Row(13).find("NO BACKUP OF ALLUSERS.DAT CAN BE MADE -- nothing done."),
+                std::string::npos);
+      EXPECT_EQ(run.guard.calls,
+                (std::vector<std::string>{"Access", "Holders", "Access", "Access"}));
+      EXPECT_FALSE(run.Wrote());
+    }
+  }
+  // --no-backup makes none, and so asks nothing of a directory.
+  GuardedBoard skipped;
+  skipped.board.state().options.no_backup = true;
+  skipped.guard.access_answer.free_bytes = 0;
+  skipped.guard.access_answer.size = 4096;
+  EXPECT_EQ(skipped.board.Run(), 0);
+}
+
 TEST(GuardedRunTest, ADeviceIsRefusedAsNotADiskFileBeforeTheInUseCheck) {
   for (const bool dry_run : {false, true}) {
     GuardedBoard run;
@@ -237,7 +304,8 @@ TEST(GuardedRunTest, AHolderThatCameWhileThePromptWaitedIsRefusedAfterTheAnswer)
       run.guard.holders_answer.holders = {{4242, "boardemu"}};
   };
   EXPECT_EQ(run.board.Run(), 1);
-  EXPECT_EQ(run.guard.calls, (std::vector<std::string>{"Access", "Holders", "Holders"}));
+  EXPECT_EQ(run.guard.calls,
+            (std::vector<std::string>{"Access", "Holders", "Access", "Access", "Holders"}));
   EXPECT_FALSE(run.Wrote());
   EXPECT_EQ(run.board.Users(), TwoUsers());
   EXPECT_NE(run.Row(13).find("ALLUSERS.DAT IS IN USE -- nothing done."), std::string::npos);
@@ -250,8 +318,9 @@ TEST(GuardedRunTest, UpdateLocksBacksUpThenWritesThenCommits) {
   GuardedBoard run;
   run.board.state().options.backup_dir = "/elsewhere";
   EXPECT_EQ(run.board.Run(), 0);
-  EXPECT_EQ(run.guard.calls, (std::vector<std::string>{"Access", "Holders", "Holders", "LockWhole",
-                                                       "MakeBackup", "WriteNewFile", "Sync"}));
+  EXPECT_EQ(run.guard.calls,
+            (std::vector<std::string>{"Access", "Holders", "Access", "Access", "Holders",
+                                      "LockWhole", "MakeBackup", "WriteNewFile", "Sync"}));
   const std::string user_file = run.guard.holders_calls.at(0);
   ASSERT_EQ(run.guard.backup_calls.size(), 1u);
   EXPECT_EQ(run.guard.backup_calls[0].host_path, user_file);
@@ -305,8 +374,8 @@ TEST(GuardedRunTest, ARunThatWritesNothingMakesNoBackupAndSaysSo) {
   run.board.WriteBoard(users.Bytes());
   EXPECT_EQ(run.board.Run(), 0);
   EXPECT_EQ(run.board.Users(), users.Bytes());
-  EXPECT_EQ(run.guard.calls,
-            (std::vector<std::string>{"Access", "Holders", "Holders", "LockWhole", "Sync"}));
+  EXPECT_EQ(run.guard.calls, (std::vector<std::string>{"Access", "Holders", "Access", "Access",
+                                                       "Holders", "LockWhole", "Sync"}));
   EXPECT_EQ(run.board.state().BackupPath, "");
   EXPECT_EQ(SummaryLines(run.board.state()),
             "2 records read, 0 rewritten in C:\\WC30\\DATA\\ALLUSERS.DAT\nno backup made: "
@@ -319,7 +388,8 @@ TEST(GuardedRunTest, DryRunAndNoBackupMakeNoBackup) {
   dry.board.state().options.dry_run = true;
   EXPECT_EQ(dry.board.Run(), 0);
   // Read-only: no lock.
-  EXPECT_EQ(dry.guard.calls, (std::vector<std::string>{"Access", "Holders", "Holders"}));
+  EXPECT_EQ(dry.guard.calls,
+            (std::vector<std::string>{"Access", "Holders", "Access", "Access", "Holders"}));
   EXPECT_EQ(dry.errors.All(), "");
 
   GuardedBoard skipped;
