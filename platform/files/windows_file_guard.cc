@@ -115,32 +115,20 @@ GuardResult Check(HANDLE from, HANDLE to, uint64_t size, const BackupProgress& p
   return {};
 }
 
-// The volume that holds `path`, as GetVolumeInformationW takes it; empty when unknown.
-std::wstring VolumeOf(const std::wstring& path) {
-  std::vector<wchar_t> volume(path.size() + 2);
-  if (!::GetVolumePathNameW(path.c_str(), volume.data(), static_cast<DWORD>(volume.size()))) {
-    return {};
-  }
-  return volume.data();
-}
-
-// Whether the volume of `path` is read-only (a write-protected disk, a read-only share).
-bool OnReadOnlyVolume(const std::wstring& path) {
-  const std::wstring volume = VolumeOf(path);
+// Whether the volume of the file or directory open as `handle` is read-only (a
+// write-protected disk, a read-only share). Asked of the handle: asking by the volume's
+// name would read its label, which Wine cannot for its root drive and says so.
+bool OnReadOnlyVolume(HANDLE handle) {
   DWORD flags = 0;
-  return !volume.empty() &&
-         ::GetVolumeInformationW(volume.c_str(), nullptr, 0, nullptr, nullptr, &flags, nullptr,
-                                 0) &&
+  return ::GetVolumeInformationByHandleW(handle, nullptr, 0, nullptr, nullptr, &flags, nullptr,
+                                         0) &&
          (flags & FILE_READ_ONLY_VOLUME) != 0;
 }
 
-// The bytes this process may still write on the volume of `path`; the most when unknown.
-uint64_t FreeBytesAt(const std::wstring& path) {
-  const std::wstring volume = VolumeOf(path);
+// The bytes this process may still write in directory `folder`; the most when unknown.
+uint64_t FreeBytesIn(const std::wstring& folder) {
   ULARGE_INTEGER available{};
-  if (volume.empty() || !::GetDiskFreeSpaceExW(volume.c_str(), &available, nullptr, nullptr)) {
-    return UINT64_MAX;
-  }
+  if (!::GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr)) return UINT64_MAX;
   return available.QuadPart;
 }
 
@@ -188,24 +176,24 @@ FileAccess WindowsFileGuard::Access(const std::string& host_path) {
   const DWORD attributes = data.dwFileAttributes;
   access.directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   access.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-  access.free_bytes = FreeBytesAt(path);
-  if (!access.directory) {
-    // An open that asks for no access at all: a device is told from a disk file without
-    // anything opened for writing.
-    HANDLE file =
-        ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-      access.disk_file = ::GetFileType(file) == FILE_TYPE_DISK;
-      ::CloseHandle(file);
-    }
-    if (!access.disk_file) return access;
-    access.write_bit = (attributes & FILE_ATTRIBUTE_READONLY) == 0;
+  if (access.directory) access.free_bytes = FreeBytesIn(path);
+  // An open that asks for no access at all: a device is told from a disk file, and the
+  // volume asked, without anything opened for writing.
+  HANDLE query =
+      ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  bool read_only_volume = false;
+  if (query != INVALID_HANDLE_VALUE) {
+    if (!access.directory) access.disk_file = ::GetFileType(query) == FILE_TYPE_DISK;
+    read_only_volume = OnReadOnlyVolume(query);
+    ::CloseHandle(query);
   }
+  if (!access.disk_file) return access;
+  if (!access.directory) access.write_bit = (attributes & FILE_ATTRIBUTE_READONLY) == 0;
   // A read-only volume, a read-only file and the file's rights, each asked without an open for
   // writing; a directory's rights the backup's creation tells.
   DWORD code = ERROR_SUCCESS;
-  if (OnReadOnlyVolume(path)) {
+  if (read_only_volume) {
     access.read_only_mount = true;
     code = ERROR_WRITE_PROTECT;
   } else if (!access.write_bit || (!access.directory && !RightsAllowWriting(path))) {
