@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "errors/program_end.h"
+#include "errors/run_end.h"
 #include "fuzz_board.h"
 #include "support/user_file_layout.h"
 #include "update/record_loop/update_loop.h"
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   state.UserFilePath = zonefix::fuzzing::kUserFilePath;
 
   const bool returned = board.Run([&board](zonefix::ProgramState& state) {
-    zonefix::UpdateAllRecords(state, board.machine());
+    zonefix::UpdateAllRecords(state, board.machine(), zonefix::BuiltInPlan());
   });
   const std::string after = board.Read(zonefix::fuzzing::kUserFile);
 

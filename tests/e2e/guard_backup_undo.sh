@@ -73,11 +73,15 @@ if mount -t tmpfs -o size=16k tmpfs "$work/small" 2>/dev/null; then
   mounted="$work/small"
   sample_copy full
   run_copy full --backup-dir "$work/small"
+  # The room is looked at before the prompt: refused there, pointing to --backup-dir.
   [[ $status == 1 ]] || fail "full disk: status $status, want 1"
-  grep -qF "BACKUP OF ALLUSERS.DAT FAILED -- nothing done." "$work/full.out" ||
+  grep -qF "NO BACKUP OF ALLUSERS.DAT CAN BE MADE -- nothing done." "$work/full.out" ||
     fail "full disk: no message on the screen"
+  grep -qF "OK to proceed" "$work/full.out" && fail "full disk: the prompt was shown"
   cmp -s "$work/full/WC30/DATA/ALLUSERS.DAT" "$original" || fail "full disk: the file changed"
-  grep -qiF "no space left on device" "$work/full.err" || fail "full disk: stderr: $(cat "$work/full.err")"
+  grep -qF "the backup of ALLUSERS.DAT does not fit in $work/small: " "$work/full.err" &&
+    grep -qF "give --backup-dir DIR to make it elsewhere; nothing written" "$work/full.err" ||
+    fail "full disk: stderr: $(cat "$work/full.err")"
   [[ -z $(ls -A "$work/small") ]] || fail "full disk: a partial backup was left: $(ls -A "$work/small")"
   umount "$work/small" && mounted=
 else

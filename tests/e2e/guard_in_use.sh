@@ -147,7 +147,7 @@ for round in 1 2 3 4 5; do
     [[ $loser == a ]] && winner=$pid_b
     # The refused run names the winner; where the winner has ended by the time the refused
     # run looks for it, only the lock itself is left to report.
-    grep -qE "ALLUSERS.DAT is (open in|locked by) zonefix \(pid $winner\)|ALLUSERS.DAT is locked by another process; stop the board first" \
+    grep -qE "ALLUSERS.DAT is (open in|locked by) zonefix \(pid $winner\)|ALLUSERS.DAT is locked by (another process|a process); stop the board first" \
       "$work/$loser.err" || fail "together, round $round: stderr: $(cat "$work/$loser.err")"
     refused_seen=1
     break

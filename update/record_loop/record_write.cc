@@ -9,6 +9,7 @@
 #include "platform/console/stop_signal.h"
 #include "platform/host.h"
 #include "record/user_record.h"
+#include "state/program_line.h"
 #include "update/user_file/board_file.h"
 #include "update/user_file/file_safety.h"
 #include "update/user_file/user_file.h"
@@ -61,7 +62,7 @@ int16_t TryWriteRecordBuffer(ProgramState& state, dos::DosMachine& dos, uint32_t
       const Text notice = "Record " + std::to_string(state.RecordNumber) + " of " +
                           Text(kUserFileName) + " is damaged";
       ShowNotice(state, notice);
-      dos.AddNote(notice + ": it was written in part and could not be put back");
+      SayOnErrorStream(state, notice + ": it was written in part and could not be put back");
     }
   }
   state.ServiceError = error;
@@ -70,10 +71,11 @@ int16_t TryWriteRecordBuffer(ProgramState& state, dos::DosMachine& dos, uint32_t
 
 }  // namespace
 
-void WriteRecordBack(ProgramState& state, dos::DosMachine& dos, std::span<const uint8_t> as_read) {
+void WriteRecordBack(ProgramState& state, dos::DosMachine& dos, const SplitPlan& plan,
+                     std::span<const uint8_t> as_read) {
   // Nothing is written before this first write: the backup holds the file as the run found it.
   if (state.BackupDue == TRUE) {
-    BackUpUserFile(state, dos);
+    BackUpUserFile(state, dos, plan);
     // The backup takes long: a stop that came while it was made ends the run before any write.
     platform::ThrowIfStopRequested(state.host->stop);
   }

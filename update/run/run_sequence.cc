@@ -1,7 +1,7 @@
 #include "update/run/run_sequence.h"
 
 #include "dos/services.h"
-#include "errors/program_end.h"
+#include "errors/run_to_end.h"
 #include "platform/console/screen.h"
 #include "platform/host.h"
 #include "screen/colours.h"
@@ -97,7 +97,7 @@ bool OperatorConfirms(ProgramState& state, bool undo) {
 }  // namespace
 
 void RunSequence(ProgramState& state, dos::DosMachine& dos, const RunObjects& run) {
-  StartUp(state, dos, PlanInForce(run.plan));
+  StartUp(state, dos, run.plan);
   state.UserFilePath = kDefaultDataDirectory + Text(kUserFileName);
   SetColourRequest(state, 15, 0);
   const bool undo = run.undo != nullptr;
@@ -125,9 +125,9 @@ void RunSequence(ProgramState& state, dos::DosMachine& dos, const RunObjects& ru
 
   ShowWorkingScreen(state);
   if (run.undo != nullptr) {
-    UndoAllRecords(state, dos, *run.undo, run.report.get());
+    UndoAllRecords(state, dos, run.plan, *run.undo, run.report.get());
   } else {
-    UpdateAllRecords(state, dos, run.report.get());
+    UpdateAllRecords(state, dos, run.plan, run.report.get());
   }
   const RunEnd end = state.options.dry_run ? RunEnd::kDryRun
                      : run.undo != nullptr ? RunEnd::kRestored

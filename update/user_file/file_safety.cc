@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "dos/dos_machine.h"
-#include "errors/program_end.h"
+#include "errors/run_end.h"
 #include "platform/console/output_sink.h"
 #include "platform/console/screen.h"
 #include "platform/console/stop_signal.h"
@@ -11,7 +11,6 @@
 #include "platform/host.h"
 #include "screen/message_rows.h"
 #include "state/program_line.h"
-#include "update/command_line/report.h"
 #include "update/plan/exchange_table.h"
 #include "update/working_screen/working_screen.h"
 
@@ -91,10 +90,6 @@ class BackupProgressRow {
 
 std::string BackupPlanPath(const std::string& backup_path) {
   return backup_path + ".plan";
-}
-
-void SayOnErrorStream(ProgramState& state, const std::string& line) {
-  if (state.host->errors != nullptr) state.host->errors->Write(ProgramLine(line));
 }
 
 std::string UserFileName(const ProgramState& state) {
@@ -222,7 +217,7 @@ void PrepareBackup(ProgramState& state) {
   state.BackupDue = TRUE;
 }
 
-void BackUpUserFile(ProgramState& state, dos::DosMachine& dos) {
+void BackUpUserFile(ProgramState& state, dos::DosMachine& dos, const SplitPlan& plan) {
   if (state.BackupDue != TRUE) return;
   state.BackupDue = FALSE;
   BackupProgressRow row(state);
@@ -245,10 +240,9 @@ void BackUpUserFile(ProgramState& state, dos::DosMachine& dos) {
   // Every backup says which plan it was made under, so that an undo can hold to the same.
   std::string failure = backup.message;
   if (backup.ok()) {
-    failure = state.host->guard
-                  ->WriteNewFile(BackupPlanPath(backup.path),
-                                 FormatPlan(PlanOfExchangeTable(state)), user_file)
-                  .message;
+    failure =
+        state.host->guard->WriteNewFile(BackupPlanPath(backup.path), FormatPlan(plan), user_file)
+            .message;
     if (!failure.empty()) state.host->guard->RemoveFile(backup.path);
   }
   if (!failure.empty()) {

@@ -1,17 +1,15 @@
-// The guard around ALLUSERS.DAT during a run: no other process may hold it, a verified
-// backup comes just before the first write, and messages beside the screen go to standard error.
+// The guard around ALLUSERS.DAT during a run: no other process may hold it, and a verified
+// backup comes just before the first write.
 // A host without a guard runs unguarded.
 #pragma once
 
 #include <string>
 
 #include "dos/dos_machine.h"
+#include "record/split_plan.h"
 #include "state/program_state.h"
 
 namespace zonefix {
-
-// Writes `line` as zonefix's line (ProgramLine) on the host's standard error, if it has one.
-void SayOnErrorStream(ProgramState& state, const std::string& line);
 
 // The last part of UserFilePath, "ALLUSERS.DAT", as messages name the file.
 std::string UserFileName(const ProgramState& state);
@@ -57,12 +55,12 @@ std::string BackupPlanPath(const std::string& backup_path);
 void PrepareBackup(ProgramState& state);
 
 // When BackupDue is TRUE, clears it and copies the user file, which nothing has written yet,
-// to a new backup, showing progress for a large file, writes the plan in force beside it
-// (BackupPlanPath, never overwriting, kept like the user file and flushed to disk with its
+// to a new backup, showing progress for a large file, writes `plan`, the plan in force, beside
+// it (BackupPlanPath, never overwriting, kept like the user file and flushed to disk with its
 // directory) and keeps the backup's host path in BackupPath. A backup or plan file that fails
 // ends the run with nothing written and neither file left behind; a stop signal during the
 // copy ends it between two blocks, removes the copy, says so on the screen and ends the run
 // (StopSignalled).
-void BackUpUserFile(ProgramState& state, dos::DosMachine& dos);
+void BackUpUserFile(ProgramState& state, dos::DosMachine& dos, const SplitPlan& plan);
 
 }  // namespace zonefix

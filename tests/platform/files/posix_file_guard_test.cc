@@ -145,7 +145,7 @@ TEST(PosixFileGuardHoldersTest, WithoutAProcessTableCannotTellButStillFindsLocks
   TempDir dir;
   dir.WriteFile(kFile, "records");
   dir.MakeDirectory("proc");  // an empty mount point
-  PosixFileGuard guard(RealPosixGuardSyscalls(), dir.Path("proc"));
+  PosixFileGuard guard(RealPosixSyscalls(), dir.Path("proc"));
   const HoldersAnswer answer = guard.Holders(dir.Path(kFile));
   EXPECT_FALSE(answer.known);
   EXPECT_NE(answer.reason.find(dir.Path("proc")), std::string::npos) << answer.reason;
@@ -275,7 +275,7 @@ int ScriptedClone(int destination, int source) {
     return 0;
   }
   if (script.clone_error == 0) {
-    const int rc = RealPosixGuardSyscalls().clone(destination, source);
+    const int rc = RealPosixSyscalls().clone(destination, source);
     if (rc == 0) ++script.clones;
     return rc;
   }
@@ -330,8 +330,8 @@ int ScriptedOwnerChange(int fd, uid_t owner, gid_t group) {
   return fchown(fd, owner, group);
 }
 
-PosixGuardSyscalls ScriptedSyscalls() {
-  PosixGuardSyscalls sys = RealPosixGuardSyscalls();
+PosixSyscalls ScriptedSyscalls() {
+  PosixSyscalls sys = RealPosixSyscalls();
   sys.clone = ScriptedClone;
   sys.copy_range = ScriptedCopyRange;
   sys.pwrite = ScriptedWriteAt;
@@ -803,7 +803,7 @@ TEST(PosixFileGuardAccessTest, AsksWithoutOpeningForWriting) {
   };
   TempDir dir;
   dir.WriteFile(kFile, "records");
-  PosixGuardSyscalls sys = RealPosixGuardSyscalls();
+  PosixSyscalls sys = RealPosixSyscalls();
   sys.open = AccessScriptedOpen;
   sys.faccessat = AccessScriptedAccess;
   sys.statvfs = AccessScriptedVolume;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "errors/program_end.h"
+#include "errors/run_end.h"
 #include "platform/console/cell_screen.h"
 #include "support/board_fixture.h"
 #include "support/user_file_builder.h"
@@ -227,7 +227,7 @@ HostRun RunArranged(const std::function<void(BoardFixture&)>& arrange) {
   board.dos.fs.ClearCalls();
   run.status = board.Run();
   run.last = board.screen().Cells();
-  run.notes = board.dos.machine().notes();
+  run.notes = board.errors.writes;
   run.reads = board.dos.fs.Count(testing::HostCall::kRead);
   return run;
 }

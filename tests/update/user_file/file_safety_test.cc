@@ -18,7 +18,7 @@
 #include "support/recording_output.h"
 #include "support/run_end_doubles.h"
 #include "support/user_file_builder.h"
-#include "update/command_line/run_summary.h"
+#include "update/report/run_summary.h"
 
 namespace zonefix {
 namespace {
@@ -363,7 +363,9 @@ TEST(GuardedRunTest, TheBackupIsMadeJustBeforeTheFirstWrite) {
   EXPECT_EQ(writes_before_backup, 0);
   EXPECT_EQ(run.board.state().RecordsFixed, 1);
   EXPECT_EQ(run.board.state().BackupDue, FALSE);
-  EXPECT_NE(SummaryLines(run.board.state()).find("\nthe file as it was is in "), std::string::npos);
+  EXPECT_NE(
+      SummaryLines(run.board.state(), run.board.run.plan.rule).find("\nthe file as it was is in "),
+      std::string::npos);
 }
 
 TEST(GuardedRunTest, ARunThatWritesNothingMakesNoBackupAndSaysSo) {
@@ -377,7 +379,7 @@ TEST(GuardedRunTest, ARunThatWritesNothingMakesNoBackupAndSaysSo) {
   EXPECT_EQ(run.guard.calls, (std::vector<std::string>{"Access", "Holders", "Access", "Access",
                                                        "Holders", "LockWhole", "Sync"}));
   EXPECT_EQ(run.board.state().BackupPath, "");
-  EXPECT_EQ(SummaryLines(run.board.state()),
+  EXPECT_EQ(SummaryLines(run.board.state(), run.board.run.plan.rule),
             "2 records read, 0 rewritten in C:\\WC30\\DATA\\ALLUSERS.DAT\nno backup made: "
             "nothing was rewritten");
   EXPECT_EQ(run.errors.All(), "");
@@ -448,7 +450,7 @@ TEST(GuardedRunTest, FailedBackupEndsWithNothingWritten) {
             "zonefix: cannot back up ALLUSERS.DAT: cannot write the backup: No space left on "
             "device; nothing written\n");
   // The summary names the failed backup, and no backup to undo with.
-  EXPECT_EQ(SummaryLines(run.board.state()),
+  EXPECT_EQ(SummaryLines(run.board.state(), run.board.run.plan.rule),
             "backup of C:\\WC30\\DATA\\ALLUSERS.DAT failed; nothing written");
 }
 

@@ -1,4 +1,4 @@
-#include "update/command_line/run_summary.h"
+#include "update/report/run_summary.h"
 
 #include <gtest/gtest.h>
 
@@ -127,7 +127,7 @@ TEST(RunSummaryTest, LinesForEachWayARunEnds) {
         c.backed_up
             ? "\nthe file as it was is in " + board.dos.temp.Path(BoardFixture::kUserFile) + ".bak"
             : "";
-    EXPECT_EQ(SummaryLines(board.state()), c.summary + backup) << c.what;
+    EXPECT_EQ(SummaryLines(board.state(), board.run.plan.rule), c.summary + backup) << c.what;
     const std::string hint = BoardNotFoundHint(board.state(), false);
     if (c.not_found) {
       EXPECT_NE(hint.find("ZONEFIX_DRIVE_C="), std::string::npos) << c.what;
@@ -163,11 +163,11 @@ TEST(RunSummaryTest, CountsThePhonesInOtherFormsBeforeTheBackup) {
     Guarded(board, doubles);
     board.WriteBoard(users.Bytes());
     board.console.keyboard.TypeText("Y");
-    board.state().options.any_form = c.any_form;
+    board.run.plan.rule = c.any_form ? MoveRule::kAnyForm : MoveRule::kPositional;
     EXPECT_EQ(board.Run(), 0);
-    EXPECT_EQ(SummaryLines(board.state()), c.summary + "\nthe file as it was is in " +
-                                               board.dos.temp.Path(BoardFixture::kUserFile) +
-                                               ".bak");
+    EXPECT_EQ(SummaryLines(board.state(), board.run.plan.rule),
+              c.summary + "\nthe file as it was is in " +
+                  board.dos.temp.Path(BoardFixture::kUserFile) + ".bak");
   }
 
   // Each count alone.
@@ -185,10 +185,10 @@ TEST(RunSummaryTest, CountsThePhonesInOtherFormsBeforeTheBackup) {
   for (const auto& c : alone) {
     ProgramState state;
     state.UserFilePath = file;
-    state.options.any_form = c.any_form;
     state.OtherFormsMoved = c.moved;
     state.OtherFormsLeftAlone = c.left_alone;
-    EXPECT_EQ(SummaryLines(state), "0 records read, 0 rewritten in " + file + c.part);
+    EXPECT_EQ(SummaryLines(state, c.any_form ? MoveRule::kAnyForm : MoveRule::kPositional),
+              "0 records read, 0 rewritten in " + file + c.part);
   }
 }
 
@@ -204,10 +204,10 @@ TEST(RunSummaryTest, ALongBackupPathLeavesTheCountLinesWithin80Columns) {
   const std::string directory = "/srv/boards/" + std::string(78, 'd');
   ASSERT_EQ(directory.size(), 90u);
   state.BackupPath = directory + "/ALLUSERS.DAT.20270105-011200.bak";
-  const std::vector<std::string> lines = RunSummaryLines(state);
+  const std::vector<std::string> lines = RunSummaryLines(state, MoveRule::kPositional);
+  ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], "20000 records read, 12345 rewritten in C:\\WC30\\DATA\\ALLUSERS.DAT");
   EXPECT_EQ(lines[3], "the file as it was is in " + state.BackupPath);
-  ASSERT_EQ(lines.size(), 4u);
   for (const std::string& line : {lines[0], lines[1], lines[2]}) {
     EXPECT_LE(ProgramLine(line).size() - 1, 80u) << line;
   }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "record/phone_form.h"
 #include "state/program_state.h"
 
 namespace zonefix {
@@ -14,11 +15,12 @@ namespace zonefix {
 // ExitStatus. The first says how the run ended, as in "37 records read, 21 rewritten in
 // C:\WC30\DATA\ALLUSERS.DAT" (a cancel or a missing or refused file says so instead, and a
 // service error, a fault or a stop says so with the counts), within 80 columns for the
-// default file. A run that listed phones in other forms has a line for each of their counts
-// ("12 numbers in other forms left alone, see --report"); a run that made a backup a line "the
-// file as it was is in BACKUP" with its host path; one that was to make a backup before its
-// first write but wrote nothing "no backup made: nothing was rewritten".
-std::vector<std::string> RunSummaryLines(const ProgramState& state);
+// default file. A run that listed phones in other forms has a line for each of their counts,
+// worded by `rule`, the rule in force ("12 numbers in other forms left alone, see --report");
+// a run that made a backup a line "the file as it was is in BACKUP" with its host path; one
+// that was to make a backup before its first write but wrote nothing "no backup made: nothing
+// was rewritten".
+std::vector<std::string> RunSummaryLines(const ProgramState& state, MoveRule rule);
 
 // The hint for a run that ended because RODEDEZU.DAT or ALLUSERS.DAT was not found while
 // drive C was not mapped (and so was the host root); empty for any other run.

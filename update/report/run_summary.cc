@@ -1,9 +1,9 @@
-#include "update/command_line/run_summary.h"
+#include "update/report/run_summary.h"
 
 #include <utility>
 
-#include "errors/program_end.h"
-#include "update/command_line/report.h"
+#include "errors/run_end.h"
+#include "update/report/report.h"
 
 namespace zonefix {
 
@@ -30,16 +30,15 @@ std::string Counts(const ProgramState& state) {
 
 // What the run did with the phones in other forms, a line for each count that is not 0, as in
 // "12 numbers in other forms left alone, see --report". The positional rule leaves the other
-// forms alone and moves some phones by position only; the any-form rule moves the other forms
-// and leaves alone the phones that move by position only.
-std::vector<std::string> OtherFormsLines(const ProgramState& state) {
+// forms alone and moves some phones by position only; the any-form rule (`rule`) moves the
+// other forms and leaves alone the phones that move by position only.
+std::vector<std::string> OtherFormsLines(const ProgramState& state, MoveRule rule) {
+  const bool any_form = rule == MoveRule::kAnyForm;
   const std::pair<int32_t, const char*> counts[] = {
-      {state.options.any_form ? state.OtherFormsMoved : state.OtherFormsLeftAlone,
-       state.options.any_form ? " numbers in other forms moved"
-                              : " numbers in other forms left alone"},
-      {state.options.any_form ? state.OtherFormsLeftAlone : state.OtherFormsMoved,
-       state.options.any_form ? " numbers in other forms left alone"
-                              : " numbers moved by position only"},
+      {any_form ? state.OtherFormsMoved : state.OtherFormsLeftAlone,
+       any_form ? " numbers in other forms moved" : " numbers in other forms left alone"},
+      {any_form ? state.OtherFormsLeftAlone : state.OtherFormsMoved,
+       any_form ? " numbers in other forms left alone" : " numbers moved by position only"},
   };
   std::vector<std::string> lines;
   for (const auto& [count, what] : counts) {
@@ -50,7 +49,7 @@ std::vector<std::string> OtherFormsLines(const ProgramState& state) {
 
 }  // namespace
 
-std::vector<std::string> RunSummaryLines(const ProgramState& state) {
+std::vector<std::string> RunSummaryLines(const ProgramState& state, MoveRule rule) {
   RunEndValues values;
   values.path = Utf8FromCp437(state.UserFilePath);
   values.error = std::to_string(state.ServiceError);
@@ -58,7 +57,7 @@ std::vector<std::string> RunSummaryLines(const ProgramState& state) {
   values.signal = std::to_string(state.ExitStatus - kExitSignalBase);
   values.counts = Counts(state);
   std::vector<std::string> lines = {FillIn(RunEndRowOf(EndOf(state)).summary, values)};
-  for (std::string& line : OtherFormsLines(state)) lines.push_back(std::move(line));
+  for (std::string& line : OtherFormsLines(state, rule)) lines.push_back(std::move(line));
   // The backup is what the operator gives --undo, also after a run that failed on the way.
   if (!state.BackupPath.empty()) lines.push_back("the file as it was is in " + state.BackupPath);
   // A run that would have made one but wrote nothing says why there is none; the endings that

@@ -1,0 +1,249 @@
+// zonefix entry point and composition root: reads the command line, builds every host
+// object of this process once (file system, environment, DOS machine, console), wires
+// them into one Host and runs the program on it. Nothing below main builds a host object.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/host_objects.h"
+#include "dos/dos_machine.h"
+#include "dos/drive_map.h"
+#include "errors/run_end.h"
+#include "platform/console/console.h"
+#include "platform/console/output_sink.h"
+#include "platform/files/read_ahead_file_system.h"
+#include "platform/host.h"
+#include "record/split_plan.h"
+#include "state/program_line.h"
+#include "state/program_state.h"
+#include "update/command_line/command_line.h"
+#include "update/plan/exchange_table.h"
+#include "update/report/report.h"
+#include "update/report/run_summary.h"
+#include "update/run/pre_screen_checks.h"
+#include "update/run/run_sequence.h"
+
+namespace {
+
+// The host's standard error, the one channel of every line zonefix writes beside its screen,
+// in the order they come. Each line goes at once, except while the screen is up on a terminal
+// that standard error shares: then lines are kept and written once the console has given the
+// terminal back, so that they never land among the screen's cells.
+class ErrorLines : public zonefix::platform::OutputSink {
+ public:
+  // Most time the terminal may take to accept the kept lines before they are dropped, so
+  // that a stalled terminal cannot hold up the end.
+  static constexpr double kReleaseWaitSeconds = 0.25;
+
+  void Write(std::string_view bytes) override {
+    if (hold_) {
+      held_ += bytes;
+    } else {
+      std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+      std::fflush(stderr);
+    }
+  }
+  // From now on, while the screen is up, keeps the lines when standard error is a terminal.
+  void HoldWhileScreen() { hold_ = zonefix::StandardIsTerminal(zonefix::StandardStream::kError); }
+  // Writes the kept lines to standard error, as far as the terminal takes them in time.
+  void Release() {
+    zonefix::WriteStandard(zonefix::StandardStream::kError, held_, kReleaseWaitSeconds);
+    held_.clear();
+    hold_ = false;
+  }
+
+ private:
+  bool hold_ = false;  // the screen is up on standard error's terminal
+  std::string held_;   // lines kept until the screen is gone
+};
+
+// How long the lines after the screen may wait for a terminal that takes no output.
+constexpr double kEndWriteSeconds = 0.3;
+
+// The line that reports a failed write of the program's own output, for `reason`.
+std::string WriteErrorLine(const std::string& reason) {
+  return zonefix::ProgramLine("write error: " + reason);
+}
+
+// Prints an answer (--help, --version, --list-exchanges) on standard output: 0 when it was
+// written whole, else kExitNothingDone after the reason on standard error.
+int PrintAnswer(const std::string& text) {
+  errno = 0;
+  const bool put = std::fputs(text.c_str(), stdout) >= 0;
+  int error = errno;
+  const bool flushed = std::fflush(stdout) == 0;
+  if (!flushed) error = errno;
+  if (put && flushed && std::ferror(stdout) == 0) return 0;
+  std::fputs(WriteErrorLine(std::strerror(error != 0 ? error : EIO)).c_str(), stderr);
+  return zonefix::kExitNothingDone;
+}
+
+// Answers --help and --version on standard output, a wrong command line on standard error;
+// the exit status.
+int AnswerCommandLine(const zonefix::CommandLine& line) {
+  if (line.action != zonefix::CommandLineAction::kMisuse) return PrintAnswer(line.message);
+  std::fputs(line.message.c_str(), stderr);
+  return 2;
+}
+
+// Reads the files the options name before anything else is looked at (--plan, so that a
+// refused plan touches nothing, then --dosbox-conf) and answers --list-exchanges; the exit
+// status when the process ends here.
+std::optional<int> ReadOptionFiles(zonefix::platform::HostFileSystem& files,
+                                   const zonefix::platform::Environment& environment,
+                                   zonefix::ProgramState& state, zonefix::RunObjects& run,
+                                   ErrorLines& errors) {
+  using namespace zonefix;
+  RunEnd refused = ReadPlanOption(files, state.options, run, errors);
+  if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
+  if (state.options.list_exchanges) {
+    return PrintAnswer(FormatPlan(run.plan));
+  }
+  refused =
+      ReadDosboxOption(files, environment.Get("HOME").value_or(""), state.options, run, errors);
+  if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
+  return std::nullopt;
+}
+
+// The console of the run, or nullptr when the terminal is refused (said on standard error).
+// A run that ends before the screen is up leaves no report file of its own behind.
+std::unique_ptr<zonefix::platform::Console> OpenConsole(
+    const zonefix::platform::Environment& environment, zonefix::RunObjects& run,
+    ErrorLines& errors) {
+  using namespace zonefix;
+  std::unique_ptr<UpdateReport>& report = run.report;
+  std::string problem;
+  std::unique_ptr<platform::Console> console;
+  try {
+    console = platform::Console::Open(environment, problem);
+  } catch (...) {
+    if (report) report->Discard();
+    throw;
+  }
+  if (!console) {
+    if (report) report->Discard();
+    errors.Write(ProgramLine(problem));
+    return nullptr;
+  }
+  // Keys come from a terminal whose screen this is not: it would look hung at the prompt.
+  if (console->Traits().terminal_input && !console->Traits().terminal_output) {
+    errors.Write(
+        ProgramLine("the screens go to standard output, not to this terminal; at the prompt "
+                    "zonefix waits here for Y or N"));
+  }
+  return console;
+}
+
+// Runs the update (or the undo) on the console's devices, the guard and `errors` as its
+// standard error, which holds its lines while the screen is up; the exit status.
+int RunOnConsole(zonefix::ProgramState& state, zonefix::dos::DosMachine& machine,
+                 zonefix::RunObjects& run, zonefix::platform::Console& console,
+                 zonefix::platform::FileGuard* guard, ErrorLines& errors) {
+  errors.HoldWhileScreen();
+  zonefix::Host host;
+  console.Attach(host);
+  host.guard = guard;
+  host.errors = &errors;
+  state.host = &host;
+  const int status = zonefix::RunZonefix(state, machine, run);
+  state.host = nullptr;
+  return status;
+}
+
+// Once the screen has ended, what happened stays: on standard output after a terminal's
+// screen, on standard error after snapshots, which keep standard output to themselves.
+// After a terminal's screen, which leaves the cursor at the start of its last row, the
+// lines go below it. The run's held lines go to standard error before it. A summary that
+// standard output cannot take (a terminal gone away) goes to standard error, with the write
+// error named there; the exit status, which a lost summary turns into "nothing written" only
+// after a run that wrote nothing.
+int WriteSummary(const zonefix::ProgramState& state, zonefix::MoveRule rule, bool terminal,
+                 ErrorLines& errors, int status) {
+  using namespace zonefix;
+  std::string summary;
+  for (const std::string& line : RunSummaryLines(state, rule)) summary += ProgramLine(line);
+  std::string unwritten;  // why the summary could not be written where it belongs
+  if (terminal) {
+    unwritten = WriteStandard(StandardStream::kOutput, "\n\n", kEndWriteSeconds);
+    errors.Release();
+    const std::string failed = WriteStandard(StandardStream::kOutput, summary, kEndWriteSeconds);
+    if (!failed.empty()) {
+      unwritten = failed;
+      WriteStandard(StandardStream::kError, summary, kEndWriteSeconds);
+    }
+  } else {
+    errors.Release();
+    unwritten = WriteStandard(StandardStream::kError, summary, kEndWriteSeconds);
+  }
+  if (!unwritten.empty()) {
+    WriteStandard(StandardStream::kError, WriteErrorLine(unwritten), kEndWriteSeconds);
+    // Status 1 says that nothing was written: a lost summary never hides a run that wrote.
+    const bool wrote = !state.options.dry_run && state.RecordsFixed > 0;
+    if (!wrote) status = std::max(status, kExitNothingDone);
+  }
+  return status;
+}
+
+// After the summary, on standard error: the hint for a board not found on an unmapped drive C.
+void WriteHint(const zonefix::ProgramState& state,
+               const zonefix::platform::Environment& environment) {
+  using namespace zonefix;
+  const std::string hint =
+      BoardNotFoundHint(state, !environment.Get("ZONEFIX_DRIVE_C").value_or("").empty());
+  if (!hint.empty()) WriteStandard(StandardStream::kError, ProgramLine(hint), kEndWriteSeconds);
+}
+
+// Answers --help, --version, wrong arguments and --list-exchanges; anything else runs the
+// update (or the undo) once the checks before the screen (update/run/pre_screen_checks.h)
+// have passed and the console is open.
+int RunProcess(const std::vector<std::string>& arguments) {
+  using namespace zonefix;
+  auto state = std::make_unique<ProgramState>();
+  const CommandLine line = ParseCommandLine(arguments, state->options);
+  if (line.action != CommandLineAction::kRun) return AnswerCommandLine(line);
+
+  HostObjects objects = MakeHostObjects();
+  platform::ReadAheadFileSystem files(std::move(objects.files));
+  RunObjects run;
+  ErrorLines errors;
+  if (const std::optional<int> ended =
+          ReadOptionFiles(files, *objects.environment, *state, run, errors)) {
+    return *ended;
+  }
+  const dos::EnvironmentWithDrives environment(*objects.environment, run.drives);
+  dos::DosMachine machine(files, environment, state->DataSegment);
+  machine.set_file_guard(objects.guard.get());
+  machine.set_error_stream(&errors);
+  const RunEnd refused = CheckBeforeScreen(files, objects.guard.get(), machine, environment,
+                                           state->options, run, errors);
+  if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
+  std::unique_ptr<platform::Console> console = OpenConsole(environment, run, errors);
+  if (!console) return RunEndRowOf(RunEnd::kTerminalRefused).status;
+
+  int status = RunOnConsole(*state, machine, run, *console, objects.guard.get(), errors);
+  const bool terminal = console->Traits().terminal_output;
+  console.reset();
+  status = WriteSummary(*state, run.plan.rule, terminal, errors, status);
+  WriteHint(*state, environment);
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  zonefix::PrepareHostProcess();
+  try {
+    return RunProcess(zonefix::HostArguments(argc, argv));
+  } catch (const std::exception& failure) {
+    // Only the host's own set-up can fail here; the run reports its faults on the screen.
+    std::fprintf(stderr, "%s", zonefix::ProgramLine(failure.what()).c_str());
+    return zonefix::kExitFault;
+  }
+}
