@@ -13,6 +13,7 @@
 
 #include "dos/dos_machine.h"
 #include "dos/drive_map.h"
+#include "dos/drive_variables.h"
 #include "errors/program_end.h"
 #include "host_objects.h"
 #include "platform/console/console.h"
@@ -114,17 +115,18 @@ int RunProcess(const std::vector<std::string>& arguments) {
   HostObjects objects = MakeHostObjects();
   platform::ReadAheadFileSystem files(std::move(objects.files));
   ImmediateErrorLines early_errors;
+  const platform::Environment& process_environment = *objects.environment;
+  ExpandHomeInOptions(state->options, process_environment);
   RunObjects run;
   RunEnd refused = ReadPlanOption(files, state->options, run, early_errors);
   if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
   if (state->options.list_exchanges) {
     return PrintAnswer(FormatPlan(PlanWithRule(PlanInForce(run.plan), state->options)));
   }
-  const platform::Environment& process_environment = *objects.environment;
-  refused = ReadDosboxOption(files, process_environment.Get("HOME").value_or(""), state->options,
-                             run, early_errors);
+  const dos::DriveVariables drive_variables(process_environment);
+  refused = ReadDriveConfigs(files, drive_variables, state->options, run, early_errors);
   if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
-  const dos::EnvironmentWithDrives environment(process_environment, run.drives);
+  const dos::EnvironmentWithDrives environment(drive_variables, run.drives);
   dos::DosMachine machine(files, environment, state->DataSegment);
   machine.set_file_guard(objects.guard.get());
   refused = CheckBeforeScreen(files, objects.guard.get(), machine, environment, state->options, run,
@@ -186,9 +188,16 @@ int RunProcess(const std::vector<std::string>& arguments) {
   for (const std::string& note : machine.notes()) {
     std::fprintf(stderr, "%s", ProgramLine(note).c_str());
   }
-  const std::string hint =
-      BoardNotFoundHint(*state, !environment.Get("ZONEFIX_DRIVE_C").value_or("").empty());
-  if (!hint.empty()) WriteStandard(StandardStream::kError, ProgramLine(hint), kEndWriteSeconds);
+  HintFacts facts;
+  facts.working_directory = machine.logical_working_directory().empty()
+                                ? machine.host_working_directory()
+                                : machine.logical_working_directory();
+  for (int letter = 0; letter < dos::kDriveCount; ++letter) {
+    facts.mapped[letter] = !environment.Origin(letter).empty();
+  }
+  for (const std::string& line : BoardNotFoundHint(*state, facts)) {
+    WriteStandard(StandardStream::kError, ProgramLine(line), kEndWriteSeconds);
+  }
   return status;
 }
 

@@ -56,18 +56,20 @@ TEST(RunSummaryTest, OneLineForEachWayARunEnds) {
       {"updated", kBoth, "Y", nothing, 0, "3 records read, 2 rewritten in " + file, false},
       {"dry run", kBoth, "Y", [](BoardFixture& b, Doubles&) { b.state().options.dry_run = true; },
        0, "dry run: 3 records read, 2 to rewrite in " + file, false},
-      {"no RODEDEZU.DAT", kNoConfig, "Y", nothing, 1, "RODEDEZU.DAT not found; nothing written",
-       true},
-      {"no ALLUSERS.DAT", kNoUsers, "Y", nothing, 1, file + " not found; nothing written", true},
+      // A missing file names where it was looked for.
+      {"no RODEDEZU.DAT", kNoConfig, "Y", nothing, 1,
+       "RODEDEZU.DAT not found in /scratch/WC30 or along PATH; nothing written", true},
+      {"no ALLUSERS.DAT", kNoUsers, "Y", nothing, 1,
+       file + " not found at /scratch/WC30/DATA/ALLUSERS.DAT; nothing written", true},
       {"cancelled", kBoth, "n", nothing, 1, "cancelled at the prompt; nothing written", false},
       {"escape", kBoth, "\x1b", nothing, 1, "cancelled at the prompt; nothing written", false},
       {"end of input", kBoth, "", nothing, 1, "end of input at the prompt; nothing written", false},
       {"refused", kUnusableUsers, "Y", nothing, 1,
        file + " gives no record length; nothing written", false},
-      // Reads: the configuration, the header, record 1, record 2.
+      // Reads: the configuration, the header for the prompt and for the walk, record 1, record 2.
       {"service error", kBoth, "Y",
        [](BoardFixture& b, Doubles&) {
-         b.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied, 4);
+         b.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied, 5);
        },
        2, "DOS service error 261 after 1 records read, 1 rewritten", false},
       {"fault", kBoth, "Y",
@@ -88,14 +90,14 @@ TEST(RunSummaryTest, OneLineForEachWayARunEnds) {
       {"service error after a backup", kBoth, "Y",
        [](BoardFixture& b, Doubles& d) {
          Guarded(b, d);
-         b.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied, 4);
+         b.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied, 5);
        },
        2, "DOS service error 261 after 1 records read, 1 rewritten", false, true},
       // A run to be backed up that ends before its first write says why there is no backup.
       {"service error before the first write, with a guard", kBoth, "Y",
        [](BoardFixture& b, Doubles& d) {
          Guarded(b, d);
-         b.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied, 3);
+         b.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied, 4);
        },
        2,
        "DOS service error 261 after 0 records read, 0 rewritten; no backup made: "
@@ -125,15 +127,19 @@ TEST(RunSummaryTest, OneLineForEachWayARunEnds) {
             ? "; the file as it was is in " + board.dos.temp.Path(BoardFixture::kUserFile) + ".bak"
             : "";
     EXPECT_EQ(RunSummary(board.state()), c.summary + backup) << c.what;
-    const std::string hint = BoardNotFoundHint(board.state(), false);
+    HintFacts facts;
+    facts.working_directory = "/srv/elsewhere";
+    const std::vector<std::string> hint = BoardNotFoundHint(board.state(), facts);
     if (c.not_found) {
-      EXPECT_NE(hint.find("ZONEFIX_DRIVE_C="), std::string::npos) << c.what;
-      EXPECT_NE(hint.find("--dosbox-conf"), std::string::npos) << c.what;
-      EXPECT_EQ(hint.find('\n'), std::string::npos) << c.what;
+      ASSERT_EQ(hint.size(), 1u) << c.what;
+      EXPECT_NE(hint[0].find("ZONEFIX_DRIVE_C="), std::string::npos) << c.what;
+      EXPECT_NE(hint[0].find("--dosbox-conf"), std::string::npos) << c.what;
+      EXPECT_EQ(hint[0].find('\n'), std::string::npos) << c.what;
     } else {
-      EXPECT_EQ(hint, "") << c.what;
+      EXPECT_TRUE(hint.empty()) << c.what;
     }
-    EXPECT_EQ(BoardNotFoundHint(board.state(), true), "") << c.what;  // C was mapped
+    facts.mapped[dos::kDriveC] = true;
+    EXPECT_TRUE(BoardNotFoundHint(board.state(), facts).empty()) << c.what;  // C was mapped
   }
 }
 

@@ -314,8 +314,8 @@ TEST(RunZonefixTest, FailingServiceIsReportedAndEndsTheRun) {
   BoardFixture board;
   board.WriteBoard(FourUsers().Bytes());
   board.console.keyboard.Type('Y');
-  // Reads: the configuration, the header, record 1, record 2.
-  board.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied, 4);
+  // Reads: the configuration, the header for the prompt and for the walk, record 1, record 2.
+  board.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied, 5);
   EXPECT_EQ(board.Run(), 2);
   EXPECT_EQ(Inside(board.screen().Cells(), 22), "ECode error: 261, Element: 0");
   // Record 1 stays rewritten; the rest is untouched.
@@ -323,7 +323,8 @@ TEST(RunZonefixTest, FailingServiceIsReportedAndEndsTheRun) {
   std::string expected = users.Bytes();
   expected.replace(users.Offset(1, 78), 30, FourUsersUpdated().substr(users.Offset(1, 78), 30));
   EXPECT_EQ(testing::FirstDifference(board.Users(), expected), "");
-  EXPECT_EQ(board.dos.fs.Count(HostCall::kClose), 2);  // the configuration, then Shutdown's
+  // The configuration, the user file after the prompt's count, then Shutdown's.
+  EXPECT_EQ(board.dos.fs.Count(HostCall::kClose), 3);
   ExpectParked(board);
 }
 
@@ -385,7 +386,7 @@ TEST(RunZonefixTest, StopSignalEndsTheRunBetweenRecords) {
   std::string expected = users.Bytes();
   expected.replace(users.Offset(1, 78), 30, FourUsersUpdated().substr(users.Offset(1, 78), 30));
   EXPECT_EQ(testing::FirstDifference(board.Users(), expected), "");
-  EXPECT_EQ(board.dos.fs.Count(HostCall::kClose), 2);
+  EXPECT_EQ(board.dos.fs.Count(HostCall::kClose), 3);
   ExpectParked(board);
 }
 
