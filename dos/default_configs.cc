@@ -348,7 +348,11 @@ std::string DrivesFromLine(const ConfiguredDrives& drives,
   std::string line;
   std::string file_now;
   for (int letter = 0; letter < kDriveCount; ++letter) {
-    if (drives.roots[letter].empty()) continue;
+    // A drive variable wins over the config for its letter.
+    if (drives.roots[letter].empty() ||
+        !environment.Get(DriveVariable(letter)).value_or("").empty()) {
+      continue;
+    }
     const auto [file, number] = FileAndLine(drives.origins[letter]);
     if (line.empty() || file != file_now) {
       line += (line.empty() ? "drives from " : "; from ") + ShownPath(file, environment) + ": ";
@@ -356,8 +360,11 @@ std::string DrivesFromLine(const ConfiguredDrives& drives,
     } else {
       line += ", ";
     }
-    line += std::string(1, static_cast<char>('A' + letter)) + ": = " + drives.roots[letter] +
-            " (line " + number + ")";
+    // The root as the config gives it, without "." and ".." ("~/../dos" is "/home/dos").
+    const std::string& root = drives.roots[letter];
+    const bool windows = root.size() >= 2 && root[1] == ':';
+    line += std::string(1, static_cast<char>('A' + letter)) + ": = " +
+            HostPathBelow(windows ? "" : "/", HostComponents(root)) + " (line " + number + ")";
   }
   return line;
 }

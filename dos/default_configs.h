@@ -54,6 +54,8 @@ std::optional<ConfiguredDrives> ReadDosboxFiles(platform::HostFileSystem& files,
 
 // The line that names where each configured drive came from: "drives from FILE: C: = ROOT
 // (line 12)", "; from FILE2: ..." for a second file; FILE with "~" for the home directory.
+// A letter whose variable `environment` sets is left out, as the variable wins; empty when
+// no letter is left.
 std::string DrivesFromLine(const ConfiguredDrives& drives,
                            const platform::Environment& environment);
 

@@ -73,7 +73,8 @@ RunEnd ReadDriveConfigs(platform::HostFileSystem& files, const dos::DriveVariabl
   }
   if (!drives) return RunEnd::kRunning;
   objects.drives = *drives;
-  Say(errors, dos::DrivesFromLine(*drives, environment));
+  const std::string from = dos::DrivesFromLine(*drives, environment);
+  if (!from.empty()) Say(errors, from);
   return RunEnd::kRunning;
 }
 

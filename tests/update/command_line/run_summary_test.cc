@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "errors/run_end.h"
 #include "platform/console/stop_signal.h"
 #include "platform/host.h"
 #include "support/board_fixture.h"
@@ -141,6 +142,73 @@ TEST(RunSummaryTest, OneLineForEachWayARunEnds) {
     facts.mapped[dos::kDriveC] = true;
     EXPECT_TRUE(BoardNotFoundHint(board.state(), facts).empty()) << c.what;  // C was mapped
   }
+}
+
+// The hint for a user file not found on an unmapped drive: when the working directory ends
+// with the way to the data directory, the line to paste and the mount line, in the host's
+// terms.
+TEST(BoardNotFoundHintTest, GivesTheReadyLineWhereTheWorkingDirectoryShowsTheDrive) {
+  const struct {
+    const char* working_directory;
+    const char* user_file;
+    std::vector<std::string> after_first;  // the lines after the first
+  } cases[] = {
+      {"/home/sysop/dos/WC30", "C:\\WC30\\DATA\\ALLUSERS.DAT",
+       {"this directory is C:\\WC30 of the board's configuration when drive C is "
+        "/home/sysop/dos; to run on it, paste: ZONEFIX_DRIVE_C=/home/sysop/dos zonefix",
+        "or add to the [autoexec] section of the emulator's config: mount c /home/sysop/dos"}},
+      // The deepest match wins; names match without case.
+      {"/srv/dos/wc30/data", "C:\\WC30\\DATA\\ALLUSERS.DAT",
+       {"this directory is C:\\WC30\\DATA of the board's configuration when drive C is "
+        "/srv/dos; to run on it, paste: ZONEFIX_DRIVE_C=/srv/dos zonefix",
+        "or add to the [autoexec] section of the emulator's config: mount c /srv/dos"}},
+      // A root that needs quoting in the shell and in the config.
+      {"/srv/it's a board/WC30", "C:\\WC30\\DATA\\ALLUSERS.DAT",
+       {"this directory is C:\\WC30 of the board's configuration when drive C is /srv/it's a "
+        "board; to run on it, paste: ZONEFIX_DRIVE_C='/srv/it'\\''s a board' zonefix",
+        "or add to the [autoexec] section of the emulator's config: mount c \"/srv/it's a "
+        "board\""}},
+      {"C:\\DOSBox\\c\\WC30", "C:\\WC30\\DATA\\ALLUSERS.DAT",
+       {"this folder is C:\\WC30 of the board's configuration when drive C is "
+        "C:\\DOSBox\\c; to run on it, paste: set \"ZONEFIX_DRIVE_C=C:\\DOSBox\\c\" && zonefix",
+        "or add to the [autoexec] section of the emulator's config: mount c C:\\DOSBox\\c"}},
+      // No tail matches, or the drive would be the host's root itself: the first line only.
+      {"/home/sysop/boards/TEST", "C:\\WC30\\DATA\\ALLUSERS.DAT", {}},
+      {"/WC30", "C:\\WC30\\DATA\\ALLUSERS.DAT", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.working_directory);
+    auto state = std::make_unique<ProgramState>();
+    state->EndReason = static_cast<int16_t>(RunEnd::kUserFileMissing);
+    state->UserFilePath = c.user_file;
+    HintFacts facts;
+    facts.working_directory = c.working_directory;
+    const std::vector<std::string> hint = BoardNotFoundHint(*state, facts);
+    ASSERT_EQ(hint.size(), 1 + c.after_first.size());
+    const bool windows = c.working_directory[1] == ':';
+    EXPECT_EQ(hint[0], windows ? "drive C is the Windows drive C:\\ since it is not mapped; map "
+                                 "it to the board's drive with ZONEFIX_DRIVE_C=FOLDER or "
+                                 "--dosbox-conf FILE"
+                               : "drive C is the host root / since it is not mapped; map it to "
+                                 "the board's drive with ZONEFIX_DRIVE_C=DIRECTORY or "
+                                 "--dosbox-conf FILE");
+    EXPECT_EQ(std::vector<std::string>(hint.begin() + 1, hint.end()), c.after_first);
+  }
+  // A data directory on another drive that is not mapped names that drive.
+  auto state = std::make_unique<ProgramState>();
+  state->EndReason = static_cast<int16_t>(RunEnd::kUserFileMissing);
+  state->UserFilePath = "D:\\BBS\\DATA\\ALLUSERS.DAT";
+  HintFacts facts;
+  facts.working_directory = "/srv/d/BBS";
+  EXPECT_EQ(BoardNotFoundHint(*state, facts),
+            (std::vector<std::string>{
+                "drive D is not mapped; map it with ZONEFIX_DRIVE_D=DIRECTORY or --dosbox-conf "
+                "FILE",
+                "this directory is D:\\BBS of the board's configuration when drive D is /srv/d; "
+                "to run on it, paste: ZONEFIX_DRIVE_D=/srv/d zonefix",
+                "or add to the [autoexec] section of the emulator's config: mount d /srv/d"}));
+  facts.mapped[3] = true;
+  EXPECT_TRUE(BoardNotFoundHint(*state, facts).empty());
 }
 
 TEST(RunSummaryTest, CountsThePhonesInOtherFormsBeforeTheBackup) {
