@@ -3,6 +3,7 @@
 // them into one Host and runs the program on it. Nothing below main builds a host object.
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -37,10 +38,6 @@ namespace {
 // screen's cells; lines to a file or pipe go at once.
 class HeldErrorLines : public zonefix::platform::OutputSink {
  public:
-  // Most time the terminal may take to accept the kept lines before they are dropped, so
-  // that a stalled terminal cannot hold up the end.
-  static constexpr double kReleaseWaitSeconds = 0.25;
-
   HeldErrorLines() : hold_(zonefix::StandardIsTerminal(zonefix::StandardStream::kError)) {}
 
   void Write(std::string_view bytes) override {
@@ -51,9 +48,10 @@ class HeldErrorLines : public zonefix::platform::OutputSink {
       std::fflush(stderr);
     }
   }
-  // Writes the kept lines to standard error, as far as the terminal takes them in time.
-  void Release() {
-    zonefix::WriteStandard(zonefix::StandardStream::kError, held_, kReleaseWaitSeconds);
+  // Writes the kept lines to standard error, as far as the terminal takes them within
+  // `seconds`, so that a stalled terminal cannot hold up the end.
+  void Release(double seconds) {
+    zonefix::WriteStandard(zonefix::StandardStream::kError, held_, seconds);
     held_.clear();
   }
 
@@ -64,6 +62,11 @@ class HeldErrorLines : public zonefix::platform::OutputSink {
 
 // How long the lines after the screen may wait for a terminal that takes no output.
 constexpr double kEndWriteSeconds = 0.3;
+
+// The seconds left until `end`, 0 once it has passed.
+double SecondsUntil(std::chrono::steady_clock::time_point end) {
+  return std::max(0.0, std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count());
+}
 
 // The line that reports a failed write of the program's own output, for `reason`.
 std::string WriteErrorLine(const std::string& reason) {
@@ -171,18 +174,24 @@ int RunProcess(const std::vector<std::string>& arguments) {
   console.reset();
   state->host = nullptr;
   const std::string summary = ProgramLine(RunSummary(*state));
+  // The lines share one time limit: a terminal that takes no output holds up the end that
+  // long at most, however many lines there are.
+  const auto end_by = std::chrono::steady_clock::now() +
+                      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                          std::chrono::duration<double>(kEndWriteSeconds));
   std::string unwritten;  // why the summary line could not be written
   if (terminal) {
-    unwritten = WriteStandard(StandardStream::kOutput, "\n\n", kEndWriteSeconds);
-    errors.Release();
-    const std::string failed = WriteStandard(StandardStream::kOutput, summary, kEndWriteSeconds);
+    unwritten = WriteStandard(StandardStream::kOutput, "\n\n", SecondsUntil(end_by));
+    errors.Release(SecondsUntil(end_by));
+    const std::string failed =
+        WriteStandard(StandardStream::kOutput, summary, SecondsUntil(end_by));
     if (!failed.empty()) unwritten = failed;
   } else {
-    errors.Release();
-    unwritten = WriteStandard(StandardStream::kError, summary, kEndWriteSeconds);
+    errors.Release(SecondsUntil(end_by));
+    unwritten = WriteStandard(StandardStream::kError, summary, SecondsUntil(end_by));
   }
   if (!unwritten.empty()) {
-    WriteStandard(StandardStream::kError, WriteErrorLine(unwritten), kEndWriteSeconds);
+    WriteStandard(StandardStream::kError, WriteErrorLine(unwritten), SecondsUntil(end_by));
     status = std::max(status, kExitNothingDone);
   }
   for (const std::string& note : machine.notes()) {
@@ -196,7 +205,7 @@ int RunProcess(const std::vector<std::string>& arguments) {
     facts.mapped[letter] = !environment.Origin(letter).empty();
   }
   for (const std::string& line : BoardNotFoundHint(*state, facts)) {
-    WriteStandard(StandardStream::kError, ProgramLine(line), kEndWriteSeconds);
+    WriteStandard(StandardStream::kError, ProgramLine(line), SecondsUntil(end_by));
   }
   return status;
 }
