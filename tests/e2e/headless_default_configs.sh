@@ -134,7 +134,7 @@ cmp -s "$users" "$original" || fail "copy: the live ALLUSERS.DAT changed"
 prompt=$(awk 'BEGIN { RS = "\n\f\n" } index($0, "OK to proceed") { print; exit }' "$scratch/out.txt")
 [[ $(sed -n 17p <<<"$prompt") == "$(centred_row "User file: $users, 40 records")" ]] ||
   fail "copy: row 17 '$(sed -n 17p <<<"$prompt")'"
-[[ $(sed -n 19p <<<"$prompt") == "$(centred_row "WARNING: ALLUSERS.DAT is outside the board's directory -- Enter answers N")" ]] ||
+[[ $(sed -n 19p <<<"$prompt") == "$(centred_row "WARNING: ALLUSERS.DAT is outside the board -- Enter answers N")" ]] ||
   fail "copy: row 19 '$(sed -n 19p <<<"$prompt")'"
 grep -qF "zonefix: ALLUSERS.DAT is $users (40 records); it lies outside $dos/TEST, where RODEDEZU.DAT was found" \
   "$scratch/err.txt" || fail "copy: standard error $(cat "$scratch/err.txt")"

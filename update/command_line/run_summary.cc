@@ -104,7 +104,10 @@ std::optional<DriveRoot> DriveRootOf(const std::string& working_directory,
 // The command line that maps drive `variable` to `root` and runs zonefix: for a POSIX shell,
 // `root` quoted where it needs it; for the Windows Command Prompt, through set.
 std::string ReadyLine(const std::string& variable, const std::string& root, bool windows) {
-  if (windows) return "set \"" + variable + "=" + root + "\" && zonefix";
+  if (windows) {
+    const std::string line = "set \"" + variable + "=" + root + "\" && zonefix";
+    return line;
+  }
   const bool plain = std::all_of(root.begin(), root.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
            std::string_view("_@%+=:,./-").find(c) != std::string_view::npos;

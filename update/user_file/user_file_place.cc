@@ -130,7 +130,7 @@ void ShowUserFilePlace(ProgramState& state, const UserFilePlace& place) {
   if (place.outside) {
     ShowMessageOnRow(state, kWarningRow,
                      "WARNING: " + UserFileName(state) +
-                         " is outside the board's directory -- Enter answers N");
+                         " is outside the board -- Enter answers N");
   }
 }
 

@@ -243,7 +243,7 @@ TEST(RunZonefixTest, ThePromptNamesTheFileToBeRewrittenAndWarnsOfAnotherBoards) 
     EXPECT_EQ(Inside(prompt, 17), "User file: " + live + ", 4 records");
     const bool copy = std::string(c.board) == "TEST";
     EXPECT_EQ(Inside(prompt, 19),
-              copy ? "WARNING: ALLUSERS.DAT is outside the board's directory -- Enter answers N"
+              copy ? "WARNING: ALLUSERS.DAT is outside the board -- Enter answers N"
                    : "");
     EXPECT_EQ(testing::FirstDifference(board.Users(),
                                        c.status == 0 ? FourUsersUpdated() : FourUsers().Bytes()),
