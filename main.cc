@@ -65,7 +65,8 @@ constexpr double kEndWriteSeconds = 0.3;
 
 // The seconds left until `end`, 0 once it has passed.
 double SecondsUntil(std::chrono::steady_clock::time_point end) {
-  return std::max(0.0, std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count());
+  return std::max(0.0,
+                  std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count());
 }
 
 // The line that reports a failed write of the program's own output, for `reason`.

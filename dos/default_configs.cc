@@ -86,10 +86,8 @@ std::vector<ConfigPlace> PlacesOn(ConfigHost host, const platform::Environment& 
     if (local.empty()) return places;
     const std::string dosbox = Join(local, "DOSBox", host);
     const std::string dosbox_x = Join(local, "DOSBox-X", host);
-    places = {Versioned(dosbox, "dosbox-", ".conf"),
-              Exact(dosbox, "dosbox-staging.conf"),
-              Exact(dosbox_x, "dosbox-x.conf"),
-              Versioned(dosbox_x, "dosbox-x-", ".conf")};
+    places = {Versioned(dosbox, "dosbox-", ".conf"), Exact(dosbox, "dosbox-staging.conf"),
+              Exact(dosbox_x, "dosbox-x.conf"), Versioned(dosbox_x, "dosbox-x-", ".conf")};
     return places;
   }
   const std::string home = platform::HomeDirectory(environment);
@@ -328,10 +326,9 @@ std::optional<ConfiguredDrives> ReadDosboxFiles(platform::HostFileSystem& files,
       if (drives->roots[letter].empty()) continue;
       if (!merged.roots[letter].empty()) {
         const auto [file, line] = FileAndLine(merged.origins[letter]);
-        messages.push_back(drives->origins[letter] + ": drive " +
-                           std::string(1, static_cast<char>('A' + letter)) +
-                           " is already mounted by " + file + " line " + line +
-                           "; the emulator keeps that mount");
+        messages.push_back(
+            drives->origins[letter] + ": drive " + std::string(1, static_cast<char>('A' + letter)) +
+            " is already mounted by " + file + " line " + line + "; the emulator keeps that mount");
         continue;
       }
       merged.roots[letter] = drives->roots[letter];
@@ -363,8 +360,9 @@ std::string DrivesFromLine(const ConfiguredDrives& drives,
     // The root as the config gives it, without "." and ".." ("~/../dos" is "/home/dos").
     const std::string& root = drives.roots[letter];
     const bool windows = root.size() >= 2 && root[1] == ':';
-    line += std::string(1, static_cast<char>('A' + letter)) + ": = " +
-            HostPathBelow(windows ? "" : "/", HostComponents(root)) + " (line " + number + ")";
+    line += std::string(1, static_cast<char>('A' + letter)) +
+            ": = " + HostPathBelow(windows ? "" : "/", HostComponents(root)) + " (line " + number +
+            ")";
   }
   return line;
 }

@@ -21,15 +21,15 @@ inline constexpr uint16_t kRecordBufferOffset = 0;
 
 // Options of the command line (none change the original behaviour unless given).
 struct RunOptions {
-  bool dry_run = false;            // read and count, write nothing
-  std::string report_path;         // CSV report of rewritten records; empty for none
-  std::string plan_path;           // plan file of another split; empty for the built-in one
-  bool list_exchanges = false;     // print the plan in force instead of running
+  bool dry_run = false;         // read and count, write nothing
+  std::string report_path;      // CSV report of rewritten records; empty for none
+  std::string plan_path;        // plan file of another split; empty for the built-in one
+  bool list_exchanges = false;  // print the plan in force instead of running
   std::vector<std::string> dosbox_config_paths;  // emulator configs whose mounts map drives
-  bool force = false;              // go on although another process holds ALLUSERS.DAT
-  bool no_backup = false;          // make no backup before the first write
-  std::string backup_dir;          // directory of the backup; empty: beside ALLUSERS.DAT
-  std::string undo_path;           // put the phones back from this backup; empty: update
+  bool force = false;      // go on although another process holds ALLUSERS.DAT
+  bool no_backup = false;  // make no backup before the first write
+  std::string backup_dir;  // directory of the backup; empty: beside ALLUSERS.DAT
+  std::string undo_path;   // put the phones back from this backup; empty: update
   // Judge phones in other forms as numbers: --any-form, the plan's rule line, or for an undo
   // the rule of the backup's plan.
   bool any_form = false;

@@ -75,9 +75,9 @@ TEST(DefaultConfigFilesTest, FindsEachEmulatorsConfigInItsPlaces) {
 
 TEST(DefaultConfigFilesTest, TakesTheNewestVersionAndNoOtherEmulatorsNames) {
   ConfigHostFixture f;
-  for (const char* name : {"dosbox-0.73.conf", "dosbox-0.74.conf", "dosbox-0.74-10.conf",
-                           "dosbox-0.74-3.conf", "dosbox-x-2025.01.01.conf",
-                           "dosbox-staging.conf", "dosbox-.conf", "other.conf"}) {
+  for (const char* name :
+       {"dosbox-0.73.conf", "dosbox-0.74.conf", "dosbox-0.74-10.conf", "dosbox-0.74-3.conf",
+        "dosbox-x-2025.01.01.conf", "dosbox-staging.conf", "dosbox-.conf", "other.conf"}) {
     f.temp.WriteFile("home/.dosbox/" + std::string(name), MountingC("/"));
   }
   f.temp.MakeDirectory("home/.dosbox/dosbox-0.75.conf");  // a directory is no config
@@ -104,16 +104,15 @@ TEST(ChooseDefaultConfigTest, TakesTheConfigWhoseDriveCHoldsTheWorkingDirectory)
 
   const ConfigChoice taken = ChooseDefaultConfig(
       f.fs, f.env,
-      {f.temp.Path("a.conf"), f.temp.Path("b.conf"), f.temp.Path("c.conf"),
-       f.temp.Path("d.conf")});
+      {f.temp.Path("a.conf"), f.temp.Path("b.conf"), f.temp.Path("c.conf"), f.temp.Path("d.conf")});
   EXPECT_FALSE(taken.refused);
   ASSERT_TRUE(taken.drives);
   EXPECT_EQ(taken.drives->roots[kDriveC], f.temp.Path("dos"));
   EXPECT_EQ(taken.drives->origins[kDriveC], f.temp.Path("c.conf") + ":2");
   // The notes of the config taken, and nothing of the others.
-  EXPECT_EQ(taken.lines, (std::vector<std::string>{f.temp.Path("c.conf") +
-                                                   ":3: drive E not mounted: Directory "
-                                                   "/nowhere doesn't exist."}));
+  EXPECT_EQ(taken.lines,
+            (std::vector<std::string>{f.temp.Path("c.conf") + ":3: drive E not mounted: Directory "
+                                                              "/nowhere doesn't exist."}));
   EXPECT_EQ(DrivesFromLine(*taken.drives, f.env),
             "drives from " + f.temp.Path("c.conf") + ": C: = " + f.temp.Path("dos") + " (line 2)");
 
@@ -123,12 +122,11 @@ TEST(ChooseDefaultConfigTest, TakesTheConfigWhoseDriveCHoldsTheWorkingDirectory)
   EXPECT_FALSE(none.refused);
   EXPECT_FALSE(none.drives);
   EXPECT_EQ(none.lines,
-            (std::vector<std::string>{
-                "no emulator config mounts drive C over " + f.temp.Path("dos/WC30") +
-                    ", so none is taken:",
-                "  " + f.temp.Path("a.conf") + " mounts drive C at " + f.temp.Path("elsewhere") +
-                    " (line 2)",
-                "  " + f.temp.Path("b.conf") + " mounts no drive C"}));
+            (std::vector<std::string>{"no emulator config mounts drive C over " +
+                                          f.temp.Path("dos/WC30") + ", so none is taken:",
+                                      "  " + f.temp.Path("a.conf") + " mounts drive C at " +
+                                          f.temp.Path("elsewhere") + " (line 2)",
+                                      "  " + f.temp.Path("b.conf") + " mounts no drive C"}));
 }
 
 TEST(ChooseDefaultConfigTest, RefusesConfigsThatHoldTheWorkingDirectoryAtDifferentRoots) {
@@ -155,10 +153,10 @@ TEST(ReadDosboxFilesTest, ReadsSeveralFilesInOrderKeepingTheFirstMountOfALetter)
   ASSERT_TRUE(drives);
   EXPECT_EQ(drives->roots[kDriveC], f.temp.Path("dos"));
   EXPECT_EQ(drives->roots[3], f.temp.Path("home"));
-  EXPECT_EQ(messages, (std::vector<std::string>{f.temp.Path("b.conf") +
-                                                ":2: drive C is already mounted by " +
-                                                f.temp.Path("a.conf") +
-                                                " line 2; the emulator keeps that mount"}));
+  EXPECT_EQ(
+      messages,
+      (std::vector<std::string>{f.temp.Path("b.conf") + ":2: drive C is already mounted by " +
+                                f.temp.Path("a.conf") + " line 2; the emulator keeps that mount"}));
   // A file that cannot be read refuses them all.
   messages.clear();
   EXPECT_FALSE(
@@ -236,8 +234,8 @@ TEST(DriveVariablesTest, TakesASmallLetterWithANoteAndExpandsTheHome) {
     if (c.capital != nullptr) env.Set("ZONEFIX_DRIVE_C", c.capital);
     if (c.small != nullptr) env.Set("ZONEFIX_DRIVE_c", c.small);
     const DriveVariables variables(env);
-    const std::string label = std::string(c.capital ? c.capital : "-") + " " +
-                              (c.small ? c.small : "-");
+    const std::string label =
+        std::string(c.capital ? c.capital : "-") + " " + (c.small ? c.small : "-");
     EXPECT_EQ(variables.Get("ZONEFIX_DRIVE_C"),
               c.taken ? std::optional<std::string>(c.taken) : std::nullopt)
         << label;

@@ -276,8 +276,8 @@ std::string HelpText() {
 }
 
 void ExpandHomeInOptions(RunOptions& options, const platform::Environment& environment) {
-  for (std::string* path : {&options.report_path, &options.plan_path, &options.backup_dir,
-                            &options.undo_path}) {
+  for (std::string* path :
+       {&options.report_path, &options.plan_path, &options.backup_dir, &options.undo_path}) {
     *path = platform::ExpandHome(*path, environment);
   }
   for (std::string& path : options.dosbox_config_paths) {

@@ -86,11 +86,10 @@ std::optional<DriveRoot> DriveRootOf(const std::string& working_directory,
   const std::size_t kept = windows ? 1 : 0;
   for (std::size_t count = std::min(way.size(), working.size() - std::min(working.size(), kept));
        count >= 1; --count) {
-    const bool matches = std::equal(way.begin(), way.begin() + static_cast<long>(count),
-                                    working.end() - static_cast<long>(count),
-                                    [](const std::string& a, const std::string& b) {
-                                      return UpperCase(a) == UpperCase(b);
-                                    });
+    const bool matches = std::equal(
+        way.begin(), way.begin() + static_cast<long>(count),
+        working.end() - static_cast<long>(count),
+        [](const std::string& a, const std::string& b) { return UpperCase(a) == UpperCase(b); });
     if (!matches) continue;
     const std::vector<std::string> root(working.begin(), working.end() - static_cast<long>(count));
     if (root.size() <= kept) return std::nullopt;
@@ -158,11 +157,11 @@ std::vector<std::string> BoardNotFoundHint(const ProgramState& state, const Hint
   if (index == dos::kDriveC) {
     lines.push_back(std::string("drive C is ") +
                     (windows ? "the Windows drive C:\\" : "the host root /") +
-                    " since it is not mapped; map it to the board's drive with " + variable +
-                    "=" + directory + " or --dosbox-conf FILE");
-  } else {
-    lines.push_back("drive " + drive + " is not mapped; map it with " + variable + "=" +
+                    " since it is not mapped; map it to the board's drive with " + variable + "=" +
                     directory + " or --dosbox-conf FILE");
+  } else {
+    lines.push_back("drive " + drive + " is not mapped; map it with " + variable + "=" + directory +
+                    " or --dosbox-conf FILE");
   }
   if (!on_drive) return lines;
   const std::optional<DriveRoot> found = DriveRootOf(facts.working_directory, path);

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "dos/drive_map.h"
-
 #include "state/program_state.h"
 
 namespace zonefix {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "dos/dos_machine.h"
-#include "dos/drive_variables.h"
 #include "dos/drive_map.h"
+#include "dos/drive_variables.h"
 #include "errors/run_end.h"
 #include "platform/console/output_sink.h"
 #include "platform/files/file_guard.h"

@@ -14,8 +14,8 @@ namespace zonefix {
 
 namespace {
 
-constexpr int kPlaceRow = 17;     // the user file's host path and records
-constexpr int kWarningRow = 19;   // the warning for a file outside the board's directory
+constexpr int kPlaceRow = 17;          // the user file's host path and records
+constexpr int kWarningRow = 19;        // the warning for a file outside the board's directory
 constexpr std::size_t kRowWidth = 77;  // columns 2 to 78
 
 // The records after the header of the file DOS name `name`, from its record length and size;
@@ -33,9 +33,8 @@ std::optional<int64_t> CountRecords(dos::DosMachine& dos, const Text& name) {
   std::array<uint8_t, kHeaderBytes> header{};
   const dos::DosReply size = dos.MoveFilePointer(handle, 2, 0);
   // A file too large to tell its size is refused once it is opened for the walk.
-  const dos::DosReply read = size.failed()
-                                 ? size
-                                 : dos.ReadFileAt(handle, 0, header.data(), kHeaderBytes);
+  const dos::DosReply read =
+      size.failed() ? size : dos.ReadFileAt(handle, 0, header.data(), kHeaderBytes);
   dos.CloseFile(handle);
   if (read.failed() || read.value < kHeaderBytes) return std::nullopt;
   const int record_length =
@@ -104,8 +103,8 @@ UserFilePlace FindUserFilePlace(ProgramState& state, dos::DosMachine& dos) {
   const std::string config = dos.HostPath(state.ConfigFilePath).value_or("");
   std::vector<std::string> components = dos::HostComponents(config);
   if (!components.empty()) components.pop_back();
-  const bool windows = !components.empty() && components.front().size() == 2 &&
-                       components.front()[1] == ':';
+  const bool windows =
+      !components.empty() && components.front().size() == 2 && components.front()[1] == ':';
   place.board_directory = config.empty() ? "" : dos::HostPathBelow(windows ? "" : "/", components);
   place.outside = !place.host_path.empty() && !place.board_directory.empty() &&
                   !Below(place.host_path, place.board_directory);
@@ -124,13 +123,13 @@ void ShowUserFilePlace(ProgramState& state, const UserFilePlace& place) {
   if (place.host_path.empty()) return;
   const std::string lead = "User file: ";
   const std::string tail = place.records ? ", " + RecordsText(*place.records) : "";
-  ShowMessageOnRow(state, kPlaceRow,
-                   lead + ScreenPath(place.host_path, kRowWidth - lead.size() - tail.size()) +
-                       tail);
+  ShowMessageOnRow(
+      state, kPlaceRow,
+      lead + ScreenPath(place.host_path, kRowWidth - lead.size() - tail.size()) + tail);
   if (place.outside) {
-    ShowMessageOnRow(state, kWarningRow,
-                     "WARNING: " + UserFileName(state) +
-                         " is outside the board -- Enter answers N");
+    ShowMessageOnRow(
+        state, kWarningRow,
+        "WARNING: " + UserFileName(state) + " is outside the board -- Enter answers N");
   }
 }
 

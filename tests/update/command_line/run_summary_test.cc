@@ -153,22 +153,26 @@ TEST(BoardNotFoundHintTest, GivesTheReadyLineWhereTheWorkingDirectoryShowsTheDri
     const char* user_file;
     std::vector<std::string> after_first;  // the lines after the first
   } cases[] = {
-      {"/home/sysop/dos/WC30", "C:\\WC30\\DATA\\ALLUSERS.DAT",
+      {"/home/sysop/dos/WC30",
+       "C:\\WC30\\DATA\\ALLUSERS.DAT",
        {"this directory is C:\\WC30 of the board's configuration when drive C is "
         "/home/sysop/dos; to run on it, paste: ZONEFIX_DRIVE_C=/home/sysop/dos zonefix",
         "or add to the [autoexec] section of the emulator's config: mount c /home/sysop/dos"}},
       // The deepest match wins; names match without case.
-      {"/srv/dos/wc30/data", "C:\\WC30\\DATA\\ALLUSERS.DAT",
+      {"/srv/dos/wc30/data",
+       "C:\\WC30\\DATA\\ALLUSERS.DAT",
        {"this directory is C:\\WC30\\DATA of the board's configuration when drive C is "
         "/srv/dos; to run on it, paste: ZONEFIX_DRIVE_C=/srv/dos zonefix",
         "or add to the [autoexec] section of the emulator's config: mount c /srv/dos"}},
       // A root that needs quoting in the shell and in the config.
-      {"/srv/it's a board/WC30", "C:\\WC30\\DATA\\ALLUSERS.DAT",
+      {"/srv/it's a board/WC30",
+       "C:\\WC30\\DATA\\ALLUSERS.DAT",
        {"this directory is C:\\WC30 of the board's configuration when drive C is /srv/it's a "
         "board; to run on it, paste: ZONEFIX_DRIVE_C='/srv/it'\\''s a board' zonefix",
         "or add to the [autoexec] section of the emulator's config: mount c \"/srv/it's a "
         "board\""}},
-      {"C:\\DOSBox\\c\\WC30", "C:\\WC30\\DATA\\ALLUSERS.DAT",
+      {"C:\\DOSBox\\c\\WC30",
+       "C:\\WC30\\DATA\\ALLUSERS.DAT",
        {"this folder is C:\\WC30 of the board's configuration when drive C is "
         "C:\\DOSBox\\c; to run on it, paste: set \"ZONEFIX_DRIVE_C=C:\\DOSBox\\c\" && zonefix",
         "or add to the [autoexec] section of the emulator's config: mount c C:\\DOSBox\\c"}},

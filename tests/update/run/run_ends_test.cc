@@ -120,10 +120,9 @@ std::map<RunEnd, BoardCase> BoardCases() {
       [](Board& b) { b.board.dos.temp.WriteFile(BoardFixture::kUserFile, ThreeUsers()); }, 1,
       "Unable to locate RODEDEZU.DAT -- nothing done.",
       "zonefix: RODEDEZU.DAT not found in DIR/WC30 or along PATH; nothing written"};
-  cases[RunEnd::kUserFileMissing] = {[](Board& b) { b.board.WriteConfig(); }, 1,
-                                     "UNABLE TO LOCATE " + path,
-                                     "zonefix: " + path +
-                                         " not found at DIR/WC30/DATA/ALLUSERS.DAT; nothing written"};
+  cases[RunEnd::kUserFileMissing] = {
+      [](Board& b) { b.board.WriteConfig(); }, 1, "UNABLE TO LOCATE " + path,
+      "zonefix: " + path + " not found at DIR/WC30/DATA/ALLUSERS.DAT; nothing written"};
   cases[RunEnd::kNotDiskFile] = {[&](Board& b) {
                                    users("Y")(b);
                                    b.guard.access_answer.disk_file = false;
@@ -262,7 +261,8 @@ RunEnd RunChecks(testing::DosFixture& f, RunObjects& objects, platform::OutputSi
   ProgramState& state = f.state();
   RunEnd end = ReadPlanOption(f.fs, state.options, objects, errors);
   const dos::DriveVariables variables(f.env);
-  if (end == RunEnd::kRunning) end = ReadDriveConfigs(f.fs, variables, state.options, objects, errors);
+  if (end == RunEnd::kRunning)
+    end = ReadDriveConfigs(f.fs, variables, state.options, objects, errors);
   if (end != RunEnd::kRunning) return end;
   const dos::EnvironmentWithDrives environment(f.env, objects.drives);
   testing::FakeFileGuard guard;

@@ -233,7 +233,8 @@ TEST(RunZonefixTest, ThePromptNamesTheFileToBeRewrittenAndWarnsOfAnotherBoards) 
     SCOPED_TRACE(std::string(c.board) + " " + c.keys);
     BoardFixture board;
     board.WriteBoard(FourUsers().Bytes());
-    board.dos.temp.WriteFile("TEST/RODEDEZU.DAT", board.dos.temp.ReadFile(BoardFixture::kConfigFile));
+    board.dos.temp.WriteFile("TEST/RODEDEZU.DAT",
+                             board.dos.temp.ReadFile(BoardFixture::kConfigFile));
     board.dos.Boot(c.board);
     board.console.keyboard.TypeText(c.keys);
     EXPECT_EQ(board.Run(), c.status);
@@ -243,8 +244,7 @@ TEST(RunZonefixTest, ThePromptNamesTheFileToBeRewrittenAndWarnsOfAnotherBoards) 
     EXPECT_EQ(Inside(prompt, 17), "User file: " + live + ", 4 records");
     const bool copy = std::string(c.board) == "TEST";
     EXPECT_EQ(Inside(prompt, 19),
-              copy ? "WARNING: ALLUSERS.DAT is outside the board -- Enter answers N"
-                   : "");
+              copy ? "WARNING: ALLUSERS.DAT is outside the board -- Enter answers N" : "");
     EXPECT_EQ(testing::FirstDifference(board.Users(),
                                        c.status == 0 ? FourUsersUpdated() : FourUsers().Bytes()),
               "");

@@ -53,8 +53,8 @@ struct GuardedBoard {
   // come first.
   std::string AfterPlace() const {
     const std::string said = errors.All();
-    const std::string place = "zonefix: ALLUSERS.DAT is " +
-                              board.dos.temp.Path(BoardFixture::kUserFile) + " (";
+    const std::string place =
+        "zonefix: ALLUSERS.DAT is " + board.dos.temp.Path(BoardFixture::kUserFile) + " (";
     EXPECT_TRUE(said.starts_with(place)) << said;
     return said.substr(std::min(said.find('\n') + 1, said.size()));
   }
