@@ -259,7 +259,9 @@ ConfigChoice ChooseDefaultConfig(platform::HostFileSystem& files,
     const std::optional<ConfiguredDrives> drives = ReadDosboxDrives(files, path, home, notes);
     const std::string shown = ShownPath(path, environment);
     if (!drives) {
-      passed.push_back(shown + " mounts no host directory");
+      // A file the host would not read says why; any other mounts no directory of this host.
+      const bool unread = !notes.empty() && notes.back().starts_with("cannot read");
+      passed.push_back(unread ? notes.back() : shown + " mounts no host directory");
       continue;
     }
     if (drives->roots[kDriveC].empty()) {

@@ -11,18 +11,22 @@
 #include "support/fake_host_file_system.h"
 #include "support/temp_dir.h"
 
+#ifdef _WIN32
+#include "platform/files/windows_file_system.h"
+#endif
+
 namespace zonefix::dos {
 namespace {
 
 using testing::FakeEnvironment;
 using testing::FakeHostFileSystem;
 
+#ifndef _WIN32  // the memory host's paths are of the POSIX form
 // A config whose [autoexec] section mounts drive C at `root` on its line 2.
 std::string MountingC(const std::string& root) {
   return "[autoexec]\nmount c " + root + "\n";
 }
 
-#ifndef _WIN32  // the memory host's paths are of the POSIX form
 // A host in memory with HOME below its scratch directory and the working directory at
 // `below` it.
 struct ConfigHostFixture {
@@ -169,22 +173,23 @@ TEST(ReadDosboxFilesTest, ReadsSeveralFilesInOrderKeepingTheFirstMountOfALetter)
 
 #ifdef _WIN32
 // The Windows places, below LOCALAPPDATA, on the real disk.
-TEST(DefaultConfigFilesTest, FindsTheWindowsConfigsBelowLocalAppData) {
+TEST(WindowsDefaultConfigFilesTest, FindsTheConfigsBelowLocalAppDataAfterTheWorkingFolders) {
   testing::TempDir temp;
-  FakeHostFileSystem fs{testing::Storage::kDisk};
+  platform::WindowsFileSystem fs;
   FakeEnvironment env;
-  env.Set("LOCALAPPDATA", temp.path() + "\\Local");
-  temp.WriteFile("Local/DOSBox/dosbox-0.74-3.conf", MountingC("C:\\"));
-  temp.WriteFile("Local/DOSBox/dosbox-0.74-2.conf", MountingC("C:\\"));
-  temp.WriteFile("Local/DOSBox/dosbox-staging.conf", MountingC("C:\\"));
-  temp.WriteFile("Local/DOSBox-X/dosbox-x.conf", MountingC("C:\\"));
-  temp.WriteFile("board/dosbox.conf", MountingC("C:\\"));
-  const std::string board = temp.path() + "\\board";
-  EXPECT_EQ(DefaultConfigFiles(fs, env, ConfigHost::kWindows, board),
-            (std::vector<std::string>{board + "\\dosbox.conf",
-                                      temp.path() + "\\Local\\DOSBox\\dosbox-0.74-3.conf",
-                                      temp.path() + "\\Local\\DOSBox\\dosbox-staging.conf",
-                                      temp.path() + "\\Local\\DOSBox-X\\dosbox-x.conf"}));
+  env.Set("LOCALAPPDATA", temp.Path("Local"));
+  const std::string config = "[autoexec]\nmount c C:\\\n";
+  for (const char* name :
+       {"Local/DOSBox/dosbox-0.74-3.conf", "Local/DOSBox/dosbox-0.74-2.conf",
+        "Local/DOSBox/dosbox-staging.conf", "Local/DOSBox-X/dosbox-x.conf", "board/dosbox.conf"}) {
+    temp.WriteFile(name, config);
+  }
+  EXPECT_EQ(DefaultConfigFiles(fs, env, ConfigHost::kWindows, temp.Path("board")),
+            (std::vector<std::string>{temp.Path("board") + "\\dosbox.conf",
+                                      temp.Path("Local") + "\\DOSBox\\dosbox-0.74-3.conf",
+                                      temp.Path("Local") + "\\DOSBox\\dosbox-staging.conf",
+                                      temp.Path("Local") + "\\DOSBox-X\\dosbox-x.conf"}));
+  EXPECT_EQ(ConfigHostOf(temp.path()), ConfigHost::kWindows);
 }
 #endif
 

@@ -221,6 +221,7 @@ std::map<RunEnd, CheckCase> CheckCases() {
         o.dosbox_config_paths = {f.temp.Path("no.conf")};
       },
       2, "zonefix: cannot read the DOSBox config DIR/no.conf: No such file or directory"};
+#ifndef _WIN32  // the memory host's paths are of the POSIX form, which configs read as foreign
   // Two of the emulator's own configs hold the working directory on drive C, at two roots.
   cases[RunEnd::kConfigsDisagree] = {
       [](testing::DosFixture& f, RunOptions&) {
@@ -232,6 +233,7 @@ std::map<RunEnd, CheckCase> CheckCases() {
         f.env.Unset("ZONEFIX_DRIVE_C");
       },
       1, ""};
+#endif
   cases[RunEnd::kOffDrives] = {[](testing::DosFixture& f, RunOptions&) { f.BootAt("/elsewhere"); },
                                1, ""};
   cases[RunEnd::kBackupDirRefused] = {
@@ -330,7 +332,15 @@ TEST(RunEndTableTest, EveryWayARunEndsShowsItsLinesAndStatus) {
       EXPECT_EQ(objects.report, nullptr);
     } else {
       // The terminal's refusal comes from the console, which only a real terminal has: its
-      // lines are checked end to end (tests/e2e/tty_endings.sh); here its row's shape.
+      // lines are checked end to end (tests/e2e/tty_endings.sh); here its row's shape. So are
+      // the disagreeing configs on Windows (tests/e2e/headless_default_configs.sh on POSIX).
+#ifdef _WIN32
+      if (row.end == RunEnd::kConfigsDisagree) {
+        EXPECT_EQ(row.status, 1);
+        EXPECT_STREQ(row.summary, "{line}");
+        continue;
+      }
+#endif
       EXPECT_EQ(row.end, RunEnd::kTerminalRefused);
       EXPECT_EQ(row.status, 1);
       EXPECT_STREQ(row.summary, "{line}");
