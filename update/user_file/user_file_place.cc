@@ -7,7 +7,7 @@
 #include "dos/name_resolver.h"
 #include "record/user_record.h"
 #include "screen/message_rows.h"
-#include "update/command_line/report.h"
+#include "state/program_line.h"
 #include "update/user_file/file_safety.h"
 
 namespace zonefix {

@@ -13,7 +13,7 @@
 #include "state/text.h"
 #include "support/board_fixture.h"
 #include "support/user_file_builder.h"
-#include "update/command_line/run_summary.h"
+#include "update/report/run_summary.h"
 
 namespace zonefix {
 namespace {

@@ -8,15 +8,16 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/host_objects.h"
 #include "dos/dos_machine.h"
 #include "dos/drive_map.h"
 #include "dos/drive_variables.h"
-#include "errors/program_end.h"
-#include "host_objects.h"
+#include "errors/run_end.h"
 #include "platform/console/console.h"
 #include "platform/console/output_sink.h"
 #include "platform/files/read_ahead_file_system.h"
@@ -25,9 +26,9 @@
 #include "state/program_line.h"
 #include "state/program_state.h"
 #include "update/command_line/command_line.h"
-#include "update/command_line/report.h"
-#include "update/command_line/run_summary.h"
 #include "update/plan/exchange_table.h"
+#include "update/report/report.h"
+#include "update/report/run_summary.h"
 #include "update/run/pre_screen_checks.h"
 #include "update/run/run_sequence.h"
 
@@ -63,6 +64,15 @@ class HeldErrorLines : public zonefix::platform::OutputSink {
 // How long the lines after the screen may wait for a terminal that takes no output.
 constexpr double kEndWriteSeconds = 0.3;
 
+// The time by which the lines after the screen must be written: they share one limit, so
+// that a terminal that takes no output holds up the end that long at most, however many
+// lines there are.
+std::chrono::steady_clock::time_point EndWriteDeadline() {
+  return std::chrono::steady_clock::now() +
+         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+             std::chrono::duration<double>(kEndWriteSeconds));
+}
+
 // The seconds left until `end`, 0 once it has passed.
 double SecondsUntil(std::chrono::steady_clock::time_point end) {
   return std::max(0.0,
@@ -96,50 +106,41 @@ class ImmediateErrorLines : public zonefix::platform::OutputSink {
   }
 };
 
-// Answers --help, --version and wrong arguments and, after the plan file is read,
-// --list-exchanges; anything else runs the update (or the undo) once the checks before the
-// screen (update/run/pre_screen_checks.h) have passed; a refused screen removes the report
-// file they created.
-int RunProcess(const std::vector<std::string>& arguments) {
-  using namespace zonefix;
-  auto state = std::make_unique<ProgramState>();
-  const CommandLine line = ParseCommandLine(arguments, state->options);
-  switch (line.action) {
-    case CommandLineAction::kHelp:
-    case CommandLineAction::kVersion:
-      return PrintAnswer(line.message);
-    case CommandLineAction::kMisuse:
-      std::fputs(line.message.c_str(), stderr);
-      return 2;
-    case CommandLineAction::kRun:
-      break;
-  }
+// Answers --help and --version on standard output, a wrong command line on standard error;
+// the exit status.
+int AnswerCommandLine(const zonefix::CommandLine& line) {
+  if (line.action != zonefix::CommandLineAction::kMisuse) return PrintAnswer(line.message);
+  std::fputs(line.message.c_str(), stderr);
+  return 2;
+}
 
-  // The plan file is read before anything else is looked at: a refused plan touches nothing.
-  HostObjects objects = MakeHostObjects();
-  platform::ReadAheadFileSystem files(std::move(objects.files));
+// Reads the files the options name before anything else is looked at (--plan, so that a
+// refused plan touches nothing, then --dosbox-conf or the emulator's own config), a leading
+// "~" in their paths expanded, and answers --list-exchanges; the exit status when the
+// process ends here.
+std::optional<int> ReadOptionFiles(zonefix::platform::HostFileSystem& files,
+                                   const zonefix::dos::DriveVariables& environment,
+                                   zonefix::ProgramState& state, zonefix::RunObjects& run) {
+  using namespace zonefix;
   ImmediateErrorLines early_errors;
-  const platform::Environment& process_environment = *objects.environment;
-  ExpandHomeInOptions(state->options, process_environment);
-  RunObjects run;
-  RunEnd refused = ReadPlanOption(files, state->options, run, early_errors);
+  ExpandHomeInOptions(state.options, environment);
+  RunEnd refused = ReadPlanOption(files, state.options, run, early_errors);
   if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
-  if (state->options.list_exchanges) {
-    return PrintAnswer(FormatPlan(PlanWithRule(PlanInForce(run.plan), state->options)));
+  if (state.options.list_exchanges) {
+    return PrintAnswer(FormatPlan(PlanWithRule(PlanInForce(run.plan), state.options)));
   }
-  const dos::DriveVariables drive_variables(process_environment);
-  refused = ReadDriveConfigs(files, drive_variables, state->options, run, early_errors);
+  refused = ReadDriveConfigs(files, environment, state.options, run, early_errors);
   if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
-  const dos::EnvironmentWithDrives environment(drive_variables, run.drives);
-  dos::DosMachine machine(files, environment, state->DataSegment);
-  machine.set_file_guard(objects.guard.get());
-  refused = CheckBeforeScreen(files, objects.guard.get(), machine, environment, state->options, run,
-                              early_errors);
-  if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
+  return std::nullopt;
+}
+
+// The console of the run, or nullptr when the terminal is refused (said on standard error).
+// A run that ends before the screen is up leaves no report file of its own behind.
+std::unique_ptr<zonefix::platform::Console> OpenConsole(
+    const zonefix::platform::Environment& environment, zonefix::RunObjects& run) {
+  using namespace zonefix;
   std::unique_ptr<UpdateReport>& report = run.report;
   std::string problem;
-
-  // A run that ends before the screen is up leaves no report file of its own behind.
   std::unique_ptr<platform::Console> console;
   try {
     console = platform::Console::Open(environment, problem);
@@ -147,10 +148,11 @@ int RunProcess(const std::vector<std::string>& arguments) {
     if (report) report->Discard();
     throw;
   }
+  ImmediateErrorLines early_errors;
   if (!console) {
     if (report) report->Discard();
     early_errors.Write(ProgramLine(problem));
-    return RunEndRowOf(RunEnd::kTerminalRefused).status;
+    return nullptr;
   }
   // Keys come from a terminal whose screen this is not: it would look hung at the prompt.
   if (console->Traits().terminal_input && !console->Traits().terminal_output) {
@@ -158,28 +160,33 @@ int RunProcess(const std::vector<std::string>& arguments) {
         ProgramLine("the screens go to standard output, not to this terminal; at the prompt "
                     "zonefix waits here for Y or N"));
   }
-  HeldErrorLines errors;
-  Host host;
-  console->Attach(host);
-  host.guard = objects.guard.get();
-  host.errors = &errors;
-  state->host = &host;
-  int status = RunZonefix(*state, machine, run);
+  return console;
+}
 
-  // Once the screen has ended, what happened stays: on standard output after a terminal's
-  // screen, on standard error after snapshots, which keep standard output to themselves.
-  // After a terminal's screen, which leaves the cursor at the start of its last row, the
-  // lines go below it. The run's held lines, the DOS layer's notes and the hint go to
-  // standard error. A summary that cannot be written is reported there and fails the run.
-  const bool terminal = console->Traits().terminal_output;
-  console.reset();
-  state->host = nullptr;
-  const std::string summary = ProgramLine(RunSummary(*state));
-  // The lines share one time limit: a terminal that takes no output holds up the end that
-  // long at most, however many lines there are.
-  const auto end_by = std::chrono::steady_clock::now() +
-                      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                          std::chrono::duration<double>(kEndWriteSeconds));
+// Runs the update (or the undo) on the console's devices, the guard and `errors` as its
+// standard error; the exit status.
+int RunOnConsole(zonefix::ProgramState& state, zonefix::dos::DosMachine& machine,
+                 zonefix::RunObjects& run, zonefix::platform::Console& console,
+                 zonefix::platform::FileGuard* guard, HeldErrorLines& errors) {
+  zonefix::Host host;
+  console.Attach(host);
+  host.guard = guard;
+  host.errors = &errors;
+  state.host = &host;
+  const int status = zonefix::RunZonefix(state, machine, run);
+  state.host = nullptr;
+  return status;
+}
+
+// Once the screen has ended, what happened stays: on standard output after a terminal's
+// screen, on standard error after snapshots, which keep standard output to themselves.
+// After a terminal's screen, which leaves the cursor at the start of its last row, the
+// lines go below it. The run's held lines go to standard error. A summary that cannot be
+// written is reported there and fails the run; the exit status.
+int WriteSummary(const zonefix::ProgramState& state, bool terminal, HeldErrorLines& errors,
+                 int status, std::chrono::steady_clock::time_point end_by) {
+  using namespace zonefix;
+  const std::string summary = ProgramLine(RunSummary(state));
   std::string unwritten;  // why the summary line could not be written
   if (terminal) {
     unwritten = WriteStandard(StandardStream::kOutput, "\n\n", SecondsUntil(end_by));
@@ -195,6 +202,15 @@ int RunProcess(const std::vector<std::string>& arguments) {
     WriteStandard(StandardStream::kError, WriteErrorLine(unwritten), SecondsUntil(end_by));
     status = std::max(status, kExitNothingDone);
   }
+  return status;
+}
+
+// After the summary, on standard error: the DOS layer's notes, then the hint for a board not
+// found on an unmapped drive, from the working directory and the drives mapped.
+void WriteNotesAndHint(const zonefix::ProgramState& state, const zonefix::dos::DosMachine& machine,
+                       const zonefix::dos::EnvironmentWithDrives& environment,
+                       std::chrono::steady_clock::time_point end_by) {
+  using namespace zonefix;
   for (const std::string& note : machine.notes()) {
     std::fprintf(stderr, "%s", ProgramLine(note).c_str());
   }
@@ -205,9 +221,44 @@ int RunProcess(const std::vector<std::string>& arguments) {
   for (int letter = 0; letter < dos::kDriveCount; ++letter) {
     facts.mapped[letter] = !environment.Origin(letter).empty();
   }
-  for (const std::string& line : BoardNotFoundHint(*state, facts)) {
+  for (const std::string& line : BoardNotFoundHint(state, facts)) {
     WriteStandard(StandardStream::kError, ProgramLine(line), SecondsUntil(end_by));
   }
+}
+
+// Answers --help, --version, wrong arguments and --list-exchanges; anything else runs the
+// update (or the undo) once the checks before the screen (update/run/pre_screen_checks.h)
+// have passed and the console is open.
+int RunProcess(const std::vector<std::string>& arguments) {
+  using namespace zonefix;
+  auto state = std::make_unique<ProgramState>();
+  const CommandLine line = ParseCommandLine(arguments, state->options);
+  if (line.action != CommandLineAction::kRun) return AnswerCommandLine(line);
+
+  HostObjects objects = MakeHostObjects();
+  platform::ReadAheadFileSystem files(std::move(objects.files));
+  RunObjects run;
+  const dos::DriveVariables drive_variables(*objects.environment);
+  if (const std::optional<int> ended = ReadOptionFiles(files, drive_variables, *state, run)) {
+    return *ended;
+  }
+  const dos::EnvironmentWithDrives environment(drive_variables, run.drives);
+  dos::DosMachine machine(files, environment, state->DataSegment);
+  machine.set_file_guard(objects.guard.get());
+  ImmediateErrorLines early_errors;
+  const RunEnd refused = CheckBeforeScreen(files, objects.guard.get(), machine, environment,
+                                           state->options, run, early_errors);
+  if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
+  std::unique_ptr<platform::Console> console = OpenConsole(environment, run);
+  if (!console) return RunEndRowOf(RunEnd::kTerminalRefused).status;
+
+  HeldErrorLines errors;
+  int status = RunOnConsole(*state, machine, run, *console, objects.guard.get(), errors);
+  const bool terminal = console->Traits().terminal_output;
+  console.reset();
+  const auto end_by = EndWriteDeadline();
+  status = WriteSummary(*state, terminal, errors, status, end_by);
+  WriteNotesAndHint(*state, machine, environment, end_by);
   return status;
 }
 
