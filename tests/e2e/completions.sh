@@ -8,7 +8,7 @@
 source "$(dirname "$0")/harness.bash"
 need bash fish zsh
 
-completions=$source_dir/completions
+completions=$build/completions  # made by the build from the option table
 
 # The option table from --help: its lines "  -x, --name VALUE   text" and "      --name ...".
 declare -A value_of=()  # the value's name of each long option; empty for none
@@ -98,9 +98,10 @@ specs=$(cd "$scratch" && zsh -f -c '_arguments() { print -rl -- "$@"; }; source 
 [[ $(head -n 1 "$completions/_zonefix") == "#compdef zonefix" ]] || fail "_zonefix: no #compdef line"
 declare -A zsh_action=()
 while IFS= read -r item; do
-  [[ $item == -* || $item == "("* ]] || continue
+  [[ $item == -* || $item == "("* || $item == "*-"* ]] || continue
   [[ $item == -S ]] && continue
   item=${item#\(*\)}
+  item=${item#\*}  # an option that may be given again
   if [[ $item =~ ^(-[A-Za-z]|--[a-z][a-z-]*)(=?)\[[^]]*\](:[^:]*:(.*))?$ ]]; then
     zsh_action[${BASH_REMATCH[1]}]="${BASH_REMATCH[2]}${BASH_REMATCH[4]}"
   else

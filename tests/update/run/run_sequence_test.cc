@@ -259,7 +259,7 @@ TEST(RunZonefixTest, AMissingFileNamesWhereItWasLookedFor) {
   BoardFixture board;
   board.WriteConfig(testing::ConfigBytes("SUNSET BBS", "D:\\BBS\\DATA\\"));
   EXPECT_EQ(board.Run(), 1);
-  EXPECT_EQ(RunSummary(board.state()),
+  EXPECT_EQ(RunSummary(board.state(), board.run.plan.rule),
             "D:\\BBS\\DATA\\ALLUSERS.DAT not found: drive D is not mapped (ZONEFIX_DRIVE_D is "
             "unset); nothing written");
   // A directory that is not there ends the part of the host path that was found.
