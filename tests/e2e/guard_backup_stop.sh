@@ -87,7 +87,8 @@ for run in $(seq 20); do
     wait "$pid" || status=$?
     exec {hold}>&-
     [[ $status == 130 ]] || fail "two signals $gap s apart, run $run: status $status: $(cat "$work/two.err")"
-    [[ $(cat "$work/two.err") == "zonefix: stopped by signal 2 after 0 records read, 0 rewritten" ]] ||
+    # After the line naming the user file, the summary alone.
+    [[ $(tail -n +2 "$work/two.err") == "zonefix: stopped by signal 2 after 0 records read, 0 rewritten" ]] ||
       fail "two signals $gap s apart, run $run: standard error '$(cat "$work/two.err")'"
   done
 done

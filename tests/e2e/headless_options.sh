@@ -73,7 +73,8 @@ mkdir "$long"
 ((${#long} == 90)) || fail "long backup directory: ${#long} characters"
 run_board 'Yx' --backup-dir "$long"
 [[ $status -eq 0 ]] || fail "long backup directory: exit status $status"
-mapfile -t lines < <(grep '^zonefix: ' "$scratch/err.txt")
+# The summary's lines, after the one naming the user file before the prompt.
+mapfile -t lines < <(grep '^zonefix: ' "$scratch/err.txt" | grep -v '^zonefix: ALLUSERS.DAT is /')
 [[ ${lines[0]} == "zonefix: 37 records read, 21 rewritten in C:\WC30\DATA\ALLUSERS.DAT" ]] ||
   fail "long backup directory: first line '${lines[0]}'"
 [[ ${lines[-1]} == "zonefix: the file as it was is in $long/ALLUSERS.DAT."*.bak ]] ||
