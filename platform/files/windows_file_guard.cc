@@ -175,8 +175,10 @@ GuardResult WindowsFileGuard::Sync(int fd) {
   return {};
 }
 
-GuardResult WindowsFileGuard::WriteNewFile(const std::string& host_path, const std::string& text,
-                                           const std::string&) {
+namespace {
+
+// Writes `text` to new file `host_path` and flushes it; removed again on failure.
+GuardResult WriteFlushed(const std::string& host_path, const std::string& text) {
   // A new file takes the rights its folder hands down: there are no owner and permission bits
   // to carry over by hand.
   uint32_t error = 0;
@@ -203,9 +205,47 @@ GuardResult WindowsFileGuard::WriteNewFile(const std::string& host_path, const s
   if (!::CloseHandle(file) && result.ok()) {
     result = Failed("cannot close " + host_path, ::GetLastError());
   }
-  // NTFS journals the new name itself; a directory needs no flush of its own here.
   if (!result.ok()) ::DeleteFileW(target.c_str());
   return result;
+}
+
+// Renames `from` to `to`, replacing a file there only when `replace`, and returns once the
+// rename is on disk (NTFS journals it; a directory needs no flush of its own); `from` is
+// removed on failure.
+GuardResult MoveWritten(const std::string& from, const std::string& to, bool replace) {
+  uint32_t error = 0;
+  const std::wstring source = WindowsLongPath(from, error);
+  const std::wstring target = source.empty() ? std::wstring() : WindowsLongPath(to, error);
+  DWORD code = error;
+  if (!target.empty()) {
+    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+    code = ::MoveFileExW(source.c_str(), target.c_str(), flags) ? ERROR_SUCCESS : ::GetLastError();
+  }
+  if (code == ERROR_SUCCESS) return {};
+  if (!source.empty()) ::DeleteFileW(source.c_str());
+  return Failed("cannot rename " + from + " to " + to, code);
+}
+
+}  // namespace
+
+GuardResult WindowsFileGuard::WriteNewFile(const std::string& host_path, const std::string& text,
+                                           const std::string&) {
+  const std::string temporary = host_path + std::string(kTemporarySuffix);
+  GuardResult result = WriteFlushed(temporary, text);
+  if (!result.ok()) return result;
+  return MoveWritten(temporary, host_path, false);
+}
+
+GuardResult WindowsFileGuard::ReplaceFile(const std::string& host_path, const std::string& text) {
+  const std::string temporary = host_path + std::string(kTemporarySuffix);
+  GuardResult result = WriteFlushed(temporary, text);
+  if (!result.ok()) return result;
+  return MoveWritten(temporary, host_path, true);
+}
+
+GuardResult WindowsFileGuard::PublishFile(const std::string& temporary_path,
+                                          const std::string& host_path) {
+  return MoveWritten(temporary_path, host_path, false);
 }
 
 GuardResult WindowsFileGuard::RemoveFile(const std::string& host_path) {
@@ -219,6 +259,7 @@ GuardResult WindowsFileGuard::RemoveFile(const std::string& host_path) {
 BackupResult WindowsFileGuard::MakeBackup(const std::string& host_path,
                                           const std::string& backup_dir,
                                           std::chrono::system_clock::time_point now,
+                                          const std::string& kind,
                                           const BackupProgress& progress) {
   uint32_t error = 0;
   const std::wstring source = WindowsLongPath(host_path, error);
@@ -243,15 +284,20 @@ BackupResult WindowsFileGuard::MakeBackup(const std::string& host_path,
   if (progress) progress(0, 2 * bytes);
   CopyProgress told{&progress, bytes};
   std::string path;
+  std::string temporary;
   std::wstring target;
   DWORD code = ERROR_FILE_EXISTS;
   for (int counter = 1; counter <= kMostNameCounters && code == ERROR_FILE_EXISTS; ++counter) {
-    path = stem + (counter == 1 ? "" : "-" + std::to_string(counter)) + ".bak";
-    target = WindowsLongPath(path, error);
+    path = stem + (counter == 1 ? "" : "-" + std::to_string(counter)) +
+           (kind.empty() ? "" : "." + kind) + ".bak";
+    temporary = path + std::string(kTemporarySuffix);
+    const std::wstring final_name = WindowsLongPath(path, error);
+    target = final_name.empty() ? final_name : WindowsLongPath(temporary, error);
     if (target.empty()) {
       code = error;
       break;
     }
+    if (::GetFileAttributesW(final_name.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
     code = ::CopyFileExW(source.c_str(), target.c_str(), OnCopied, &told, nullptr,
                          COPY_FILE_FAIL_IF_EXISTS)
                ? ERROR_SUCCESS
@@ -281,13 +327,12 @@ BackupResult WindowsFileGuard::MakeBackup(const std::string& host_path,
     }
   }
   ::CloseHandle(from);
-  // NTFS journals the new name itself; a directory needs no flush of its own here.
   if (!result.ok()) {
     ::DeleteFileW(target.c_str());
     return BackupFailure("the backup " + path + " could not be made: " + result.message,
                          result.error);
   }
-  return {path, "", 0, ""};
+  return {path, temporary, "", 0, ""};
 }
 
 }  // namespace zonefix::platform

@@ -50,6 +50,22 @@ std::string OtherFormsPart(const ProgramState& state) {
   return part.empty() ? part : "; " + part + ", see --report";
 }
 
+// What the run did with records an earlier run's cut-off write left torn, as in "; 1 torn
+// write finished"; empty when it met none.
+std::string TornPart(const ProgramState& state) {
+  std::string part;
+  if (state.TornWritesFinished != 0) {
+    part = "; " + std::to_string(state.TornWritesFinished) + " torn write" +
+           (state.TornWritesFinished == 1 ? "" : "s") +
+           (state.options.dry_run ? " to finish" : " finished");
+  }
+  if (state.MaybeTorn != 0) {
+    part += "; " + std::to_string(state.MaybeTorn) + " phone" + (state.MaybeTorn == 1 ? "" : "s") +
+            " maybe torn, left alone";
+  }
+  return part;
+}
+
 }  // namespace
 
 std::string RunSummary(const ProgramState& state) {
@@ -59,9 +75,18 @@ std::string RunSummary(const ProgramState& state) {
   values.fault = std::to_string(state.FaultNumber);
   values.signal = std::to_string(state.ExitStatus - kExitSignalBase);
   values.counts = Counts(state);
-  std::string line = FillIn(RunEndRowOf(EndOf(state)).summary, values) + OtherFormsPart(state);
-  // The backup is what the operator gives --undo, also after a run that failed on the way.
-  if (!state.BackupPath.empty()) line += "; the file as it was is in " + state.BackupPath;
+  std::string line = FillIn(RunEndRowOf(EndOf(state)).summary, values) + OtherFormsPart(state) +
+                     TornPart(state);
+  // The backup is what the operator gives --undo, also after a run that failed on the way;
+  // after a stopped run, the one that holds the file as it was before that run.
+  if (!state.BackupPath.empty() && !state.FirstBackupPath.empty()) {
+    line += "; the file as it was before the run that stopped is in " + state.FirstBackupPath +
+            " (" + state.BackupPath + " holds it as this run found it)";
+  } else if (!state.BackupPath.empty()) {
+    line += "; the file as it was is in " + state.BackupPath;
+  } else if (!state.FirstBackupPath.empty() && GivesCounts(EndOf(state))) {
+    line += "; the file as it was before the run that stopped is in " + state.FirstBackupPath;
+  }
   // A run that would have made one but wrote nothing says why there is none; the endings that
   // say "nothing written" need not.
   if (state.BackupDue == TRUE && GivesCounts(EndOf(state))) {

@@ -14,9 +14,12 @@ namespace zonefix {
 // cancel or a missing or refused file says so instead, and a service error, a fault or a
 // stop says so with the counts. Within 80 columns for the default file. A run that listed
 // phones in other forms adds their counts ("; 12 numbers in other forms left alone, see
-// --report"); a run that made a backup adds "; the file as it was is in BACKUP" with its host
-// path; one that was to make a backup before its first write but wrote nothing adds "; no
-// backup made: nothing was rewritten". Without a line end.
+// --report") and of torn records ("; 1 torn write finished", "; 2 phones maybe torn, left
+// alone"); a run that made a backup adds "; the file as it was is in BACKUP" with its host
+// path, or after a run that stopped part-way names FirstBackupPath as the file as it was before
+// that run (and BACKUP as the file as this run found it); one that was to make a backup before
+// its first write but wrote nothing adds "; no backup made: nothing was rewritten". Without a
+// line end.
 std::string RunSummary(const ProgramState& state);
 
 // The hint for a run that ended because RODEDEZU.DAT or ALLUSERS.DAT was not found while

@@ -89,9 +89,9 @@ RunEnd CheckBeforeScreen(platform::HostFileSystem& files, platform::FileGuard* g
     // The backup is undone only under the plan it was made under.
     const BackupPlanCheck check =
         CheckBackupPlan(files, options.undo_path, PlanWithRule(PlanInForce(objects.plan), options),
-                        options.plan_path);
+                        options.plan_path, options);
     if (!check.line.empty()) Say(errors, check.line);
-    if (check.refused) return RunEnd::kUndoPlanRefused;
+    if (check.refused) return check.end;
     // The undo judges the records by the rule the backup was made under.
     options.any_form = check.rule == MoveRule::kAnyForm;
   }

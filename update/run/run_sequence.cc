@@ -83,6 +83,8 @@ void RunSequence(ProgramState& state, dos::DosMachine& dos, const RunObjects& ru
     EndRun(state, RunEnd::kUserFileMissing);
   }
   CheckUserFileBeforePrompt(state, dos);
+  // A run that stopped part-way before this one: its backup, for the records it left torn.
+  const std::unique_ptr<UndoBackup> stopped_run = FindStoppedRun(state, dos);
 
   if (!OperatorConfirms(state, run.undo != nullptr)) {
     const RunEnd end = state.KeyboardEnded == TRUE ? RunEnd::kInputEnded : RunEnd::kCancelled;
@@ -95,7 +97,7 @@ void RunSequence(ProgramState& state, dos::DosMachine& dos, const RunObjects& ru
   if (run.undo != nullptr) {
     UndoAllRecords(state, dos, *run.undo, run.report.get());
   } else {
-    UpdateAllRecords(state, dos, run.report.get());
+    UpdateAllRecords(state, dos, run.report.get(), stopped_run.get());
   }
   const RunEnd end = state.options.dry_run ? RunEnd::kDryRun
                      : run.undo != nullptr ? RunEnd::kRestored
