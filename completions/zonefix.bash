@@ -30,7 +30,7 @@ _zonefix() {
       ;;
   esac
   local options="--dry-run --report --plan --any-form --list-exchanges --dosbox-conf --force --backup-dir
-    --no-backup --undo -h --help -V --version"
+    --no-backup --undo --assume-plan -h --help -V --version"
   mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
 }
 

@@ -18,3 +18,4 @@ complete -c zonefix -l backup-dir -x -d 'put the backup in DIR' \
     -a '(__fish_complete_directories (commandline -ct | string replace -r -- "^--[^=]*=" ""))'
 complete -c zonefix -l no-backup -d 'make no backup before the first write'
 complete -c zonefix -l undo -r -F -d 'put back the phones from BACKUP, a backup of ALLUSERS.DAT'
+complete -c zonefix -l assume-plan -d 'with --undo, undo a backup without a readable plan under the plan in force'

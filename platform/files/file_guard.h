@@ -48,9 +48,9 @@ struct HoldersAnswer {
 struct BackupResult {
   std::string path;            // the name the copy is to have once whole (PublishFile), on success
   std::string temporary_path;  // where the copy is until then, on success
-  std::string message;  // what went wrong, with the host's error text; empty on success
-  int error = 0;        // the host's error number, where there is one
-  std::string note;     // on success, what the operator should know of how it was made; or empty
+  std::string message;         // what went wrong, with the host's error text; empty on success
+  int error = 0;               // the host's error number, where there is one
+  std::string note;  // on success, what the operator should know of how it was made; or empty
 
   bool ok() const { return message.empty(); }
 };

@@ -30,10 +30,10 @@ int RenameToNewName(const char* from, const char* to) {
 }
 
 const PosixGuardSyscalls kRealGuardSyscalls = {
-    OpenWithMode, ::close,           ::fstat,   StatPath,  ::pread,     ::pwrite, LockCall,
-    CloneFile,    ::copy_file_range, ::fsync,   SyncRange, ::fallocate, ::fchmod, ::fchown,
-    ::geteuid,    ::unlink,          ::opendir, ::readdir, ::closedir,  ::getpid, ::access,
-    RenameToNewName, ::link,         ::rename,
+    OpenWithMode, ::close,   ::fstat,           StatPath,        ::pread,   ::pwrite,
+    LockCall,     CloneFile, ::copy_file_range, ::fsync,         SyncRange, ::fallocate,
+    ::fchmod,     ::fchown,  ::geteuid,         ::unlink,        ::opendir, ::readdir,
+    ::closedir,   ::getpid,  ::access,          RenameToNewName, ::link,    ::rename,
 };
 
 // Most bytes one block of the copy and its check moves; kept small, as two of them are live
@@ -413,7 +413,10 @@ GuardResult PosixFileGuard::PublishFile(const std::string& temporary_path,
   }
   // The new name itself is on disk only once its directory is.
   result = SyncDirectory(SplitPath(host_path).first);
-  if (!result.ok()) sys_.unlink(host_path.c_str());
+  if (!result.ok()) {
+    result.message = "cannot put " + host_path + " in place: " + result.message;
+    sys_.unlink(host_path.c_str());
+  }
   return result;
 }
 
@@ -600,8 +603,10 @@ int PosixFileGuard::CreateBackupFile(const std::string& stem, const std::string&
   for (int counter = 1; counter <= kMostNameCounters && to < 0; ++counter) {
     path = stem + (counter == 1 ? "" : "-" + std::to_string(counter)) + tail;
     temporary = path + std::string(kTemporarySuffix);
-    struct stat taken {};
-    if (sys_.stat(path.c_str(), &taken) == 0) {
+    // A name is taken by anything there, a link (even a dangling one) included.
+    const int there = sys_.open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (there >= 0) {
+      sys_.close(there);
       errno = EEXIST;
       continue;
     }
@@ -632,9 +637,8 @@ PosixFileGuard::Attempt PosixFileGuard::TryBackup(int from, const struct stat& i
     result = CopyThenCheck(from, to, attempt.temporary, size, attempt.wrong, progress);
   } else if (result.ok()) {
     // The copy is read back through a descriptor of its own, as any later reader reads it.
-    const int back = RetryInterrupted([&] {
-      return sys_.open(attempt.temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0);
-    });
+    const int back = RetryInterrupted(
+        [&] { return sys_.open(attempt.temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0); });
     if (back < 0) {
       result = Failed("the backup cannot be opened to read it back", errno);
     } else {

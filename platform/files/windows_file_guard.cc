@@ -259,8 +259,7 @@ GuardResult WindowsFileGuard::RemoveFile(const std::string& host_path) {
 BackupResult WindowsFileGuard::MakeBackup(const std::string& host_path,
                                           const std::string& backup_dir,
                                           std::chrono::system_clock::time_point now,
-                                          const std::string& kind,
-                                          const BackupProgress& progress) {
+                                          const std::string& kind, const BackupProgress& progress) {
   uint32_t error = 0;
   const std::wstring source = WindowsLongPath(host_path, error);
   HANDLE from = source.empty() ? INVALID_HANDLE_VALUE : OpenToRead(source);

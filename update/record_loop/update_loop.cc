@@ -285,11 +285,11 @@ class UpdateWalk {
     if (listed) ListTorn(state, dos, report_, ReportEntryOf(state), kMaybeTornOutcome);
   }
 
-  ShownRecord shown_;               // the newest record's values, written when next used
-  FormMove form_;                   // the move of the run's plan, under its rule
-  UpdateReport* report_;            // where rewritten records are listed; nullptr for no report
-  const UndoBackup* stopped_run_;   // the stopped run's backup; nullptr for none
-  UndoRule torn_rule_;              // tells the stopped run's torn writes
+  ShownRecord shown_;              // the newest record's values, written when next used
+  FormMove form_;                  // the move of the run's plan, under its rule
+  UpdateReport* report_;           // where rewritten records are listed; nullptr for no report
+  const UndoBackup* stopped_run_;  // the stopped run's backup; nullptr for none
+  UndoRule torn_rule_;             // tells the stopped run's torn writes
 };
 
 }  // namespace

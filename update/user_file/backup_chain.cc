@@ -171,8 +171,8 @@ std::vector<std::string> LeftoverFiles(platform::HostFileSystem& files, const st
     // The plan goes into place before its backup: a cut between the two leaves it alone.
     platform::HostFileInfo info;
     const std::string plan_path = Join(folder, backup_name + std::string(kPlanEnd));
-    if (backup && files.Stat(Join(folder, backup_name), info).error ==
-                      platform::HostError::kNotFound &&
+    if (backup &&
+        files.Stat(Join(folder, backup_name), info).error == platform::HostError::kNotFound &&
         files.Stat(plan_path, info).ok()) {
       leftovers.push_back(plan_path);
     }

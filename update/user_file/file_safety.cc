@@ -7,12 +7,12 @@
 #include "platform/console/output_sink.h"
 #include "platform/console/screen.h"
 #include "platform/files/file_guard.h"
+#include "platform/files/read_text_file.h"
 #include "platform/host.h"
+#include "record/split_plan.h"
 #include "screen/message_rows.h"
 #include "state/program_line.h"
 #include "update/command_line/report.h"
-#include "platform/files/read_text_file.h"
-#include "record/split_plan.h"
 #include "update/plan/exchange_table.h"
 #include "update/plan/plan_file.h"
 #include "update/user_file/backup_chain.h"
@@ -48,7 +48,8 @@ BackupKind KindOfRun(const ProgramState& state) {
 std::string BackupPlanText(const ProgramState& state, bool finished) {
   BackupFacts facts;
   facts.made_before = KindOfRun(state);
-  if (!state.FirstBackupPath.empty()) facts.follows = HostFolderAndName(state.FirstBackupPath).second;
+  if (!state.FirstBackupPath.empty())
+    facts.follows = HostFolderAndName(state.FirstBackupPath).second;
   facts.run_told = true;
   facts.finished = finished;
   return FormatPlan(PlanOfExchangeTable(state)) + FormatBackupFacts(facts);
@@ -197,8 +198,8 @@ std::unique_ptr<UndoBackup> FindStoppedRun(ProgramState& state, dos::DosMachine&
   state.StoppedRunBackup.clear();
   state.FirstBackupPath.clear();
   const std::string folder = BackupFolder(state, dos);
-  const std::optional<FoundBackup> newest = NewestBackup(
-      dos.fs(), folder, HostFolderAndName(UserFileHostPath(state, dos)).second);
+  const std::optional<FoundBackup> newest =
+      NewestBackup(dos.fs(), folder, HostFolderAndName(UserFileHostPath(state, dos)).second);
   // Backups of older versions do not say how their run went: their runs count as ended.
   if (!newest || !newest->facts.run_told || newest->facts.finished ||
       newest->facts.made_before != KindOfRun(state)) {
@@ -221,8 +222,9 @@ std::unique_ptr<UndoBackup> FindStoppedRun(ProgramState& state, dos::DosMachine&
 void PrepareBackup(ProgramState& state, dos::DosMachine& dos) {
   state.BackupDue = FALSE;
   if (state.host->guard == nullptr) return;
-  for (const std::string& leftover : LeftoverFiles(dos.fs(), BackupFolder(state, dos),
-                                                   HostFolderAndName(UserFileHostPath(state, dos)).second)) {
+  for (const std::string& leftover :
+       LeftoverFiles(dos.fs(), BackupFolder(state, dos),
+                     HostFolderAndName(UserFileHostPath(state, dos)).second)) {
     const std::string what = leftover + " is left from a run cut off while it made a backup";
     if (state.options.dry_run) {
       SayOnErrorStream(state, what + "; a real run removes it");
@@ -246,10 +248,10 @@ void BackUpUserFile(ProgramState& state, dos::DosMachine& dos) {
   platform::FileGuard& guard = *state.host->guard;
   const std::string user_file = UserFileHostPath(state, dos);
   // The backup's name carries the wall-clock time at which it was made and what for.
-  const platform::BackupResult backup = guard.MakeBackup(
-      user_file, state.options.backup_dir, std::chrono::system_clock::now(),
-      std::string(BackupKindWord(KindOfRun(state))),
-      [&row](uint64_t done, uint64_t total) { row.Show(done, total); });
+  const platform::BackupResult backup =
+      guard.MakeBackup(user_file, state.options.backup_dir, std::chrono::system_clock::now(),
+                       std::string(BackupKindWord(KindOfRun(state))),
+                       [&row](uint64_t done, uint64_t total) { row.Show(done, total); });
   row.Clear();
   // Every backup says which plan it was made under, so that an undo can hold to the same; the
   // plan is in place before the backup, so that no backup is ever found without it.

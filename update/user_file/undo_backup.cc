@@ -41,11 +41,11 @@ BackupPlanCheck CheckBackupPlan(platform::HostFileSystem& files, const std::stri
         missing ? backup_path + " has no " + path +
                       " beside it to say which plan it was made under (a copy made by hand has "
                       "none)"
-                : (read.text ? made_under.error : "cannot read plan file '" + path + "': " +
-                                                      read.reason);
+                : (read.text ? made_under.error
+                             : "cannot read plan file '" + path + "': " + read.reason);
     if (options.assume_plan) {
-      check.line = problem + "; --assume-plan given: undoing with the plan in force, " +
-                   in_force_text;
+      check.line =
+          problem + "; --assume-plan given: undoing with the plan in force, " + in_force_text;
       return check;
     }
     check.refused = true;

@@ -47,7 +47,7 @@ class UndoBackup {
 
 // What the plan file beside an undo's backup says of the plan in force and of the backup.
 struct BackupPlanCheck {
-  bool refused = false;  // the undo does not go on
+  bool refused = false;                   // the undo does not go on
   RunEnd end = RunEnd::kUndoPlanRefused;  // how a refusal ends the run
   std::string line;  // for standard error: the refusal or a note; empty when all is well
   MoveRule rule = MoveRule::kPositional;  // the rule the backup was made under

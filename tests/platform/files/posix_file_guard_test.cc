@@ -376,9 +376,8 @@ class PosixFileGuardBackupTest : public ::testing::Test {
   BackupResult Backup(const std::string& backup_dir = "", std::size_t step = 4096) {
     PosixFileGuard guard(ScriptedSyscalls(), "/proc", step);
     BackupResult made =
-        guard.MakeBackup(dir.Path(kFile), backup_dir, kNow, "", [&](uint64_t done, uint64_t total) {
-          reports.emplace_back(done, total);
-        });
+        guard.MakeBackup(dir.Path(kFile), backup_dir, kNow, "",
+                         [&](uint64_t done, uint64_t total) { reports.emplace_back(done, total); });
     if (!made.ok()) return made;
     const GuardResult published = guard.PublishFile(made.temporary_path, made.path);
     if (!published.ok()) return BackupFailure(published.message, published.error);

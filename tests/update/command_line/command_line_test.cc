@@ -318,8 +318,8 @@ TEST(HelpTextTest, UsageListsTheTableInOrder) {
   EXPECT_EQ(UsageText(OptionTable()),
             "usage: zonefix [--dry-run] [--report FILE] [--plan FILE] [--any-form]\n"
             "               [--list-exchanges] [--dosbox-conf FILE] [--force]\n"
-            "               [--backup-dir DIR] [--no-backup] [--undo BACKUP] [--help]\n"
-            "               [--version]\n");
+            "               [--backup-dir DIR] [--no-backup] [--undo BACKUP] [--assume-plan]\n"
+            "               [--help] [--version]\n");
 
   // A long table wraps under the first option, never inside one.
   std::vector<OptionSpec> crowded;

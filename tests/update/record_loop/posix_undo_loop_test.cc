@@ -279,26 +279,30 @@ int FlushFailingOneDirectory(int fd) {
   return fsync(fd);
 }
 
-// The plan's name reaches the disk only with a flush of its directory after the plan is made;
-// when only that flush fails, the backup fails: both files go and nothing is written.
+// The plan's name and then the backup's reach the disk only with a flush of their directory
+// after each is renamed into place; when either flush fails, the backup fails: both files go
+// and nothing is written.
 TEST(BackupOnDiskTest, APlanWhoseDirectoryCannotBeFlushedFailsTheBackup) {
   const std::string original = FourUsers().Bytes();
   GuardedRuns runs(original);
   runs.syscalls.fsync = FlushFailingOneDirectory;
-  directory_flushes = 0;
-  failing_directory_flush = 2;  // the backup's directory first, then the plan's
-  EXPECT_EQ(runs.Update(), 1);
-  EXPECT_EQ(directory_flushes, 2);
-  EXPECT_EQ(runs.Users(), original);
-  EXPECT_TRUE(runs.backup().empty());
-  EXPECT_NE(runs.errors().find(" cannot be flushed to disk: Input/output error; nothing written"),
-            std::string::npos)
-      << runs.errors();
-  EXPECT_TRUE(std::filesystem::is_empty(runs.backups().path()));
+  for (const int failing : {1, 2}) {  // the plan's flush, then the backup's
+    SCOPED_TRACE(failing);
+    directory_flushes = 0;
+    failing_directory_flush = failing;
+    EXPECT_EQ(runs.Update(), 1);
+    EXPECT_EQ(directory_flushes, failing);
+    EXPECT_EQ(runs.Users(), original);
+    EXPECT_TRUE(runs.backup().empty());
+    EXPECT_NE(runs.errors().find(" cannot be flushed to disk: Input/output error; nothing written"),
+              std::string::npos)
+        << runs.errors();
+    EXPECT_TRUE(std::filesystem::is_empty(runs.backups().path()));
+  }
   // With every flush going through, the same run makes both.
   failing_directory_flush = 0;
   EXPECT_EQ(runs.Update(), 0);
-  EXPECT_EQ(ContentOf(BackupPlanPath(runs.backup())), FormatPlan(BuiltInPlan()));
+  EXPECT_TRUE(ContentOf(BackupPlanPath(runs.backup())).starts_with(FormatPlan(BuiltInPlan())));
 }
 
 TEST(UndoLoopTest, RefusesAFileOfAnotherRecordLength) {
@@ -347,7 +351,7 @@ TEST(BackupPlanCheckTest, HoldsAnUndoToThePlanItsBackupWasMadeUnder) {
   ASSERT_EQ(runs.Update(), 0);
   const std::string backup = runs.backup();
   const std::string beside = BackupPlanPath(backup);
-  ASSERT_EQ(ContentOf(beside), FormatPlan(made_up));
+  ASSERT_TRUE(ContentOf(beside).starts_with(FormatPlan(made_up)));
 
   platform::PosixFileSystem files;
   struct Case {
