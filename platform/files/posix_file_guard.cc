@@ -603,10 +603,13 @@ int PosixFileGuard::CreateBackupFile(const std::string& stem, const std::string&
   for (int counter = 1; counter <= kMostNameCounters && to < 0; ++counter) {
     path = stem + (counter == 1 ? "" : "-" + std::to_string(counter)) + tail;
     temporary = path + std::string(kTemporarySuffix);
-    // A name is taken by anything there, a link (even a dangling one) included.
+    // A name is taken by anything there, a link (even a dangling one) included, also by a
+    // plan file left without its backup.
     const int there = sys_.open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC, 0);
-    if (there >= 0) {
-      sys_.close(there);
+    const int plan =
+        there >= 0 ? -1 : sys_.open((path + ".plan").c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (there >= 0 || plan >= 0) {
+      sys_.close(there >= 0 ? there : plan);
       errno = EEXIST;
       continue;
     }

@@ -296,7 +296,13 @@ BackupResult WindowsFileGuard::MakeBackup(const std::string& host_path,
       code = error;
       break;
     }
-    if (::GetFileAttributesW(final_name.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
+    // A name is taken also by a plan file left without its backup.
+    const std::wstring plan_name = WindowsLongPath(path + ".plan", error);
+    if (::GetFileAttributesW(final_name.c_str()) != INVALID_FILE_ATTRIBUTES ||
+        (!plan_name.empty() &&
+         ::GetFileAttributesW(plan_name.c_str()) != INVALID_FILE_ATTRIBUTES)) {
+      continue;
+    }
     code = ::CopyFileExW(source.c_str(), target.c_str(), OnCopied, &told, nullptr,
                          COPY_FILE_FAIL_IF_EXISTS)
                ? ERROR_SUCCESS

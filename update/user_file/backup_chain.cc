@@ -163,19 +163,19 @@ std::vector<std::string> LeftoverFiles(platform::HostFileSystem& files, const st
     const std::string& name = entry.name;
     const bool backup = name.ends_with(backup_end);
     const bool plan = name.ends_with(plan_end);
-    if (!backup && !plan) continue;
-    const std::string named = name.substr(0, name.size() - platform::kTemporarySuffix.size());
-    const std::string backup_name = plan ? named.substr(0, named.size() - kPlanEnd.size()) : named;
+    const bool placed_plan = name.ends_with(std::string(kBackupEnd) + std::string(kPlanEnd));
+    if (!backup && !plan && !placed_plan) continue;
+    std::string backup_name = name;
+    if (backup || plan) backup_name.resize(name.size() - platform::kTemporarySuffix.size());
+    if (plan || placed_plan) backup_name.resize(backup_name.size() - kPlanEnd.size());
     if (!BackupNameOrder(backup_name, file_name)) continue;
-    leftovers.push_back(Join(folder, name));
     // The plan goes into place before its backup: a cut between the two leaves it alone.
     platform::HostFileInfo info;
-    const std::string plan_path = Join(folder, backup_name + std::string(kPlanEnd));
-    if (backup &&
-        files.Stat(Join(folder, backup_name), info).error == platform::HostError::kNotFound &&
-        files.Stat(plan_path, info).ok()) {
-      leftovers.push_back(plan_path);
+    if (placed_plan &&
+        files.Stat(Join(folder, backup_name), info).error != platform::HostError::kNotFound) {
+      continue;
     }
+    leftovers.push_back(Join(folder, name));
   }
   return leftovers;
 }

@@ -61,8 +61,8 @@ std::optional<FoundBackup> NewestBackup(platform::HostFileSystem& files, const s
                                         const std::string& file_name);
 
 // The host paths of the temporary files in `folder` that a run cut off while it made a backup
-// of `file_name` or its plan leaves, and of a plan file left without its backup beside such a
-// temporary backup, in the order found.
+// of `file_name` or its plan leaves, and of the plan files there whose backup is not (the plan
+// goes into place first), in the order found.
 std::vector<std::string> LeftoverFiles(platform::HostFileSystem& files, const std::string& folder,
                                        const std::string& file_name);
 
