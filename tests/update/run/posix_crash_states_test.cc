@@ -5,7 +5,6 @@
 // made since its directory's last flush there or not), and in each state: a backup under its
 // final name is whole or an undo of it fails, the rerun leaves every record as the update makes
 // it, and the undo of the backup the rerun names gives back the original byte for byte.
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -609,46 +608,71 @@ UserFileBuilder OddLengthUsers() {
   return users;
 }
 
-TEST_F(CrashStatesTest, NoPowerCutLosesOrTearsARecordOnceRunAgain) {
+// The updates cut off: the boards and options the crash states are checked over.
+enum class Board { kSample, kOddLength, kManyBlocks, kBackupDir, kAnyForm };
+
+CrashCase UpdateCase(Board board) {
   static_assert(287 * 14 + 77 == 4096 - 1);  // record 14's voice area code starts a byte early
-  UserFileBuilder many(512);  // 60 KiB: a backup of many blocks, of which few records move
-  for (int n = 1; n <= 120; ++n) {
-    const bool moves = n % 40 == 0;
-    many.Add({.name = "MEMBER " + std::to_string(n),
-              .voice = moves ? "714-242-" + std::to_string(1000 + n) : "213-555-0100"});
-  }
-  UserFileBuilder forms(287);  // phones in other forms, some across a page boundary
-  for (int n = 1; n <= 16; ++n) {
-    const std::string number = std::to_string(1000 + n);
-    const char* voices[] = {"(714) 674-", "1-714-674-", "714674", "714-674-"};
-    forms.Add({.name = "USER " + number, .voice = voices[n % 4] + number});
-  }
-  Files with_folder = SampleBoard();
-  with_folder["keep/.folder"] = "";
-  RunOptions any_form;
-  any_form.any_form = true;
-  RunOptions elsewhere;
-  elsewhere.backup_dir = "keep";
-  const CrashCase cases[] = {
-      {"the sample board", SampleBoard(), {}, "WC30/DATA", false},
-      {"records of 287 bytes", BoardOf(OddLengthUsers()), {}, "WC30/DATA", true},
-      {"a backup of many blocks", BoardOf(many), {}, "WC30/DATA", false},
-      {"--backup-dir", with_folder, elsewhere, "keep", false},
-      {"--any-form", BoardOf(forms), any_form, "WC30/DATA", true},
-  };
-  for (const CrashCase& c : cases) {
-    finished_ = 0;
-    const int states = CheckEveryState(c);
-    EXPECT_GT(states, 20) << c.what;
-    // Where a page boundary falls inside a phone, some states tear it and the rerun finishes it.
-    if (c.tears_a_phone) {
-      EXPECT_GT(finished_, 0) << c.what;
+  switch (board) {
+    case Board::kSample:
+      return {"the sample board", SampleBoard(), {}, "WC30/DATA", false};
+    case Board::kOddLength:
+      return {"records of 287 bytes", BoardOf(OddLengthUsers()), {}, "WC30/DATA", true};
+    case Board::kManyBlocks: {
+      UserFileBuilder many(512);  // 60 KiB: a backup of many blocks, of which few records move
+      for (int n = 1; n <= 120; ++n) {
+        const bool moves = n % 40 == 0;
+        many.Add({.name = "MEMBER " + std::to_string(n),
+                  .voice = moves ? "714-242-" + std::to_string(1000 + n) : "213-555-0100"});
+      }
+      return {"a backup of many blocks", BoardOf(many), {}, "WC30/DATA", false};
     }
-    std::printf("%s: %d crash states, %d with a torn write the rerun finished\n", c.what, states,
-                finished_);
-    if (HasFailure()) return;
+    case Board::kBackupDir: {
+      Files with_folder = SampleBoard();
+      with_folder["keep/.folder"] = "";
+      RunOptions elsewhere;
+      elsewhere.backup_dir = "keep";
+      return {"--backup-dir", with_folder, elsewhere, "keep", false};
+    }
+    case Board::kAnyForm: {
+      UserFileBuilder forms(287);  // phones in other forms, some across a page boundary
+      for (int n = 1; n <= 16; ++n) {
+        const std::string number = std::to_string(1000 + n);
+        const char* voices[] = {"(714) 674-", "1-714-674-", "714674", "714-674-"};
+        forms.Add({.name = "USER " + number, .voice = voices[n % 4] + number});
+      }
+      RunOptions any_form;
+      any_form.any_form = true;
+      return {"--any-form", BoardOf(forms), any_form, "WC30/DATA", true};
+    }
   }
+  return {};
 }
+
+class UpdateCrashTest : public CrashStatesTest, public ::testing::WithParamInterface<Board> {};
+
+TEST_P(UpdateCrashTest, NoPowerCutLosesOrTearsARecordOnceRunAgain) {
+  const CrashCase c = UpdateCase(GetParam());
+  const int states = CheckEveryState(c);
+  EXPECT_GT(states, 20);
+  // Where a page boundary falls inside a phone, some states tear it and the rerun finishes it.
+  if (c.tears_a_phone) {
+    EXPECT_GT(finished_, 0);
+  }
+  std::printf("%s: %d crash states, %d with a torn write the rerun finished\n", c.what, states,
+              finished_);
+}
+
+// The test name of a board.
+std::string BoardName(const ::testing::TestParamInfo<Board>& info) {
+  constexpr const char* kNames[] = {"Sample", "OddLength", "ManyBlocks", "BackupDir", "AnyForm"};
+  return kNames[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, UpdateCrashTest,
+                         ::testing::Values(Board::kSample, Board::kOddLength, Board::kManyBlocks,
+                                           Board::kBackupDir, Board::kAnyForm),
+                         BoardName);
 
 TEST_F(CrashStatesTest, APowerCutInAnUndoIsFinishedByTheSameUndo) {
   // The board updated to its end first; the undo of that backup is the run cut off.
