@@ -106,7 +106,7 @@ class FileGuard {
   // Replaces the content of existing file `host_path` with `text` as WriteNewFile writes a
   // new one, the renamed temporary file taking the old one's place: old or new whole, never
   // a mix.
-  virtual GuardResult ReplaceFile(const std::string& host_path, const std::string& text) = 0;
+  virtual GuardResult RewriteFile(const std::string& host_path, const std::string& text) = 0;
   // Renames whole, flushed file `temporary_path` to `host_path` (never overwriting anything)
   // and flushes the directory to disk.
   virtual GuardResult PublishFile(const std::string& temporary_path,

@@ -388,7 +388,7 @@ GuardResult PosixFileGuard::WriteNewFile(const std::string& host_path, const std
   return PublishFile(temporary, host_path);
 }
 
-GuardResult PosixFileGuard::ReplaceFile(const std::string& host_path, const std::string& text) {
+GuardResult PosixFileGuard::RewriteFile(const std::string& host_path, const std::string& text) {
   struct stat model {};
   if (sys_.stat(host_path.c_str(), &model) != 0) {
     return Failed("cannot replace " + host_path + ": it cannot be examined", errno);

@@ -71,7 +71,7 @@ class PosixFileGuard : public FileGuard {
   GuardResult Sync(int fd) override;
   GuardResult WriteNewFile(const std::string& host_path, const std::string& text,
                            const std::string& model_path) override;
-  GuardResult ReplaceFile(const std::string& host_path, const std::string& text) override;
+  GuardResult RewriteFile(const std::string& host_path, const std::string& text) override;
   GuardResult PublishFile(const std::string& temporary_path, const std::string& host_path) override;
   GuardResult RemoveFile(const std::string& host_path) override;
 

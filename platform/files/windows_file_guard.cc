@@ -236,7 +236,7 @@ GuardResult WindowsFileGuard::WriteNewFile(const std::string& host_path, const s
   return MoveWritten(temporary, host_path, false);
 }
 
-GuardResult WindowsFileGuard::ReplaceFile(const std::string& host_path, const std::string& text) {
+GuardResult WindowsFileGuard::RewriteFile(const std::string& host_path, const std::string& text) {
   const std::string temporary = host_path + std::string(kTemporarySuffix);
   GuardResult result = WriteFlushed(temporary, text);
   if (!result.ok()) return result;

@@ -30,7 +30,7 @@ class FakeFileGuard : public platform::FileGuard {
   platform::BackupResult backup_answer;  // an empty path stands for "<host_path>.bak"
   platform::GuardResult sync_answer;
   platform::GuardResult write_new_answer;
-  platform::GuardResult replace_answer;
+  platform::GuardResult rewrite_answer;
   platform::GuardResult publish_answer;
   // Where WriteNewFile makes its files and RemoveFile removes them; nullptr: nowhere.
   platform::HostFileSystem* files = nullptr;
@@ -52,7 +52,7 @@ class FakeFileGuard : public platform::FileGuard {
   };
   std::vector<NewFileCall> write_new_calls;
   std::vector<std::string> remove_calls;
-  std::vector<NewFileCall> replace_calls;  // model_path left empty
+  std::vector<NewFileCall> rewrite_calls;  // model_path left empty
   // One PublishFile call as it was made: the temporary name and the name it was given.
   std::vector<std::pair<std::string, std::string>> publish_calls;
   std::vector<std::string> calls;  // every call's name, in order: "Holders", "LockWhole" ...
@@ -101,11 +101,11 @@ class FakeFileGuard : public platform::FileGuard {
     if (!write_new_answer.ok() || files == nullptr) return write_new_answer;
     return Store(host_path, text);
   }
-  platform::GuardResult ReplaceFile(const std::string& host_path,
+  platform::GuardResult RewriteFile(const std::string& host_path,
                                     const std::string& text) override {
-    calls.push_back("ReplaceFile");
-    replace_calls.push_back({host_path, text, ""});
-    if (!replace_answer.ok() || files == nullptr) return replace_answer;
+    calls.push_back("RewriteFile");
+    rewrite_calls.push_back({host_path, text, ""});
+    if (!rewrite_answer.ok() || files == nullptr) return rewrite_answer;
     files->Remove(host_path);
     return Store(host_path, text);
   }

@@ -301,7 +301,7 @@ void MarkRunFinished(ProgramState& state, dos::DosMachine& dos) {
   } else {
     return;
   }
-  const platform::GuardResult marked = state.host->guard->ReplaceFile(plan_path, text);
+  const platform::GuardResult marked = state.host->guard->RewriteFile(plan_path, text);
   if (!marked.ok()) {
     SayOnErrorStream(state, "cannot mark " + plan_path + " as of a run that went to its end: " +
                                 marked.message + "; the next run takes this one for a stopped one");

@@ -135,7 +135,7 @@ TEST_F(WindowsFileGuardTest, ANewFileIsWrittenWholeAndNeverOverAnother) {
   EXPECT_EQ(ReadWhole(dir_ / "NEW.plan"), text);
   EXPECT_FALSE(fs::exists(dir_ / "NEW.plan.tmp"));
   // A replacement takes the old one's place whole.
-  ASSERT_TRUE(guard_.ReplaceFile(Path("NEW.plan"), "replaced").ok());
+  ASSERT_TRUE(guard_.RewriteFile(Path("NEW.plan"), "replaced").ok());
   EXPECT_EQ(ReadWhole(dir_ / "NEW.plan"), "replaced");
   EXPECT_FALSE(fs::exists(dir_ / "NEW.plan.tmp"));
   ASSERT_TRUE(guard_.RemoveFile(Path("NEW.plan")).ok());

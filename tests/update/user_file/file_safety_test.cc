@@ -209,7 +209,7 @@ TEST(GuardedRunTest, UpdateLocksBacksUpThenWritesThenCommits) {
   // records follow, then the flush, then the mark of a run that went to its end.
   EXPECT_EQ(run.guard.calls,
             (std::vector<std::string>{"Access", "Holders", "LockWhole", "MakeBackup",
-                                      "WriteNewFile", "PublishFile", "Sync", "ReplaceFile"}));
+                                      "WriteNewFile", "PublishFile", "Sync", "RewriteFile"}));
   const std::string user_file = run.guard.holders_calls.at(0);
   ASSERT_EQ(run.guard.backup_calls.size(), 1u);
   EXPECT_EQ(run.guard.backup_calls[0].host_path, user_file);
