@@ -1,5 +1,5 @@
-// The guard around ALLUSERS.DAT during a run: no other process may hold it, a verified
-// backup comes just before the first write, and messages beside the screen go to standard error.
+// The guard around ALLUSERS.DAT during a run: no other process may hold it, and a verified
+// backup comes just before the first write.
 // A host without a guard runs unguarded.
 #pragma once
 
@@ -11,9 +11,6 @@
 #include "update/user_file/undo_backup.h"
 
 namespace zonefix {
-
-// Writes `line` as zonefix's line (ProgramLine) on the host's standard error, if it has one.
-void SayOnErrorStream(ProgramState& state, const std::string& line);
 
 // The last part of UserFilePath, "ALLUSERS.DAT", as messages name the file.
 std::string UserFileName(const ProgramState& state);

@@ -35,7 +35,7 @@
 #include "support/recording_output.h"
 #include "support/temp_dir.h"
 #include "support/user_file_builder.h"
-#include "update/command_line/run_summary.h"
+#include "update/report/run_summary.h"
 #include "update/run/pre_screen_checks.h"
 #include "update/run/run_objects.h"
 #include "update/run/run_sequence.h"
@@ -186,7 +186,8 @@ int NoSyncRange(int, off_t, off_t, unsigned) {
   return 0;
 }
 
-platform::PosixSyscalls FileSystemCalls() {
+// The host's system calls, those that change files recorded.
+platform::PosixSyscalls RecordedCalls() {
   platform::PosixSyscalls calls = platform::RealPosixSyscalls();
   calls.open = RecordedOpen;
   calls.close = RecordedClose;
@@ -194,16 +195,7 @@ platform::PosixSyscalls FileSystemCalls() {
   calls.write = RecordedWrite;
   calls.ftruncate = RecordedTruncate;
   calls.unlink = RecordedUnlink;
-  return calls;
-}
-
-platform::PosixGuardSyscalls GuardCalls() {
-  platform::PosixGuardSyscalls calls = platform::RealPosixGuardSyscalls();
-  calls.open = RecordedOpen;
-  calls.close = RecordedClose;
-  calls.pwrite = RecordedWriteAt;
   calls.fsync = RecordedSync;
-  calls.unlink = RecordedUnlink;
   calls.rename_new = RecordedRenameToNew;
   calls.rename = RecordedRename;
   calls.link = NoLink;
@@ -441,12 +433,12 @@ struct Outcome {
 Outcome RunBoard(const std::string& root, RunOptions options, bool record = false,
                  long stop_after_checks = 0) {
   testing::FakeHostFileSystem files(testing::Storage::kDisk);
-  files.UseSyscalls(FileSystemCalls());
+  files.UseSyscalls(RecordedCalls());
   files.SetWorkingDirectory(root + "/WC30");
   testing::FakeEnvironment environment;
   environment.Set("ZONEFIX_DRIVE_C", root);
   // An empty process table: the guard cannot tell who else has the file open, and goes on.
-  platform::PosixFileGuard guard(GuardCalls(), root + "/no-proc", 4096);
+  platform::PosixFileGuard guard(RecordedCalls(), root + "/no-proc", 4096);
   auto state = std::make_unique<ProgramState>();
   if (!options.backup_dir.empty()) options.backup_dir = root + "/" + options.backup_dir;
   if (!options.undo_path.empty()) options.undo_path = root + "/" + options.undo_path;
