@@ -1,6 +1,6 @@
 // The host-neutral rules of the backup both file guards make: its name (the file's name, a
-// date stamp, a "-N" counter where the name is taken, what it is made before, ".bak") in the backup directory or
-// beside the file, and the size check of the copy.
+// date stamp, a "-N" counter where the name is taken, what it is made before, ".bak") in the
+// backup directory or beside the file, and the size check of the copy.
 #pragma once
 
 #include <chrono>
