@@ -13,6 +13,7 @@ namespace {
 
 // The comment lines of the facts: "# <key> <value>".
 constexpr std::string_view kMadeBeforeKey = "# Backup made before: ";
+constexpr std::string_view kOfKey = "# Backup of: ";
 constexpr std::string_view kFollowsKey = "# Follows: ";
 constexpr std::string_view kRunKey = "# Run: ";
 constexpr std::string_view kFinishedWord = "finished";
@@ -20,18 +21,14 @@ constexpr std::string_view kBegunWord = "begun";
 constexpr std::string_view kBackupEnd = ".bak";
 constexpr std::string_view kPlanEnd = ".plan";
 
-#ifdef _WIN32
-constexpr char kSeparator = '\\';
-#else
-constexpr char kSeparator = '/';
-#endif
-
-// `folder` and `name` joined by one separator.
+// `folder` and `name` joined by one separator: a backslash where the folder is written with
+// them (a Windows path), else a slash.
 std::string Join(const std::string& folder, const std::string& name) {
-  if (!folder.empty() && (folder.back() == kSeparator || folder.back() == '/')) {
-    return folder + name;
-  }
-  return folder + kSeparator + name;
+  if (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) return folder + name;
+#ifdef _WIN32
+  if (folder.find('\\') != std::string::npos || folder.ends_with(':')) return folder + "\\" + name;
+#endif
+  return folder + "/" + name;
 }
 
 // Whether `text` is `count` digits at `at`.
@@ -113,6 +110,7 @@ std::string_view BackupKindWord(BackupKind kind) {
 std::string FormatBackupFacts(const BackupFacts& facts) {
   std::string text = "\n" + std::string(kMadeBeforeKey) +
                      (facts.made_before == BackupKind::kUndo ? "undo" : "update") + "\n";
+  if (!facts.of.empty()) text += std::string(kOfKey) + facts.of + "\n";
   if (!facts.follows.empty()) text += std::string(kFollowsKey) + facts.follows + "\n";
   if (facts.run_told) {
     text += std::string(kRunKey) + std::string(facts.finished ? kFinishedWord : kBegunWord) + "\n";
@@ -123,6 +121,7 @@ std::string FormatBackupFacts(const BackupFacts& facts) {
 BackupFacts ReadBackupFacts(std::string_view plan_text) {
   BackupFacts facts;
   if (ValueOf(plan_text, kMadeBeforeKey) == "undo") facts.made_before = BackupKind::kUndo;
+  facts.of = std::string(ValueOf(plan_text, kOfKey).value_or(""));
   facts.follows = std::string(ValueOf(plan_text, kFollowsKey).value_or(""));
   const std::optional<std::string_view> run = ValueOf(plan_text, kRunKey);
   facts.run_told = run.has_value();
@@ -131,7 +130,7 @@ BackupFacts ReadBackupFacts(std::string_view plan_text) {
 }
 
 std::optional<FoundBackup> NewestBackup(platform::HostFileSystem& files, const std::string& folder,
-                                        const std::string& file_name) {
+                                        const std::string& file_name, const std::string& of_file) {
   std::vector<platform::HostDirEntry> entries;
   if (!files.ListDirectory(folder, entries).ok()) return std::nullopt;
   std::optional<FoundBackup> newest;
@@ -144,7 +143,9 @@ std::optional<FoundBackup> NewestBackup(platform::HostFileSystem& files, const s
     const platform::TextFileRead plan =
         platform::ReadTextFile(files, path + std::string(kPlanEnd), kPlanFileLimit);
     if (!plan.text) continue;
-    newest = FoundBackup{path, *plan.text, ReadBackupFacts(*plan.text)};
+    const BackupFacts facts = ReadBackupFacts(*plan.text);
+    if (!facts.of.empty() && facts.of != of_file) continue;
+    newest = FoundBackup{path, *plan.text, facts};
     newest_order = order;
   }
   return newest;

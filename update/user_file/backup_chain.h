@@ -26,6 +26,7 @@ std::string_view BackupKindWord(BackupKind kind);
 // lines that a plan file reader passes over.
 struct BackupFacts {
   BackupKind made_before = BackupKind::kUpdate;
+  std::string of;  // the host path of the file backed up; empty in older plan files
   // The file name of the backup that holds the file as it was before the first of the runs
   // that stopped part-way before this one; empty when the run before it went to its end.
   std::string follows;
@@ -56,9 +57,11 @@ std::pair<std::string, std::string> HostFolderAndName(const std::string& path);
 std::string FirstBackupOf(const std::string& path, const BackupFacts& facts);
 
 // The newest backup (by the time and counter in its name) of the file named `file_name` in
-// host folder `folder` that has a readable plan file beside it; nothing when there is none.
+// host folder `folder` that has a readable plan file beside it, not one that says it is of
+// another file than host path `of_file` (a folder several boards share); nothing when there is
+// none.
 std::optional<FoundBackup> NewestBackup(platform::HostFileSystem& files, const std::string& folder,
-                                        const std::string& file_name);
+                                        const std::string& file_name, const std::string& of_file);
 
 // The host paths of the temporary files in `folder` that a run cut off while it made a backup
 // of `file_name` or its plan leaves, and of the plan files there whose backup is not (the plan

@@ -42,11 +42,12 @@ BackupKind KindOfRun(const ProgramState& state) {
   return state.options.undo_path.empty() ? BackupKind::kUpdate : BackupKind::kUndo;
 }
 
-// The plan file's text for this run's backup: the plan in force and the backup's facts, the
-// run begun or `finished`.
-std::string BackupPlanText(const ProgramState& state, bool finished) {
+// The plan file's text for this run's backup of `user_file`: the plan in force and the
+// backup's facts, the run begun or `finished`.
+std::string BackupPlanText(const ProgramState& state, const std::string& user_file, bool finished) {
   BackupFacts facts;
   facts.made_before = KindOfRun(state);
+  facts.of = user_file;
   if (!state.FirstBackupPath.empty())
     facts.follows = HostFolderAndName(state.FirstBackupPath).second;
   facts.run_told = true;
@@ -193,8 +194,9 @@ std::unique_ptr<UndoBackup> FindStoppedRun(ProgramState& state, dos::DosMachine&
   state.StoppedRunBackup.clear();
   state.FirstBackupPath.clear();
   const std::string folder = BackupFolder(state, dos);
+  const std::string user_file = UserFileHostPath(state, dos);
   const std::optional<FoundBackup> newest =
-      NewestBackup(dos.fs(), folder, HostFolderAndName(UserFileHostPath(state, dos)).second);
+      NewestBackup(dos.fs(), folder, HostFolderAndName(user_file).second, user_file);
   // Backups of older versions do not say how their run went: their runs count as ended.
   if (!newest || !newest->facts.run_told || newest->facts.finished ||
       newest->facts.made_before != KindOfRun(state)) {
@@ -252,9 +254,10 @@ void BackUpUserFile(ProgramState& state, dos::DosMachine& dos) {
   // plan is in place before the backup, so that no backup is ever found without it.
   std::string failure = backup.message;
   if (backup.ok()) {
-    failure =
-        guard.WriteNewFile(BackupPlanPath(backup.path), BackupPlanText(state, false), user_file)
-            .message;
+    failure = guard
+                  .WriteNewFile(BackupPlanPath(backup.path),
+                                BackupPlanText(state, user_file, false), user_file)
+                  .message;
     if (failure.empty()) {
       failure = guard.PublishFile(backup.temporary_path, backup.path).message;
       if (!failure.empty()) guard.RemoveFile(BackupPlanPath(backup.path));
@@ -280,7 +283,7 @@ void MarkRunFinished(ProgramState& state, dos::DosMachine& dos) {
   std::string plan_path;
   if (!state.BackupPath.empty()) {
     plan_path = BackupPlanPath(state.BackupPath);
-    text = BackupPlanText(state, true);
+    text = BackupPlanText(state, UserFileHostPath(state, dos), true);
   } else if (!state.StoppedRunBackup.empty()) {
     // The stopped run's work is done now, although this run had nothing left to write.
     plan_path = BackupPlanPath(state.StoppedRunBackup);

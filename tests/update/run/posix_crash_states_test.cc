@@ -235,6 +235,13 @@ void WriteTree(const std::string& root, const Files& files) {
   }
 }
 
+// Puts `files`, and nothing else, below `root`: a crash state where the run was made, since a
+// backup's plan names the file it was made of by its host path.
+void PutState(const std::string& root, const Files& files) {
+  for (const auto& entry : fs::directory_iterator(root)) fs::remove_all(entry.path());
+  WriteTree(root, files);
+}
+
 // The directory part of relative path `path`.
 std::string DirectoryOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -510,7 +517,7 @@ class CrashStatesTest : public ::testing::Test {
       for (const auto& [path, bytes] : state) key += path + '\0' + bytes + '\0';
       if (!seen.insert(std::hash<std::string>{}(key)).second) return;
       ++states;
-      CheckState(run, state, before, expected);
+      CheckState(run, clean.path(), state, before, expected);
     };
     model.ForEachState(check);
     for (const FileOp& op : ops) {
@@ -527,26 +534,24 @@ class CrashStatesTest : public ::testing::Test {
   // the run found it), or an undo of it fails; the rerun leaves the file as a run to its end does
   // and no temporary file behind; the undo of the backup it names gives back the original. `before`
   // is the user file as the run found it, `expected` as a run to its end leaves it.
-  void CheckState(const CrashCase& run, const Files& state, const std::string& before,
-                  const std::string& expected) {
+  void CheckState(const CrashCase& run, const std::string& root, const Files& state,
+                  const std::string& before, const std::string& expected) {
     const bool undoing = !run.options.undo_path.empty();
     for (const auto& [path, bytes] : state) {
       if (!IsBackup(path) || path == run.options.undo_path) continue;
       // The plan goes into place first: no backup is ever found without it.
       EXPECT_TRUE(state.contains(path + ".plan")) << run.what << ": " << path << " has no plan";
       if (bytes == before) continue;
-      TempDir copy;
-      WriteTree(copy.path(), state);
+      PutState(root, state);
       RunOptions undo = run.options;
       undo.undo_path = path;
-      EXPECT_NE(RunBoard(copy.path(), undo).status, 0)
+      EXPECT_NE(RunBoard(root, undo).status, 0)
           << run.what << ": an undo took the incomplete backup " << path;
     }
-    TempDir dir;
-    WriteTree(dir.path(), state);
-    const Outcome rerun = RunBoard(dir.path(), run.options);
+    PutState(root, state);
+    const Outcome rerun = RunBoard(root, run.options);
     if (rerun.errors.find("finished: torn write") != std::string::npos) ++finished_;
-    Files after = ReadTree(dir.path());
+    Files after = ReadTree(root);
     const std::string& want = expected;
     // An undo whose every record is back already has nothing to put back.
     const bool nothing_left = undoing && rerun.status == 1 &&
@@ -569,9 +574,9 @@ class CrashStatesTest : public ::testing::Test {
     ASSERT_FALSE(named.empty()) << run.what << ": no backup to undo";
     RunOptions undo = run.options;
     undo.undo_path = named;
-    const Outcome undone = RunBoard(dir.path(), undo);
+    const Outcome undone = RunBoard(root, undo);
     EXPECT_EQ(undone.status, 0) << run.what << ": undo of " << named << "\n" << undone.errors;
-    EXPECT_EQ(testing::FirstDifference(ReadTree(dir.path()).at(kUserFile), before), "")
+    EXPECT_EQ(testing::FirstDifference(ReadTree(root).at(kUserFile), before), "")
         << run.what << ": undo of " << named << "\n"
         << undone.errors;
   }

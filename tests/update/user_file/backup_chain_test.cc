@@ -16,10 +16,12 @@ constexpr const char* kPlan = "old 714\nnew 909\nexchanges 242\n";
 TEST(BackupFactsTest, ReadBackWhatIsWrittenAndOlderPlansTellNothing) {
   BackupFacts facts;
   facts.made_before = BackupKind::kUndo;
+  facts.of = "/board/ALLUSERS.DAT";
   facts.follows = "ALLUSERS.DAT.20270101-120000.before-undo.bak";
   facts.run_told = true;
   const BackupFacts begun = ReadBackupFacts(kPlan + FormatBackupFacts(facts));
   EXPECT_EQ(begun.made_before, BackupKind::kUndo);
+  EXPECT_EQ(begun.of, facts.of);
   EXPECT_EQ(begun.follows, facts.follows);
   EXPECT_TRUE(begun.run_told);
   EXPECT_FALSE(begun.finished);
@@ -59,7 +61,13 @@ TEST_F(BackupFolderTest, TheNewestIsByTimeThenCounterAmongBackupsWithAPlan) {
     Put(name);
     if (!name.ends_with("before-undo.bak")) Put(name + ".plan", kPlan);
   }
-  const std::optional<FoundBackup> found = NewestBackup(files, Folder(), "ALLUSERS.DAT");
+  // Newest of all, but of another board's file in a folder they share.
+  const std::string other = "ALLUSERS.DAT.20270109-000000.before-update.bak";
+  Put(other);
+  Put(other + ".plan", std::string(kPlan) + "\n# Backup made before: update\n# Backup of: " +
+                           "/other/ALLUSERS.DAT\n# Run: begun\n");
+  const std::optional<FoundBackup> found =
+      NewestBackup(files, Folder(), "ALLUSERS.DAT", "/board/ALLUSERS.DAT");
   ASSERT_TRUE(found.has_value());
   EXPECT_EQ(found->path, Folder() + "/" + newest);
   EXPECT_TRUE(found->facts.run_told);
@@ -68,7 +76,9 @@ TEST_F(BackupFolderTest, TheNewestIsByTimeThenCounterAmongBackupsWithAPlan) {
   BackupFacts follows;
   follows.follows = "ALLUSERS.DAT.20270101-120000.bak";
   EXPECT_EQ(FirstBackupOf(found->path, follows), Folder() + "/" + follows.follows);
-  EXPECT_FALSE(NewestBackup(files, Folder(), "NONE.DAT").has_value());
+  EXPECT_FALSE(NewestBackup(files, Folder(), "NONE.DAT", "/board/NONE.DAT").has_value());
+  EXPECT_EQ(NewestBackup(files, Folder(), "ALLUSERS.DAT", "/other/ALLUSERS.DAT")->path,
+            Folder() + "/" + other);
 }
 
 TEST_F(BackupFolderTest, LeftoversAreTheTemporaryFilesAndPlansWithoutTheirBackup) {

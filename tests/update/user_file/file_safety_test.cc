@@ -376,7 +376,8 @@ TEST(BackupPlanTest, EveryBackupHasThePlanInForceBesideIt) {
     const std::string beside = std::string(BoardFixture::kUserFile) + ".bak.plan";
     EXPECT_EQ(run.board.dos.temp.ReadFile(beside),
               FormatPlan(plan ? *plan : BuiltInPlan()) +
-                  "\n# Backup made before: update\n# Run: finished\n");
+                  "\n# Backup made before: update\n# Backup of: " +
+                  run.board.dos.temp.Path(BoardFixture::kUserFile) + "\n# Run: finished\n");
     EXPECT_EQ(BackupPlanPath(run.board.state().BackupPath), run.board.dos.temp.Path(beside));
   }
 }
