@@ -69,7 +69,7 @@ bool OperatorConfirms(ProgramState& state, bool undo) {
 }  // namespace
 
 void RunSequence(ProgramState& state, dos::DosMachine& dos, const RunObjects& run) {
-  StartUp(state, dos, PlanInForce(run.plan));
+  StartUp(state, dos, run.plan);
   state.UserFilePath = kDefaultDataDirectory + Text(kUserFileName);
   SetColourRequest(state, 15, 0);
   ShowTitle(state);
@@ -84,7 +84,7 @@ void RunSequence(ProgramState& state, dos::DosMachine& dos, const RunObjects& ru
   }
   CheckUserFileBeforePrompt(state, dos);
   // A run that stopped part-way before this one: its backup, for the records it left torn.
-  const std::unique_ptr<UndoBackup> stopped_run = FindStoppedRun(state, dos);
+  const std::unique_ptr<UndoBackup> stopped_run = FindStoppedRun(state, dos, run.plan);
 
   if (!OperatorConfirms(state, run.undo != nullptr)) {
     const RunEnd end = state.KeyboardEnded == TRUE ? RunEnd::kInputEnded : RunEnd::kCancelled;
@@ -95,9 +95,9 @@ void RunSequence(ProgramState& state, dos::DosMachine& dos, const RunObjects& ru
 
   ShowWorkingScreen(state);
   if (run.undo != nullptr) {
-    UndoAllRecords(state, dos, *run.undo, run.report.get());
+    UndoAllRecords(state, dos, run.plan, *run.undo, run.report.get());
   } else {
-    UpdateAllRecords(state, dos, run.report.get(), stopped_run.get());
+    UpdateAllRecords(state, dos, run.plan, run.report.get(), stopped_run.get());
   }
   const RunEnd end = state.options.dry_run ? RunEnd::kDryRun
                      : run.undo != nullptr ? RunEnd::kRestored

@@ -42,17 +42,17 @@ BackupKind KindOfRun(const ProgramState& state) {
   return state.options.undo_path.empty() ? BackupKind::kUpdate : BackupKind::kUndo;
 }
 
-// The plan file's text for this run's backup of `user_file`: the plan in force and the
-// backup's facts, the run begun or `finished`.
-std::string BackupPlanText(const ProgramState& state, const std::string& user_file, bool finished) {
+// The plan file's text for this run's backup of `user_file`: `plan`, the plan in force, and
+// the backup's facts, the run begun.
+std::string BackupPlanText(const ProgramState& state, const SplitPlan& plan,
+                           const std::string& user_file) {
   BackupFacts facts;
   facts.made_before = KindOfRun(state);
   facts.of = user_file;
   if (!state.FirstBackupPath.empty())
     facts.follows = HostFolderAndName(state.FirstBackupPath).second;
   facts.run_told = true;
-  facts.finished = finished;
-  return FormatPlan(PlanOfExchangeTable(state)) + FormatBackupFacts(facts);
+  return FormatPlan(plan) + FormatBackupFacts(facts);
 }
 
 // Whether --force lets the run go on past `holder`: past one that has the file open, and
@@ -190,7 +190,8 @@ std::string BackupFolder(ProgramState& state, dos::DosMachine& dos) {
   return HostFolderAndName(UserFileHostPath(state, dos)).first;
 }
 
-std::unique_ptr<UndoBackup> FindStoppedRun(ProgramState& state, dos::DosMachine& dos) {
+std::unique_ptr<UndoBackup> FindStoppedRun(ProgramState& state, dos::DosMachine& dos,
+                                           const SplitPlan& plan) {
   state.StoppedRunBackup.clear();
   state.FirstBackupPath.clear();
   const std::string folder = BackupFolder(state, dos);
@@ -207,9 +208,7 @@ std::unique_ptr<UndoBackup> FindStoppedRun(ProgramState& state, dos::DosMachine&
   if (KindOfRun(state) != BackupKind::kUpdate) return nullptr;
   // Torn records are finished only by the update of the plan they were torn under.
   const PlanOrError first_plan = ReadPlanFile(dos.fs(), BackupPlanPath(state.FirstBackupPath));
-  const SplitPlan in_force = PlanOfExchangeTable(state);
-  if (!first_plan.plan || !SameSplit(*first_plan.plan, in_force) ||
-      first_plan.plan->rule != in_force.rule) {
+  if (!first_plan.plan || !SameSplit(*first_plan.plan, plan) || first_plan.plan->rule != plan.rule) {
     return nullptr;
   }
   std::string problem;
@@ -238,7 +237,7 @@ void PrepareBackup(ProgramState& state, dos::DosMachine& dos) {
   state.BackupDue = TRUE;
 }
 
-void BackUpUserFile(ProgramState& state, dos::DosMachine& dos) {
+void BackUpUserFile(ProgramState& state, dos::DosMachine& dos, const SplitPlan& plan) {
   if (state.BackupDue != TRUE) return;
   state.BackupDue = FALSE;
   BackupProgressRow row(state);
@@ -256,7 +255,7 @@ void BackUpUserFile(ProgramState& state, dos::DosMachine& dos) {
   if (backup.ok()) {
     failure = guard
                   .WriteNewFile(BackupPlanPath(backup.path),
-                                BackupPlanText(state, user_file, false), user_file)
+                                BackupPlanText(state, plan, user_file), user_file)
                   .message;
     if (failure.empty()) {
       failure = guard.PublishFile(backup.temporary_path, backup.path).message;
@@ -279,26 +278,19 @@ void BackUpUserFile(ProgramState& state, dos::DosMachine& dos) {
 
 void MarkRunFinished(ProgramState& state, dos::DosMachine& dos) {
   if (state.host->guard == nullptr || state.options.dry_run) return;
-  std::string text;
-  std::string plan_path;
-  if (!state.BackupPath.empty()) {
-    plan_path = BackupPlanPath(state.BackupPath);
-    text = BackupPlanText(state, UserFileHostPath(state, dos), true);
-  } else if (!state.StoppedRunBackup.empty()) {
-    // The stopped run's work is done now, although this run had nothing left to write.
-    plan_path = BackupPlanPath(state.StoppedRunBackup);
-    const platform::TextFileRead read = platform::ReadTextFile(dos.fs(), plan_path, kPlanFileLimit);
-    if (!read.text) return;
-    BackupFacts facts = ReadBackupFacts(*read.text);
-    const std::string begun = FormatBackupFacts(facts);
-    facts.finished = true;
-    text = *read.text;
-    const std::size_t at = text.rfind(begun);
-    if (at == std::string::npos) return;
-    text.replace(at, begun.size(), FormatBackupFacts(facts));
-  } else {
-    return;
-  }
+  // This run's backup, or the stopped run's, whose work is done now although this run had
+  // nothing left to write.
+  const std::string& backup = state.BackupPath.empty() ? state.StoppedRunBackup : state.BackupPath;
+  if (backup.empty()) return;
+  const std::string plan_path = BackupPlanPath(backup);
+  const platform::TextFileRead read = platform::ReadTextFile(dos.fs(), plan_path, kPlanFileLimit);
+  BackupFacts facts = read.text ? ReadBackupFacts(*read.text) : BackupFacts{};
+  const std::string begun = FormatBackupFacts(facts);
+  std::string text = read.text.value_or("");
+  const std::size_t at = text.rfind(begun);
+  if (!facts.run_told || at == std::string::npos) return;
+  facts.finished = true;
+  text.replace(at, begun.size(), FormatBackupFacts(facts));
   const platform::GuardResult marked = state.host->guard->RewriteFile(plan_path, text);
   if (!marked.ok()) {
     SayOnErrorStream(state, "cannot mark " + plan_path + " as of a run that went to its end: " +

@@ -464,10 +464,12 @@ Outcome RunBoard(const std::string& root, RunOptions options, bool record = fals
   recorder.root = root + "/";
   recorder.on = record;
   Outcome outcome;
-  const RunEnd refused =
-      CheckBeforeScreen(files, &guard, machine, drives, state->options, run, errors);
-  outcome.status =
-      refused != RunEnd::kRunning ? RunEndRowOf(refused).status : RunZonefix(*state, machine, run);
+  RunEnd refused = ReadPlanOption(files, state->options, run, errors);
+  if (refused == RunEnd::kRunning) {
+    refused = CheckBeforeScreen(files, &guard, machine, drives, state->options, run, errors);
+  }
+  outcome.status = refused != RunEnd::kRunning ? RunEndRowOf(refused).status
+                                               : RunZonefix(*state, machine, run);
   recorder.on = false;
   outcome.errors = errors.All();
   const auto relative = [&](const std::string& path) {
@@ -475,7 +477,7 @@ Outcome RunBoard(const std::string& root, RunOptions options, bool record = fals
   };
   outcome.backup = relative(state->BackupPath);
   outcome.first_backup = relative(state->FirstBackupPath);
-  outcome.summary = RunSummary(*state);
+  outcome.summary = RunSummary(*state, run.plan.rule);
   return outcome;
 }
 
