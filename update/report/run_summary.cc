@@ -75,8 +75,8 @@ std::string RunSummary(const ProgramState& state, MoveRule rule) {
   values.fault = std::to_string(state.FaultNumber);
   values.signal = std::to_string(state.ExitStatus - kExitSignalBase);
   values.counts = Counts(state);
-  std::string line =
-      FillIn(RunEndRowOf(EndOf(state)).summary, values) + OtherFormsPart(state, rule) + TornPart(state);
+  std::string line = FillIn(RunEndRowOf(EndOf(state)).summary, values) +
+                     OtherFormsPart(state, rule) + TornPart(state);
   // The backup is what the operator gives --undo, also after a run that failed on the way;
   // after a stopped run, the one that holds the file as it was before that run.
   if (!state.BackupPath.empty() && !state.FirstBackupPath.empty()) {

@@ -208,7 +208,8 @@ std::unique_ptr<UndoBackup> FindStoppedRun(ProgramState& state, dos::DosMachine&
   if (KindOfRun(state) != BackupKind::kUpdate) return nullptr;
   // Torn records are finished only by the update of the plan they were torn under.
   const PlanOrError first_plan = ReadPlanFile(dos.fs(), BackupPlanPath(state.FirstBackupPath));
-  if (!first_plan.plan || !SameSplit(*first_plan.plan, plan) || first_plan.plan->rule != plan.rule) {
+  if (!first_plan.plan || !SameSplit(*first_plan.plan, plan) ||
+      first_plan.plan->rule != plan.rule) {
     return nullptr;
   }
   std::string problem;
@@ -254,8 +255,8 @@ void BackUpUserFile(ProgramState& state, dos::DosMachine& dos, const SplitPlan& 
   std::string failure = backup.message;
   if (backup.ok()) {
     failure = guard
-                  .WriteNewFile(BackupPlanPath(backup.path),
-                                BackupPlanText(state, plan, user_file), user_file)
+                  .WriteNewFile(BackupPlanPath(backup.path), BackupPlanText(state, plan, user_file),
+                                user_file)
                   .message;
     if (failure.empty()) {
       failure = guard.PublishFile(backup.temporary_path, backup.path).message;

@@ -468,8 +468,8 @@ Outcome RunBoard(const std::string& root, RunOptions options, bool record = fals
   if (refused == RunEnd::kRunning) {
     refused = CheckBeforeScreen(files, &guard, machine, drives, state->options, run, errors);
   }
-  outcome.status = refused != RunEnd::kRunning ? RunEndRowOf(refused).status
-                                               : RunZonefix(*state, machine, run);
+  outcome.status =
+      refused != RunEnd::kRunning ? RunEndRowOf(refused).status : RunZonefix(*state, machine, run);
   recorder.on = false;
   outcome.errors = errors.All();
   const auto relative = [&](const std::string& path) {
