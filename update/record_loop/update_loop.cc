@@ -96,15 +96,15 @@ std::string OtherFormsOutcome(const ProgramState& state, const FormVerdict& voic
 
 // Lists the record in `report` with its Outcome. A report that cannot take the line names
 // the record on the screen and on standard error before its fault ends the run.
-void ListRecord(ProgramState& state, dos::DosMachine& dos, UpdateReport& report,
-                const ReportEntry& entry, std::string_view outcome) {
+void ListRecord(ProgramState& state, UpdateReport& report, const ReportEntry& entry,
+                std::string_view outcome) {
   try {
     report.Add(entry, outcome);
   } catch (const platform::HostFault& fault) {
     const Text notice = "Record " + std::to_string(entry.record_number) +
                         " was rewritten but could not be listed in the report";
     ShowNotice(state, notice);
-    dos.AddNote(notice + ": " + fault.result().ErrorText());
+    SayOnErrorStream(state, notice + ": " + fault.result().ErrorText());
     throw;
   }
 }
@@ -138,7 +138,7 @@ struct PlanMove {
                                            UpdateReport& report) {
   const ReportEntry entry = ReportEntryOf(state);
   RewriteMovedRecord(state, dos, move, shown);
-  ListRecord(state, dos, report, entry, kMovedOutcome);
+  ListRecord(state, report, entry, kMovedOutcome);
 }
 
 // The step for a record with a phone that the two readings may judge apart: when one is
@@ -171,7 +171,7 @@ struct PlanMove {
     shown.MarkFixed();
   }
   if (report != nullptr) {
-    ListRecord(state, dos, *report, entry, OtherFormsOutcome(state, voice, data));
+    ListRecord(state, *report, entry, OtherFormsOutcome(state, voice, data));
   }
   return true;
 }
@@ -221,11 +221,11 @@ constexpr std::string_view kFinishedOutcome = "finished: torn write";
 constexpr std::string_view kMaybeTornOutcome = "maybe torn";
 
 // Lists the record of `entry` with `outcome` on standard error and in `report`, if any.
-void ListTorn(ProgramState& state, dos::DosMachine& dos, UpdateReport* report,
-              const ReportEntry& entry, std::string_view outcome) {
+void ListTorn(ProgramState& state, UpdateReport* report, const ReportEntry& entry,
+              std::string_view outcome) {
   SayOnErrorStream(state, "record " + std::to_string(entry.record_number) + " (" +
                               Utf8FromCp437(entry.name) + "): " + std::string(outcome));
-  if (report != nullptr) ListRecord(state, dos, *report, entry, outcome);
+  if (report != nullptr) ListRecord(state, *report, entry, outcome);
 }
 
 // The update's walk over the user records.
@@ -250,7 +250,7 @@ class UpdateWalk {
     if (stopped_run_ != nullptr) {
       if (FinishTornWrite(state, dos)) return;
     } else {
-      ListMaybeTorn(state, dos);
+      ListMaybeTorn(state);
     }
     RewriteRecord(state, dos, move_, shown_, report_);
   }
@@ -277,11 +277,11 @@ class UpdateWalk {
     ++state.RecordsFixed;
     ++state.TornWritesFinished;
     shown_.MarkFixed();
-    ListTorn(state, dos, report_, entry, kFinishedOutcome);
+    ListTorn(state, report_, entry, kFinishedOutcome);
     return true;
   }
   // Counts and lists the record in RecordBuffer when a phone of it may be torn.
-  void ListMaybeTorn(ProgramState& state, dos::DosMachine& dos) {
+  void ListMaybeTorn(ProgramState& state) {
     const PhoneMove& move = move_.form.position();
     bool listed = false;
     for (const UserField& field : {kVoiceField, kDataField}) {
@@ -292,7 +292,7 @@ class UpdateWalk {
       ++state.MaybeTorn;
       listed = true;
     }
-    if (listed) ListTorn(state, dos, report_, ReportEntryOf(state), kMaybeTornOutcome);
+    if (listed) ListTorn(state, report_, ReportEntryOf(state), kMaybeTornOutcome);
   }
 
   ShownRecord shown_;              // the newest record's values, written when next used
