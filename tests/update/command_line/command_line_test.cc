@@ -325,7 +325,8 @@ TEST(HelpTextTest, UsageListsTheTableInOrder) {
   std::vector<OptionSpec> crowded;
   std::vector<std::string> names;
   for (int i = 0; i < 12; ++i) names.push_back("option-number-" + std::to_string(i));
-  for (const std::string& name : names) crowded.push_back({name, "VALUE", "", "", HandlerOf("report")});
+  for (const std::string& name : names)
+    crowded.push_back({name, "VALUE", "", "", HandlerOf("report")});
   const std::vector<std::string> lines = Lines(UsageText(crowded));
   ASSERT_GT(lines.size(), 2u);
   std::string joined;
