@@ -3,6 +3,7 @@
 // them into one Host and runs the program on it. Nothing below main builds a host object.
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -15,6 +16,7 @@
 #include "app/host_objects.h"
 #include "dos/dos_machine.h"
 #include "dos/drive_map.h"
+#include "dos/drive_variables.h"
 #include "errors/run_end.h"
 #include "platform/console/console.h"
 #include "platform/console/output_sink.h"
@@ -39,10 +41,6 @@ namespace {
 // terminal back, so that they never land among the screen's cells.
 class ErrorLines : public zonefix::platform::OutputSink {
  public:
-  // Most time the terminal may take to accept the kept lines before they are dropped, so
-  // that a stalled terminal cannot hold up the end.
-  static constexpr double kReleaseWaitSeconds = 0.25;
-
   void Write(std::string_view bytes) override {
     if (hold_) {
       held_ += bytes;
@@ -53,10 +51,10 @@ class ErrorLines : public zonefix::platform::OutputSink {
   }
   // From now on, while the screen is up, keeps the lines when standard error is a terminal.
   void HoldWhileScreen() { hold_ = zonefix::StandardIsTerminal(zonefix::StandardStream::kError); }
-  // Writes the kept lines to standard error, as far as the terminal takes them in time and
-  // by `deadline`.
-  void Release(double deadline) {
-    zonefix::WriteStandard(zonefix::StandardStream::kError, held_, kReleaseWaitSeconds, deadline);
+  // Writes the kept lines to standard error, as far as the terminal takes them within
+  // `seconds` and by `stop_deadline`, so that a stalled terminal cannot hold up the end.
+  void Release(double seconds, double stop_deadline) {
+    zonefix::WriteStandard(zonefix::StandardStream::kError, held_, seconds, stop_deadline);
     held_.clear();
     hold_ = false;
   }
@@ -66,9 +64,23 @@ class ErrorLines : public zonefix::platform::OutputSink {
   std::string held_;   // lines kept until the screen is gone
 };
 
-// How long each line after the screen may wait for a terminal that takes no output; after
-// a stop they all end by the stop's wait deadline.
+// How long the lines after the screen may wait for a terminal that takes no output.
 constexpr double kEndWriteSeconds = 0.3;
+
+// The time by which the lines after the screen must be written: they share one limit, so
+// that a terminal that takes no output holds up the end that long at most, however many
+// lines there are.
+std::chrono::steady_clock::time_point EndWriteDeadline() {
+  return std::chrono::steady_clock::now() +
+         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+             std::chrono::duration<double>(kEndWriteSeconds));
+}
+
+// The seconds left until `end`, 0 once it has passed.
+double SecondsUntil(std::chrono::steady_clock::time_point end) {
+  return std::max(0.0,
+                  std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count());
+}
 
 // The line that reports a failed write of the program's own output, for `reason`.
 std::string WriteErrorLine(const std::string& reason) {
@@ -97,20 +109,21 @@ int AnswerCommandLine(const zonefix::CommandLine& line) {
 }
 
 // Reads the files the options name before anything else is looked at (--plan, so that a
-// refused plan touches nothing, then --dosbox-conf) and answers --list-exchanges; the exit
-// status when the process ends here.
+// refused plan touches nothing, then --dosbox-conf or the emulator's own config), a leading
+// "~" in their paths expanded, and answers --list-exchanges; the exit status when the
+// process ends here.
 std::optional<int> ReadOptionFiles(zonefix::platform::HostFileSystem& files,
-                                   const zonefix::platform::Environment& environment,
+                                   const zonefix::dos::DriveVariables& environment,
                                    zonefix::ProgramState& state, zonefix::RunObjects& run,
                                    ErrorLines& errors) {
   using namespace zonefix;
+  ExpandHomeInOptions(state.options, environment);
   RunEnd refused = ReadPlanOption(files, state.options, run, errors);
   if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
   if (state.options.list_exchanges) {
     return PrintAnswer(FormatPlan(run.plan));
   }
-  refused =
-      ReadDosboxOption(files, environment.Get("HOME").value_or(""), state.options, run, errors);
+  refused = ReadDriveConfigs(files, environment, state.options, run, errors);
   if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
   return std::nullopt;
 }
@@ -164,39 +177,55 @@ int RunOnConsole(zonefix::ProgramState& state, zonefix::dos::DosMachine& machine
 // screen, on standard error after snapshots, which keep standard output to themselves.
 // After a terminal's screen, which leaves the cursor at the start of its last row, the
 // lines go below it. The run's held lines go to standard error before it. A summary that
-// cannot be written is reported there and fails the run; the exit status. Every write ends
-// by `deadline`, the stop's wait deadline.
+// standard output cannot take (a terminal gone away) goes to standard error, with the write
+// error named there; the exit status, which a lost summary turns into "nothing written" only
+// after a run that wrote nothing. Every line ends by `end_by` and, after a stop, by the
+// stop's `stop_deadline`.
 int WriteSummary(const zonefix::ProgramState& state, zonefix::MoveRule rule, bool terminal,
-                 double deadline, ErrorLines& errors, int status) {
+                 ErrorLines& errors, int status, std::chrono::steady_clock::time_point end_by,
+                 double stop_deadline) {
   using namespace zonefix;
-  const std::string summary = ProgramLine(RunSummary(state, rule));
-  std::string unwritten;  // why the summary line could not be written
+  std::string summary;
+  for (const std::string& line : RunSummaryLines(state, rule)) summary += ProgramLine(line);
+  std::string unwritten;  // why the summary could not be written where it belongs
   if (terminal) {
-    unwritten = WriteStandard(StandardStream::kOutput, "\n\n", kEndWriteSeconds, deadline);
-    errors.Release(deadline);
+    unwritten = WriteStandard(StandardStream::kOutput, "\n\n", SecondsUntil(end_by), stop_deadline);
+    errors.Release(SecondsUntil(end_by), stop_deadline);
     const std::string failed =
-        WriteStandard(StandardStream::kOutput, summary, kEndWriteSeconds, deadline);
-    if (!failed.empty()) unwritten = failed;
+        WriteStandard(StandardStream::kOutput, summary, SecondsUntil(end_by), stop_deadline);
+    if (!failed.empty()) {
+      unwritten = failed;
+      WriteStandard(StandardStream::kError, summary, SecondsUntil(end_by), stop_deadline);
+    }
   } else {
-    errors.Release(deadline);
-    unwritten = WriteStandard(StandardStream::kError, summary, kEndWriteSeconds, deadline);
+    errors.Release(SecondsUntil(end_by), stop_deadline);
+    unwritten = WriteStandard(StandardStream::kError, summary, SecondsUntil(end_by), stop_deadline);
   }
   if (!unwritten.empty()) {
-    WriteStandard(StandardStream::kError, WriteErrorLine(unwritten), kEndWriteSeconds, deadline);
-    status = std::max(status, kExitNothingDone);
+    WriteStandard(StandardStream::kError, WriteErrorLine(unwritten), SecondsUntil(end_by),
+                  stop_deadline);
+    // Status 1 says that nothing was written: a lost summary never hides a run that wrote.
+    const bool wrote = !state.options.dry_run && state.RecordsFixed > 0;
+    if (!wrote) status = std::max(status, kExitNothingDone);
   }
   return status;
 }
 
-// After the summary, on standard error: the hint for a board not found on an unmapped drive C,
-// by `deadline`.
-void WriteHint(const zonefix::ProgramState& state,
-               const zonefix::platform::Environment& environment, double deadline) {
+// After the summary, on standard error: the hint for a board not found on an unmapped drive,
+// from the working directory and the drives mapped; by `end_by` and `stop_deadline`.
+void WriteHint(const zonefix::ProgramState& state, const zonefix::dos::DosMachine& machine,
+               const zonefix::dos::EnvironmentWithDrives& environment,
+               std::chrono::steady_clock::time_point end_by, double stop_deadline) {
   using namespace zonefix;
-  const std::string hint =
-      BoardNotFoundHint(state, !environment.Get("ZONEFIX_DRIVE_C").value_or("").empty());
-  if (!hint.empty()) {
-    WriteStandard(StandardStream::kError, ProgramLine(hint), kEndWriteSeconds, deadline);
+  HintFacts facts;
+  facts.working_directory = machine.logical_working_directory().empty()
+                                ? machine.host_working_directory()
+                                : machine.logical_working_directory();
+  for (int letter = 0; letter < dos::kDriveCount; ++letter) {
+    facts.mapped[letter] = !environment.Origin(letter).empty();
+  }
+  for (const std::string& line : BoardNotFoundHint(state, facts)) {
+    WriteStandard(StandardStream::kError, ProgramLine(line), SecondsUntil(end_by), stop_deadline);
   }
 }
 
@@ -213,11 +242,12 @@ int RunProcess(const std::vector<std::string>& arguments) {
   platform::ReadAheadFileSystem files(std::move(objects.files));
   RunObjects run;
   ErrorLines errors;
+  const dos::DriveVariables drive_variables(*objects.environment);
   if (const std::optional<int> ended =
-          ReadOptionFiles(files, *objects.environment, *state, run, errors)) {
+          ReadOptionFiles(files, drive_variables, *state, run, errors)) {
     return *ended;
   }
-  const dos::EnvironmentWithDrives environment(*objects.environment, run.drives);
+  const dos::EnvironmentWithDrives environment(drive_variables, run.drives);
   state->options.hold_at_record = HoldAtRecord(environment.Get("ZONEFIX_HOLD_AT_RECORD"));
   dos::DosMachine machine(files, environment, state->DataSegment);
   machine.set_file_guard(objects.guard.get());
@@ -230,10 +260,12 @@ int RunProcess(const std::vector<std::string>& arguments) {
 
   int status = RunOnConsole(*state, machine, run, *console, objects.guard.get(), errors);
   const bool terminal = console->Traits().terminal_output;
-  const double deadline = console->StopWaitDeadline();
+  // After a stop the lines keep the stop's deadline too, shared with the screen's last output.
+  const double stop_deadline = console->StopWaitDeadline();
   console.reset();
-  status = WriteSummary(*state, run.plan.rule, terminal, deadline, errors, status);
-  WriteHint(*state, environment, deadline);
+  const auto end_by = EndWriteDeadline();
+  status = WriteSummary(*state, run.plan.rule, terminal, errors, status, end_by, stop_deadline);
+  WriteHint(*state, machine, environment, end_by, stop_deadline);
   return status;
 }
 
