@@ -9,7 +9,10 @@ use_sample_board
 cd "$board/WC30"
 version=$(ZONEFIX_DRIVE_C="$board" "$zonefix" --version </dev/null)
 [[ $version == "zonefix "[0-9]* ]] || fail "--version printed '$version'"
-ZONEFIX_DRIVE_C="$board" "$zonefix" --help </dev/null | grep -q '^usage: zonefix' || fail "--help"
+# grep reads the whole answer: one that stopped at the first line would leave the rest of the
+# help (more than a pipe write) to meet a closed pipe.
+ZONEFIX_DRIVE_C="$board" "$zonefix" --help </dev/null | grep '^usage: zonefix' >/dev/null ||
+  fail "--help"
 usage=$(ZONEFIX_DRIVE_C="$board" "$zonefix" --help </dev/null | head -n 1)
 [[ $("$zonefix" -h </dev/null) == "$("$zonefix" --help </dev/null)" ]] || fail "-h is not --help"
 [[ $("$zonefix" -V </dev/null) == "$("$zonefix" --version </dev/null)" ]] || fail "-V is not --version"
