@@ -22,13 +22,33 @@ namespace {
 constexpr int kInputFd = STDIN_FILENO;
 constexpr int kOutputFd = STDOUT_FILENO;
 
+// The descriptor the screen is written to: on a terminal one of its own that never blocks,
+// so that a frame the terminal takes in part stays queued and the work goes on; standard
+// output where there is none.
+class ScreenDescriptor {
+ public:
+  explicit ScreenDescriptor(bool terminal)
+      : own_(terminal ? RealPosixConsoleSyscalls().reopen_nonblocking(kOutputFd) : -1) {}
+  ~ScreenDescriptor() {
+    if (own_ >= 0) RealPosixConsoleSyscalls().close(own_);
+  }
+  ScreenDescriptor(const ScreenDescriptor&) = delete;
+  ScreenDescriptor& operator=(const ScreenDescriptor&) = delete;
+
+  int fd() const { return own_ >= 0 ? own_ : kOutputFd; }
+
+ private:
+  int own_;  // the descriptor of its own, -1 when none
+};
+
 }  // namespace
 
 // Declared in the order they are built; destroyed in reverse, the signal handlers last.
 struct Console::Devices {
   explicit Devices(const ConsoleTraits& traits)
       : raw_mode(traits.terminal_input ? kInputFd : -1),
-        output(kOutputFd, &stop),
+        screen_fd(traits.terminal_output),
+        output(screen_fd.fd(), &stop),
         keyboard(kInputFd, traits.terminal_input ? KeyInput::kTerminal : KeyInput::kBytes, &stop),
         clock(&stop),
         glyphs(GlyphsInCharset(traits.charset.empty() ? "UTF-8" : traits.charset)) {
@@ -68,6 +88,7 @@ struct Console::Devices {
 
   PosixSignalStop stop;
   PosixRawMode raw_mode;  // of the keyboard's terminal, when it is one
+  ScreenDescriptor screen_fd;
   PosixOutput output;
   PosixKeyboard keyboard;
   PosixClock clock;

@@ -1,8 +1,11 @@
 #include "platform/console/posix_console_syscalls.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 
 namespace zonefix::platform {
 
@@ -20,9 +23,24 @@ int RealWindowSize(int fd, winsize* size) {
   return ::ioctl(fd, TIOCGWINSZ, size);
 }
 
+int RealReopenNonblocking(int fd) {
+  char name[PATH_MAX];
+  if (::ttyname_r(fd, name, sizeof name) != 0) return -1;
+  const int own = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (own < 0) return -1;
+  // The name must still stand for the same terminal.
+  struct stat was {};
+  struct stat is {};
+  if (::fstat(fd, &was) != 0 || ::fstat(own, &is) != 0 || was.st_rdev != is.st_rdev) {
+    ::close(own);
+    return -1;
+  }
+  return own;
+}
+
 const PosixConsoleSyscalls kRealSyscalls = {
     ::poll,      ::read,   ::write,        ::clock_gettime, RealTcgetattr, RealTcsetattr,
-    ::sigaction, ::isatty, RealWindowSize, ::pipe2,         ::close,
+    ::sigaction, ::isatty, RealWindowSize, ::pipe2,         ::close,       RealReopenNonblocking,
 };
 
 }  // namespace

@@ -28,6 +28,10 @@ struct PosixConsoleSyscalls {
   int (*window_size)(int fd, winsize* size);  // ioctl(2) TIOCGWINSZ
   int (*pipe2)(int fds[2], int flags);        // pipe2(2)
   int (*close)(int fd);                       // close(2)
+  // A descriptor of its own on the terminal that `fd` writes to, opened non-blocking
+  // (open(2) of its ttyname(3)), so that a write takes what the terminal has room for and
+  // never waits; -1 when it has none.
+  int (*reopen_nonblocking)(int fd);
 };
 
 // The host's own system calls.

@@ -238,12 +238,25 @@ void TerminalRenderer::Hold(const ScreenImage& image) {
 
 void TerminalRenderer::Present(const ScreenImage& image, PresentReason reason) {
   if (!pacer_.Admit(image, reason)) return;
+  const bool progress = reason == PresentReason::kProgress;
+  // While the terminal has not taken the last frame whole, a progress frame waits, held, and
+  // the next one drawn brings the terminal from that frame to the newest cells at once.
+  if (progress && output_.Busy()) {
+    pacer_.Hold(image);
+    return;
+  }
   finished_ = false;
   std::string frame;
   const bool last = reason == PresentReason::kEnd;
   Draw(image, last, frame);
   finished_ = last;
-  if (!frame.empty()) output_.Write(frame);
+  if (frame.empty()) return;
+  // Only progress frames go without waiting: the work goes on while the terminal takes them.
+  if (progress) {
+    output_.Queue(frame);
+  } else {
+    output_.Write(frame);
+  }
 }
 
 void TerminalRenderer::Bell() {

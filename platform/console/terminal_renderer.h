@@ -26,8 +26,10 @@ class TerminalRenderer : public Renderer {
                    const TerminalAbilities& abilities = TerminalAbilities());
 
   // Writes the difference to what the terminal shows in one piece; during long work at most
-  // about 30 frames a second, the others held back until the next frame or the bell. A held
-  // frame is drawn from the cells as they are then, so they must outlive it.
+  // about 30 frames a second, the others held back until the next frame or the bell, and a
+  // progress frame is queued without a wait, held back while the output still has bytes of
+  // an earlier one. A held frame is drawn from the cells as they are then, so they must
+  // outlive it.
   void Present(const ScreenImage& image, PresentReason reason) override;
   bool ColourDisplay() const override { return colour_; }
   // True when a progress frame presented now would be drawn, not held back.

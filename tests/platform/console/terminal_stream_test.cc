@@ -7,6 +7,8 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/console/cp437.h"
@@ -321,6 +323,61 @@ TEST(TerminalStreamTest, EveryFrameLeavesTheTerminalShowingTheCells) {
       PlayRandomFrames(false, fits, seed);
     }
   }
+}
+
+// An output whose terminal takes nothing while `stalled`: what is queued then waits in
+// `queued`, and the first Busy after the stall hands it on.
+class StallingOutput : public RecordingOutput {
+ public:
+  void Queue(std::string_view bytes) override {
+    if (stalled) {
+      queued += bytes;
+    } else {
+      Write(bytes);
+    }
+  }
+  bool Busy() override {
+    if (!stalled && !queued.empty()) Write(std::exchange(queued, {}));
+    return !queued.empty();
+  }
+
+  bool stalled = false;
+  std::string queued;  // bytes the terminal has not taken
+};
+
+// Progress frames while the terminal takes nothing: the first is queued, the later ones wait
+// held; once the terminal has room, one frame brings it from the queued one to the newest
+// cells, with no frame between them half sent.
+TEST(TerminalStreamTest, FramesWhileTheOutputIsBusyMergeIntoTheNext) {
+  StallingOutput output;
+  double now = 0;
+  TerminalRenderer renderer(output, true, [&] { return now; });
+  CellScreen screen(renderer);
+  ModelTerminal terminal;
+  screen.SetColourPair(15, 1);
+  screen.ClearScreen();
+  screen.Present(PresentReason::kBeforeKey);
+  output.stalled = true;
+  for (int record = 1; record <= 40; ++record) {
+    now += 0.05;
+    screen.MoveCursor(11, 35);
+    screen.WriteText("Name " + std::to_string(record) + "   ");
+    screen.MoveCursor(19, 35);
+    screen.WriteText(std::to_string(record));
+    screen.Present(PresentReason::kProgress);
+    if (record == 1) {
+      ASSERT_FALSE(output.queued.empty());
+    }
+  }
+  // Only the first progress frame went out, to the queue.
+  EXPECT_EQ(output.queued.find("Name 2"), std::string::npos);
+  EXPECT_EQ(output.writes.size(), 1u);
+  output.stalled = false;
+  now += 0.05;
+  screen.Present(PresentReason::kProgress);
+  for (const std::string& write : output.writes) terminal.Play(write);
+  ExpectShows(terminal, screen, true);
+  EXPECT_NE(output.writes.back().find("40"), std::string::npos);
 }
 
 // Terminals that lack abilities, as their terminfo entries say: a VT100 (no column move, ECH,
