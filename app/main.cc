@@ -153,6 +153,7 @@ int RunProcess(const std::vector<std::string>& arguments) {
                     "zonefix waits here for Y or N"));
   }
   HeldErrorLines errors;
+  if (!console->Traits().notice.empty()) errors.Write(ProgramLine(console->Traits().notice));
   Host host;
   console->Attach(host);
   host.guard = objects.guard.get();

@@ -108,7 +108,7 @@ std::unique_ptr<Console> Console::Open(const Environment& environment, std::stri
   // addressing (or has no entry) gets the plain snapshots.
   if (traits.terminal_output) {
     const std::optional<TerminalAbilities> abilities =
-        TerminfoAbilities(environment.Get("TERM").value_or(""));
+        TerminalAbilitiesOf(environment.Get("TERM").value_or(""), traits.notice);
     traits.terminal_output = abilities.has_value();
     traits.colour = traits.colour && abilities && abilities->colours;
     if (abilities) traits.abilities = *abilities;

@@ -40,8 +40,8 @@ constexpr int kLongestGap = 16;
 
 // The graphic rendition of an attribute as the terminal is told it.
 struct Rendition {
-  int foreground = 0;  // SGR colour number; 0: the terminal's own
-  int background = 0;  // SGR colour number; 0: the terminal's own
+  int foreground = 0;  // 1 + the ANSI colour number 0-15; 0: the terminal's own
+  int background = 0;  // 1 + the ANSI colour number 0-7; 0: the terminal's own
   bool bold = false;
   bool blink = false;
   bool reverse = false;
@@ -58,8 +58,8 @@ Rendition RenditionOf(int attribute, bool colour, const TerminalAbilities& can) 
   const bool blink = can.blink && (attribute & 0x80) != 0;
   const bool bright = (foreground & 0x08) != 0;
   if (colour) {
-    const int base = bright && can.bright_colours ? 90 : 30;
-    return Rendition{base + kAnsiColour[foreground & 7], 40 + kAnsiColour[background],
+    const int base = bright && can.bright_colours ? 9 : 1;
+    return Rendition{base + kAnsiColour[foreground & 7], 1 + kAnsiColour[background],
                      can.bold && bright && !can.bright_colours, blink, false};
   }
   return Rendition{0, 0, can.bold && bright, blink, can.reverse && background != 0};
@@ -77,7 +77,7 @@ BlankLook LookOf(const Rendition& rendition) {
   if (rendition.reverse) return BlankLook{kReverseBackground, rendition.blink};
   // The ANSI and PC colour numbers map each other the same way.
   const int background =
-      rendition.background == 0 ? kOwnBackground : kAnsiColour[rendition.background - 40];
+      rendition.background == 0 ? kOwnBackground : kAnsiColour[rendition.background - 1];
   return BlankLook{background, rendition.blink};
 }
 
@@ -107,26 +107,26 @@ bool AppendChanges(const Rendition& from, const Rendition& to, bool separated,
                    const TerminalAbilities& can, std::string& out) {
   bool first = !separated;
   bool possible = true;
-  const auto param = [&](int value) {
+  const auto param = [&](std::string_view value) {
     if (!first) out += ';';
     first = false;
-    AppendNumber(value, out);
+    out += value;
   };
-  const auto turn = [&](bool was, bool is, int on, int off) {
+  const auto turn = [&](bool was, bool is, std::string_view on, std::string_view off) {
     if (was == is) return;
     possible = possible && (is || can.single_resets);
     param(is ? on : off);
   };
-  const auto colour = [&](int was, int is, int own) {
+  const auto colour = [&](int was, int is, std::string_view own, const auto& forms) {
     if (was == is) return;
     possible = possible && (is != 0 || can.default_colours);
-    param(is != 0 ? is : own);
+    param(is != 0 ? std::string_view(forms[is - 1]) : own);
   };
-  turn(from.bold, to.bold, 1, 22);
-  turn(from.blink, to.blink, 5, 25);
-  turn(from.reverse, to.reverse, 7, 27);
-  colour(from.foreground, to.foreground, 39);
-  colour(from.background, to.background, 49);
+  turn(from.bold, to.bold, "1", "22");
+  turn(from.blink, to.blink, "5", "25");
+  turn(from.reverse, to.reverse, "7", "27");
+  colour(from.foreground, to.foreground, "39", can.foreground);
+  colour(from.background, to.background, "49", can.background);
   return possible;
 }
 

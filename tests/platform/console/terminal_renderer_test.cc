@@ -246,5 +246,29 @@ TEST(TerminalRendererPlainTest, MonochromeSendsNoColourCodes) {
   }
 }
 
+// A terminal whose entry sets colours in the indexed form (SGR 38;5;N, as urxvt's) gets them
+// in that form, bright ones too, and changes from one to another as the shortest change.
+TEST(TerminalRendererColourFormTest, ColoursGoInTheFormTheTerminalTakes) {
+  TerminalAbilities indexed;
+  for (int colour = 0; colour < 16; ++colour) {
+    indexed.foreground[colour] = "38;5;" + std::to_string(colour);
+    if (colour < 8) indexed.background[colour] = "48;5;" + std::to_string(colour);
+  }
+  RecordingOutput output;
+  TerminalRenderer renderer(
+      output, true, [] { return 0.0; }, Utf8Glyphs(), indexed);
+  CellScreen screen(renderer);
+  screen.SetColourPair(14, 1);  // yellow on blue: bright ANSI 3 on ANSI 4
+  screen.WriteText("Y");
+  screen.SetColourPair(11, 1);  // light cyan: bright ANSI 6
+  screen.WriteText("C");
+  screen.Present(PresentReason::kBeforeKey);
+  const std::string frame = output.All();
+  EXPECT_NE(frame.find("\x1b[38;5;11;48;5;4mY"), std::string::npos) << frame;
+  EXPECT_NE(frame.find("Y\x1b[38;5;14mC"), std::string::npos) << frame;
+  EXPECT_EQ(frame.find("[9"), std::string::npos) << frame;
+  EXPECT_EQ(frame.find(";3"), std::string::npos) << frame;
+}
+
 }  // namespace
 }  // namespace zonefix::platform
