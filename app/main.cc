@@ -197,11 +197,13 @@ int RunProcess(const std::vector<std::string>& arguments) {
 
 int main(int argc, char** argv) {
   zonefix::PrepareHostProcess();
+  int status = zonefix::kExitFault;
   try {
-    return RunProcess(zonefix::HostArguments(argc, argv));
+    status = RunProcess(zonefix::HostArguments(argc, argv));
   } catch (const std::exception& failure) {
     // Only the host's own set-up can fail here; the run reports its faults on the screen.
     std::fprintf(stderr, "%s", zonefix::ProgramLine(failure.what()).c_str());
-    return zonefix::kExitFault;
   }
+  zonefix::HoldClosingConsole();
+  return status;
 }
