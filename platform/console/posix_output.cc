@@ -1,6 +1,10 @@
 #include "platform/console/posix_output.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <climits>
 
 #include "platform/console/posix_wait.h"
 
@@ -74,7 +78,22 @@ bool PosixOutput::AwaitRoom() {
   }
 }
 
-int WriteWithin(int fd, std::string_view bytes, double seconds, const PosixConsoleSyscalls& sys) {
+int OpenNonBlockingTerminal(int fd, const PosixSyscalls& sys) {
+  char name[PATH_MAX];
+  if (sys.ttyname(fd, name, sizeof name) != 0) return -1;
+  const int own = sys.open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0);
+  if (own < 0) return -1;
+  // The name must still stand for the same terminal.
+  struct stat was {};
+  struct stat is {};
+  if (sys.fstat(fd, &was) != 0 || sys.fstat(own, &is) != 0 || was.st_rdev != is.st_rdev) {
+    sys.close(own);
+    return -1;
+  }
+  return own;
+}
+
+int WriteWithin(int fd, std::string_view bytes, double seconds, const PosixSyscalls& sys) {
   const double deadline = MonotonicSeconds(sys) + seconds;
   while (!bytes.empty() && MonotonicSeconds(sys) < deadline) {
     if (!WaitWritable(fd, deadline, nullptr, sys)) continue;

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/console/output_sink.h"
-#include "platform/console/posix_console_syscalls.h"
+#include "platform/console/posix_retry.h"
 #include "platform/console/posix_signal_stop.h"
 
 namespace zonefix::platform {
@@ -21,7 +21,7 @@ namespace zonefix::platform {
 class PosixOutput : public OutputSink {
  public:
   explicit PosixOutput(int fd, PosixSignalStop* stop = nullptr,
-                       const PosixConsoleSyscalls& sys = RealPosixConsoleSyscalls())
+                       const PosixSyscalls& sys = RealPosixSyscalls())
       : sys_(sys), fd_(fd), stop_(stop) {}
 
   void Write(std::string_view bytes) override;
@@ -40,7 +40,7 @@ class PosixOutput : public OutputSink {
   // Waits until the descriptor takes bytes; false when output is to be dropped.
   bool AwaitRoom();
 
-  const PosixConsoleSyscalls& sys_;
+  const PosixSyscalls& sys_;
   int fd_;                     // descriptor written to
   PosixSignalStop* stop_;      // may be null
   double stop_deadline_ = -1;  // when output is given up after a stop, -1 before one
@@ -48,11 +48,15 @@ class PosixOutput : public OutputSink {
   std::string queued_;         // bytes not yet written
 };
 
+// A descriptor of its own on the terminal that `fd` writes to, opened non-blocking, so that
+// a write takes what the terminal has room for and never waits; -1 when it has none.
+int OpenNonBlockingTerminal(int fd, const PosixSyscalls& sys = RealPosixSyscalls());
+
 // Writes `bytes` to `fd` without a console around it, as the lines after the screen are,
 // dropping what the descriptor has not taken within `seconds`, so that a terminal that takes
 // no output never holds up the end of the process. Gives the errno of a write that failed,
 // 0 when every byte was written or the time ran out.
 int WriteWithin(int fd, std::string_view bytes, double seconds,
-                const PosixConsoleSyscalls& sys = RealPosixConsoleSyscalls());
+                const PosixSyscalls& sys = RealPosixSyscalls());
 
 }  // namespace zonefix::platform

@@ -76,7 +76,7 @@ class GuardedRuns {
   // Called on the next run's board just before that run starts.
   std::function<void(BoardFixture&)> before_run;
   // The system calls of the guard.
-  platform::PosixGuardSyscalls syscalls = platform::RealPosixGuardSyscalls();
+  platform::PosixSyscalls syscalls = platform::RealPosixSyscalls();
 
  private:
   int Run(const std::string& undo_path, const std::string& report = "") {
