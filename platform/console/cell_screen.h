@@ -49,45 +49,59 @@ class Renderer {
   virtual bool ColourDisplay() const = 0;
 };
 
-// The screen every host uses: operations on a cell grid, presentation by a Renderer.
-class CellScreen : public Screen {
+// The host's text screen: the operations the program uses, with rows 1-25 and columns 1-80,
+// on a cell grid, presented by a Renderer.
+class CellScreen {
  public:
   explicit CellScreen(Renderer& renderer) : renderer_(renderer) {}
 
-  void MoveCursor(int row, int column) override;
-  void MoveToColumn(int column) override;
-  void MoveToRow(int row) override;
-  void SetCursorVisible(bool visible) override {
+  // Moves the cursor to a row and column.
+  void MoveCursor(int row, int column);
+  // Moves the cursor to a column of the current row.
+  void MoveToColumn(int column);
+  // Moves the cursor to a row, keeping its column.
+  void MoveToRow(int row);
+  // Shows or hides the cursor.
+  void SetCursorVisible(bool visible) {
     Settle();
     cursor_visible_ = visible;
   }
-  void WriteText(std::string_view bytes) override;
-  void WriteLineEnd() override;
-  void ClearScreen() override;
-  void SetColourPair(int foreground, int background) override;
+  // Writes bytes at the cursor in the current colours, with no line end.
+  void WriteText(std::string_view bytes);
+  // Moves the cursor to column 1 of the next row, scrolling at the bottom.
+  void WriteLineEnd();
+  // Blanks every cell in the current colours and puts the cursor at row 1, column 1.
+  void ClearScreen();
+  // Sets the current colours: foreground 0-31 (16-31 blinking), background 0-7.
+  void SetColourPair(int foreground, int background);
 
-  int CursorRow() const override {
+  int CursorRow() const {
     Settle();
     return row_;
   }
-  int CursorColumn() const override {
+  int CursorColumn() const {
     Settle();
     return column_ > kScreenColumns ? kScreenColumns : column_;
   }
-  bool CursorVisible() const override {
+  bool CursorVisible() const {
     Settle();
     return cursor_visible_;
   }
-  uint8_t CharacterAt(int row, int column) const override;
-  uint8_t AttributeAt(int row, int column) const override;
+  // The code page 437 byte and attribute byte of a cell.
+  uint8_t CharacterAt(int row, int column) const;
+  uint8_t AttributeAt(int row, int column) const;
   uint8_t CurrentAttribute() const {
     Settle();
     return attribute_;
   }
 
-  bool ColourDisplay() const override { return renderer_.ColourDisplay(); }
-  void Present(PresentReason reason) override;
-  void SetDeferredWrites(DeferredWrites* writes) override;
+  // True when the host display shows colours (decided once at start-up).
+  bool ColourDisplay() const { return renderer_.ColourDisplay(); }
+  // Brings what the operator sees up to date with the cells.
+  void Present(PresentReason reason);
+  // Sets the writes held back for this screen, or none (nullptr); a progress frame that is not
+  // drawn at once leaves them held. Setting other writes, or none, first makes the pending ones.
+  void SetDeferredWrites(DeferredWrites* writes);
 
   const CellGrid& Cells() const {
     Settle();

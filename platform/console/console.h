@@ -43,7 +43,7 @@ class ConsoleDevices {
 
   // The devices Attach points the host at, set by the host's devices once built.
   struct Handout {
-    Screen* screen = nullptr;
+    CellScreen* screen = nullptr;
     Keyboard* keyboard = nullptr;
     Clock* clock = nullptr;
     Tone* tone = nullptr;

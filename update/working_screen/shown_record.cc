@@ -25,7 +25,7 @@ int DigitCount(int32_t value) {
   return digits;
 }
 
-void WriteAt(platform::Screen& screen, int row, std::string_view value) {
+void WriteAt(platform::CellScreen& screen, int row, std::string_view value) {
   screen.MoveCursor(row, kValueColumn);
   screen.WriteText(value);
 }
@@ -40,7 +40,7 @@ void ShownRecord::SetShownValues() {
   SetFrom(kept_.data(), kShownData.field, state_.DataPhone);
 }
 
-void ShownRecord::Make(platform::Screen& screen) {
+void ShownRecord::Make(platform::CellScreen& screen) {
   const bool shown = shown_;
   const bool fixed = fixed_;
   shown_ = false;
