@@ -4,8 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string_view>
+#include <utility>
 
+#include "platform/console/clock.h"
 #include "platform/console/screen.h"
 
 namespace zonefix::platform {
@@ -35,16 +38,9 @@ class Renderer {
  public:
   virtual ~Renderer() = default;
 
-  // Presents the image for the given reason.
-  virtual void Present(const ScreenImage& image, PresentReason reason) = 0;
-  // True when a progress frame presented now would be drawn at once; a renderer that draws
-  // every frame says so.
-  virtual bool FrameDue() { return true; }
-  // True when a progress frame that is not due is kept by Hold, not dropped; the same for the
-  // renderer's whole life.
-  virtual bool HoldsFrames() const { return false; }
-  // Keeps a progress frame that is not due, to be drawn later from the cells as they are then.
-  virtual void Hold(const ScreenImage& image) { static_cast<void>(image); }
+  // Presents the image for the given reason; false when a progress frame cannot be taken now
+  // (the output still has an earlier one to send), and the screen offers a later one.
+  virtual bool Present(const ScreenImage& image, PresentReason reason) = 0;
   // True when the output shows colours.
   virtual bool ColourDisplay() const = 0;
 };
@@ -53,7 +49,12 @@ class Renderer {
 // on a cell grid, presented by a Renderer.
 class CellScreen {
  public:
-  explicit CellScreen(Renderer& renderer) : renderer_(renderer) {}
+  // Presents through `renderer`; `now` gives the steady seconds that pace progress frames.
+  explicit CellScreen(Renderer& renderer, std::function<double()> now = SteadySeconds)
+      : renderer_(renderer), now_(std::move(now)) {}
+
+  // The least time between two progress frames, in seconds: about 30 a second.
+  static constexpr double kProgressFrameSeconds = 1.0 / 30;
 
   // Moves the cursor to a row and column.
   void MoveCursor(int row, int column);
@@ -97,8 +98,13 @@ class CellScreen {
 
   // True when the host display shows colours (decided once at start-up).
   bool ColourDisplay() const { return renderer_.ColourDisplay(); }
-  // Brings what the operator sees up to date with the cells.
+  // Brings what the operator sees up to date with the cells. A progress frame too soon after
+  // the last one, or one the renderer cannot take yet, is held back (with the writes held
+  // for the screen) until a later frame or PresentHeld.
   void Present(PresentReason reason);
+  // Shows the progress frame held back, if any, from the cells as they are now: before a
+  // bell, which must ring after what came before it.
+  void PresentHeld();
   // Sets the writes held back for this screen, or none (nullptr); a progress frame that is not
   // drawn at once leaves them held. Setting other writes, or none, first makes the pending ones.
   void SetDeferredWrites(DeferredWrites* writes);
@@ -117,20 +123,19 @@ class CellScreen {
     }
   }
   void ScrollUp();
-  // Hands the renderer the frame of a progress Present that is not due, with the cells before
-  // the held writes and the cursor after them.
-  [[gnu::noinline]] void HoldFrame();
-  // Makes the held writes and presents the cells.
-  [[gnu::noinline]] void PresentNow(PresentReason reason);
+  // Makes the held writes and presents the cells; false when the renderer did not take them.
+  [[gnu::noinline]] bool PresentNow(PresentReason reason);
 
   Renderer& renderer_;
+  std::function<double()> now_;  // steady seconds
   CellGrid cells_{};
   int row_ = 1;     // cursor row, 1-25
   int column_ = 1;  // cursor column, 1-80
   bool cursor_visible_ = true;
   uint8_t attribute_ = 0x07;            // attribute of text written and cells cleared
   DeferredWrites* deferred_ = nullptr;  // writes held back, made before any other operation
-  bool holds_frames_ = false;           // the renderer's HoldsFrames, taken with deferred_
+  double last_frame_time_ = -1e9;       // when the last progress frame was taken
+  bool held_ = false;                   // a progress frame is held back
 };
 
 }  // namespace zonefix::platform

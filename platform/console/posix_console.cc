@@ -53,17 +53,20 @@ struct PosixConsoleDevices final : ConsoleDevices {
         clock(&stop),
         glyphs(GlyphsInCharset(traits.charset.empty() ? "UTF-8" : traits.charset)) {
     if (traits.terminal_output) {
-      auto terminal = std::make_unique<TerminalRenderer>(output, traits.colour, SteadySeconds,
-                                                         glyphs, traits.abilities);
+      auto terminal =
+          std::make_unique<TerminalRenderer>(output, traits.colour, glyphs, traits.abilities);
       terminal_renderer = terminal.get();
-      tone = std::make_unique<BellTone>(*terminal);
       renderer = std::move(terminal);
       SetRescueOutput(kOutputFd, traits.abilities.cursor_visibility);
     } else {
       renderer = std::make_unique<HeadlessRenderer>(output, glyphs);
-      tone = std::make_unique<SilentTone>();
     }
     screen = std::make_unique<CellScreen>(*renderer);
+    if (terminal_renderer != nullptr) {
+      tone = std::make_unique<BellTone>(*screen, *terminal_renderer);
+    } else {
+      tone = std::make_unique<SilentTone>();
+    }
     // Back from a job stop the terminal shows what others left, and after a resize the
     // screen must fit anew: repaint every cell.
     if (terminal_renderer != nullptr) {
@@ -101,8 +104,8 @@ struct PosixConsoleDevices final : ConsoleDevices {
   GlyphSet glyphs;  // the screen's glyphs in the locale's character set
   std::unique_ptr<Renderer> renderer;
   TerminalRenderer* terminal_renderer = nullptr;  // the renderer when it is a terminal one
-  std::unique_ptr<Tone> tone;
   std::unique_ptr<CellScreen> screen;
+  std::unique_ptr<Tone> tone;  // rings after the frame the screen holds back
 };
 
 std::unique_ptr<Console> Console::Open(const Environment& environment, std::string& error) {

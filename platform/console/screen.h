@@ -30,8 +30,6 @@ class DeferredWrites {
   bool Pending() const { return pending_; }
   // Makes the held-back writes on `screen` (clearing Pending first, as they use the screen).
   virtual void Make(CellScreen& screen) = 0;
-  // Where the cursor stands once they are made: row and column, as CursorRow and CursorColumn.
-  virtual void CursorAfter(int& row, int& column) const = 0;
 
  protected:
   // Kept by the owner: true from the first write held back until Make.

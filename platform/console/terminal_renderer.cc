@@ -211,13 +211,9 @@ std::string Move(int from_row, int from_column, int row, int column, const Termi
 
 }  // namespace
 
-TerminalRenderer::TerminalRenderer(OutputSink& output, bool colour, std::function<double()> now,
-                                   const GlyphSet& glyphs, const TerminalAbilities& abilities)
-    : output_(output),
-      colour_(colour && abilities.colours),
-      pacer_(std::move(now)),
-      glyphs_(glyphs),
-      can_(abilities) {
+TerminalRenderer::TerminalRenderer(OutputSink& output, bool colour, const GlyphSet& glyphs,
+                                   const TerminalAbilities& abilities)
+    : output_(output), colour_(colour && abilities.colours), glyphs_(glyphs), can_(abilities) {
   for (int attribute = 0; attribute < 256; ++attribute) {
     const Rendition rendition = RenditionOf(attribute, colour_, can_);
     unsigned looks = 0;
@@ -228,44 +224,29 @@ TerminalRenderer::TerminalRenderer(OutputSink& output, bool colour, std::functio
   }
 }
 
-bool TerminalRenderer::FrameDue() {
-  return pacer_.Due();
-}
-
-void TerminalRenderer::Hold(const ScreenImage& image) {
-  pacer_.Hold(image);
-}
-
-void TerminalRenderer::Present(const ScreenImage& image, PresentReason reason) {
-  if (!pacer_.Admit(image, reason)) return;
+bool TerminalRenderer::Present(const ScreenImage& image, PresentReason reason) {
   const bool progress = reason == PresentReason::kProgress;
-  // While the terminal has not taken the last frame whole, a progress frame waits, held, and
-  // the next one drawn brings the terminal from that frame to the newest cells at once.
-  if (progress && output_.Busy()) {
-    pacer_.Hold(image);
-    return;
-  }
+  if (progress && output_.Busy()) return false;
   finished_ = false;
   std::string frame;
   const bool last = reason == PresentReason::kEnd;
   Draw(image, last, frame);
   finished_ = last;
-  if (frame.empty()) return;
+  if (frame.empty()) return true;
   // Only progress frames go without waiting: the work goes on while the terminal takes them.
   if (progress) {
     output_.Queue(frame);
   } else {
     output_.Write(frame);
   }
+  return true;
 }
 
 void TerminalRenderer::Bell() {
-  FlushHeld();
   output_.Write("\a");
 }
 
 void TerminalRenderer::Finish() {
-  FlushHeld();
   if (finished_) return;
   std::string tail;
   AppendReset(tail);
@@ -300,14 +281,6 @@ void TerminalRenderer::DrawEnlargeRequest(std::string& frame) {
   terminal_attribute_ = kResetAttribute;
   terminal_row_ = terminal_column_ = 0;
   shown_known_ = true;  // until the next size change, which repaints every cell
-}
-
-void TerminalRenderer::FlushHeld() {
-  const std::optional<ScreenImage> held = pacer_.TakeHeld();
-  if (!held) return;
-  std::string frame;
-  Draw(*held, false, frame);
-  if (!frame.empty()) output_.Write(frame);
 }
 
 bool TerminalRenderer::LooksRight(const ShownCell& shown, const Cell& cell, bool exact) const {

@@ -50,7 +50,6 @@ class ShownRecord : public platform::DeferredWrites {
   const uint8_t* kept() const { return kept_.data(); }
 
   void Make(platform::CellScreen& screen) override;
-  void CursorAfter(int& row, int& column) const override;
 
  private:
   // Sets ShownName, ShownCity, VoicePhone and DataPhone from the kept record.

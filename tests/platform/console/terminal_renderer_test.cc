@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/console/bell_tone.h"
 #include "support/recording_output.h"
 
 namespace zonefix::platform {
@@ -14,7 +15,7 @@ using testing::RecordingOutput;
 class TerminalRendererTest : public ::testing::Test {
  protected:
   // A colour renderer whose steady clock the test sets.
-  TerminalRendererTest() : renderer(output, true, [this] { return now; }), screen(renderer) {}
+  TerminalRendererTest() : renderer(output, true), screen(renderer, [this] { return now; }) {}
 
   // Presents and gives the bytes of that one presentation.
   std::string Frame(PresentReason reason = PresentReason::kBeforeKey) {
@@ -179,7 +180,7 @@ TEST_F(TerminalRendererTest, ProgressFramesAreSpacedAndHeldBackOnesShownLater) {
   now += 0.01;
   screen.WriteText("4");
   EXPECT_EQ(Frame(PresentReason::kProgress), "");
-  renderer.Bell();  // the held frame goes out first, the bell in a write of its own
+  BellTone(screen, renderer).Sound(660, 1);  // the held frame first, the bell on its own
   ASSERT_GE(output.writes.size(), 2u);
   EXPECT_NE(output.writes[output.writes.size() - 2].find('4'), std::string::npos);
   EXPECT_EQ(output.writes.back(), "\a");
@@ -226,7 +227,7 @@ TEST_F(TerminalRendererTest, FinishShowsTheCursorWhereTheScreenHasIt) {
 // Bright is bold, a light background reverse video, each sent as the shortest change.
 TEST(TerminalRendererPlainTest, MonochromeSendsNoColourCodes) {
   RecordingOutput output;
-  TerminalRenderer renderer(output, false, [] { return 0.0; });
+  TerminalRenderer renderer(output, false);
   CellScreen screen(renderer);
   const struct {
     int fore, back;
@@ -255,8 +256,7 @@ TEST(TerminalRendererColourFormTest, ColoursGoInTheFormTheTerminalTakes) {
     if (colour < 8) indexed.background[colour] = "48;5;" + std::to_string(colour);
   }
   RecordingOutput output;
-  TerminalRenderer renderer(
-      output, true, [] { return 0.0; }, Utf8Glyphs(), indexed);
+  TerminalRenderer renderer(output, true, Utf8Glyphs(), indexed);
   CellScreen screen(renderer);
   screen.SetColourPair(14, 1);  // yellow on blue: bright ANSI 3 on ANSI 4
   screen.WriteText("Y");

@@ -276,8 +276,7 @@ void ExpectShows(const ModelTerminal& terminal, const CellScreen& screen, bool c
 // what the terminal takes.
 void PlayRandomFrames(bool colour, bool fits, unsigned seed, const TerminalAbilities& can = {}) {
   RecordingOutput output;
-  TerminalRenderer renderer(
-      output, colour, [] { return 0.0; }, Utf8Glyphs(), can);
+  TerminalRenderer renderer(output, colour, Utf8Glyphs(), can);
   if (fits) renderer.set_terminal_size(kScreenColumns, kScreenRows);
   CellScreen screen(renderer);
   ModelTerminal terminal(!fits, can);
@@ -351,8 +350,8 @@ class StallingOutput : public RecordingOutput {
 TEST(TerminalStreamTest, FramesWhileTheOutputIsBusyMergeIntoTheNext) {
   StallingOutput output;
   double now = 0;
-  TerminalRenderer renderer(output, true, [&] { return now; });
-  CellScreen screen(renderer);
+  TerminalRenderer renderer(output, true);
+  CellScreen screen(renderer, [&] { return now; });
   ModelTerminal terminal;
   screen.SetColourPair(15, 1);
   screen.ClearScreen();
@@ -411,7 +410,7 @@ TEST(TerminalStreamTest, ATerminalGetsOnlyTheSequencesItHas) {
 
 TEST(TerminalStreamTest, ShortGapsAreWrittenAndClearsAreErased) {
   RecordingOutput output;
-  TerminalRenderer renderer(output, true, [] { return 0.0; });
+  TerminalRenderer renderer(output, true);
   CellScreen screen(renderer);
   screen.SetColourPair(14, 1);
   screen.ClearScreen();
@@ -533,7 +532,7 @@ TEST(TerminalStreamTest, EachChangeGoesOutInItsShortestKnownForm) {
   for (const EncodingCase& c : cases) {
     SCOPED_TRACE(c.what);
     RecordingOutput output;
-    TerminalRenderer renderer(output, c.colour, [] { return 0.0; });
+    TerminalRenderer renderer(output, c.colour);
     if (c.fits) renderer.set_terminal_size(kScreenColumns, kScreenRows);
     CellScreen screen(renderer);
     ModelTerminal terminal(!c.fits);
