@@ -382,20 +382,15 @@ void TerminalRenderer::Draw(const ScreenImage& image, bool last, std::string& fr
   }
   std::string drawn;
   if (!shown_known_) {
-    // The first frame starts from the main screen erased, with the cursor at its top left:
-    // in the terminal's own colours, or in the background most cells want where shorter.
-    const Snapshot before = Save();
-    AppendClear(ClearAttribute(image, 0), true, drawn);
+    // The first frame starts from the main screen erased, with the cursor at its top left, in
+    // the background that leaves the most cells right.
+    AppendClear(ClearAttribute(image, best), true, drawn);
     DrawRows(image, drawn);
-    if (best != 0) TryCleared(image, best, true, before, drawn);
     shown_known_ = true;
   } else if (changed > 0) {
-    // Where an erase of the whole screen would leave more cells right than it takes away,
-    // the frame is tried both ways.
-    std::optional<Snapshot> before;
-    if (gain(best) > 0) before = Save();
+    // An erase of the whole screen first, where it leaves more cells right than it takes away.
+    if (gain(best) > 0) AppendClear(ClearAttribute(image, best), false, drawn);
     DrawRows(image, drawn);
-    if (before) TryCleared(image, best, false, *before, drawn);
   }
   frame += drawn;
   if (last) AppendReset(frame);
@@ -419,31 +414,6 @@ void TerminalRenderer::PlaceShownCursor(std::string& frame) {
 
 void TerminalRenderer::DrawRows(const ScreenImage& image, std::string& frame) {
   for (int row = 1; row <= rows_; ++row) DrawRow(image.cells[row - 1], row, frame);
-}
-
-void TerminalRenderer::TryCleared(const ScreenImage& image, int look_index, bool home,
-                                  const Snapshot& before, std::string& drawn) {
-  const Snapshot after = Save();
-  Restore(before);
-  std::string cleared;
-  AppendClear(ClearAttribute(image, look_index), home, cleared);
-  DrawRows(image, cleared);
-  if (cleared.size() < drawn.size()) {
-    drawn = std::move(cleared);
-  } else {
-    Restore(after);
-  }
-}
-
-TerminalRenderer::Snapshot TerminalRenderer::Save() const {
-  return Snapshot{shown_, terminal_row_, terminal_column_, terminal_attribute_};
-}
-
-void TerminalRenderer::Restore(const Snapshot& snapshot) {
-  shown_ = snapshot.shown;
-  terminal_row_ = snapshot.row;
-  terminal_column_ = snapshot.column;
-  terminal_attribute_ = snapshot.attribute;
 }
 
 void TerminalRenderer::DrawRow(const CellRow& cells, int row, std::string& frame) {

@@ -53,25 +53,13 @@ class TerminalRenderer : public Renderer {
   };
   using ShownGrid = std::array<std::array<ShownCell, kScreenColumns>, kScreenRows>;
   using CellRow = std::array<Cell, kScreenColumns>;
-  // What the terminal is known to show, kept to try one encoding and go back.
-  struct Snapshot {
-    ShownGrid shown;
-    int row;
-    int column;
-    int attribute;
-  };
-
-  // Appends to `frame` the bytes that bring the terminal up to date with `image`: the fewest
-  // this encoder finds for the same cells. The `last` frame leaves the rendition reset and
-  // the cursor shown.
+  // Appends to `frame` the bytes that bring the terminal up to date with `image`, in one pass
+  // over the cells that changed (after an erase of the whole screen where that leaves more
+  // cells right than it takes away). The `last` frame leaves the rendition reset and the
+  // cursor shown.
   void Draw(const ScreenImage& image, bool last, std::string& frame);
   // Appends, once, the request to enlarge a terminal too small for the screen.
   void DrawEnlargeRequest(std::string& frame);
-  // Encodes the frame again from `before`, the whole screen first erased to the background
-  // `look_index` (as ClearAttribute takes it), and keeps that in place of `drawn`, with what
-  // the terminal then shows, where it is shorter.
-  void TryCleared(const ScreenImage& image, int look_index, bool home, const Snapshot& before,
-                  std::string& drawn);
   // Appends the bytes that bring every row up to date.
   void DrawRows(const ScreenImage& image, std::string& frame);
   // Appends the bytes that bring the cells of `row` up to date.
@@ -112,9 +100,6 @@ class TerminalRenderer : public Renderer {
   int WriteAttribute(int current, const Cell& cell, bool exact) const;
   // Bytes of writing `cell` with `attribute` in force, which it then updates.
   std::size_t WriteCost(int& attribute, const Cell& cell, bool exact) const;
-  // What the terminal shows now, and back to it.
-  Snapshot Save() const;
-  void Restore(const Snapshot& snapshot);
 
   OutputSink& output_;
   bool colour_;               // colour codes sent; plain otherwise
