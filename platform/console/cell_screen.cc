@@ -132,6 +132,7 @@ uint8_t CellScreen::AttributeAt(int row, int column) const {
 
 void CellScreen::Present(PresentReason reason) {
   if (reason == PresentReason::kProgress) {
+    if (!shows_progress_) return;
     // Too soon: the held writes stay held, and the frame drawn later reads the cells then.
     const double now = now_();
     if (now - last_frame_time_ < kProgressFrameSeconds) {

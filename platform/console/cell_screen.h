@@ -43,6 +43,8 @@ class Renderer {
   virtual bool Present(const ScreenImage& image, PresentReason reason) = 0;
   // True when the output shows colours.
   virtual bool ColourDisplay() const = 0;
+  // True when the output shows progress frames at all; the same for the renderer's life.
+  virtual bool ShowsProgress() const { return true; }
 };
 
 // The host's text screen: the operations the program uses, with rows 1-25 and columns 1-80,
@@ -51,7 +53,7 @@ class CellScreen {
  public:
   // Presents through `renderer`; `now` gives the steady seconds that pace progress frames.
   explicit CellScreen(Renderer& renderer, std::function<double()> now = SteadySeconds)
-      : renderer_(renderer), now_(std::move(now)) {}
+      : renderer_(renderer), now_(std::move(now)), shows_progress_(renderer.ShowsProgress()) {}
 
   // The least time between two progress frames, in seconds: about 30 a second.
   static constexpr double kProgressFrameSeconds = 1.0 / 30;
@@ -128,6 +130,7 @@ class CellScreen {
 
   Renderer& renderer_;
   std::function<double()> now_;  // steady seconds
+  bool shows_progress_;          // the renderer's ShowsProgress
   CellGrid cells_{};
   int row_ = 1;     // cursor row, 1-25
   int column_ = 1;  // cursor column, 1-80
