@@ -1,27 +1,41 @@
-// What a run did, in one line for the operator once the screen is gone, and the hint for a
+// What a run did, in a few lines for the operator once the screen is gone, and the hint for a
 // board that was not found.
 #pragma once
 
+#include <array>
 #include <string>
+#include <vector>
 
+#include "dos/drive_map.h"
 #include "record/phone_form.h"
 #include "state/program_state.h"
 
 namespace zonefix {
 
-// The one line that says how the run ended, from its counters, the file it worked on and
-// ExitStatus, as in "37 records read, 21 rewritten in C:\WC30\DATA\ALLUSERS.DAT" (written as
-// zonefix's line, ProgramLine); a cancel or a missing or refused file says so instead, and a
-// service error, a fault or a stop says so with the counts. Within 80 columns for the default
-// file. A run that listed phones in other forms adds their counts, worded by `rule`, the rule
-// in force ("; 12 numbers in other forms left alone, see --report"); a run that made a backup
-// adds "; the file as it was is in BACKUP" with its host path; one that was to make a backup
-// before its first write but wrote nothing adds "; no backup made: nothing was rewritten".
-// Without a line end.
-std::string RunSummary(const ProgramState& state, MoveRule rule);
+// What the run did, as lines of one fact each for the operator (each written as zonefix's
+// line, ProgramLine, without a line end), from its counters, the file it worked on and
+// ExitStatus. The first says how the run ended, as in "37 records read, 21 rewritten in
+// C:\WC30\DATA\ALLUSERS.DAT" (a cancel or a missing or refused file says so instead, and a
+// service error, a fault or a stop says so with the counts), within 80 columns for the
+// default file. A run that listed phones in other forms has a line for each of their counts,
+// worded by `rule`, the rule in force ("12 numbers in other forms left alone, see --report");
+// a run that made a backup a line "the file as it was is in BACKUP" with its host path; one
+// that was to make a backup before its first write but wrote nothing "no backup made: nothing
+// was rewritten".
+std::vector<std::string> RunSummaryLines(const ProgramState& state, MoveRule rule);
 
-// The hint for a run that ended because RODEDEZU.DAT or ALLUSERS.DAT was not found while
-// drive C was not mapped (and so was the host root); empty for any other run.
-std::string BoardNotFoundHint(const ProgramState& state, bool drive_c_mapped);
+// What the hint for a board not found goes by: the host's working directory, as the shell
+// names it ("C:\..." on Windows), and which drives a variable or a config maps.
+struct HintFacts {
+  std::string working_directory;
+  std::array<bool, dos::kDriveCount> mapped{};  // A to Z
+};
+
+// The hint for a run that ended because RODEDEZU.DAT or ALLUSERS.DAT was not found while the
+// drive of the data directory was not mapped (drive C then is the host root), in the host's
+// terms, one line each; none for any other run. When the working directory ends with the
+// data directory's leading part (C:\WC30\DATA\ and /home/sysop/dos/WC30), it gives the line
+// to paste that maps the drive and runs zonefix, and the mount line for the emulator's config.
+std::vector<std::string> BoardNotFoundHint(const ProgramState& state, const HintFacts& facts);
 
 }  // namespace zonefix

@@ -7,9 +7,12 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "errors/run_end.h"
 #include "platform/console/stop_signal.h"
 #include "platform/host.h"
+#include "state/program_line.h"
 #include "support/board_fixture.h"
 #include "support/fake_file_guard.h"
 #include "support/run_end_doubles.h"
@@ -22,6 +25,7 @@ using testing::BoardFixture;
 using testing::FaultingKeyboard;
 using testing::HostCall;
 using testing::StopAfterSecondRecord;
+using testing::SummaryLines;
 using testing::ThreeUsers;
 using testing::UserFileBuilder;
 
@@ -38,7 +42,7 @@ void Guarded(BoardFixture& board, Doubles& doubles) {
   board.state().host->guard = doubles.guard.get();
 }
 
-TEST(RunSummaryTest, OneLineForEachWayARunEnds) {
+TEST(RunSummaryTest, LinesForEachWayARunEnds) {
   const std::string file = "C:\\WC30\\DATA\\ALLUSERS.DAT";
   enum Files { kBoth, kNoConfig, kNoUsers, kUnusableUsers };
   struct Case {
@@ -56,18 +60,20 @@ TEST(RunSummaryTest, OneLineForEachWayARunEnds) {
       {"updated", kBoth, "Y", nothing, 0, "3 records read, 2 rewritten in " + file, false},
       {"dry run", kBoth, "Y", [](BoardFixture& b, Doubles&) { b.state().options.dry_run = true; },
        0, "dry run: 3 records read, 2 to rewrite in " + file, false},
-      {"no RODEDEZU.DAT", kNoConfig, "Y", nothing, 1, "RODEDEZU.DAT not found; nothing written",
-       true},
-      {"no ALLUSERS.DAT", kNoUsers, "Y", nothing, 1, file + " not found; nothing written", true},
+      // A missing file names where it was looked for.
+      {"no RODEDEZU.DAT", kNoConfig, "Y", nothing, 1,
+       "RODEDEZU.DAT not found in /scratch/WC30 or along PATH; nothing written", true},
+      {"no ALLUSERS.DAT", kNoUsers, "Y", nothing, 1,
+       file + " not found at /scratch/WC30/DATA/ALLUSERS.DAT; nothing written", true},
       {"cancelled", kBoth, "n", nothing, 1, "cancelled at the prompt; nothing written", false},
       {"escape", kBoth, "\x1b", nothing, 1, "cancelled at the prompt; nothing written", false},
       {"end of input", kBoth, "", nothing, 1, "end of input at the prompt; nothing written", false},
       {"refused", kUnusableUsers, "Y", nothing, 1,
        file + " gives no record length; nothing written", false},
-      // Reads: the configuration, the header, record 1, record 2.
+      // Reads: the configuration, the header for the prompt and for the walk, record 1, record 2.
       {"service error", kBoth, "Y",
        [](BoardFixture& b, Doubles&) {
-         b.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied, 4);
+         b.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied, 5);
        },
        2, "DOS service error 261 after 1 records read, 1 rewritten", false},
       {"fault", kBoth, "Y",
@@ -88,17 +94,17 @@ TEST(RunSummaryTest, OneLineForEachWayARunEnds) {
       {"service error after a backup", kBoth, "Y",
        [](BoardFixture& b, Doubles& d) {
          Guarded(b, d);
-         b.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied, 4);
+         b.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied, 5);
        },
        2, "DOS service error 261 after 1 records read, 1 rewritten", false, true},
       // A run to be backed up that ends before its first write says why there is no backup.
       {"service error before the first write, with a guard", kBoth, "Y",
        [](BoardFixture& b, Doubles& d) {
          Guarded(b, d);
-         b.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied, 3);
+         b.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied, 4);
        },
        2,
-       "DOS service error 261 after 0 records read, 0 rewritten; no backup made: "
+       "DOS service error 261 after 0 records read, 0 rewritten\nno backup made: "
        "nothing was rewritten",
        false},
       {"cancelled with a guard", kBoth, "n", Guarded, 1, "cancelled at the prompt; nothing written",
@@ -122,19 +128,94 @@ TEST(RunSummaryTest, OneLineForEachWayARunEnds) {
     EXPECT_EQ(board.Run(), c.status) << c.what;
     const std::string backup =
         c.backed_up
-            ? "; the file as it was is in " + board.dos.temp.Path(BoardFixture::kUserFile) + ".bak"
+            ? "\nthe file as it was is in " + board.dos.temp.Path(BoardFixture::kUserFile) + ".bak"
             : "";
-    EXPECT_EQ(RunSummary(board.state(), board.run.plan.rule), c.summary + backup) << c.what;
-    const std::string hint = BoardNotFoundHint(board.state(), false);
+    EXPECT_EQ(SummaryLines(board.state(), board.run.plan.rule), c.summary + backup) << c.what;
+    HintFacts facts;
+    facts.working_directory = "/srv/elsewhere";
+    const std::vector<std::string> hint = BoardNotFoundHint(board.state(), facts);
     if (c.not_found) {
-      EXPECT_NE(hint.find("ZONEFIX_DRIVE_C="), std::string::npos) << c.what;
-      EXPECT_NE(hint.find("--dosbox-conf"), std::string::npos) << c.what;
-      EXPECT_EQ(hint.find('\n'), std::string::npos) << c.what;
+      ASSERT_EQ(hint.size(), 1u) << c.what;
+      EXPECT_NE(hint[0].find("ZONEFIX_DRIVE_C="), std::string::npos) << c.what;
+      EXPECT_NE(hint[0].find("--dosbox-conf"), std::string::npos) << c.what;
+      EXPECT_EQ(hint[0].find('\n'), std::string::npos) << c.what;
     } else {
-      EXPECT_EQ(hint, "") << c.what;
+      EXPECT_TRUE(hint.empty()) << c.what;
     }
-    EXPECT_EQ(BoardNotFoundHint(board.state(), true), "") << c.what;  // C was mapped
+    facts.mapped[dos::kDriveC] = true;
+    EXPECT_TRUE(BoardNotFoundHint(board.state(), facts).empty()) << c.what;  // C was mapped
   }
+}
+
+// The hint for a user file not found on an unmapped drive: when the working directory ends
+// with the way to the data directory, the line to paste and the mount line, in the host's
+// terms.
+TEST(BoardNotFoundHintTest, GivesTheReadyLineWhereTheWorkingDirectoryShowsTheDrive) {
+  const struct {
+    const char* working_directory;
+    const char* user_file;
+    std::vector<std::string> after_first;  // the lines after the first
+  } cases[] = {
+      {"/home/sysop/dos/WC30",
+       "C:\\WC30\\DATA\\ALLUSERS.DAT",
+       {"this directory is C:\\WC30 of the board's configuration when drive C is "
+        "/home/sysop/dos; to run on it, paste: ZONEFIX_DRIVE_C=/home/sysop/dos zonefix",
+        "or add to the [autoexec] section of the emulator's config: mount c /home/sysop/dos"}},
+      // The deepest match wins; names match without case.
+      {"/srv/dos/wc30/data",
+       "C:\\WC30\\DATA\\ALLUSERS.DAT",
+       {"this directory is C:\\WC30\\DATA of the board's configuration when drive C is "
+        "/srv/dos; to run on it, paste: ZONEFIX_DRIVE_C=/srv/dos zonefix",
+        "or add to the [autoexec] section of the emulator's config: mount c /srv/dos"}},
+      // A root that needs quoting in the shell and in the config.
+      {"/srv/it's a board/WC30",
+       "C:\\WC30\\DATA\\ALLUSERS.DAT",
+       {"this directory is C:\\WC30 of the board's configuration when drive C is /srv/it's a "
+        "board; to run on it, paste: ZONEFIX_DRIVE_C='/srv/it'\\''s a board' zonefix",
+        "or add to the [autoexec] section of the emulator's config: mount c \"/srv/it's a "
+        "board\""}},
+      {"C:\\DOSBox\\c\\WC30",
+       "C:\\WC30\\DATA\\ALLUSERS.DAT",
+       {"this folder is C:\\WC30 of the board's configuration when drive C is "
+        "C:\\DOSBox\\c; to run on it, paste: set \"ZONEFIX_DRIVE_C=C:\\DOSBox\\c\" && zonefix",
+        "or add to the [autoexec] section of the emulator's config: mount c C:\\DOSBox\\c"}},
+      // No tail matches, or the drive would be the host's root itself: the first line only.
+      {"/home/sysop/boards/TEST", "C:\\WC30\\DATA\\ALLUSERS.DAT", {}},
+      {"/WC30", "C:\\WC30\\DATA\\ALLUSERS.DAT", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.working_directory);
+    auto state = std::make_unique<ProgramState>();
+    state->EndReason = static_cast<int16_t>(RunEnd::kUserFileMissing);
+    state->UserFilePath = c.user_file;
+    HintFacts facts;
+    facts.working_directory = c.working_directory;
+    const std::vector<std::string> hint = BoardNotFoundHint(*state, facts);
+    ASSERT_EQ(hint.size(), 1 + c.after_first.size());
+    const bool windows = c.working_directory[1] == ':';
+    EXPECT_EQ(hint[0], windows ? "drive C is the Windows drive C:\\ since it is not mapped; map "
+                                 "it to the board's drive with ZONEFIX_DRIVE_C=FOLDER or "
+                                 "--dosbox-conf FILE"
+                               : "drive C is the host root / since it is not mapped; map it to "
+                                 "the board's drive with ZONEFIX_DRIVE_C=DIRECTORY or "
+                                 "--dosbox-conf FILE");
+    EXPECT_EQ(std::vector<std::string>(hint.begin() + 1, hint.end()), c.after_first);
+  }
+  // A data directory on another drive that is not mapped names that drive.
+  auto state = std::make_unique<ProgramState>();
+  state->EndReason = static_cast<int16_t>(RunEnd::kUserFileMissing);
+  state->UserFilePath = "D:\\BBS\\DATA\\ALLUSERS.DAT";
+  HintFacts facts;
+  facts.working_directory = "/srv/d/BBS";
+  EXPECT_EQ(BoardNotFoundHint(*state, facts),
+            (std::vector<std::string>{
+                "drive D is not mapped; map it with ZONEFIX_DRIVE_D=DIRECTORY or --dosbox-conf "
+                "FILE",
+                "this directory is D:\\BBS of the board's configuration when drive D is /srv/d; "
+                "to run on it, paste: ZONEFIX_DRIVE_D=/srv/d zonefix",
+                "or add to the [autoexec] section of the emulator's config: mount d /srv/d"}));
+  facts.mapped[3] = true;
+  EXPECT_TRUE(BoardNotFoundHint(*state, facts).empty());
 }
 
 TEST(RunSummaryTest, CountsThePhonesInOtherFormsBeforeTheBackup) {
@@ -148,9 +229,11 @@ TEST(RunSummaryTest, CountsThePhonesInOtherFormsBeforeTheBackup) {
     std::string summary;
   } cases[] = {
       {false, "2 records read, 1 rewritten in " + file +
-                  "; 2 numbers in other forms left alone, 1 moved by position only, see --report"},
+                  "\n2 numbers in other forms left alone, see --report"
+                  "\n1 numbers moved by position only, see --report"},
       {true, "2 records read, 1 rewritten in " + file +
-                 "; 2 numbers in other forms moved, 1 left alone, see --report"},
+                 "\n2 numbers in other forms moved, see --report"
+                 "\n1 numbers in other forms left alone, see --report"},
   };
   for (const auto& c : cases) {
     BoardFixture board;
@@ -160,8 +243,8 @@ TEST(RunSummaryTest, CountsThePhonesInOtherFormsBeforeTheBackup) {
     board.console.keyboard.TypeText("Y");
     board.run.plan.rule = c.any_form ? MoveRule::kAnyForm : MoveRule::kPositional;
     EXPECT_EQ(board.Run(), 0);
-    EXPECT_EQ(RunSummary(board.state(), board.run.plan.rule),
-              c.summary + "; the file as it was is in " +
+    EXPECT_EQ(SummaryLines(board.state(), board.run.plan.rule),
+              c.summary + "\nthe file as it was is in " +
                   board.dos.temp.Path(BoardFixture::kUserFile) + ".bak");
   }
 
@@ -171,10 +254,10 @@ TEST(RunSummaryTest, CountsThePhonesInOtherFormsBeforeTheBackup) {
     int32_t moved, left_alone;
     std::string part;
   } alone[] = {
-      {false, 0, 12, "; 12 numbers in other forms left alone, see --report"},
-      {false, 3, 0, "; 3 numbers moved by position only, see --report"},
-      {true, 12, 0, "; 12 numbers in other forms moved, see --report"},
-      {true, 0, 3, "; 3 numbers in other forms left alone, see --report"},
+      {false, 0, 12, "\n12 numbers in other forms left alone, see --report"},
+      {false, 3, 0, "\n3 numbers moved by position only, see --report"},
+      {true, 12, 0, "\n12 numbers in other forms moved, see --report"},
+      {true, 0, 3, "\n3 numbers in other forms left alone, see --report"},
       {true, 0, 0, ""},
   };
   for (const auto& c : alone) {
@@ -182,8 +265,29 @@ TEST(RunSummaryTest, CountsThePhonesInOtherFormsBeforeTheBackup) {
     state.UserFilePath = file;
     state.OtherFormsMoved = c.moved;
     state.OtherFormsLeftAlone = c.left_alone;
-    EXPECT_EQ(RunSummary(state, c.any_form ? MoveRule::kAnyForm : MoveRule::kPositional),
+    EXPECT_EQ(SummaryLines(state, c.any_form ? MoveRule::kAnyForm : MoveRule::kPositional),
               "0 records read, 0 rewritten in " + file + c.part);
+  }
+}
+
+// A backup in a directory of 90 characters stays on a line of its own: every line with the
+// counts fits 80 columns, and the first keeps its form for scripts that read it.
+TEST(RunSummaryTest, ALongBackupPathLeavesTheCountLinesWithin80Columns) {
+  ProgramState state;
+  state.UserFilePath = "C:\\WC30\\DATA\\ALLUSERS.DAT";
+  state.RecordsRead = 20000;
+  state.RecordsFixed = 12345;
+  state.OtherFormsLeftAlone = 1234;
+  state.OtherFormsMoved = 567;
+  const std::string directory = "/srv/boards/" + std::string(78, 'd');
+  ASSERT_EQ(directory.size(), 90u);
+  state.BackupPath = directory + "/ALLUSERS.DAT.20270105-011200.bak";
+  const std::vector<std::string> lines = RunSummaryLines(state, MoveRule::kPositional);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "20000 records read, 12345 rewritten in C:\\WC30\\DATA\\ALLUSERS.DAT");
+  EXPECT_EQ(lines[3], "the file as it was is in " + state.BackupPath);
+  for (const std::string& line : {lines[0], lines[1], lines[2]}) {
+    EXPECT_LE(ProgramLine(line).size() - 1, 80u) << line;
   }
 }
 

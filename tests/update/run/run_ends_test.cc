@@ -39,8 +39,6 @@ using testing::ThreeUsers;
 using testing::UserFileBuilder;
 
 constexpr const char* kPath = "C:\\WC30\\DATA\\ALLUSERS.DAT";
-// What the summary of a run that was to make a backup, but rewrote nothing, ends with.
-constexpr const char* kNoBackup = "; no backup made: nothing was rewritten";
 
 // A whole board with a scripted guard, standard error kept, and whatever doubles a case adds.
 struct Board {
@@ -108,7 +106,7 @@ std::map<RunEnd, BoardCase> BoardCases() {
                                 b.UndoFrom(backup);
                               },
                               0, "Telephone Area Codes Restored",
-                              "zonefix: 3 records read, 0 rewritten in " + path + kNoBackup};
+                              "zonefix: 3 records read, 0 rewritten in " + path};
   cases[RunEnd::kDryRun] = {[&](Board& b) {
                               users("Y")(b);
                               b.board.state().options.dry_run = true;
@@ -122,10 +120,10 @@ std::map<RunEnd, BoardCase> BoardCases() {
   cases[RunEnd::kConfigMissing] = {
       [](Board& b) { b.board.dos.temp.WriteFile(BoardFixture::kUserFile, ThreeUsers()); }, 1,
       "Unable to locate RODEDEZU.DAT -- nothing done.",
-      "zonefix: RODEDEZU.DAT not found; nothing written"};
-  cases[RunEnd::kUserFileMissing] = {[](Board& b) { b.board.WriteConfig(); }, 1,
-                                     "UNABLE TO LOCATE " + path,
-                                     "zonefix: " + path + " not found; nothing written"};
+      "zonefix: RODEDEZU.DAT not found in DIR/WC30 or along PATH; nothing written"};
+  cases[RunEnd::kUserFileMissing] = {
+      [](Board& b) { b.board.WriteConfig(); }, 1, "UNABLE TO LOCATE " + path,
+      "zonefix: " + path + " not found at DIR/WC30/DATA/ALLUSERS.DAT; nothing written"};
   cases[RunEnd::kNotDiskFile] = {[&](Board& b) {
                                    users("Y")(b);
                                    b.guard.access_answer.disk_file = false;
@@ -156,6 +154,13 @@ std::map<RunEnd, BoardCase> BoardCases() {
                               },
                               1, "ALLUSERS.DAT IS READ-ONLY -- nothing done.",
                               "zonefix: " + path + " cannot be written; nothing written"};
+  cases[RunEnd::kCannotWrite] = {[&](Board& b) {
+                                   users("Y")(b);
+                                   b.guard.access_answer.writable = false;
+                                   b.guard.access_answer.reason = "Too many open files";
+                                 },
+                                 1, "ALLUSERS.DAT CANNOT BE WRITTEN -- nothing done.",
+                                 "zonefix: " + path + " cannot be written; nothing written"};
   cases[RunEnd::kInUse] = {[&](Board& b) {
                              users("Y")(b);
                              b.guard.holders_answer.holders = {{42, "boardemu"}};
@@ -168,6 +173,14 @@ std::map<RunEnd, BoardCase> BoardCases() {
                                   },
                                   1, "BACKUP OF ALLUSERS.DAT FAILED -- nothing done.",
                                   "zonefix: backup of " + path + " failed; nothing written"};
+  cases[RunEnd::kNoBackupPossible] = {
+      [&](Board& b) {
+        users("Y")(b);
+        b.guard.access_answer.free_bytes = 10;
+        b.guard.access_answer.size = 11;
+      },
+      1, "NO BACKUP OF ALLUSERS.DAT CAN BE MADE -- nothing done.",
+      "zonefix: no backup of " + path + " can be made; nothing written"};
   cases[RunEnd::kBackupRecordLength] = {
       [&](Board& b) {
         users("Y")(b);
@@ -182,11 +195,11 @@ std::map<RunEnd, BoardCase> BoardCases() {
       },
       1, "NOTHING TO PUT BACK: ALLUSERS.DAT IS AS IN THE BACKUP -- nothing done.",
       "zonefix: " + path + " is as in the backup; nothing to put back"};
-  // Reads: the configuration, the header, record 1, record 2.
+  // Reads: the configuration, the header for the prompt and for the walk, record 1, record 2.
   cases[RunEnd::kServiceError] = {
       [&](Board& b) {
         users("Y")(b);
-        b.board.dos.fs.FailCall(HostCall::kRead, platform::HostError::kDeviceFault, 4);
+        b.board.dos.fs.FailCall(HostCall::kRead, platform::HostError::kDeviceFault, 5);
       },
       2, "ECode error: 287, Element: 0",
       "zonefix: DOS service error 287 after 1 records read, 1 rewritten"};
@@ -220,8 +233,23 @@ std::map<RunEnd, CheckCase> CheckCases() {
       [](testing::DosFixture& f, RunOptions& o) { o.plan_path = f.temp.Path("no.plan"); }, 2,
       "zonefix: cannot read plan file 'DIR/no.plan': No such file or directory"};
   cases[RunEnd::kDosboxConfRefused] = {
-      [](testing::DosFixture& f, RunOptions& o) { o.dosbox_config_path = f.temp.Path("no.conf"); },
+      [](testing::DosFixture& f, RunOptions& o) {
+        o.dosbox_config_paths = {f.temp.Path("no.conf")};
+      },
       2, "zonefix: cannot read the DOSBox config DIR/no.conf: No such file or directory"};
+#ifndef _WIN32  // the memory host's paths are of the POSIX form, which configs read as foreign
+  // Two of the emulator's own configs hold the working directory on drive C, at two roots.
+  cases[RunEnd::kConfigsDisagree] = {
+      [](testing::DosFixture& f, RunOptions&) {
+        f.temp.WriteFile("dos/WC30/dosbox.conf", "[autoexec]\nmount c " + f.temp.path() + "\n");
+        f.temp.WriteFile("home/.dosbox/dosbox-0.74-3.conf",
+                         "[autoexec]\nmount c " + f.temp.Path("dos") + "\n");
+        f.env.Set("HOME", f.temp.Path("home"));
+        f.Boot("dos/WC30");
+        f.env.Unset("ZONEFIX_DRIVE_C");
+      },
+      1, ""};
+#endif
   cases[RunEnd::kOffDrives] = {[](testing::DosFixture& f, RunOptions&) { f.BootAt("/elsewhere"); },
                                1, ""};
   cases[RunEnd::kBackupDirRefused] = {
@@ -250,7 +278,9 @@ std::map<RunEnd, CheckCase> CheckCases() {
 RunEnd RunChecks(testing::DosFixture& f, RunObjects& objects, platform::OutputSink& errors) {
   ProgramState& state = f.state();
   RunEnd end = ReadPlanOption(f.fs, state.options, objects, errors);
-  if (end == RunEnd::kRunning) end = ReadDosboxOption(f.fs, "", state.options, objects, errors);
+  const dos::DriveVariables variables(f.env);
+  if (end == RunEnd::kRunning)
+    end = ReadDriveConfigs(f.fs, variables, state.options, objects, errors);
   if (end != RunEnd::kRunning) return end;
   const dos::EnvironmentWithDrives environment(f.env, objects.drives);
   testing::FakeFileGuard guard;
@@ -283,12 +313,14 @@ TEST(RunEndTableTest, EveryWayARunEndsShowsItsLinesAndStatus) {
       if (!c.screen.empty()) {
         EXPECT_TRUE(b.Shows(c.screen)) << c.screen;
       }
-      // The summary line as written, without its line end and the backup's name.
-      std::string summary = ProgramLine(RunSummary(b.board.state(), b.board.run.plan.rule));
+      // The summary's first line as written, without its line end.
+      std::string summary =
+          ProgramLine(RunSummaryLines(b.board.state(), b.board.run.plan.rule).front());
       summary.pop_back();
-      summary = summary.substr(0, summary.find("; the file as it was is in "));
-      EXPECT_EQ(summary, c.summary);
-      EXPECT_LE(summary.substr(0, summary.find(kNoBackup)).size(), 80u);
+      EXPECT_EQ(summary, WithDirectory(c.summary, b.board.dos.temp.path()));
+      // Within 80 columns but for the host path a missing file was looked for at.
+      const std::size_t looked = b.board.state().LookedAt.size();
+      EXPECT_LE(summary.size() - looked, 80u);
       // Nothing done means nothing written and no backup kept.
       if (c.status == 1) {
         EXPECT_EQ(b.board.dos.fs.Count(HostCall::kWrite), 0);
@@ -316,7 +348,15 @@ TEST(RunEndTableTest, EveryWayARunEndsShowsItsLinesAndStatus) {
       EXPECT_EQ(objects.report, nullptr);
     } else {
       // The terminal's refusal comes from the console, which only a real terminal has: its
-      // lines are checked end to end (tests/e2e/tty_endings.sh); here its row's shape.
+      // lines are checked end to end (tests/e2e/tty_endings.sh); here its row's shape. So are
+      // the disagreeing configs on Windows (tests/e2e/headless_default_configs.sh on POSIX).
+#ifdef _WIN32
+      if (row.end == RunEnd::kConfigsDisagree) {
+        EXPECT_EQ(row.status, 1);
+        EXPECT_STREQ(row.summary, "{line}");
+        continue;
+      }
+#endif
       EXPECT_EQ(row.end, RunEnd::kTerminalRefused);
       EXPECT_EQ(row.status, 1);
       EXPECT_STREQ(row.summary, "{line}");
@@ -366,10 +406,10 @@ TEST(RunEndTableTest, AServiceErrorNamesWhatFailedOnStandardError) {
     std::string line;  // after "zonefix: ", "HOST" standing for the user file's host path
   };
   const Case cases[] = {
-      {"read", HostCall::kRead, platform::HostError::kDeviceFault, 4,
+      {"read", HostCall::kRead, platform::HostError::kDeviceFault, 5,
        "reading record 2 of C:\\WC30\\DATA\\ALLUSERS.DAT (HOST): Input/output error (DOS error "
        "287)"},
-      {"header", HostCall::kRead, platform::HostError::kDeviceFault, 2,
+      {"header", HostCall::kRead, platform::HostError::kDeviceFault, 3,
        "reading the header of C:\\WC30\\DATA\\ALLUSERS.DAT (HOST): Input/output error (DOS error "
        "287)"},
       {"disk full", HostCall::kWrite, platform::HostError::kNoSpace, 1,
@@ -386,7 +426,9 @@ TEST(RunEndTableTest, AServiceErrorNamesWhatFailedOnStandardError) {
     std::string line = c.line;
     const std::string host = b.board.dos.temp.Path(BoardFixture::kUserFile);
     line.replace(line.find("HOST"), 4, host);
-    EXPECT_EQ(b.errors.All(), "zonefix: " + line + "\n");
+    // After the line that named the file before the prompt.
+    EXPECT_EQ(b.errors.All(),
+              "zonefix: ALLUSERS.DAT is " + host + " (3 records)\nzonefix: " + line + "\n");
   }
 }
 
