@@ -31,24 +31,26 @@ class RecordingRenderer : public platform::Renderer {
   std::vector<Presented> presented;  // every presentation, oldest first
 };
 
+// The recorder of a FakeScreen, in a base of its own so that it is built before the screen
+// that presents through it.
+struct RecorderOfScreen {
+  RecordingRenderer recorder;
+  double seconds = 0;  // the screen's clock while frames are due
+};
+
 // A CellScreen over a RecordingRenderer, with helpers to read rows as text. Its clock moves
 // a second at each reading while the recorder's frames are due, and stands before the first
 // frame otherwise.
-class FakeScreen : public platform::CellScreen {
+class FakeScreen : public RecorderOfScreen, public platform::CellScreen {
  public:
   FakeScreen()
-      : platform::CellScreen(recorder,
-                             [this] { return recorder.frames_due ? ++seconds_ : -1e18; }) {}
+      : platform::CellScreen(recorder, [this] { return recorder.frames_due ? ++seconds : -1e18; }) {
+  }
 
   // Characters of columns first..last of a row, as raw code page 437 bytes.
   std::string RowText(int row, int first = 1, int last = platform::kScreenColumns) const;
   // The row's characters with trailing blanks removed.
   std::string TrimmedRow(int row) const;
-
-  RecordingRenderer recorder;  // constructed before the base uses it only by reference
-
- private:
-  double seconds_ = 0;  // the clock while frames are due
 };
 
 }  // namespace zonefix::testing
