@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/console/stop_signal.h"
 #include "platform/files/environment.h"
 #include "platform/files/file_guard.h"
 #include "platform/files/host_file_system.h"
@@ -37,7 +38,7 @@ bool StandardIsTerminal(StandardStream stream);
 // of the process. Gives the host's reason for a write that failed, empty when the bytes were
 // written or the time ran out.
 std::string WriteStandard(StandardStream stream, std::string_view bytes, double seconds,
-                          double deadline);
+                          double deadline = platform::kNoDeadline);
 
 // Builds the host's file system, environment and file guard.
 HostObjects MakeHostObjects();
