@@ -17,6 +17,8 @@
 #include "host_objects.h"
 #include "platform/console/console.h"
 #include "platform/console/output_sink.h"
+#include "platform/files/fat/image_file_guard.h"
+#include "platform/files/fat/image_file_system.h"
 #include "platform/files/read_ahead_file_system.h"
 #include "platform/host.h"
 #include "record/split_plan.h"
@@ -26,6 +28,7 @@
 #include "update/command_line/report.h"
 #include "update/command_line/run_summary.h"
 #include "update/plan/exchange_table.h"
+#include "update/run/image_drives.h"
 #include "update/run/pre_screen_checks.h"
 #include "update/run/run_sequence.h"
 
@@ -112,7 +115,9 @@ int RunProcess(const std::vector<std::string>& arguments) {
 
   // The plan file is read before anything else is looked at: a refused plan touches nothing.
   HostObjects objects = MakeHostObjects();
-  platform::ReadAheadFileSystem files(std::move(objects.files));
+  // Drives that are disk images are reached through the FAT volumes inside them.
+  platform::fat::ImageFileSystem images(std::move(objects.files));
+  platform::ReadAheadFileSystem files(images);
   ImmediateErrorLines early_errors;
   RunObjects run;
   RunEnd refused = ReadPlanOption(files, state->options, run, early_errors);
@@ -125,9 +130,16 @@ int RunProcess(const std::vector<std::string>& arguments) {
                              run, early_errors);
   if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
   const dos::EnvironmentWithDrives environment(process_environment, run.drives);
+  refused = MountImageDrives(images, environment, state->options, early_errors);
+  if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
+  run.images = &images;
+  // A file inside an image is guarded as its image is.
+  std::unique_ptr<platform::fat::ImageFileGuard> guard;
+  if (objects.guard)
+    guard = std::make_unique<platform::fat::ImageFileGuard>(*objects.guard, images);
   dos::DosMachine machine(files, environment, state->DataSegment);
-  machine.set_file_guard(objects.guard.get());
-  refused = CheckBeforeScreen(files, objects.guard.get(), machine, environment, state->options, run,
+  machine.set_file_guard(guard.get());
+  refused = CheckBeforeScreen(files, guard.get(), machine, environment, state->options, run,
                               early_errors);
   if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
   std::unique_ptr<UpdateReport>& report = run.report;
@@ -155,7 +167,7 @@ int RunProcess(const std::vector<std::string>& arguments) {
   HeldErrorLines errors;
   Host host;
   console->Attach(host);
-  host.guard = objects.guard.get();
+  host.guard = guard.get();
   host.errors = &errors;
   state->host = &host;
   int status = RunZonefix(*state, machine, run);
@@ -168,6 +180,8 @@ int RunProcess(const std::vector<std::string>& arguments) {
   const bool terminal = console->Traits().terminal_output;
   console.reset();
   state->host = nullptr;
+  // The summary names the image a board's user file lies in.
+  state->UserFileImage = images.ImageOf(machine.HostPath(state->UserFilePath).value_or(""));
   const std::string summary = ProgramLine(RunSummary(*state));
   std::string unwritten;  // why the summary line could not be written
   if (terminal) {

@@ -182,6 +182,18 @@ DosReply DosMachine::CommitFile(uint16_t handle) {
   return DosReply{kGeneralFailure, 0};
 }
 
+DosReply DosMachine::EnterBoardDirectory(std::string_view name) {
+  ResolvedName resolved;
+  if (const uint8_t error = Resolve(name, resolved); error != kDosOk) return DosReply{error, 0};
+  if (!resolved.exists || resolved.kind != platform::HostFileKind::kDirectory) {
+    return DosReply{kPathNotFound, 0};
+  }
+  drives_.current = resolved.drive;
+  drives_.drive[resolved.drive].directory = resolved.components;
+  drives_.holds_working = true;
+  return DosReply{};
+}
+
 std::optional<std::string> DosMachine::HostPath(std::string_view name) {
   ResolvedName resolved;
   if (Resolve(name, resolved) != kDosOk) return std::nullopt;

@@ -1,9 +1,34 @@
 #include "platform/files/file_guard.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace zonefix::platform {
 
 BackupResult BackupFailure(const std::string& message, int error) {
   return {"", message, error, ""};
+}
+
+uint64_t PlaceOfByte(const std::vector<FilePiece>& pieces, uint64_t at, uint64_t& run) {
+  if (pieces.empty()) {
+    run = std::numeric_limits<uint64_t>::max();
+    return at;
+  }
+  // The last piece starting at or before `at`.
+  const auto after =
+      std::upper_bound(pieces.begin(), pieces.end(), at,
+                       [](uint64_t byte, const FilePiece& piece) { return byte < piece.offset; });
+  if (after == pieces.begin() || at >= (after - 1)->offset + (after - 1)->length) {
+    run = 0;
+    return 0;
+  }
+  const FilePiece& piece = *(after - 1);
+  run = piece.offset + piece.length - at;
+  return piece.position + (at - piece.offset);
+}
+
+uint64_t PiecedSize(const std::vector<FilePiece>& pieces) {
+  return pieces.empty() ? 0 : pieces.back().offset + pieces.back().length;
 }
 
 std::string DescribeHolder(const FileHolder& holder) {

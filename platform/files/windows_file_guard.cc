@@ -80,8 +80,10 @@ DWORD CALLBACK OnCopied(LARGE_INTEGER, LARGE_INTEGER done, LARGE_INTEGER, LARGE_
   return PROGRESS_CONTINUE;
 }
 
-// Reads the file and its copy again and compares them byte for byte.
-GuardResult Check(HANDLE from, HANDLE to, uint64_t size, const BackupProgress& progress) {
+// Reads the file (the bytes of `pieces` in it, when there are any) and its copy again and
+// compares them byte for byte.
+GuardResult Check(HANDLE from, const std::vector<FilePiece>& pieces, HANDLE to, uint64_t size,
+                  const BackupProgress& progress) {
   LARGE_INTEGER copied{};
   if (!::GetFileSizeEx(to, &copied))
     return Failed("the backup cannot be examined", ::GetLastError());
@@ -93,8 +95,10 @@ GuardResult Check(HANDLE from, HANDLE to, uint64_t size, const BackupProgress& p
   std::vector<uint8_t> original(kBufferSize);
   std::vector<uint8_t> copy(kBufferSize);
   for (uint64_t done = 0; done < size;) {
-    const DWORD want = static_cast<DWORD>(std::min<uint64_t>(kBufferSize, size - done));
-    const int64_t got = ReadAt(from, original.data(), want, done);
+    uint64_t run = 0;
+    const uint64_t from_at = PlaceOfByte(pieces, done, run);
+    const DWORD want = static_cast<DWORD>(std::min<uint64_t>({kBufferSize, size - done, run}));
+    const int64_t got = ReadAt(from, original.data(), want, from_at);
     if (got < 0) return Failed("the file cannot be read", ::GetLastError());
     const int64_t back = ReadAt(to, copy.data(), want, done);
     if (back < 0) return Failed("the backup cannot be read back", ::GetLastError());
@@ -106,6 +110,28 @@ GuardResult Check(HANDLE from, HANDLE to, uint64_t size, const BackupProgress& p
     }
     done += want;
     if (progress) progress(size + done, 2 * size);
+  }
+  return {};
+}
+
+// Copies the bytes of `pieces` of `from` into the new file `to`, block by block.
+GuardResult CopyPieces(HANDLE from, const std::vector<FilePiece>& pieces, HANDLE to, uint64_t size,
+                       const BackupProgress& progress) {
+  std::vector<uint8_t> buffer(kBufferSize);
+  for (uint64_t done = 0; done < size;) {
+    uint64_t run = 0;
+    const uint64_t from_at = PlaceOfByte(pieces, done, run);
+    const DWORD want = static_cast<DWORD>(std::min<uint64_t>({kBufferSize, size - done, run}));
+    const int64_t got = ReadAt(from, buffer.data(), want, from_at);
+    if (got < 0) return Failed("the file cannot be read", ::GetLastError());
+    if (got != want) return {"the file grew shorter during the copy", ERROR_INVALID_DATA};
+    DWORD wrote = 0;
+    if (!::WriteFile(to, buffer.data(), want, &wrote, nullptr)) {
+      return Failed("the backup cannot be written", ::GetLastError());
+    }
+    if (wrote != want) return Failed("the backup cannot be written", ERROR_DISK_FULL);
+    done += want;
+    if (progress) progress(done, 2 * size);
   }
   return {};
 }
@@ -220,6 +246,21 @@ BackupResult WindowsFileGuard::MakeBackup(const std::string& host_path,
                                           const std::string& backup_dir,
                                           std::chrono::system_clock::time_point now,
                                           const BackupProgress& progress) {
+  return Backup(host_path, SplitPath(host_path).second, {}, backup_dir, now, progress);
+}
+
+BackupResult WindowsFileGuard::MakeBackupOfPieces(const PiecedFile& file,
+                                                  const std::string& backup_dir,
+                                                  std::chrono::system_clock::time_point now,
+                                                  const BackupProgress& progress) {
+  return Backup(file.host_path, file.name, file.pieces, backup_dir, now, progress);
+}
+
+BackupResult WindowsFileGuard::Backup(const std::string& host_path, const std::string& name,
+                                      const std::vector<FilePiece>& pieces,
+                                      const std::string& backup_dir,
+                                      std::chrono::system_clock::time_point now,
+                                      const BackupProgress& progress) {
   uint32_t error = 0;
   const std::wstring source = WindowsLongPath(host_path, error);
   HANDLE from = source.empty() ? INVALID_HANDLE_VALUE : OpenToRead(source);
@@ -234,8 +275,8 @@ BackupResult WindowsFileGuard::MakeBackup(const std::string& host_path,
     return BackupFailure(host_path + " is not an ordinary file that can be backed up",
                          ERROR_INVALID_FUNCTION);
   }
-  const uint64_t bytes = static_cast<uint64_t>(size.QuadPart);
-  const auto [directory, name] = SplitPath(host_path);
+  const uint64_t bytes = pieces.empty() ? static_cast<uint64_t>(size.QuadPart) : PiecedSize(pieces);
+  const std::string directory = SplitPath(host_path).first;
   const std::string stem =
       Join(backup_dir.empty() ? directory : backup_dir, name + "." + Stamp(now));
 
@@ -252,10 +293,27 @@ BackupResult WindowsFileGuard::MakeBackup(const std::string& host_path,
       code = error;
       break;
     }
-    code = ::CopyFileExW(source.c_str(), target.c_str(), OnCopied, &told, nullptr,
-                         COPY_FILE_FAIL_IF_EXISTS)
-               ? ERROR_SUCCESS
-               : ::GetLastError();
+    if (pieces.empty()) {
+      code = ::CopyFileExW(source.c_str(), target.c_str(), OnCopied, &told, nullptr,
+                           COPY_FILE_FAIL_IF_EXISTS)
+                 ? ERROR_SUCCESS
+                 : ::GetLastError();
+    } else {
+      // CREATE_NEW refuses every name that is taken, as the copy's flag does.
+      HANDLE made = ::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+      code = made == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_SUCCESS;
+      if (made != INVALID_HANDLE_VALUE) {
+        const GuardResult copied = CopyPieces(from, pieces, made, bytes, progress);
+        ::CloseHandle(made);
+        if (!copied.ok()) {
+          ::DeleteFileW(target.c_str());
+          ::CloseHandle(from);
+          return BackupFailure("the backup " + path + " could not be made: " + copied.message,
+                               copied.error);
+        }
+      }
+    }
     if (code == ERROR_ALREADY_EXISTS) code = ERROR_FILE_EXISTS;
   }
   if (code != ERROR_SUCCESS) {
@@ -272,7 +330,7 @@ BackupResult WindowsFileGuard::MakeBackup(const std::string& host_path,
   if (to == INVALID_HANDLE_VALUE) {
     result = Failed("the backup cannot be opened again", ::GetLastError());
   } else {
-    result = Check(from, to, bytes, progress);
+    result = Check(from, pieces, to, bytes, progress);
     if (result.ok() && !::FlushFileBuffers(to)) {
       result = Failed("the backup cannot be flushed to disk", ::GetLastError());
     }

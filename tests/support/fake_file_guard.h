@@ -78,6 +78,12 @@ class FakeFileGuard : public platform::FileGuard {
     if (result.ok() && result.path.empty()) result.path = host_path + ".bak";
     return result;
   }
+  platform::BackupResult MakeBackupOfPieces(const platform::PiecedFile& file,
+                                            const std::string& backup_dir,
+                                            std::chrono::system_clock::time_point now,
+                                            const platform::BackupProgress& progress) override {
+    return MakeBackup(file.host_path + ":" + file.name, backup_dir, now, progress);
+  }
   platform::GuardResult Sync(int fd) override {
     calls.push_back("Sync");
     sync_calls.push_back(fd);

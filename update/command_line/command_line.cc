@@ -102,6 +102,10 @@ constexpr OptionSpec kOptions[] = {
      "map the drives as the mount lines in the [autoexec] section of FILE, a DOSBox-style "
      "config, say; relative paths count from the directory of FILE",
      SetValue<&RunOptions::dosbox_config_path>},
+    {"board-dir", "DOSDIR",
+     "look for RODEDEZU.DAT in DOSDIR (C:\\WC30, say) first, then along PATH, in place of "
+     "the working directory; the way to start on a drive that is a disk image",
+     SetValue<&RunOptions::board_dir>},
     {"force", "",
      "go on although another program has ALLUSERS.DAT open (a program holding a lock on it "
      "still stops a run that writes)",

@@ -55,6 +55,7 @@ std::string OtherFormsPart(const ProgramState& state) {
 std::string RunSummary(const ProgramState& state) {
   RunEndValues values;
   values.path = Utf8FromCp437(state.UserFilePath);
+  if (!state.UserFileImage.empty()) values.path += " inside " + state.UserFileImage;
   values.error = std::to_string(state.ServiceError);
   values.fault = std::to_string(state.FaultNumber);
   values.signal = std::to_string(state.ExitStatus - kExitSignalBase);
