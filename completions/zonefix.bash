@@ -23,13 +23,17 @@ _zonefix() {
       mapfile -t COMPREPLY < <(compgen -f -- "$cur")
       return 0
       ;;
+    --board-dir)
+      # A DOS directory, which no host name completes.
+      return 0
+      ;;
     --backup-dir)
       compopt -o filenames 2>/dev/null
       mapfile -t COMPREPLY < <(compgen -d -- "$cur")
       return 0
       ;;
   esac
-  local options="--dry-run --report --plan --any-form --list-exchanges --dosbox-conf --force --backup-dir
+  local options="--dry-run --report --plan --any-form --list-exchanges --dosbox-conf --board-dir --force --backup-dir
     --no-backup --undo -h --help -V --version"
   mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
 }

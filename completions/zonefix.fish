@@ -12,6 +12,7 @@ complete -c zonefix -l plan -r -F -d 'move the numbers by the split plan in FILE
 complete -c zonefix -l any-form -d 'also move the phones written in another form, each kept in its form'
 complete -c zonefix -l list-exchanges -d 'print the split plan in force and exit'
 complete -c zonefix -l dosbox-conf -r -F -d 'map the drives as the mount lines of an emulator config'
+complete -c zonefix -l board-dir -x -d 'look for the board in DOSDIR, a DOS directory'
 complete -c zonefix -l force -d 'go on although another program has ALLUSERS.DAT open'
 # The directories of the value, also in the form --backup-dir=DIR.
 complete -c zonefix -l backup-dir -x -d 'put the backup in DIR' \
