@@ -116,7 +116,13 @@ std::unique_ptr<FatVolume> FatVolume::Open(HostFileSystem& files, int fd, std::s
     volume->description_ = std::string(volume->TypeName()) + " volume" + suffix;
     return volume;
   }
-  if (sector[510] != 0x55 || sector[511] != 0xAA) {
+  // A partition table has the boot mark of each of its four slots 00h or 80h.
+  bool table = sector[510] == 0x55 && sector[511] == 0xAA;
+  for (int index = 0; index < 4; ++index) {
+    const uint8_t mark = sector[446 + 16 * index];
+    table = table && (mark == 0x00 || mark == 0x80);
+  }
+  if (!table) {
     problem = "no FAT boot sector (" + whole + ") and no MBR partition table";
     return nullptr;
   }
@@ -142,6 +148,11 @@ std::unique_ptr<FatVolume> FatVolume::Open(HostFileSystem& files, int fd, std::s
     volume->description_ = std::string(volume->TypeName()) + " volume in partition " +
                            std::to_string(index + 1) + " (type " + Hex(type) + ")" + suffix;
     return volume;
+  }
+  // A boot sector with an empty table around its code is a FAT volume refused for itself.
+  if (types.empty() && (sector[0] == 0xEB || sector[0] == 0xE9)) {
+    problem = whole;
+    return nullptr;
   }
   problem = "an MBR with no FAT partition" +
             (types.empty() ? std::string(" (no partitions)") : " (types " + types + ")");
@@ -413,32 +424,33 @@ bool FatVolume::PiecesOf(const FatEntry& file, const std::string& what,
 }
 
 std::string FatVolume::CheckTree(const FatEntry& directory, const std::string& what, int depth,
-                                 std::vector<uint32_t>& used) {
+                                 UsedClusters& used) {
   if (depth > kDeepestDirectory) return what + ": directories nested deeper than DOS can name";
   std::string problem;
   std::vector<FatEntry> entries;
   if (!List(directory, what, entries, problem)) return problem;
+  // Adds the clusters of `chain`, owned by `owner`.
+  const auto add = [&used](const std::string& owner, const std::vector<uint32_t>& chain) {
+    used.owners.push_back(owner);
+    for (uint32_t cluster : chain) used.clusters.push_back({cluster, used.owners.size() - 1});
+  };
   if (!directory.root || type_ == FatType::kFat32) {
     std::vector<uint32_t> chain;
     Chain(directory.root ? root_cluster_ : directory.first_cluster, 0, what, chain, problem);
-    used.insert(used.end(), chain.begin(), chain.end());
+    add(what, chain);
   }
+  const uint64_t cluster_bytes = uint64_t{sectors_per_cluster_} * kSector;
   for (const FatEntry& entry : entries) {
     const std::string name = Below(what, entry.name);
     if (entry.directory()) {
       if (entry.first_cluster == 0) return name + ": a directory without a cluster";
       problem = CheckTree(entry, name, depth + 1, used);
-    } else {
-      std::vector<FilePiece> pieces;
-      if (PiecesOf(entry, name, pieces, problem)) {
-        const uint64_t cluster_bytes = uint64_t{sectors_per_cluster_} * kSector;
-        for (const FilePiece& piece : pieces) {
-          const uint32_t first =
-              static_cast<uint32_t>((piece.position - ClusterPlace(2)) / cluster_bytes + 2);
-          const uint64_t count = (piece.length + cluster_bytes - 1) / cluster_bytes;
-          for (uint64_t c = 0; c < count; ++c) used.push_back(static_cast<uint32_t>(first + c));
-        }
-      }
+    } else if (entry.size > 0 && entry.first_cluster == 0) {
+      problem = name + ": no cluster holds its " + std::to_string(entry.size) + " bytes";
+    } else if (entry.size > 0) {
+      std::vector<uint32_t> chain;
+      const uint64_t wanted = (uint64_t{entry.size} + cluster_bytes - 1) / cluster_bytes;
+      if (Chain(entry.first_cluster, wanted, name, chain, problem)) add(name, chain);
     }
     if (!problem.empty()) return problem;
   }
@@ -449,14 +461,17 @@ std::string FatVolume::CheckAll() {
   FatEntry root;
   root.root = true;
   root.attributes = kDirectoryBit;
-  std::vector<uint32_t> used;
-  std::string problem = CheckTree(root, "\\", 0, used);
+  UsedClusters used;
+  const std::string problem = CheckTree(root, "\\", 0, used);
   if (!problem.empty()) return problem;
   // Two chains that share a cluster: writing one file would change another.
-  std::sort(used.begin(), used.end());
-  const auto twice = std::adjacent_find(used.begin(), used.end());
-  if (twice != used.end()) {
-    return "cluster " + std::to_string(*twice) + " belongs to two files or directories";
+  std::sort(used.clusters.begin(), used.clusters.end());
+  const auto twice =
+      std::adjacent_find(used.clusters.begin(), used.clusters.end(),
+                         [](const auto& a, const auto& b) { return a.first == b.first; });
+  if (twice != used.clusters.end()) {
+    return used.owners[twice->second] + " and " + used.owners[(twice + 1)->second] +
+           " share cluster " + std::to_string(twice->first);
   }
   return {};
 }

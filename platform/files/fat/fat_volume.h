@@ -90,10 +90,15 @@ class FatVolume {
   uint64_t ClusterPlace(uint32_t cluster) const {
     return base_ + (first_data_sector_ + uint64_t{cluster - 2} * sectors_per_cluster_) * kSector;
   }
+  // The clusters of every chain CheckAll has followed, each with the index of its owner.
+  struct UsedClusters {
+    std::vector<std::pair<uint32_t, std::size_t>> clusters;
+    std::vector<std::string> owners;  // the files and directories, as messages name them
+  };
   // Walks `directory` (named `what`) and everything below it for CheckAll, adding the
   // clusters of every chain to `used`; the damage found, or empty.
   std::string CheckTree(const FatEntry& directory, const std::string& what, int depth,
-                        std::vector<uint32_t>& used);
+                        UsedClusters& used);
 
   static constexpr uint64_t kSector = 512;
 
