@@ -27,6 +27,13 @@ uint64_t PlaceOfByte(const std::vector<FilePiece>& pieces, uint64_t at, uint64_t
   return piece.position + (at - piece.offset);
 }
 
+std::size_t BlockOfPieces(const std::vector<FilePiece>& pieces, uint64_t done, uint64_t size,
+                          std::size_t block, uint64_t& from_at) {
+  uint64_t run = 0;
+  from_at = PlaceOfByte(pieces, done, run);
+  return static_cast<std::size_t>(std::min<uint64_t>({block, size - done, run}));
+}
+
 uint64_t PiecedSize(const std::vector<FilePiece>& pieces) {
   return pieces.empty() ? 0 : pieces.back().offset + pieces.back().length;
 }

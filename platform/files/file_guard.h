@@ -78,6 +78,12 @@ struct PiecedFile {
 // host file itself and `run` has no end.
 uint64_t PlaceOfByte(const std::vector<FilePiece>& pieces, uint64_t at, uint64_t& run);
 
+// The length of the block of a copy from byte `done` of the `size` bytes of a file made of
+// `pieces`: at most `block` bytes and within one piece; `from_at` is where it lies in the
+// host file.
+std::size_t BlockOfPieces(const std::vector<FilePiece>& pieces, uint64_t done, uint64_t size,
+                          std::size_t block, uint64_t& from_at);
+
 // The bytes of a file made of `pieces`.
 uint64_t PiecedSize(const std::vector<FilePiece>& pieces);
 

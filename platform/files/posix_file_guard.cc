@@ -362,13 +362,6 @@ GuardResult PosixFileGuard::RemoveFile(const std::string& host_path) {
   return {};
 }
 
-std::size_t PosixFileGuard::NextBlock(const std::vector<FilePiece>& pieces, uint64_t done,
-                                      uint64_t size, std::size_t block, uint64_t& from_at) {
-  uint64_t run = 0;
-  from_at = PlaceOfByte(pieces, done, run);
-  return static_cast<std::size_t>(std::min<uint64_t>({block, size - done, run}));
-}
-
 GuardResult PosixFileGuard::CopyRangeBlock(int from, uint64_t from_at, int to, uint64_t at,
                                            std::size_t count, bool& supported) {
   auto read_at = static_cast<off_t>(from_at);
@@ -470,7 +463,7 @@ GuardResult PosixFileGuard::CopyChecked(int from, const std::vector<FilePiece>& 
   uint64_t flushed = 0;
   for (uint64_t done = 0; done < size;) {
     uint64_t from_at = 0;
-    const std::size_t want = NextBlock(pieces, done, size, block, from_at);
+    const std::size_t want = BlockOfPieces(pieces, done, size, block, from_at);
     GuardResult result;
     if (now == CopyWay::kCopyRange) {
       bool supported = true;
@@ -506,7 +499,7 @@ GuardResult PosixFileGuard::CopyThenCheck(int from, const std::vector<FilePiece>
   uint64_t reported = 0;
   for (uint64_t done = 0; done < size;) {
     uint64_t from_at = 0;
-    const std::size_t want = NextBlock(pieces, done, size, block, from_at);
+    const std::size_t want = BlockOfPieces(pieces, done, size, block, from_at);
     GuardResult result = WriteBlock(from, from_at, to, done, want, buffers.original);
     if (!result.ok()) return result;
     done += want;
@@ -525,7 +518,7 @@ GuardResult PosixFileGuard::CopyThenCheck(int from, const std::vector<FilePiece>
   reported = 0;
   for (uint64_t done = 0; done < size && result.ok();) {
     uint64_t from_at = 0;
-    const std::size_t want = NextBlock(pieces, done, size, block, from_at);
+    const std::size_t want = BlockOfPieces(pieces, done, size, block, from_at);
     result = CompareBlock(from, from_at, back, done, want, size, buffers, wrong);
     done += want;
     if (result.ok() && progress && (done - reported >= step_ || done == size)) {

@@ -149,10 +149,6 @@ class PosixFileGuard : public FileGuard {
   // message names the first wrong byte.
   GuardResult CompareBlock(int from, uint64_t from_at, int back, uint64_t at, std::size_t count,
                            uint64_t size, Buffers& buffers, bool& wrong);
-  // The length of the next block from byte `done` of `size`, at most `block` and within one
-  // piece, and in `from_at` where it lies in the file read.
-  static std::size_t NextBlock(const std::vector<FilePiece>& pieces, uint64_t done, uint64_t size,
-                               std::size_t block, uint64_t& from_at);
   // Whether the copy read through `back` has exactly `size` bytes, nothing past the file's end.
   GuardResult CheckSize(int back, uint64_t size, bool& wrong);
   // Reserves the disk room for `size` bytes of copy `to` before they are written, which makes

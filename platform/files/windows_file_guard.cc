@@ -95,9 +95,8 @@ GuardResult Check(HANDLE from, const std::vector<FilePiece>& pieces, HANDLE to, 
   std::vector<uint8_t> original(kBufferSize);
   std::vector<uint8_t> copy(kBufferSize);
   for (uint64_t done = 0; done < size;) {
-    uint64_t run = 0;
-    const uint64_t from_at = PlaceOfByte(pieces, done, run);
-    const DWORD want = static_cast<DWORD>(std::min<uint64_t>({kBufferSize, size - done, run}));
+    uint64_t from_at = 0;
+    const DWORD want = static_cast<DWORD>(BlockOfPieces(pieces, done, size, kBufferSize, from_at));
     const int64_t got = ReadAt(from, original.data(), want, from_at);
     if (got < 0) return Failed("the file cannot be read", ::GetLastError());
     const int64_t back = ReadAt(to, copy.data(), want, done);
@@ -119,9 +118,8 @@ GuardResult CopyPieces(HANDLE from, const std::vector<FilePiece>& pieces, HANDLE
                        const BackupProgress& progress) {
   std::vector<uint8_t> buffer(kBufferSize);
   for (uint64_t done = 0; done < size;) {
-    uint64_t run = 0;
-    const uint64_t from_at = PlaceOfByte(pieces, done, run);
-    const DWORD want = static_cast<DWORD>(std::min<uint64_t>({kBufferSize, size - done, run}));
+    uint64_t from_at = 0;
+    const DWORD want = static_cast<DWORD>(BlockOfPieces(pieces, done, size, kBufferSize, from_at));
     const int64_t got = ReadAt(from, buffer.data(), want, from_at);
     if (got < 0) return Failed("the file cannot be read", ::GetLastError());
     if (got != want) return {"the file grew shorter during the copy", ERROR_INVALID_DATA};
