@@ -180,8 +180,6 @@ int RunProcess(const std::vector<std::string>& arguments) {
   const bool terminal = console->Traits().terminal_output;
   console.reset();
   state->host = nullptr;
-  // The summary names the image a board's user file lies in.
-  state->UserFileImage = images.ImageOf(machine.HostPath(state->UserFilePath).value_or(""));
   const std::string summary = ProgramLine(RunSummary(*state));
   std::string unwritten;  // why the summary line could not be written
   if (terminal) {

@@ -175,7 +175,7 @@ run_image --board-dir 'C:\WC30'
 kill "$holder" 2>/dev/null
 wait "$holder" 2>/dev/null
 [[ $status == 1 ]] || fail "held: status $status, want 1"
-grep -qF "is open in sleep (pid $holder)" "$work/err.txt" || fail "held: stderr: $(cat "$work/err.txt")"
+grep -qF "$drive_c (holding ALLUSERS.DAT) is open in sleep (pid $holder)" "$work/err.txt" || fail "held: stderr: $(cat "$work/err.txt")"
 cmp -s "$drive_c" "$work/held.before" || fail "held: the image was written"
 
 # An MBR without a FAT partition: refused before the screen with what was found.
