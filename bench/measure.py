@@ -393,7 +393,8 @@ def main() -> int:
     image_medians, image_times = compare_image(args, args.cache, work, args.backup_runs)
     image_ratio = image_medians["image"] / image_medians["directory"]
     image_lines = [
-        f"zonefix on a {name} drive, 65,535 x 1 KiB (64 MiB), median of {len(t)}: "
+        f"zonefix {'on a directory drive' if name == 'directory' else 'inside a disk image'}, "
+        f"65,535 x 1 KiB (64 MiB), median of {len(t)}: "
         f"{image_medians[name] * 1000:7.1f} ms  [{' '.join(f'{x * 1000:.1f}' for x in t)}]"
         for name, t in image_times.items()]
     image_lines.append(f"zonefix inside a disk image / on a directory drive, 64 MiB: "
