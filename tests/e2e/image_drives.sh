@@ -117,6 +117,16 @@ update_and_undo "$drive_c" 2048 "FAT32 partition"
 grep -qF "the board in C:\\WC30 of $drive_c is taken" "$work/err.txt" ||
   fail "FAT32 partition: no note of the board taken: $(cat "$work/err.txt")"
 
+# Two directories holding RODEDEZU.DAT: listed and refused, nothing written.
+mmd -i "$drive_c@@$((2048 * 512))" ::/OLD && mcopy -i "$drive_c@@$((2048 * 512))" "$sample/WC30/RODEDEZU.DAT" ::/OLD/ ||
+  fail "mcopy of a second board"
+cp "$drive_c" "$work/two.before"
+run_image
+[[ $status == 1 ]] || fail "two boards: status $status, want 1"
+[[ $(cat "$work/err.txt") == "zonefix: RODEDEZU.DAT is in 2 directories of $drive_c: C:\OLD, C:\WC30; name the board's with --board-dir" ]] ||
+  fail "two boards: stderr: $(cat "$work/err.txt")"
+cmp -s "$drive_c" "$work/two.before" || fail "two boards: the image was written"
+
 # A FAT12 floppy and a fixed VHD of a FAT16 partition, mounted by imgmount lines.
 drive_c=""
 mkdir -p "$work/floppy" "$work/vhd"

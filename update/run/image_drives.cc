@@ -1,5 +1,6 @@
 #include "update/run/image_drives.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,7 @@ RunEnd EnterBoardDirectory(platform::fat::ImageFileSystem* images, dos::DosMachi
   if (found.empty()) return RunEnd::kRunning;  // refused as off the drives, with the drives
   const std::string image = images->ImageOf(root);
   if (found.size() > 1) {
+    std::sort(found.begin(), found.end());
     std::string list;
     for (const std::string& directory : found) list += (list.empty() ? "" : ", ") + directory;
     errors.Write(ProgramLine(std::string(kConfigFileName) + " is in " +
