@@ -6,10 +6,10 @@
 #include "platform/console/console.h"
 #include "platform/console/headless_renderer.h"
 #include "platform/console/posix_clock.h"
-#include "platform/console/posix_console_syscalls.h"
 #include "platform/console/posix_keyboard.h"
 #include "platform/console/posix_locale.h"
 #include "platform/console/posix_output.h"
+#include "platform/console/posix_retry.h"
 #include "platform/console/posix_signal_stop.h"
 #include "platform/console/posix_terminal_mode.h"
 #include "platform/console/posix_terminfo.h"
@@ -25,8 +25,8 @@ constexpr int kOutputFd = STDOUT_FILENO;
 }  // namespace
 
 // Declared in the order they are built; destroyed in reverse, the signal handlers last.
-struct Console::Devices {
-  explicit Devices(const ConsoleTraits& traits)
+struct PosixConsoleDevices final : ConsoleDevices {
+  explicit PosixConsoleDevices(const ConsoleTraits& traits)
       : raw_mode(traits.terminal_input ? kInputFd : -1),
         output(kOutputFd, &stop),
         keyboard(kInputFd, traits.terminal_input ? KeyInput::kTerminal : KeyInput::kBytes, &stop),
@@ -53,12 +53,18 @@ struct Console::Devices {
         screen->Present(PresentReason::kBeforeKey);
       });
     }
+    handout = {screen.get(), &keyboard, &clock, tone.get(), &stop};
+  }
+
+  void Finish() override {
+    if (terminal_renderer != nullptr) terminal_renderer->Finish();
+    SetRescueOutput(-1);
   }
 
   // Gives the terminal renderer the terminal's size, which makes it repaint every cell.
   void FitTerminal() {
     winsize size{};
-    if (RealPosixConsoleSyscalls().window_size(kOutputFd, &size) == 0 && size.ws_col > 0 &&
+    if (RealPosixSyscalls().window_size(kOutputFd, &size) == 0 && size.ws_col > 0 &&
         size.ws_row > 0) {
       terminal_renderer->set_terminal_size(size.ws_col, size.ws_row);
     } else {
@@ -79,7 +85,7 @@ struct Console::Devices {
 };
 
 std::unique_ptr<Console> Console::Open(const Environment& environment, std::string& error) {
-  const PosixConsoleSyscalls& sys = RealPosixConsoleSyscalls();
+  const PosixSyscalls& sys = RealPosixSyscalls();
   ConsoleTraits traits = DecideConsole(sys.isatty(kInputFd) == 1, sys.isatty(kOutputFd) == 1,
                                        environment.Get("TERM"), environment.Get("NO_COLOR"));
   traits.charset = LocaleCharset(environment);
@@ -103,21 +109,8 @@ std::unique_ptr<Console> Console::Open(const Environment& environment, std::stri
   return std::unique_ptr<Console>(new Console(traits));
 }
 
-Console::Console(const ConsoleTraits& traits)
-    : traits_(traits), devices_(std::make_unique<Devices>(traits)) {}
-
-Console::~Console() {
-  devices_->screen->Present(PresentReason::kEnd);
-  if (devices_->terminal_renderer != nullptr) devices_->terminal_renderer->Finish();
-  SetRescueOutput(-1);
-}
-
-void Console::Attach(Host& host) {
-  host.screen = devices_->screen.get();
-  host.keyboard = &devices_->keyboard;
-  host.clock = &devices_->clock;
-  host.tone = devices_->tone.get();
-  host.stop = &devices_->stop;
+std::unique_ptr<ConsoleDevices> MakeConsoleDevices(const ConsoleTraits& traits) {
+  return std::make_unique<PosixConsoleDevices>(traits);
 }
 
 }  // namespace zonefix::platform

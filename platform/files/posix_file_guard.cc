@@ -1,7 +1,5 @@
 #include "platform/files/posix_file_guard.h"
 
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,27 +8,11 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/files/backup_name.h"
 #include "platform/files/posix_errors.h"
 
 namespace zonefix::platform {
 namespace {
-
-int LockCall(int fd, int command, struct flock* lock) {
-  return ::fcntl(fd, command, lock);
-}
-int CloneFile(int destination, int source) {
-  return ::ioctl(destination, FICLONE, source);
-}
-
-int SyncRange(int fd, off_t at, off_t count, unsigned flags) {
-  return ::sync_file_range(fd, at, count, flags);
-}
-
-const PosixGuardSyscalls kRealGuardSyscalls = {
-    OpenWithMode, ::close,           ::fstat,   StatPath,  ::pread,     ::pwrite, LockCall,
-    CloneFile,    ::copy_file_range, ::fsync,   SyncRange, ::fallocate, ::fchmod, ::fchown,
-    ::geteuid,    ::unlink,          ::opendir, ::readdir, ::closedir,  ::getpid, ::access,
-};
 
 // Most bytes one block of the copy and its check moves; kept small, as two of them are live
 // and the whole run stays under 4 MiB, and as a block this size is still in the processor's
@@ -38,8 +20,6 @@ const PosixGuardSyscalls kRealGuardSyscalls = {
 constexpr std::size_t kBufferSize = std::size_t{256} << 10;
 // Bytes of the copy written to the page cache before their disk writes are started.
 constexpr uint64_t kFlushAhead = uint64_t{16} << 20;
-// Most "-N" counters tried before a backup name is given up.
-constexpr int kMostNameCounters = 9999;
 
 // "`what`: <the host's text for `error`>", as a failed result.
 GuardResult Failed(const std::string& what, int error) {
@@ -86,25 +66,11 @@ std::string Join(const std::string& directory, const std::string& name) {
   return directory + "/" + name;
 }
 
-// "YYYYMMDD-HHMMSS" of `now` in local time.
-std::string Stamp(std::chrono::system_clock::time_point now) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-  return text;
-}
-
 }  // namespace
 
-const PosixGuardSyscalls& RealPosixGuardSyscalls() {
-  return kRealGuardSyscalls;
-}
+PosixFileGuard::PosixFileGuard() : PosixFileGuard(RealPosixSyscalls(), "/proc") {}
 
-PosixFileGuard::PosixFileGuard() : PosixFileGuard(kRealGuardSyscalls, "/proc") {}
-
-PosixFileGuard::PosixFileGuard(const PosixGuardSyscalls& syscalls, std::string proc_root,
+PosixFileGuard::PosixFileGuard(const PosixSyscalls& syscalls, std::string proc_root,
                                std::size_t step)
     : sys_(syscalls), proc_root_(std::move(proc_root)), step_(std::max<std::size_t>(step, 1)) {}
 
@@ -534,18 +500,17 @@ GuardResult PosixFileGuard::CopyThenCheck(int from, const std::vector<FilePiece>
 GuardResult PosixFileGuard::CheckSize(int back, uint64_t size, bool& wrong) {
   struct stat info {};
   if (sys_.fstat(back, &info) != 0) return Failed("the backup cannot be examined", errno);
-  if (static_cast<uint64_t>(info.st_size) == size) return {};
+  const std::string problem = CopySizeProblem(static_cast<uint64_t>(info.st_size), size);
+  if (problem.empty()) return {};
   wrong = true;
-  return {
-      "the backup has " + std::to_string(info.st_size) + " bytes, the file " + std::to_string(size),
-      EIO};
+  return {problem, EIO};
 }
 
 int PosixFileGuard::CreateBackupFile(const std::string& stem, mode_t mode, std::string& path) {
   // O_EXCL refuses every name that exists, a link (even a dangling one) included.
   int to = -1;
   for (int counter = 1; counter <= kMostNameCounters && to < 0; ++counter) {
-    path = stem + (counter == 1 ? "" : "-" + std::to_string(counter)) + ".bak";
+    path = BackupName(stem, counter);
     to = RetryInterrupted([&] {
       return sys_.open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
     });
@@ -593,7 +558,7 @@ PosixFileGuard::Attempt PosixFileGuard::TryBackup(int from, const struct stat& i
 BackupResult PosixFileGuard::MakeBackup(const std::string& host_path, const std::string& backup_dir,
                                         std::chrono::system_clock::time_point now,
                                         const BackupProgress& progress) {
-  return Backup(host_path, SplitPath(host_path).second, {}, backup_dir, now, progress);
+  return Backup(host_path, "", {}, backup_dir, now, progress);
 }
 
 BackupResult PosixFileGuard::MakeBackupOfPieces(const PiecedFile& file,
@@ -621,9 +586,7 @@ BackupResult PosixFileGuard::Backup(const std::string& host_path, const std::str
     sys_.close(from);
     return BackupFailure(host_path + " is not an ordinary file that can be backed up", error);
   }
-  const std::string directory = SplitPath(host_path).first;
-  const std::string folder = backup_dir.empty() ? directory : backup_dir;
-  const std::string stem = Join(folder, name + "." + Stamp(now));
+  const std::string stem = BackupStem(host_path, backup_dir, now, name);
   const uint64_t size = pieces.empty() ? static_cast<uint64_t>(info.st_size) : PiecedSize(pieces);
 
   Attempt made = TryBackup(from, info, size, pieces, stem, false, progress);
@@ -648,7 +611,7 @@ BackupResult PosixFileGuard::Backup(const std::string& host_path, const std::str
   GuardResult& result = made.result;
   if (result.ok()) {
     // The new name itself is on disk only once its directory is.
-    result = SyncDirectory(folder);
+    result = SyncDirectory(SplitPath(made.path).first);
     if (!result.ok()) sys_.unlink(made.path.c_str());
   }
   if (!result.ok()) {

@@ -33,7 +33,7 @@ class WindowsFileGuard : public FileGuard {
 
  private:
   // The backup of the file of `pieces` (none: all of it) in host file `host_path`, named
-  // after `name`.
+  // after `name` (empty: after the host file).
   BackupResult Backup(const std::string& host_path, const std::string& name,
                       const std::vector<FilePiece>& pieces, const std::string& backup_dir,
                       std::chrono::system_clock::time_point now, const BackupProgress& progress);
