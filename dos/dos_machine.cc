@@ -331,7 +331,7 @@ std::vector<std::string> OffDrivesMessage(DosMachine& machine,
   }
   message +=
       "; run zonefix from the board's directory below ZONEFIX_DRIVE_C (or another "
-      "ZONEFIX_DRIVE_ letter)";
+      "ZONEFIX_DRIVE_ letter), or name that directory with --board-dir";
   std::vector<std::string> lines{message};
   for (int letter = 0; letter < kDriveCount; ++letter) {
     const Drive& drive = machine.drives().drive[letter];

@@ -100,11 +100,10 @@ std::unique_ptr<FatVolume> FatVolume::Open(HostFileSystem& files, int fd, std::s
   if (std::memcmp(sector.data(), "conectix", 8) == 0) {
     const uint32_t disk_type = BigLong(sector.data() + 60);
     if (disk_type != 2) {
-      problem = std::string("a ") +
-                (disk_type == 3   ? "dynamic"
-                 : disk_type == 4 ? "differencing"
-                                  : "VHD of type " + std::to_string(disk_type) + ",") +
-                " VHD; zonefix reads only fixed VHDs (convert it to a fixed one first)";
+      const std::string kind = disk_type == 3   ? "a dynamic VHD"
+                               : disk_type == 4 ? "a differencing VHD"
+                                                : "a VHD of disk type " + std::to_string(disk_type);
+      problem = kind + "; zonefix reads only fixed VHDs (convert it to a fixed one first)";
       return nullptr;
     }
     image_size -= kSector;
@@ -432,7 +431,8 @@ std::string FatVolume::CheckTree(const FatEntry& directory, const std::string& w
   // Adds the clusters of `chain`, owned by `owner`.
   const auto add = [&used](const std::string& owner, const std::vector<uint32_t>& chain) {
     used.owners.push_back(owner);
-    for (uint32_t cluster : chain) used.clusters.push_back({cluster, used.owners.size() - 1});
+    const auto index = static_cast<uint32_t>(used.owners.size() - 1);
+    for (uint32_t cluster : chain) used.clusters.push_back({cluster, index});
   };
   if (!directory.root || type_ == FatType::kFat32) {
     std::vector<uint32_t> chain;

@@ -92,7 +92,7 @@ class FatVolume {
   }
   // The clusters of every chain CheckAll has followed, each with the index of its owner.
   struct UsedClusters {
-    std::vector<std::pair<uint32_t, std::size_t>> clusters;
+    std::vector<std::pair<uint32_t, uint32_t>> clusters;  // 8 bytes a cluster
     std::vector<std::string> owners;  // the files and directories, as messages name them
   };
   // Walks `directory` (named `what`) and everything below it for CheckAll, adding the
