@@ -109,6 +109,14 @@ make_image "$work/fat16/board.img" 16384 16 0
 drive_c="$work/fat16/board.img"
 update_and_undo "$drive_c" 0 "FAT16" --board-dir 'C:\WC30'
 
+# --backup-dir takes the backup of a file inside an image.
+make_image "$drive_c" 16384 16 0
+mkdir -p "$work/keep"
+run_image --board-dir 'C:\WC30' --backup-dir "$work/keep"
+[[ $status == 0 ]] || fail "--backup-dir: status $status: $(cat "$work/err.txt")"
+cmp -s "$(backup_in "$work/keep")" "$original" || fail "--backup-dir: the backup is not the file as it was"
+[[ -z $(find "$work/fat16" -name '*.bak') ]] || fail "--backup-dir: a backup was made beside the image"
+
 # A FAT32 partition, the board found in the one directory that holds RODEDEZU.DAT.
 mkdir -p "$work/fat32"
 make_image "$work/fat32/disk.img" 40960 32 2048 0C
