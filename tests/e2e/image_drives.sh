@@ -189,6 +189,12 @@ cp "$work/fat16/board.img" "$work/held.before"
 drive_c="$work/fat16/board.img"
 sleep 60 3<"$drive_c" &
 holder=$!
+# Until the holder is sleep with the image open (the limit only bounds a hang).
+for ((tries = 0; tries < 1000; ++tries)); do
+  [[ $(cat "/proc/$holder/comm" 2>/dev/null) == sleep &&
+    $(readlink "/proc/$holder/fd/3" 2>/dev/null) == "$(realpath "$drive_c")" ]] && break
+  sleep 0.01
+done
 run_image --board-dir 'C:\WC30'
 kill "$holder" 2>/dev/null
 wait "$holder" 2>/dev/null
