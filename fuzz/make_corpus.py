@@ -83,7 +83,7 @@ def fat12_volume(files) -> bytes:
     bytes), laid out one cluster after another."""
     sectors, root_entries, data = 128, 16, 4
     image = bytearray(sectors * 512)
-    image[0:11] = b"\xeb\x3c\x90MKFS.FAT"
+    image[0:11] = b"\xeb\x3c\x90BOARDFMT"
     struct.pack_into("<HBHBHHBH", image, 11, 512, 1, 1, 2, root_entries, sectors, 0xF8, 1)
     image[510:512] = b"\x55\xaa"
     fat = bytearray(512)
