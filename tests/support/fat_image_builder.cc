@@ -176,7 +176,9 @@ void FatImageBuilder::Place(Node& node, const std::string& path, uint32_t parent
 
 std::string FatImageBuilder::Build() {
   std::string image(uint64_t{total_sectors_} * kSector, '\0');
-  const char boot[] = "\xEB\x3C\x90BOARDFMT";
+  const char boot[] =
+      "\xEB\x3C\x90"
+      "BOARDFMT";
   image.replace(0, 11, boot, 11);
   PutWord(image, 11, kSector);
   image[13] = 1;  // sectors per cluster
