@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,58 +95,40 @@ class ImmediateErrorLines : public zonefix::platform::OutputSink {
   }
 };
 
-// Answers --help, --version and wrong arguments and, after the plan file is read,
-// --list-exchanges; anything else runs the update (or the undo) once the checks before the
-// screen (update/run/pre_screen_checks.h) have passed; a refused screen removes the report
-// file they created.
-int RunProcess(const std::vector<std::string>& arguments) {
-  using namespace zonefix;
-  auto state = std::make_unique<ProgramState>();
-  const CommandLine line = ParseCommandLine(arguments, state->options);
-  switch (line.action) {
-    case CommandLineAction::kHelp:
-    case CommandLineAction::kVersion:
-      return PrintAnswer(line.message);
-    case CommandLineAction::kMisuse:
-      std::fputs(line.message.c_str(), stderr);
-      return 2;
-    case CommandLineAction::kRun:
-      break;
-  }
+// Answers --help and --version on standard output, a wrong command line on standard error;
+// the exit status.
+int AnswerCommandLine(const zonefix::CommandLine& line) {
+  if (line.action != zonefix::CommandLineAction::kMisuse) return PrintAnswer(line.message);
+  std::fputs(line.message.c_str(), stderr);
+  return 2;
+}
 
-  // The plan file is read before anything else is looked at: a refused plan touches nothing.
-  HostObjects objects = MakeHostObjects();
-  // Drives that are disk images are reached through the FAT volumes inside them.
-  platform::fat::ImageFileSystem images(std::move(objects.files));
-  platform::ReadAheadFileSystem files(images);
+// Reads the files the options name before anything else is looked at (--plan, so that a
+// refused plan touches nothing, then --dosbox-conf) and answers --list-exchanges; the exit
+// status when the process ends here.
+std::optional<int> ReadOptionFiles(zonefix::platform::HostFileSystem& files,
+                                   const zonefix::platform::Environment& environment,
+                                   zonefix::ProgramState& state, zonefix::RunObjects& run) {
+  using namespace zonefix;
   ImmediateErrorLines early_errors;
-  RunObjects run;
-  RunEnd refused = ReadPlanOption(files, state->options, run, early_errors);
+  RunEnd refused = ReadPlanOption(files, state.options, run, early_errors);
   if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
-  if (state->options.list_exchanges) {
-    return PrintAnswer(FormatPlan(PlanWithRule(PlanInForce(run.plan), state->options)));
+  if (state.options.list_exchanges) {
+    return PrintAnswer(FormatPlan(run.plan));
   }
-  const platform::Environment& process_environment = *objects.environment;
-  refused = ReadDosboxOption(files, process_environment.Get("HOME").value_or(""), state->options,
-                             run, early_errors);
+  refused = ReadDosboxOption(files, environment.Get("HOME").value_or(""), state.options, run,
+                             early_errors);
   if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
-  const dos::EnvironmentWithDrives environment(process_environment, run.drives);
-  refused = MountImageDrives(images, environment, state->options, early_errors);
-  if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
-  run.images = &images;
-  // A file inside an image is guarded as its image is.
-  std::unique_ptr<platform::fat::ImageFileGuard> guard;
-  if (objects.guard)
-    guard = std::make_unique<platform::fat::ImageFileGuard>(*objects.guard, images);
-  dos::DosMachine machine(files, environment, state->DataSegment);
-  machine.set_file_guard(guard.get());
-  refused = CheckBeforeScreen(files, guard.get(), machine, environment, state->options, run,
-                              early_errors);
-  if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
+  return std::nullopt;
+}
+
+// The console of the run, or nullptr when the terminal is refused (said on standard error).
+// A run that ends before the screen is up leaves no report file of its own behind.
+std::unique_ptr<zonefix::platform::Console> OpenConsole(
+    const zonefix::platform::Environment& environment, zonefix::RunObjects& run) {
+  using namespace zonefix;
   std::unique_ptr<UpdateReport>& report = run.report;
   std::string problem;
-
-  // A run that ends before the screen is up leaves no report file of its own behind.
   std::unique_ptr<platform::Console> console;
   try {
     console = platform::Console::Open(environment, problem);
@@ -153,10 +136,11 @@ int RunProcess(const std::vector<std::string>& arguments) {
     if (report) report->Discard();
     throw;
   }
+  ImmediateErrorLines early_errors;
   if (!console) {
     if (report) report->Discard();
     early_errors.Write(ProgramLine(problem));
-    return RunEndRowOf(RunEnd::kTerminalRefused).status;
+    return nullptr;
   }
   // Keys come from a terminal whose screen this is not: it would look hung at the prompt.
   if (console->Traits().terminal_input && !console->Traits().terminal_output) {
@@ -164,23 +148,33 @@ int RunProcess(const std::vector<std::string>& arguments) {
         ProgramLine("the screens go to standard output, not to this terminal; at the prompt "
                     "zonefix waits here for Y or N"));
   }
-  HeldErrorLines errors;
-  Host host;
-  console->Attach(host);
-  host.guard = guard.get();
-  host.errors = &errors;
-  state->host = &host;
-  int status = RunZonefix(*state, machine, run);
+  return console;
+}
 
-  // Once the screen has ended, what happened stays: on standard output after a terminal's
-  // screen, on standard error after snapshots, which keep standard output to themselves.
-  // After a terminal's screen, which leaves the cursor at the start of its last row, the
-  // lines go below it. The run's held lines, the DOS layer's notes and the hint go to
-  // standard error. A summary that cannot be written is reported there and fails the run.
-  const bool terminal = console->Traits().terminal_output;
-  console.reset();
-  state->host = nullptr;
-  const std::string summary = ProgramLine(RunSummary(*state));
+// Runs the update (or the undo) on the console's devices, the guard and `errors` as its
+// standard error; the exit status.
+int RunOnConsole(zonefix::ProgramState& state, zonefix::dos::DosMachine& machine,
+                 zonefix::RunObjects& run, zonefix::platform::Console& console,
+                 zonefix::platform::FileGuard* guard, HeldErrorLines& errors) {
+  zonefix::Host host;
+  console.Attach(host);
+  host.guard = guard;
+  host.errors = &errors;
+  state.host = &host;
+  const int status = zonefix::RunZonefix(state, machine, run);
+  state.host = nullptr;
+  return status;
+}
+
+// Once the screen has ended, what happened stays: on standard output after a terminal's
+// screen, on standard error after snapshots, which keep standard output to themselves.
+// After a terminal's screen, which leaves the cursor at the start of its last row, the
+// lines go below it. The run's held lines go to standard error. A summary that cannot be
+// written is reported there and fails the run; the exit status.
+int WriteSummary(const zonefix::ProgramState& state, zonefix::MoveRule rule, bool terminal,
+                 HeldErrorLines& errors, int status) {
+  using namespace zonefix;
+  const std::string summary = ProgramLine(RunSummary(state, rule));
   std::string unwritten;  // why the summary line could not be written
   if (terminal) {
     unwritten = WriteStandard(StandardStream::kOutput, "\n\n", kEndWriteSeconds);
@@ -195,12 +189,63 @@ int RunProcess(const std::vector<std::string>& arguments) {
     WriteStandard(StandardStream::kError, WriteErrorLine(unwritten), kEndWriteSeconds);
     status = std::max(status, kExitNothingDone);
   }
+  return status;
+}
+
+// After the summary, on standard error: the DOS layer's notes, then the hint for a board not
+// found on an unmapped drive C.
+void WriteNotesAndHint(const zonefix::ProgramState& state, const zonefix::dos::DosMachine& machine,
+                       const zonefix::platform::Environment& environment) {
+  using namespace zonefix;
   for (const std::string& note : machine.notes()) {
     std::fprintf(stderr, "%s", ProgramLine(note).c_str());
   }
   const std::string hint =
-      BoardNotFoundHint(*state, !environment.Get("ZONEFIX_DRIVE_C").value_or("").empty());
+      BoardNotFoundHint(state, !environment.Get("ZONEFIX_DRIVE_C").value_or("").empty());
   if (!hint.empty()) WriteStandard(StandardStream::kError, ProgramLine(hint), kEndWriteSeconds);
+}
+
+// Answers --help, --version, wrong arguments and --list-exchanges; anything else runs the
+// update (or the undo) once the checks before the screen (update/run/pre_screen_checks.h)
+// have passed and the console is open.
+int RunProcess(const std::vector<std::string>& arguments) {
+  using namespace zonefix;
+  auto state = std::make_unique<ProgramState>();
+  const CommandLine line = ParseCommandLine(arguments, state->options);
+  if (line.action != CommandLineAction::kRun) return AnswerCommandLine(line);
+
+  HostObjects objects = MakeHostObjects();
+  // Drives that are disk images are reached through the FAT volumes inside them.
+  platform::fat::ImageFileSystem images(std::move(objects.files));
+  platform::ReadAheadFileSystem files(images);
+  RunObjects run;
+  if (const std::optional<int> ended = ReadOptionFiles(files, *objects.environment, *state, run)) {
+    return *ended;
+  }
+  const dos::EnvironmentWithDrives environment(*objects.environment, run.drives);
+  ImmediateErrorLines early_errors;
+  RunEnd refused = MountImageDrives(images, environment, state->options, early_errors);
+  if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
+  run.images = &images;
+  // A file inside an image is guarded as its image is.
+  std::unique_ptr<platform::fat::ImageFileGuard> guard;
+  if (objects.guard) {
+    guard = std::make_unique<platform::fat::ImageFileGuard>(*objects.guard, images);
+  }
+  dos::DosMachine machine(files, environment, state->DataSegment);
+  machine.set_file_guard(guard.get());
+  refused = CheckBeforeScreen(files, guard.get(), machine, environment, state->options, run,
+                              early_errors);
+  if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
+  std::unique_ptr<platform::Console> console = OpenConsole(environment, run);
+  if (!console) return RunEndRowOf(RunEnd::kTerminalRefused).status;
+
+  HeldErrorLines errors;
+  int status = RunOnConsole(*state, machine, run, *console, guard.get(), errors);
+  const bool terminal = console->Traits().terminal_output;
+  console.reset();
+  status = WriteSummary(*state, run.plan.rule, terminal, errors, status);
+  WriteNotesAndHint(*state, machine, environment);
   return status;
 }
 

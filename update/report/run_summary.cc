@@ -30,11 +30,11 @@ std::string Counts(const ProgramState& state) {
 // alone, see --report"; empty when it listed none. The positional rule leaves the other forms
 // alone and moves some phones by position only; the any-form rule moves the other forms and
 // leaves alone the phones that move by position only.
-std::string OtherFormsPart(const ProgramState& state) {
+std::string OtherFormsPart(const ProgramState& state, MoveRule rule) {
   const std::string moved = std::to_string(state.OtherFormsMoved);
   const std::string left_alone = std::to_string(state.OtherFormsLeftAlone);
   std::string part;
-  if (state.options.any_form) {
+  if (rule == MoveRule::kAnyForm) {
     if (state.OtherFormsMoved != 0) part = moved + " numbers in other forms moved";
     if (state.OtherFormsLeftAlone != 0) {
       part += part.empty() ? left_alone + " numbers in other forms left alone"
@@ -52,7 +52,7 @@ std::string OtherFormsPart(const ProgramState& state) {
 
 }  // namespace
 
-std::string RunSummary(const ProgramState& state) {
+std::string RunSummary(const ProgramState& state, MoveRule rule) {
   RunEndValues values;
   values.path = Utf8FromCp437(state.UserFilePath);
   if (!state.UserFileImage.empty()) values.path += " inside " + state.UserFileImage;
@@ -60,7 +60,8 @@ std::string RunSummary(const ProgramState& state) {
   values.fault = std::to_string(state.FaultNumber);
   values.signal = std::to_string(state.ExitStatus - kExitSignalBase);
   values.counts = Counts(state);
-  std::string line = FillIn(RunEndRowOf(EndOf(state)).summary, values) + OtherFormsPart(state);
+  std::string line =
+      FillIn(RunEndRowOf(EndOf(state)).summary, values) + OtherFormsPart(state, rule);
   // The backup is what the operator gives --undo, also after a run that failed on the way.
   if (!state.BackupPath.empty()) line += "; the file as it was is in " + state.BackupPath;
   // A run that would have made one but wrote nothing says why there is none; the endings that

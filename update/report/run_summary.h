@@ -4,20 +4,21 @@
 
 #include <string>
 
+#include "record/phone_form.h"
 #include "state/program_state.h"
 
 namespace zonefix {
 
 // The one line that says how the run ended, from its counters, the file it worked on and
 // ExitStatus, as in "37 records read, 21 rewritten in C:\WC30\DATA\ALLUSERS.DAT" (written as
-// zonefix's line, ProgramLine); a
-// cancel or a missing or refused file says so instead, and a service error, a fault or a
-// stop says so with the counts. Within 80 columns for the default file. A run that listed
-// phones in other forms adds their counts ("; 12 numbers in other forms left alone, see
-// --report"); a run that made a backup adds "; the file as it was is in BACKUP" with its host
-// path; one that was to make a backup before its first write but wrote nothing adds "; no
-// backup made: nothing was rewritten". Without a line end.
-std::string RunSummary(const ProgramState& state);
+// zonefix's line, ProgramLine); a cancel or a missing or refused file says so instead, and a
+// service error, a fault or a stop says so with the counts. Within 80 columns for the default
+// file. A run that listed phones in other forms adds their counts, worded by `rule`, the rule
+// in force ("; 12 numbers in other forms left alone, see --report"); a run that made a backup
+// adds "; the file as it was is in BACKUP" with its host path; one that was to make a backup
+// before its first write but wrote nothing adds "; no backup made: nothing was rewritten".
+// Without a line end.
+std::string RunSummary(const ProgramState& state, MoveRule rule);
 
 // The hint for a run that ended because RODEDEZU.DAT or ALLUSERS.DAT was not found while
 // drive C was not mapped (and so was the host root); empty for any other run.

@@ -3,10 +3,13 @@
 // error that names what a service was doing when it failed.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -20,6 +23,7 @@
 #include "support/recording_output.h"
 #include "support/run_end_doubles.h"
 #include "support/user_file_builder.h"
+#include "update/command_line/command_line.h"
 #include "update/report/run_summary.h"
 #include "update/run/image_drives.h"
 #include "update/run/pre_screen_checks.h"
@@ -295,7 +299,7 @@ TEST(RunEndTableTest, EveryWayARunEndsShowsItsLinesAndStatus) {
         EXPECT_TRUE(b.Shows(c.screen)) << c.screen;
       }
       // The summary line as written, without its line end and the backup's name.
-      std::string summary = ProgramLine(RunSummary(b.board.state()));
+      std::string summary = ProgramLine(RunSummary(b.board.state(), b.board.run.plan.rule));
       summary.pop_back();
       summary = summary.substr(0, summary.find("; the file as it was is in "));
       EXPECT_EQ(summary, c.summary);
@@ -335,6 +339,39 @@ TEST(RunEndTableTest, EveryWayARunEndsShowsItsLinesAndStatus) {
   }
 }
 
+// The plan in force is resolved once, before the screen: the plan file's or the built-in one,
+// under the rule of --any-form or the plan's rule line; the command line's options stay as
+// given.
+TEST(PlanInForceTest, TheRuleComesFromTheCommandLineOrThePlanFile) {
+  struct Case {
+    bool any_form;      // --any-form given
+    const char* rule;   // the plan file's rule line; nullptr: no plan file
+    MoveRule in_force;  // the rule of the plan in force
+  };
+  const Case cases[] = {
+      {false, nullptr, MoveRule::kPositional}, {true, nullptr, MoveRule::kAnyForm},
+      {false, "", MoveRule::kPositional},      {false, "rule any-form\n", MoveRule::kAnyForm},
+      {true, "", MoveRule::kAnyForm},          {true, "rule positional\n", MoveRule::kAnyForm},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.any_form ? "--any-form " : "") + (c.rule ? c.rule : "built in"));
+    testing::DosFixture f;
+    f.Boot();
+    RunOptions& options = f.state().options;
+    options.any_form = c.any_form;
+    if (c.rule != nullptr) {
+      f.temp.WriteFile("split.plan", std::string("old 555\nnew 556\nexchanges 201\n") + c.rule);
+      options.plan_path = f.temp.Path("split.plan");
+    }
+    RunObjects objects;
+    testing::RecordingOutput errors;
+    ASSERT_EQ(RunChecks(f, objects, errors), RunEnd::kRunning) << errors.All();
+    EXPECT_EQ(objects.plan.rule, c.in_force);
+    EXPECT_EQ(objects.plan.old_area_code, c.rule != nullptr ? "555" : "714");
+    EXPECT_EQ(options.any_form, c.any_form);
+  }
+}
+
 TEST(RunEndTableTest, AServiceErrorNamesWhatFailedOnStandardError) {
   struct Case {
     const char* what;
@@ -365,6 +402,47 @@ TEST(RunEndTableTest, AServiceErrorNamesWhatFailedOnStandardError) {
     const std::string host = b.board.dos.temp.Path(BoardFixture::kUserFile);
     line.replace(line.find("HOST"), 4, host);
     EXPECT_EQ(b.errors.All(), "zonefix: " + line + "\n");
+  }
+}
+
+// The statuses the table of run ends gives, as the manual writes them ("128+" for a signal's).
+std::set<std::string> TableStatuses() {
+  std::set<std::string> statuses;
+  for (const RunEndRow& row : RunEndTable()) {
+    statuses.insert(row.status == kExitSignalBase ? "128+" : std::to_string(row.status));
+  }
+  return statuses;
+}
+
+// The tags of the manual's EXIT STATUS section (".B 0", ".BI 128+ n" after each .TP).
+std::set<std::string> ManualStatuses() {
+  std::ifstream in(std::string(ZONEFIX_SOURCE_DIR) + "/doc/zonefix.1");
+  std::set<std::string> statuses;
+  bool inside = false;
+  bool tag = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with(".SH")) inside = line == ".SH \"EXIT STATUS\"";
+    if (inside && tag) {
+      std::istringstream words(line);
+      std::string macro;
+      std::string status;
+      words >> macro >> status;
+      statuses.insert(status);
+    }
+    tag = inside && line == ".TP";
+  }
+  return statuses;
+}
+
+TEST(RunEndTableTest, TheManualAndTheHelpListEveryExitStatusOfTheTable) {
+  // The manual holds the one table of exit statuses for the operator; the run ends (and main,
+  // whose answers, misuse and set-up failures take statuses of the table) give no other.
+  EXPECT_EQ(ManualStatuses(), TableStatuses());
+  const std::string help = HelpText();
+  const std::string exit_line = help.substr(help.find("Exit status:"));
+  for (const std::string& status : TableStatuses()) {
+    EXPECT_NE(exit_line.find(status == "128+" ? "128+N" : " " + status + " "), std::string::npos)
+        << status << " in: " << exit_line;
   }
 }
 
