@@ -6,6 +6,7 @@ namespace zonefix::dos {
 
 namespace {
 
+// `text` with ASCII capitals made small.
 std::string Lower(std::string text) {
   for (char& c : text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

@@ -57,6 +57,7 @@ class FatImageBuilder {
              uint32_t& next);
   // Writes the chain of `count` clusters from `first` into both FATs.
   void Chain(std::string& image, uint32_t first, uint32_t count) const;
+  // Image byte of cluster `cluster`.
   uint64_t ClusterPlace(uint32_t cluster) const;
 
   platform::fat::FatType type_;

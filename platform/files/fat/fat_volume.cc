@@ -22,15 +22,18 @@ constexpr std::size_t kFatWindowBytes = 64 * 1024;
 // LBA, FAT16 by LBA.
 constexpr std::array<uint8_t, 6> kFatPartitionTypes = {0x01, 0x04, 0x06, 0x0B, 0x0C, 0x0E};
 
+// The little-endian 16-bit number at `bytes`.
 uint16_t Word(const uint8_t* bytes) {
   return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
 }
 
+// The little-endian 32-bit number at `bytes`.
 uint32_t Long(const uint8_t* bytes) {
   return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
          static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
 
+// The big-endian 32-bit number at `bytes`, as a VHD footer keeps them.
 uint32_t BigLong(const uint8_t* bytes) {
   return static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 |
          static_cast<uint32_t>(bytes[2]) << 8 | static_cast<uint32_t>(bytes[3]);
@@ -42,10 +45,12 @@ std::string Hex(uint8_t value) {
   return {kDigits[value >> 4], kDigits[value & 0x0F]};
 }
 
+// `c` with an ASCII small letter made a capital.
 char Upper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+// Whether two short names are equal when case is ignored, as DOS compares them.
 bool SameName(const std::string& a, const std::string& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                     [](char x, char y) { return Upper(x) == Upper(y); });

@@ -6,6 +6,7 @@
 namespace zonefix::platform::fat {
 namespace {
 
+// Whether `c` separates the names of a path, on either host.
 bool IsSeparator(char c) {
   return c == '/' || c == '\\';
 }
