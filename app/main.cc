@@ -35,16 +35,15 @@
 
 namespace {
 
-// Standard error beside the screen. Lines to a terminal are kept while the screen is up and
-// written once the console has given the terminal back, so that they never land among the
-// screen's cells; lines to a file or pipe go at once.
-class HeldErrorLines : public zonefix::platform::OutputSink {
+// The host's standard error, the one channel of every line zonefix writes beside its screen,
+// in the order they come. Each line goes at once, except while the screen is up on a terminal
+// that standard error shares: then lines are kept and written once the console has given the
+// terminal back, so that they never land among the screen's cells.
+class ErrorLines : public zonefix::platform::OutputSink {
  public:
   // Most time the terminal may take to accept the kept lines before they are dropped, so
   // that a stalled terminal cannot hold up the end.
   static constexpr double kReleaseWaitSeconds = 0.25;
-
-  HeldErrorLines() : hold_(zonefix::StandardIsTerminal(zonefix::StandardStream::kError)) {}
 
   void Write(std::string_view bytes) override {
     if (hold_) {
@@ -54,15 +53,18 @@ class HeldErrorLines : public zonefix::platform::OutputSink {
       std::fflush(stderr);
     }
   }
+  // From now on, while the screen is up, keeps the lines when standard error is a terminal.
+  void HoldWhileScreen() { hold_ = zonefix::StandardIsTerminal(zonefix::StandardStream::kError); }
   // Writes the kept lines to standard error, as far as the terminal takes them in time.
   void Release() {
     zonefix::WriteStandard(zonefix::StandardStream::kError, held_, kReleaseWaitSeconds);
     held_.clear();
+    hold_ = false;
   }
 
  private:
-  bool hold_;         // standard error is a terminal, the screen's own
-  std::string held_;  // lines kept until the screen is gone
+  bool hold_ = false;  // the screen is up on standard error's terminal
+  std::string held_;   // lines kept until the screen is gone
 };
 
 // How long the lines after the screen may wait for a terminal that takes no output.
@@ -86,15 +88,6 @@ int PrintAnswer(const std::string& text) {
   return zonefix::kExitNothingDone;
 }
 
-// Standard error before the screen: each line goes at once.
-class ImmediateErrorLines : public zonefix::platform::OutputSink {
- public:
-  void Write(std::string_view bytes) override {
-    std::fwrite(bytes.data(), 1, bytes.size(), stderr);
-    std::fflush(stderr);
-  }
-};
-
 // Answers --help and --version on standard output, a wrong command line on standard error;
 // the exit status.
 int AnswerCommandLine(const zonefix::CommandLine& line) {
@@ -108,16 +101,16 @@ int AnswerCommandLine(const zonefix::CommandLine& line) {
 // status when the process ends here.
 std::optional<int> ReadOptionFiles(zonefix::platform::HostFileSystem& files,
                                    const zonefix::platform::Environment& environment,
-                                   zonefix::ProgramState& state, zonefix::RunObjects& run) {
+                                   zonefix::ProgramState& state, zonefix::RunObjects& run,
+                                   ErrorLines& errors) {
   using namespace zonefix;
-  ImmediateErrorLines early_errors;
-  RunEnd refused = ReadPlanOption(files, state.options, run, early_errors);
+  RunEnd refused = ReadPlanOption(files, state.options, run, errors);
   if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
   if (state.options.list_exchanges) {
     return PrintAnswer(FormatPlan(run.plan));
   }
-  refused = ReadDosboxOption(files, environment.Get("HOME").value_or(""), state.options, run,
-                             early_errors);
+  refused =
+      ReadDosboxOption(files, environment.Get("HOME").value_or(""), state.options, run, errors);
   if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
   return std::nullopt;
 }
@@ -125,7 +118,8 @@ std::optional<int> ReadOptionFiles(zonefix::platform::HostFileSystem& files,
 // The console of the run, or nullptr when the terminal is refused (said on standard error).
 // A run that ends before the screen is up leaves no report file of its own behind.
 std::unique_ptr<zonefix::platform::Console> OpenConsole(
-    const zonefix::platform::Environment& environment, zonefix::RunObjects& run) {
+    const zonefix::platform::Environment& environment, zonefix::RunObjects& run,
+    ErrorLines& errors) {
   using namespace zonefix;
   std::unique_ptr<UpdateReport>& report = run.report;
   std::string problem;
@@ -136,15 +130,14 @@ std::unique_ptr<zonefix::platform::Console> OpenConsole(
     if (report) report->Discard();
     throw;
   }
-  ImmediateErrorLines early_errors;
   if (!console) {
     if (report) report->Discard();
-    early_errors.Write(ProgramLine(problem));
+    errors.Write(ProgramLine(problem));
     return nullptr;
   }
   // Keys come from a terminal whose screen this is not: it would look hung at the prompt.
   if (console->Traits().terminal_input && !console->Traits().terminal_output) {
-    early_errors.Write(
+    errors.Write(
         ProgramLine("the screens go to standard output, not to this terminal; at the prompt "
                     "zonefix waits here for Y or N"));
   }
@@ -152,10 +145,11 @@ std::unique_ptr<zonefix::platform::Console> OpenConsole(
 }
 
 // Runs the update (or the undo) on the console's devices, the guard and `errors` as its
-// standard error; the exit status.
+// standard error, which holds its lines while the screen is up; the exit status.
 int RunOnConsole(zonefix::ProgramState& state, zonefix::dos::DosMachine& machine,
                  zonefix::RunObjects& run, zonefix::platform::Console& console,
-                 zonefix::platform::FileGuard* guard, HeldErrorLines& errors) {
+                 zonefix::platform::FileGuard* guard, ErrorLines& errors) {
+  errors.HoldWhileScreen();
   zonefix::Host host;
   console.Attach(host);
   host.guard = guard;
@@ -169,10 +163,10 @@ int RunOnConsole(zonefix::ProgramState& state, zonefix::dos::DosMachine& machine
 // Once the screen has ended, what happened stays: on standard output after a terminal's
 // screen, on standard error after snapshots, which keep standard output to themselves.
 // After a terminal's screen, which leaves the cursor at the start of its last row, the
-// lines go below it. The run's held lines go to standard error. A summary that cannot be
-// written is reported there and fails the run; the exit status.
+// lines go below it. The run's held lines go to standard error before it. A summary that
+// cannot be written is reported there and fails the run; the exit status.
 int WriteSummary(const zonefix::ProgramState& state, zonefix::MoveRule rule, bool terminal,
-                 HeldErrorLines& errors, int status) {
+                 ErrorLines& errors, int status) {
   using namespace zonefix;
   const std::string summary = ProgramLine(RunSummary(state, rule));
   std::string unwritten;  // why the summary line could not be written
@@ -192,14 +186,10 @@ int WriteSummary(const zonefix::ProgramState& state, zonefix::MoveRule rule, boo
   return status;
 }
 
-// After the summary, on standard error: the DOS layer's notes, then the hint for a board not
-// found on an unmapped drive C.
-void WriteNotesAndHint(const zonefix::ProgramState& state, const zonefix::dos::DosMachine& machine,
-                       const zonefix::platform::Environment& environment) {
+// After the summary, on standard error: the hint for a board not found on an unmapped drive C.
+void WriteHint(const zonefix::ProgramState& state,
+               const zonefix::platform::Environment& environment) {
   using namespace zonefix;
-  for (const std::string& note : machine.notes()) {
-    std::fprintf(stderr, "%s", ProgramLine(note).c_str());
-  }
   const std::string hint =
       BoardNotFoundHint(state, !environment.Get("ZONEFIX_DRIVE_C").value_or("").empty());
   if (!hint.empty()) WriteStandard(StandardStream::kError, ProgramLine(hint), kEndWriteSeconds);
@@ -219,12 +209,13 @@ int RunProcess(const std::vector<std::string>& arguments) {
   platform::fat::ImageFileSystem images(std::move(objects.files));
   platform::ReadAheadFileSystem files(images);
   RunObjects run;
-  if (const std::optional<int> ended = ReadOptionFiles(files, *objects.environment, *state, run)) {
+  ErrorLines errors;
+  if (const std::optional<int> ended =
+          ReadOptionFiles(files, *objects.environment, *state, run, errors)) {
     return *ended;
   }
   const dos::EnvironmentWithDrives environment(*objects.environment, run.drives);
-  ImmediateErrorLines early_errors;
-  RunEnd refused = MountImageDrives(images, environment, state->options, early_errors);
+  RunEnd refused = MountImageDrives(images, environment, state->options, errors);
   if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
   run.images = &images;
   // A file inside an image is guarded as its image is.
@@ -234,18 +225,18 @@ int RunProcess(const std::vector<std::string>& arguments) {
   }
   dos::DosMachine machine(files, environment, state->DataSegment);
   machine.set_file_guard(guard.get());
-  refused = CheckBeforeScreen(files, guard.get(), machine, environment, state->options, run,
-                              early_errors);
+  machine.set_error_stream(&errors);
+  refused =
+      CheckBeforeScreen(files, guard.get(), machine, environment, state->options, run, errors);
   if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
-  std::unique_ptr<platform::Console> console = OpenConsole(environment, run);
+  std::unique_ptr<platform::Console> console = OpenConsole(environment, run, errors);
   if (!console) return RunEndRowOf(RunEnd::kTerminalRefused).status;
 
-  HeldErrorLines errors;
   int status = RunOnConsole(*state, machine, run, *console, guard.get(), errors);
   const bool terminal = console->Traits().terminal_output;
   console.reset();
   status = WriteSummary(*state, run.plan.rule, terminal, errors, status);
-  WriteNotesAndHint(*state, machine, environment);
+  WriteHint(*state, environment);
   return status;
 }
 

@@ -33,6 +33,7 @@ struct OptionSpec {
   std::string_view name;        // the long name without its "--", as in "dry-run"
   std::string_view value_name;  // placeholder of its value, as in "FILE"; empty for no value
   std::string_view help;        // its --help text, one paragraph, wrapped when shown
+  std::string_view summary;     // its one line in the shells' completions
   // Applies the option, with its value (empty for none), to `options`; returns the answer
   // that ends the reading (help, version, or a misuse whose message is its one line, to
   // which the parser adds the usage), or nothing to read on.
