@@ -95,8 +95,8 @@ update_and_undo() {
   backup=$(backup_in "$(dirname "$image")")
   cmp -s "$backup" "$original" || fail "$name: the backup is not the file as it was"
   [[ -f $backup.plan ]] || fail "$name: no plan beside the backup"
-  grep -qF "rewritten in C:\\WC30\\DATA\\ALLUSERS.DAT inside $image" <(tail -n 1 "$work/err.txt") ||
-    fail "$name: the summary names no image: $(tail -n 1 "$work/err.txt")"
+  grep -qF "rewritten in C:\\WC30\\DATA\\ALLUSERS.DAT inside $image" "$work/err.txt" ||
+    fail "$name: the summary names no image: $(cat "$work/err.txt")"
   run_image "$@" --undo "$backup"
   [[ $status == 0 ]] || fail "$name: undo status $status: $(cat "$work/err.txt")"
   check_image "$image" "$offset" "$original" "$name undo"

@@ -14,8 +14,11 @@ namespace zonefix::platform::fat {
 
 class ImageFileGuard final : public FileGuard {
  public:
-  // Over the host's guard `host` and the images of `images`, both outliving this.
-  ImageFileGuard(FileGuard& host, ImageFileSystem& images) : host_(host), images_(images) {}
+  // Over the host's guard `host` and the images of `images`, both outliving this; the host
+  // guard's backups ask this guard's stop check.
+  ImageFileGuard(FileGuard& host, ImageFileSystem& images) : host_(host), images_(images) {
+    host_.set_stop_check([this] { return StopAsked(); });
+  }
 
   // For a file inside an image: the image's access, and a file with the read-only
   // attribute does not open for writing.
