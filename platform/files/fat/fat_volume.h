@@ -63,6 +63,11 @@ class FatVolume {
   // Walks every directory and file chain of the volume, as a check before anything is
   // written; the first damage found, or empty.
   std::string CheckAll();
+  // Reads and writes the image through `fd` from now on (the same image opened again).
+  void set_descriptor(int fd) {
+    fd_ = fd;
+    fat_window_.clear();
+  }
   // Sets the entry's date and time (DOS's packed forms) and its archive bit, as DOS does
   // when a written file is closed.
   HostResult StampWritten(const FatEntry& entry, uint16_t date, uint16_t time);

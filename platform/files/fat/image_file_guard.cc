@@ -24,7 +24,18 @@ FileAccess ImageFileGuard::Access(const std::string& host_path) {
 }
 
 HoldersAnswer ImageFileGuard::Holders(const std::string& host_path) {
-  return host_.Holders(HostFileOf(host_path));
+  if (!images_.InImage(host_path)) return host_.Holders(host_path);
+  // Asked with the image closed, so that this process's own open of it is none of the answer.
+  const int before = images_.DescriptorOfImage(host_path);
+  HoldersAnswer answer;
+  const bool reopened = images_.WithImageClosed(
+      host_path, [&] { answer = host_.Holders(images_.ImageOf(host_path)); });
+  if (images_.DescriptorOfImage(host_path) != before) locked_.erase(before);
+  if (!reopened) {
+    answer.known = false;
+    answer.reason = images_.ImageOf(host_path) + " could not be opened again";
+  }
+  return answer;
 }
 
 GuardResult ImageFileGuard::LockWhole(int fd) {

@@ -50,7 +50,9 @@ ImageFileSystem::~ImageFileSystem() {
   for (std::size_t i = 0; i < open_.size(); ++i) {
     if (open_[i].image != nullptr) Close(kFirstImageDescriptor + static_cast<int>(i));
   }
-  for (const auto& image : images_) inner_.Close(image->fd);
+  for (const auto& image : images_) {
+    if (image->fd >= 0) inner_.Close(image->fd);
+  }
 }
 
 HostFileSystem& ImageFileSystem::Inner() {
@@ -121,6 +123,29 @@ std::string ImageFileSystem::Describe(const std::string& path) const {
 std::string ImageFileSystem::VolumeOf(const std::string& path) const {
   const std::optional<Place> place = Locate(path);
   return place ? place->image->volume->Description() : std::string();
+}
+
+bool ImageFileSystem::WithImageClosed(const std::string& path, const std::function<void()>& call) {
+  const std::optional<Place> place = Locate(path);
+  Image* image = place ? place->image : nullptr;
+  if (image == nullptr || image->fd < 0 ||
+      std::any_of(open_.begin(), open_.end(),
+                  [image](const OpenFile& file) { return file.image == image; })) {
+    call();
+    return true;
+  }
+  inner_.Close(image->fd);
+  call();
+  const HostResult reopened =
+      Inner().Open(image->path, image->writable ? HostAccess::kReadWrite : HostAccess::kRead);
+  image->fd = reopened.ok() ? static_cast<int>(reopened.value) : -1;
+  image->volume->set_descriptor(image->fd);
+  return reopened.ok();
+}
+
+int ImageFileSystem::DescriptorOfImage(const std::string& path) const {
+  const std::optional<Place> place = Locate(path);
+  return place ? place->image->fd : -1;
 }
 
 std::vector<std::string> ImageFileSystem::Images() const {

@@ -54,6 +54,13 @@ class ImageFileSystem final : public HostFileSystem {
   // The descriptor of the image a descriptor of a file inside it belongs to, in the wrapped
   // file system; -1 for any other descriptor.
   int ImageDescriptorOf(int fd) const;
+  // Runs `call` with the image that `path` lies in closed, when no file inside it is open,
+  // and opens the image again after it (a host that tells another program's open of a file
+  // only while this process has it closed); otherwise, and for any other path, just runs
+  // `call`. False when the image could not be opened again: its files then fail to read.
+  bool WithImageClosed(const std::string& path, const std::function<void()>& call);
+  // The descriptor of the image `path` lies in, in the wrapped file system; -1 for none.
+  int DescriptorOfImage(const std::string& path) const;
   // The paths of every image file mounted, as given to Mount.
   std::vector<std::string> Images() const;
 

@@ -188,7 +188,12 @@ TEST_F(ImageFileSystemTest, TheGuardStandsFilesInsideForTheirImage) {
   FakeFileGuard host_guard;
   ImageFileGuard guard(host_guard, images);
   const std::string users_path = image + "/WC30/DATA/ALLUSERS.DAT";
+  // The holders are asked with the image closed, which is opened again after.
+  const int opens = host.Count(testing::HostCall::kOpen);
+  const int closes = host.Count(testing::HostCall::kClose);
   guard.Holders(users_path);
+  EXPECT_EQ(host.Count(testing::HostCall::kClose), closes + 1);
+  EXPECT_EQ(host.Count(testing::HostCall::kOpen), opens + 1);
   guard.Access(users_path);
   EXPECT_EQ(host_guard.holders_calls, std::vector<std::string>{image});
   EXPECT_EQ(host_guard.access_calls, std::vector<std::string>{image});
@@ -201,6 +206,12 @@ TEST_F(ImageFileSystemTest, TheGuardStandsFilesInsideForTheirImage) {
   const int fd = static_cast<int>(images.Open(users_path, HostAccess::kReadWrite).value);
   const int other =
       static_cast<int>(images.Open(image + "/WC30/RODEDEZU.DAT", HostAccess::kReadWrite).value);
+  std::string read(1900, '\0');
+  EXPECT_EQ(images.ReadAt(fd, reinterpret_cast<uint8_t*>(read.data()), 1900, 0).value, 1900);
+  EXPECT_EQ(read, users);
+  // With a file inside open, the image stays open.
+  guard.Holders(users_path);
+  EXPECT_EQ(host.Count(testing::HostCall::kClose), closes + 1);
   ASSERT_TRUE(guard.LockWhole(fd).ok());
   ASSERT_TRUE(guard.LockWhole(other).ok());
   ASSERT_TRUE(guard.Sync(fd).ok());
