@@ -6,7 +6,7 @@
 namespace zonefix::platform {
 
 BackupResult BackupFailure(const std::string& message, int error) {
-  return {"", message, error, "", false};
+  return {"", "", message, error, "", false};
 }
 
 uint64_t PlaceOfByte(const std::vector<FilePiece>& pieces, uint64_t at, uint64_t& run) {

@@ -21,14 +21,16 @@ class WindowsFileGuard : public FileGuard {
   HoldersAnswer Holders(const std::string& host_path) override;
   GuardResult LockWhole(int fd) override;
   BackupResult MakeBackup(const std::string& host_path, const std::string& backup_dir,
-                          std::chrono::system_clock::time_point now,
+                          std::chrono::system_clock::time_point now, const std::string& kind,
                           const BackupProgress& progress) override;
   BackupResult MakeBackupOfPieces(const PiecedFile& file, const std::string& backup_dir,
                                   std::chrono::system_clock::time_point now,
-                                  const BackupProgress& progress) override;
+                                  const std::string& kind, const BackupProgress& progress) override;
   GuardResult Sync(int fd) override;
   GuardResult WriteNewFile(const std::string& host_path, const std::string& text,
                            const std::string& model_path) override;
+  GuardResult RewriteFile(const std::string& host_path, const std::string& text) override;
+  GuardResult PublishFile(const std::string& temporary_path, const std::string& host_path) override;
   GuardResult RemoveFile(const std::string& host_path) override;
 
  private:
@@ -36,7 +38,8 @@ class WindowsFileGuard : public FileGuard {
   // after `name` (empty: after the host file).
   BackupResult Backup(const std::string& host_path, const std::string& name,
                       const std::vector<FilePiece>& pieces, const std::string& backup_dir,
-                      std::chrono::system_clock::time_point now, const BackupProgress& progress);
+                      std::chrono::system_clock::time_point now, const std::string& kind,
+                      const BackupProgress& progress);
 
   WindowsFileSystem& files_;
 };

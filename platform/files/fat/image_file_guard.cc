@@ -49,19 +49,22 @@ GuardResult ImageFileGuard::LockWhole(int fd) {
 
 BackupResult ImageFileGuard::MakeBackup(const std::string& host_path, const std::string& backup_dir,
                                         std::chrono::system_clock::time_point now,
-                                        const BackupProgress& progress) {
-  if (!images_.InImage(host_path)) return host_.MakeBackup(host_path, backup_dir, now, progress);
+                                        const std::string& kind, const BackupProgress& progress) {
+  if (!images_.InImage(host_path)) {
+    return host_.MakeBackup(host_path, backup_dir, now, kind, progress);
+  }
   PiecedFile file;
   std::string problem;
   if (!images_.PiecesOf(host_path, file, problem)) return BackupFailure(problem, 0);
-  return host_.MakeBackupOfPieces(file, backup_dir, now, progress);
+  return host_.MakeBackupOfPieces(file, backup_dir, now, kind, progress);
 }
 
 BackupResult ImageFileGuard::MakeBackupOfPieces(const PiecedFile& file,
                                                 const std::string& backup_dir,
                                                 std::chrono::system_clock::time_point now,
+                                                const std::string& kind,
                                                 const BackupProgress& progress) {
-  return host_.MakeBackupOfPieces(file, backup_dir, now, progress);
+  return host_.MakeBackupOfPieces(file, backup_dir, now, kind, progress);
 }
 
 GuardResult ImageFileGuard::Sync(int fd) {
@@ -72,6 +75,15 @@ GuardResult ImageFileGuard::Sync(int fd) {
 GuardResult ImageFileGuard::WriteNewFile(const std::string& host_path, const std::string& text,
                                          const std::string& model_path) {
   return host_.WriteNewFile(host_path, text, HostFileOf(model_path));
+}
+
+GuardResult ImageFileGuard::RewriteFile(const std::string& host_path, const std::string& text) {
+  return host_.RewriteFile(host_path, text);
+}
+
+GuardResult ImageFileGuard::PublishFile(const std::string& temporary_path,
+                                        const std::string& host_path) {
+  return host_.PublishFile(temporary_path, host_path);
 }
 
 GuardResult ImageFileGuard::RemoveFile(const std::string& host_path) {

@@ -30,16 +30,18 @@ class ImageFileGuard final : public FileGuard {
   GuardResult LockWhole(int fd) override;
   // For a file inside an image: MakeBackupOfPieces of its pieces, beside the image.
   BackupResult MakeBackup(const std::string& host_path, const std::string& backup_dir,
-                          std::chrono::system_clock::time_point now,
+                          std::chrono::system_clock::time_point now, const std::string& kind,
                           const BackupProgress& progress) override;
   BackupResult MakeBackupOfPieces(const PiecedFile& file, const std::string& backup_dir,
                                   std::chrono::system_clock::time_point now,
-                                  const BackupProgress& progress) override;
+                                  const std::string& kind, const BackupProgress& progress) override;
   // For a file inside an image: flushes the image.
   GuardResult Sync(int fd) override;
   // A model inside an image stands for the image.
   GuardResult WriteNewFile(const std::string& host_path, const std::string& text,
                            const std::string& model_path) override;
+  GuardResult RewriteFile(const std::string& host_path, const std::string& text) override;
+  GuardResult PublishFile(const std::string& temporary_path, const std::string& host_path) override;
   GuardResult RemoveFile(const std::string& host_path) override;
 
  private:

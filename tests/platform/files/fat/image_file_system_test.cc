@@ -221,7 +221,7 @@ TEST_F(ImageFileSystemTest, TheGuardStandsFilesInsideForTheirImage) {
   EXPECT_NE(images.ImageDescriptorOf(fd), fd);
 
   // The backup is of the file's pieces, named after it, beside the image.
-  guard.MakeBackup(users_path, "", Moment(), {});
+  guard.MakeBackup(users_path, "", Moment(), "", {});
   ASSERT_EQ(host_guard.backup_calls.size(), 1u);
   EXPECT_EQ(host_guard.backup_calls[0].host_path, image + ":ALLUSERS.DAT");
   PiecedFile file;
