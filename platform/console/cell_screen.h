@@ -105,9 +105,9 @@ class CellScreen : public Screen {
   void ScrollUp();
   // Hands the renderer the frame of a progress Present that is not due, with the cells before
   // the held writes and the cursor after them.
-  [[gnu::noinline]] void HoldFrame();
+  void HoldFrame();
   // Makes the held writes and presents the cells.
-  [[gnu::noinline]] void PresentNow(PresentReason reason);
+  void PresentNow(PresentReason reason);
 
   Renderer& renderer_;
   CellGrid cells_{};

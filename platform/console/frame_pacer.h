@@ -1,6 +1,7 @@
 // The pace of progress frames, shared by the renderers that draw on a live screen: at most
 // about 30 a second, a frame that comes too soon held back (where its cells are and its
 // cursor, nothing copied) until it is drawn or a newer one takes its place.
+// Shaped for the bytes to the terminal: see the Budgets of ARCHITECTURE.md.
 #pragma once
 
 #include <functional>
