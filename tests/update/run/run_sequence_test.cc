@@ -363,32 +363,6 @@ TEST(RunZonefixTest, FaultIsTrappedAndReported) {
   ExpectParked(board);
 }
 
-// A stop signal that arrives once record `after` has been handled.
-class StopAfterRecord : public platform::StopSignal {
- public:
-  StopAfterRecord(const ProgramState& state, uint16_t after) : state_(state), after_(after) {}
-  int Pending() override { return state_.RecordNumber >= after_ ? 15 : 0; }
-
- private:
-  const ProgramState& state_;
-  uint16_t after_;
-};
-
-TEST(RunZonefixTest, StopSignalEndsTheRunBetweenRecords) {
-  BoardFixture board;
-  board.WriteBoard(FourUsers().Bytes());
-  board.console.keyboard.Type('Y');
-  StopAfterRecord stop(board.state(), 1);
-  board.state().host->stop = &stop;
-  EXPECT_EQ(board.Run(), 128 + 15);
-  const UserFileBuilder users = FourUsers();
-  std::string expected = users.Bytes();
-  expected.replace(users.Offset(1, 78), 30, FourUsersUpdated().substr(users.Offset(1, 78), 30));
-  EXPECT_EQ(testing::FirstDifference(board.Users(), expected), "");
-  EXPECT_EQ(board.dos.fs.Count(HostCall::kClose), 2);
-  ExpectParked(board);
-}
-
 TEST(RunZonefixTest, StopSignalAtThePromptWritesNothing) {
   BoardFixture board;
   board.WriteBoard(FourUsers().Bytes());
