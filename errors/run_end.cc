@@ -15,8 +15,9 @@ constexpr RunEndRow kRows[] = {
     {RunEnd::kInputEnded, 1, "CANCELLED AT OPERATOR'S REQUEST",
      "end of input at the prompt; nothing written"},
     {RunEnd::kConfigMissing, 1, "Unable to locate RODEDEZU.DAT -- nothing done.",
-     "RODEDEZU.DAT not found; nothing written"},
-    {RunEnd::kUserFileMissing, 1, "UNABLE TO LOCATE {path}", "{path} not found; nothing written"},
+     "RODEDEZU.DAT not found{looked}; nothing written"},
+    {RunEnd::kUserFileMissing, 1, "UNABLE TO LOCATE {path}",
+     "{path} not found{looked}; nothing written"},
     {RunEnd::kNotDiskFile, 1, "{file} is not a disk file -- nothing done.",
      "{path} is not a disk file; nothing written"},
     {RunEnd::kNoRecordLength, 1, "{file} header gives no record length -- nothing done.",
@@ -44,6 +45,7 @@ constexpr RunEndRow kRows[] = {
     {RunEnd::kStopped, 128, "", "stopped by signal {signal} after {counts}"},
     {RunEnd::kPlanRefused, 2, "", "{line}"},
     {RunEnd::kDosboxConfRefused, 2, "", "{line}"},
+    {RunEnd::kConfigsDisagree, 1, "", "{line}"},
     {RunEnd::kOffDrives, 1, "", "{line}"},
     {RunEnd::kBackupDirRefused, 1, "", "{line}"},
     {RunEnd::kUndoRefused, 1, "", "{line}"},
@@ -71,7 +73,7 @@ std::string FillIn(std::string_view pattern, const RunEndValues& values) {
       {"{file}", &values.file},   {"{path}", &values.path},       {"{n}", &values.n},
       {"{code}", &values.code},   {"{element}", &values.element}, {"{error}", &values.error},
       {"{fault}", &values.fault}, {"{signal}", &values.signal},   {"{counts}", &values.counts},
-      {"{line}", &values.line},
+      {"{line}", &values.line},   {"{looked}", &values.looked},
   };
   std::string text;
   for (std::size_t at = 0; at < pattern.size();) {

@@ -2,8 +2,11 @@
 // board that was not found.
 #pragma once
 
+#include <array>
 #include <string>
+#include <vector>
 
+#include "dos/drive_map.h"
 #include "record/phone_form.h"
 #include "state/program_state.h"
 
@@ -20,8 +23,18 @@ namespace zonefix {
 // Without a line end.
 std::string RunSummary(const ProgramState& state, MoveRule rule);
 
-// The hint for a run that ended because RODEDEZU.DAT or ALLUSERS.DAT was not found while
-// drive C was not mapped (and so was the host root); empty for any other run.
-std::string BoardNotFoundHint(const ProgramState& state, bool drive_c_mapped);
+// What the hint for a board not found goes by: the host's working directory, as the shell
+// names it ("C:\..." on Windows), and which drives a variable or a config maps.
+struct HintFacts {
+  std::string working_directory;
+  std::array<bool, dos::kDriveCount> mapped{};  // A to Z
+};
+
+// The hint for a run that ended because RODEDEZU.DAT or ALLUSERS.DAT was not found while the
+// drive of the data directory was not mapped (drive C then is the host root), in the host's
+// terms, one line each; none for any other run. When the working directory ends with the
+// data directory's leading part (C:\WC30\DATA\ and /home/sysop/dos/WC30), it gives the line
+// to paste that maps the drive and runs zonefix, and the mount line for the emulator's config.
+std::vector<std::string> BoardNotFoundHint(const ProgramState& state, const HintFacts& facts);
 
 }  // namespace zonefix

@@ -21,6 +21,7 @@
 #include "state/text.h"
 #include "support/board_fixture.h"
 #include "support/user_file_builder.h"
+#include "update/report/run_summary.h"
 
 namespace zonefix {
 namespace {
@@ -224,6 +225,59 @@ TEST(RunZonefixTest, AnswersAtThePrompt) {
   }
 }
 
+// The prompt names the user file's host path and records; for a copy of a board whose
+// RODEDEZU.DAT still names the live board's data directory, it warns, and Enter answers N.
+TEST(RunZonefixTest, ThePromptNamesTheFileToBeRewrittenAndWarnsOfAnotherBoards) {
+  const struct {
+    const char* board;  // the directory zonefix runs in, holding a RODEDEZU.DAT
+    const char* keys;
+    int status;
+  } cases[] = {
+      {"WC30", "\r", 0},
+      {"TEST", "\r", 1},
+      {"TEST", "Y", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.board) + " " + c.keys);
+    BoardFixture board;
+    board.WriteBoard(FourUsers().Bytes());
+    board.dos.temp.WriteFile("TEST/RODEDEZU.DAT",
+                             board.dos.temp.ReadFile(BoardFixture::kConfigFile));
+    board.dos.Boot(c.board);
+    board.console.keyboard.TypeText(c.keys);
+    EXPECT_EQ(board.Run(), c.status);
+    const platform::CellGrid prompt = board.LastPresented(PresentReason::kBeforeKey);
+    const std::string live = board.dos.temp.Path(BoardFixture::kUserFile);
+    EXPECT_EQ(Inside(prompt, 15), "OK to proceed [Y/n]:");
+    EXPECT_EQ(Inside(prompt, 17), "User file: " + live + ", 4 records");
+    const bool copy = std::string(c.board) == "TEST";
+    EXPECT_EQ(Inside(prompt, 19),
+              copy ? "WARNING: ALLUSERS.DAT is outside the board -- Enter answers N" : "");
+    EXPECT_EQ(testing::FirstDifference(board.Users(),
+                                       c.status == 0 ? FourUsersUpdated() : FourUsers().Bytes()),
+              "");
+    if (c.status == 1) {
+      EXPECT_EQ(Inside(board.screen().Cells(), 18), "CANCELLED AT OPERATOR'S REQUEST");
+    }
+  }
+}
+
+// A user file on a drive that is not mapped names the drive in the summary.
+TEST(RunZonefixTest, AMissingFileNamesWhereItWasLookedFor) {
+  BoardFixture board;
+  board.WriteConfig(testing::ConfigBytes("SUNSET BBS", "D:\\BBS\\DATA\\"));
+  EXPECT_EQ(board.Run(), 1);
+  EXPECT_EQ(RunSummary(board.state(), board.run.plan.rule),
+            "D:\\BBS\\DATA\\ALLUSERS.DAT not found: drive D is not mapped (ZONEFIX_DRIVE_D is "
+            "unset); nothing written");
+  // A directory that is not there ends the part of the host path that was found.
+  BoardFixture missing;
+  missing.WriteConfig(testing::ConfigBytes("SUNSET BBS", "C:\\WC30\\WC30\\DATA\\"));
+  EXPECT_EQ(missing.Run(), 1);
+  EXPECT_EQ(missing.state().LookedAt,
+            " at " + missing.dos.temp.Path("WC30/WC30/DATA/ALLUSERS.DAT"));
+}
+
 TEST(RunZonefixTest, MissingBoardFilesEndWithNothingDone) {
   {
     BoardFixture board;  // no RODEDEZU.DAT anywhere, no PATH
@@ -273,7 +327,9 @@ TEST(RunZonefixTest, UnusableUserFilesAreRefused) {
     // Puts ALLUSERS.DAT in place; gives its bytes, or nothing where it cannot be read back.
     std::function<std::optional<std::string>(BoardFixture&)> arrange;
     std::string message;
-    int reads;  // host reads of the run: RODEDEZU.DAT, and the header where it is read
+    // Host reads of the run: RODEDEZU.DAT, and where the file is read, its header for the
+    // prompt's record count and at the open.
+    int reads;
   };
   // A file of records of `length` bytes, one user and then `trailing` bytes.
   const auto file = [](uint16_t length, std::size_t trailing = 0) {
@@ -288,16 +344,16 @@ TEST(RunZonefixTest, UnusableUserFilesAreRefused) {
   const std::string done = " -- nothing done.";
   const Case cases[] = {
       {"no record length", testing::Storage::kMemory, file(0),
-       "ALLUSERS.DAT header gives no record length" + done, 2},
+       "ALLUSERS.DAT header gives no record length" + done, 3},
       {"too short", testing::Storage::kMemory, file(106),
-       "ALLUSERS.DAT records of 106 bytes are too short" + done, 2},
+       "ALLUSERS.DAT records of 106 bytes are too short" + done, 3},
       {"too long", testing::Storage::kMemory, file(32768),
-       "ALLUSERS.DAT records of 32768 bytes are too long" + done, 2},
+       "ALLUSERS.DAT records of 32768 bytes are too long" + done, 3},
       {"longest length", testing::Storage::kMemory, file(65535),
-       "ALLUSERS.DAT records of 65535 bytes are too long" + done, 2},
+       "ALLUSERS.DAT records of 65535 bytes are too long" + done, 3},
       // Header and 65,535 records: record number 65,536 would wrap round to the header.
       {"too many", testing::Storage::kMemory, file(107, 107u * 65535),
-       "ALLUSERS.DAT holds more than 65535 records" + done, 2},
+       "ALLUSERS.DAT holds more than 65535 records" + done, 3},
 #ifndef _WIN32
       {"FIFO", testing::Storage::kDisk,
        [](BoardFixture& board) -> std::optional<std::string> {
@@ -368,8 +424,8 @@ TEST(RunZonefixTest, FailingServiceIsReportedAndEndsTheRun) {
   BoardFixture board;
   board.WriteBoard(FourUsers().Bytes());
   board.console.keyboard.Type('Y');
-  // Reads: the configuration, the header, record 1, record 2.
-  board.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied, 4);
+  // Reads: the configuration, the header for the prompt and for the walk, record 1, record 2.
+  board.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied, 5);
   EXPECT_EQ(board.Run(), 2);
   EXPECT_EQ(Inside(board.screen().Cells(), 22), "ECode error: 261, Element: 0");
   // Record 1 stays rewritten; the rest is untouched.
@@ -377,7 +433,8 @@ TEST(RunZonefixTest, FailingServiceIsReportedAndEndsTheRun) {
   std::string expected = users.Bytes();
   expected.replace(users.Offset(1, 78), 30, FourUsersUpdated().substr(users.Offset(1, 78), 30));
   EXPECT_EQ(testing::FirstDifference(board.Users(), expected), "");
-  EXPECT_EQ(board.dos.fs.Count(HostCall::kClose), 2);  // the configuration, then Shutdown's
+  // The configuration, the user file after the prompt's count, then Shutdown's.
+  EXPECT_EQ(board.dos.fs.Count(HostCall::kClose), 3);
   ExpectParked(board);
 }
 
