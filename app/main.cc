@@ -176,25 +176,33 @@ int RunOnConsole(zonefix::ProgramState& state, zonefix::dos::DosMachine& machine
 // screen, on standard error after snapshots, which keep standard output to themselves.
 // After a terminal's screen, which leaves the cursor at the start of its last row, the
 // lines go below it. The run's held lines go to standard error before it. A summary that
-// cannot be written is reported there and fails the run; the exit status.
+// standard output cannot take (a terminal gone away) goes to standard error, with the write
+// error named there; the exit status, which a lost summary turns into "nothing written" only
+// after a run that wrote nothing.
 int WriteSummary(const zonefix::ProgramState& state, zonefix::MoveRule rule, bool terminal,
                  ErrorLines& errors, int status, std::chrono::steady_clock::time_point end_by) {
   using namespace zonefix;
-  const std::string summary = ProgramLine(RunSummary(state, rule));
-  std::string unwritten;  // why the summary line could not be written
+  std::string summary;
+  for (const std::string& line : RunSummaryLines(state, rule)) summary += ProgramLine(line);
+  std::string unwritten;  // why the summary could not be written where it belongs
   if (terminal) {
     unwritten = WriteStandard(StandardStream::kOutput, "\n\n", SecondsUntil(end_by));
     errors.Release(SecondsUntil(end_by));
     const std::string failed =
         WriteStandard(StandardStream::kOutput, summary, SecondsUntil(end_by));
-    if (!failed.empty()) unwritten = failed;
+    if (!failed.empty()) {
+      unwritten = failed;
+      WriteStandard(StandardStream::kError, summary, SecondsUntil(end_by));
+    }
   } else {
     errors.Release(SecondsUntil(end_by));
     unwritten = WriteStandard(StandardStream::kError, summary, SecondsUntil(end_by));
   }
   if (!unwritten.empty()) {
     WriteStandard(StandardStream::kError, WriteErrorLine(unwritten), SecondsUntil(end_by));
-    status = std::max(status, kExitNothingDone);
+    // Status 1 says that nothing was written: a lost summary never hides a run that wrote.
+    const bool wrote = !state.options.dry_run && state.RecordsFixed > 0;
+    if (!wrote) status = std::max(status, kExitNothingDone);
   }
   return status;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zonefix::platform {
@@ -41,10 +42,11 @@ struct HoldersAnswer {
 
 // A backup copy made, or why it could not be.
 struct BackupResult {
-  std::string path;     // the copy's host path, on success
-  std::string message;  // what went wrong, with the host's error text; empty on success
-  int error = 0;        // the host's error number, where there is one
-  std::string note;     // on success, what the operator should know of how it was made; or empty
+  std::string path;      // the copy's host path, on success
+  std::string message;   // what went wrong, with the host's error text; empty on success
+  int error = 0;         // the host's error number, where there is one
+  std::string note;      // on success, what the operator should know of how it was made; or empty
+  bool stopped = false;  // given up at a stop request (StopCheck), nothing left behind
 
   bool ok() const { return message.empty(); }
 };
@@ -57,19 +59,25 @@ struct FileAccess {
   bool read_only_mount = false;  // its file system is mounted read-only
   bool write_bit = true;         // a write permission bit (or no read-only attribute) is set
   std::string reason;            // the host's text for why it does not open for writing
+  uint64_t free_bytes = UINT64_MAX;  // room left on its file system; the most when unknown
+  uint64_t size = 0;                 // a file's size in bytes
 };
 
 // Told how far a backup has got: `done` of `total` units, where each byte counts once when
 // copied and once when checked, so `total` is twice the file's size.
 using BackupProgress = std::function<void(uint64_t done, uint64_t total)>;
 
+// Asked between two blocks of a backup: true when the operator has asked the run to stop.
+using StopCheck = std::function<bool()>;
+
 class FileGuard {
  public:
   virtual ~FileGuard() = default;
 
   // Whether `host_path` is a disk file or a directory and this process may write it (or make
-  // files in it), found without writing or locking anything. A name that is not there
-  // answers as a writable file: the open that follows tells.
+  // files in it), with the room left on its file system, found without writing, locking or
+  // opening anything for writing. A name that is not there answers as a writable file: the
+  // open that follows tells.
   virtual FileAccess Access(const std::string& host_path) = 0;
   // The other processes that have `host_path` open or hold a lock on it, never this one.
   virtual HoldersAnswer Holders(const std::string& host_path) = 0;
@@ -96,6 +104,17 @@ class FileGuard {
                                    const std::string& model_path) = 0;
   // Removes `host_path`, a file this run made.
   virtual GuardResult RemoveFile(const std::string& host_path) = 0;
+
+  // Makes MakeBackup ask `stopped` between two blocks of its copy and of its check: a backup
+  // asked to stop ends at once with `stopped` set and no copy left behind. Empty: never.
+  void set_stop_check(StopCheck stopped) { stop_check_ = std::move(stopped); }
+
+ protected:
+  // Whether the stop check asks the backup to stop.
+  bool StopAsked() const { return stop_check_ && stop_check_(); }
+
+ private:
+  StopCheck stop_check_;  // asked between two blocks of a backup
 };
 
 // A backup that could not be made, for `message` with the host's error number `error`.

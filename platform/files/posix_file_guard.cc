@@ -1,5 +1,6 @@
 #include "platform/files/posix_file_guard.h"
 
+#include <linux/fs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +26,11 @@ constexpr uint64_t kFlushAhead = uint64_t{16} << 20;
 // "`what`: <the host's text for `error`>", as a failed result.
 GuardResult Failed(const std::string& what, int error) {
   return GuardResult{what + ": " + std::strerror(error), error};
+}
+
+// The result of a backup given up at a stop request.
+GuardResult Stopped() {
+  return {"stopped at the operator's request", EINTR};
 }
 
 // Whether `text` is a process id as /proc names its directories.
@@ -161,35 +167,50 @@ FileAccess PosixFileGuard::Access(const std::string& host_path) {
   FileAccess access;
   struct stat info {};
   if (sys_.stat(host_path.c_str(), &info) != 0) return access;  // the open will tell
-  if (S_ISDIR(info.st_mode)) {
-    access.directory = true;
-    if (sys_.access(host_path.c_str(), W_OK | X_OK) != 0) {
-      const int error = errno;
-      access.writable = false;
-      access.read_only_mount = error == EROFS;
-      access.reason = std::strerror(error);
-    }
-    return access;
-  }
-  if (!S_ISREG(info.st_mode)) {
+  access.directory = S_ISDIR(info.st_mode);
+  if (!access.directory && !S_ISREG(info.st_mode)) {
     access.disk_file = false;
     return access;
   }
-  access.write_bit = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
-  // Opening for writing neither truncates nor locks; closing drops no lock of ours (we hold
-  // open file description locks only, and none yet).
-  const int fd = RetryInterrupted([&] {
-    return sys_.open(host_path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
-  });
-  if (fd < 0) {
-    const int error = errno;
-    access.writable = false;
-    access.read_only_mount = error == EROFS;
-    access.reason = std::strerror(error);
-    return access;
+  if (!access.directory) {
+    access.write_bit = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    access.size = static_cast<uint64_t>(info.st_size);
   }
-  sys_.close(fd);
+  // Each question is asked without opening anything for writing, so that a file watcher
+  // sees no close after a write that never happened.
+  struct statvfs volume {};
+  int error = 0;
+  if (sys_.statvfs(host_path.c_str(), &volume) == 0) {
+    access.read_only_mount = (volume.f_flag & ST_RDONLY) != 0;
+    const uint64_t blocks = sys_.geteuid() == 0 ? volume.f_bfree : volume.f_bavail;
+    access.free_bytes = blocks * volume.f_frsize;
+  }
+  if (access.read_only_mount) {
+    error = EROFS;
+  } else if (sys_.faccessat(AT_FDCWD, host_path.c_str(), access.directory ? W_OK | X_OK : W_OK,
+                            AT_EACCESS) != 0) {
+    error = errno;
+  } else if (!access.directory && ImmutableOrAppendOnly(host_path)) {
+    error = EPERM;  // what an open for writing would answer
+  }
+  if (error != 0) {
+    access.writable = false;
+    access.reason = std::strerror(error);
+  }
   return access;
+}
+
+bool PosixFileGuard::ImmutableOrAppendOnly(const std::string& host_path) {
+  // A read-only open: the flags are asked of an open descriptor.
+  const int fd = RetryInterrupted([&] {
+    return sys_.open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+  });
+  if (fd < 0) return false;
+  int flags = 0;
+  const bool flagged =
+      sys_.get_flags(fd, &flags) == 0 && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+  sys_.close(fd);
+  return flagged;
 }
 
 HoldersAnswer PosixFileGuard::Holders(const std::string& host_path) {
@@ -425,6 +446,7 @@ GuardResult PosixFileGuard::CopyChecked(int from, int to, int back, uint64_t siz
   uint64_t reported = 0;
   uint64_t flushed = 0;
   for (uint64_t done = 0; done < size;) {
+    if (StopAsked()) return Stopped();
     const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(block, size - done));
     GuardResult result;
     if (now == CopyWay::kCopyRange) {
@@ -459,6 +481,7 @@ GuardResult PosixFileGuard::CopyThenCheck(int from, int to, const std::string& p
   uint64_t flushed = 0;
   uint64_t reported = 0;
   for (uint64_t done = 0; done < size;) {
+    if (StopAsked()) return Stopped();
     const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(block, size - done));
     GuardResult result = WriteBlock(from, to, done, want, buffers.original);
     if (!result.ok()) return result;
@@ -477,6 +500,10 @@ GuardResult PosixFileGuard::CopyThenCheck(int from, int to, const std::string& p
   GuardResult result;
   reported = 0;
   for (uint64_t done = 0; done < size && result.ok();) {
+    if (StopAsked()) {
+      result = Stopped();
+      break;
+    }
     const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(block, size - done));
     result = CompareBlock(from, back, done, want, size, buffers, wrong);
     done += want;
@@ -540,6 +567,8 @@ PosixFileGuard::Attempt PosixFileGuard::TryBackup(int from, const struct stat& i
       sys_.close(back);
     }
   }
+  // A stop that came during the last block is taken before the long flush to disk.
+  if (result.ok() && StopAsked()) result = Stopped();
   if (result.ok() && RetryInterrupted([&] { return sys_.fsync(to); }) != 0) {
     result = Failed("the backup cannot be flushed to disk", errno);
   }
@@ -593,9 +622,12 @@ BackupResult PosixFileGuard::MakeBackup(const std::string& host_path, const std:
   }
   if (!result.ok()) {
     const char* what = made.created ? " could not be made: " : " cannot be created: ";
-    return BackupFailure("the backup " + made.path + what + result.message, result.error);
+    BackupResult failed =
+        BackupFailure("the backup " + made.path + what + result.message, result.error);
+    failed.stopped = StopAsked();
+    return failed;
   }
-  return {made.path, "", 0, note};
+  return {made.path, "", 0, note, false};
 }
 
 }  // namespace zonefix::platform

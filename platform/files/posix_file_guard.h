@@ -52,6 +52,9 @@ class PosixFileGuard : public FileGuard {
   // Adds the holder of a lock that conflicts with a whole-file write lock on `fd`, when the
   // scan has not named it already.
   void QueryLocks(int fd, FileId file, HoldersAnswer& answer);
+  // Whether file `host_path` carries the immutable or the append-only flag, either of which
+  // refuses an open for writing in place.
+  bool ImmutableOrAppendOnly(const std::string& host_path);
   // The program name of process `pid`; empty when it cannot be read.
   std::string ProgramOf(int pid);
   // Whether /proc/PID/fdinfo/FD shows a lock held through that descriptor.

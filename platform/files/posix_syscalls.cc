@@ -34,6 +34,14 @@ int SyncRange(int fd, off_t at, off_t count, unsigned flags) {
   return ::sync_file_range(fd, at, count, flags);
 }
 
+int FileSystemOf(const char* path, struct statvfs* info) {
+  return ::statvfs(path, info);
+}
+
+int GetFlags(int fd, int* flags) {
+  return ::ioctl(fd, FS_IOC_GETFLAGS, flags);
+}
+
 int RealTcgetattr(int fd, termios* mode) {
   return ::tcgetattr(fd, mode);
 }
@@ -67,6 +75,9 @@ const PosixSyscalls kRealSyscalls = {
     .unlink = ::unlink,
     .ftruncate = ::ftruncate,
     .access = ::access,
+    .faccessat = ::faccessat,
+    .statvfs = FileSystemOf,
+    .get_flags = GetFlags,
     .lock = LockCall,
     .clone = CloneFile,
     .copy_range = ::copy_file_range,

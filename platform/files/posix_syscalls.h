@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 #include <termios.h>
 #include <time.h>
@@ -39,6 +40,9 @@ struct PosixSyscalls {
   int (*unlink)(const char* path);                                      // unlink(2)
   int (*ftruncate)(int fd, off_t size);                                 // ftruncate(2)
   int (*access)(const char* path, int mode);                            // access(2)
+  int (*faccessat)(int dir, const char* path, int mode, int flags);     // faccessat(2)
+  int (*statvfs)(const char* path, struct statvfs* info);               // statvfs(3)
+  int (*get_flags)(int fd, int* flags);  // ioctl(2) FS_IOC_GETFLAGS, the inode's flags
   // The guard's locks, copies and flushes.
   int (*lock)(int fd, int command, struct flock* lock);                  // fcntl(2) lock calls
   int (*clone)(int destination, int source);                             // ioctl(2) FICLONE

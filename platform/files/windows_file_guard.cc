@@ -44,17 +44,21 @@ int64_t ReadAt(HANDLE file, uint8_t* data, DWORD count, uint64_t at) {
 struct CopyProgress {
   const BackupProgress* progress;
   uint64_t size;
+  const std::function<bool()>* stop_asked;  // whether the copy is to stop now
 };
 
+// Tells the progress of CopyFileExW's copy, and cancels it (which removes the copy) at a stop.
 DWORD CALLBACK OnCopied(LARGE_INTEGER, LARGE_INTEGER done, LARGE_INTEGER, LARGE_INTEGER, DWORD,
                         DWORD, HANDLE, HANDLE, LPVOID data) {
   const auto* copy = static_cast<const CopyProgress*>(data);
+  if ((*copy->stop_asked)()) return PROGRESS_CANCEL;
   if (*copy->progress) (*copy->progress)(static_cast<uint64_t>(done.QuadPart), 2 * copy->size);
   return PROGRESS_CONTINUE;
 }
 
-// Reads the file and its copy again and compares them byte for byte.
-GuardResult Check(HANDLE from, HANDLE to, uint64_t size, const BackupProgress& progress) {
+// Reads the file and its copy again and compares them byte for byte; gives up at a stop.
+GuardResult Check(HANDLE from, HANDLE to, uint64_t size, const BackupProgress& progress,
+                  const std::function<bool()>& stop_asked) {
   LARGE_INTEGER copied{};
   if (!::GetFileSizeEx(to, &copied))
     return Failed("the backup cannot be examined", ::GetLastError());
@@ -63,6 +67,7 @@ GuardResult Check(HANDLE from, HANDLE to, uint64_t size, const BackupProgress& p
   std::vector<uint8_t> original(kBufferSize);
   std::vector<uint8_t> copy(kBufferSize);
   for (uint64_t done = 0; done < size;) {
+    if (stop_asked()) return {"stopped at the operator's request", ERROR_CANCELLED};
     const DWORD want = static_cast<DWORD>(std::min<uint64_t>(kBufferSize, size - done));
     const int64_t got = ReadAt(from, original.data(), want, done);
     if (got < 0) return Failed("the file cannot be read", ::GetLastError());
@@ -80,6 +85,55 @@ GuardResult Check(HANDLE from, HANDLE to, uint64_t size, const BackupProgress& p
   return {};
 }
 
+// Whether the volume of the file or directory open as `handle` is read-only (a
+// write-protected disk, a read-only share). Asked of the handle: asking by the volume's
+// name would read its label, which Wine cannot for its root drive and says so.
+bool OnReadOnlyVolume(HANDLE handle) {
+  DWORD flags = 0;
+  return ::GetVolumeInformationByHandleW(handle, nullptr, 0, nullptr, nullptr, &flags, nullptr,
+                                         0) &&
+         (flags & FILE_READ_ONLY_VOLUME) != 0;
+}
+
+// The bytes this process may still write in directory `folder`; the most when unknown.
+uint64_t FreeBytesIn(const std::wstring& folder) {
+  ULARGE_INTEGER available{};
+  if (!::GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr)) return UINT64_MAX;
+  return available.QuadPart;
+}
+
+// Whether the rights on file `path` let this process open it for writing, by an access check
+// of its security against the process's token; true when that cannot be asked (the open tells).
+bool RightsAllowWriting(const std::wstring& path) {
+  const SECURITY_INFORMATION asked =
+      OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+  DWORD needed = 0;
+  ::GetFileSecurityW(path.c_str(), asked, nullptr, 0, &needed);
+  if (needed == 0) return true;
+  std::vector<uint8_t> security(needed);
+  if (!::GetFileSecurityW(path.c_str(), asked, security.data(), needed, &needed)) return true;
+  HANDLE process = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY | TOKEN_DUPLICATE, &process)) {
+    return true;
+  }
+  HANDLE token = nullptr;
+  const bool duplicated = ::DuplicateToken(process, SecurityImpersonation, &token) != FALSE;
+  ::CloseHandle(process);
+  if (!duplicated) return true;
+  GENERIC_MAPPING mapping{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE,
+                          FILE_ALL_ACCESS};
+  DWORD wanted = GENERIC_WRITE;
+  ::MapGenericMask(&wanted, &mapping);
+  PRIVILEGE_SET privileges{};
+  DWORD privileges_size = sizeof privileges;
+  DWORD granted = 0;
+  BOOL allowed = TRUE;
+  const bool checked = ::AccessCheck(security.data(), token, wanted, &mapping, &privileges,
+                                     &privileges_size, &granted, &allowed) != FALSE;
+  ::CloseHandle(token);
+  return !checked || allowed != FALSE;
+}
+
 }  // namespace
 
 FileAccess WindowsFileGuard::Access(const std::string& host_path) {
@@ -87,36 +141,57 @@ FileAccess WindowsFileGuard::Access(const std::string& host_path) {
   uint32_t error = 0;
   const std::wstring path = WindowsLongPath(host_path, error);
   if (path.empty()) return access;  // the open will tell
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return access;
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    access.directory = true;  // whether files can be made in it, the backup's creation tells
-    return access;
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return access;
+  const DWORD attributes = data.dwFileAttributes;
+  access.directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  access.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  if (access.directory) access.free_bytes = FreeBytesIn(path);
+  // An open that asks for no access at all: a device is told from a disk file, and the
+  // volume asked, without anything opened for writing.
+  HANDLE query =
+      ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  bool read_only_volume = false;
+  if (query != INVALID_HANDLE_VALUE) {
+    if (!access.directory) access.disk_file = ::GetFileType(query) == FILE_TYPE_DISK;
+    read_only_volume = OnReadOnlyVolume(query);
+    ::CloseHandle(query);
   }
-  access.write_bit = (attributes & FILE_ATTRIBUTE_READONLY) == 0;
-  // Every kind of sharing, so that the board's own open does not count against the write.
-  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    const DWORD code = ::GetLastError();
-    // Another program's open or lock is the in-use check's to name, not a read-only file.
-    if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) return access;
+  if (!access.disk_file) return access;
+  if (!access.directory) access.write_bit = (attributes & FILE_ATTRIBUTE_READONLY) == 0;
+  // A read-only volume, a read-only file and the file's rights, each asked without an open for
+  // writing; a directory's rights the backup's creation tells.
+  DWORD code = ERROR_SUCCESS;
+  if (read_only_volume) {
+    access.read_only_mount = true;
+    code = ERROR_WRITE_PROTECT;
+  } else if (!access.write_bit || (!access.directory && !RightsAllowWriting(path))) {
+    code = ERROR_ACCESS_DENIED;
+  }
+  if (code != ERROR_SUCCESS) {
     access.writable = false;
-    access.read_only_mount = code == ERROR_WRITE_PROTECT;
     access.reason = TextOf(code);
-    return access;
   }
-  access.disk_file = ::GetFileType(file) == FILE_TYPE_DISK;
-  ::CloseHandle(file);
   return access;
 }
 
-HoldersAnswer WindowsFileGuard::Holders(const std::string&) {
-  return {false,
-          "Windows does not list the processes that have a file open; a lock held by one is "
-          "still found when the file is locked",
-          {}};
+HoldersAnswer WindowsFileGuard::Holders(const std::string& host_path) {
+  // Windows does not list who has a file open, but an open that shares nothing fails with a
+  // sharing violation exactly while another program has it open.
+  uint32_t error = 0;
+  const std::wstring path = WindowsLongPath(host_path, error);
+  if (path.empty()) return {false, host_path + " cannot be examined: " + TextOf(error), {}};
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(file);
+    return {};
+  }
+  const DWORD code = ::GetLastError();
+  if (code == ERROR_SHARING_VIOLATION) {
+    return {true, "", {{-1, "another program", HoldKind::kOpen}}};
+  }
+  return {false, "an open of " + host_path + " that shares nothing failed: " + TextOf(code), {}};
 }
 
 GuardResult WindowsFileGuard::LockWhole(int fd) {
@@ -209,7 +284,8 @@ BackupResult WindowsFileGuard::MakeBackup(const std::string& host_path,
 
   // COPY_FILE_FAIL_IF_EXISTS refuses every name that is taken, so nothing is overwritten.
   if (progress) progress(0, 2 * bytes);
-  CopyProgress told{&progress, bytes};
+  const std::function<bool()> stop_asked = [this] { return StopAsked(); };
+  CopyProgress told{&progress, bytes, &stop_asked};
   std::string path;
   std::wstring target;
   DWORD code = ERROR_FILE_EXISTS;
@@ -228,8 +304,10 @@ BackupResult WindowsFileGuard::MakeBackup(const std::string& host_path,
   }
   if (code != ERROR_SUCCESS) {
     ::CloseHandle(from);
-    return BackupFailure("the backup " + path + " cannot be created: " + TextOf(code),
-                         static_cast<int>(code));
+    BackupResult failed = BackupFailure(
+        "the backup " + path + " cannot be created: " + TextOf(code), static_cast<int>(code));
+    failed.stopped = StopAsked();
+    return failed;
   }
   if (progress) progress(bytes, 2 * bytes);
 
@@ -240,7 +318,7 @@ BackupResult WindowsFileGuard::MakeBackup(const std::string& host_path,
   if (to == INVALID_HANDLE_VALUE) {
     result = Failed("the backup cannot be opened again", ::GetLastError());
   } else {
-    result = Check(from, to, bytes, progress);
+    result = Check(from, to, bytes, progress, stop_asked);
     if (result.ok() && !::FlushFileBuffers(to)) {
       result = Failed("the backup cannot be flushed to disk", ::GetLastError());
     }
@@ -252,10 +330,12 @@ BackupResult WindowsFileGuard::MakeBackup(const std::string& host_path,
   // NTFS journals the new name itself; a directory needs no flush of its own here.
   if (!result.ok()) {
     ::DeleteFileW(target.c_str());
-    return BackupFailure("the backup " + path + " could not be made: " + result.message,
-                         result.error);
+    BackupResult failed =
+        BackupFailure("the backup " + path + " could not be made: " + result.message, result.error);
+    failed.stopped = StopAsked();
+    return failed;
   }
-  return {path, "", 0, ""};
+  return {path, "", 0, "", false};
 }
 
 }  // namespace zonefix::platform

@@ -35,8 +35,10 @@ done
 run_copy plain
 [[ $status == 0 ]] || fail "rerun: status $status"
 [[ $(backups "$work/plain/WC30/DATA" | wc -l) == 1 ]] || fail "rerun: made a backup"
-[[ $(tail -n 1 "$work/plain.err") == "zonefix: 37 records read, 0 rewritten in C:\WC30\DATA\ALLUSERS.DAT; 2 numbers in other forms left alone, see --report; no backup made: nothing was rewritten" ]] ||
-  fail "rerun: summary $(tail -n 1 "$work/plain.err")"
+[[ $(tail -n 3 "$work/plain.err") == "zonefix: 37 records read, 0 rewritten in C:\WC30\DATA\ALLUSERS.DAT
+zonefix: 2 numbers in other forms left alone, see --report
+zonefix: no backup made: nothing was rewritten" ]] ||
+  fail "rerun: summary $(tail -n 3 "$work/plain.err")"
 
 # Taken names are passed over: every name of the next seconds exists already in --backup-dir.
 sample_copy taken
@@ -71,11 +73,15 @@ if mount -t tmpfs -o size=16k tmpfs "$work/small" 2>/dev/null; then
   mounted="$work/small"
   sample_copy full
   run_copy full --backup-dir "$work/small"
+  # The room is looked at before the prompt: refused there, pointing to --backup-dir.
   [[ $status == 1 ]] || fail "full disk: status $status, want 1"
-  grep -qF "BACKUP OF ALLUSERS.DAT FAILED -- nothing done." "$work/full.out" ||
+  grep -qF "NO BACKUP OF ALLUSERS.DAT CAN BE MADE -- nothing done." "$work/full.out" ||
     fail "full disk: no message on the screen"
+  grep -qF "OK to proceed" "$work/full.out" && fail "full disk: the prompt was shown"
   cmp -s "$work/full/WC30/DATA/ALLUSERS.DAT" "$original" || fail "full disk: the file changed"
-  grep -qiF "no space left on device" "$work/full.err" || fail "full disk: stderr: $(cat "$work/full.err")"
+  grep -qF "the backup of ALLUSERS.DAT does not fit in $work/small: " "$work/full.err" &&
+    grep -qF "give --backup-dir DIR to make it elsewhere; nothing written" "$work/full.err" ||
+    fail "full disk: stderr: $(cat "$work/full.err")"
   [[ -z $(ls -A "$work/small") ]] || fail "full disk: a partial backup was left: $(ls -A "$work/small")"
   umount "$work/small" && mounted=
 else
@@ -130,7 +136,7 @@ cmp -s "$planned_users" "$expected" && fail "plan: the made-up plan moved as the
 backup=$(backups "$work/planned/WC30/DATA")
 "$zonefix" --list-exchanges --plan "$work/part.plan" | cmp -s - "$backup.plan" ||
   fail "plan: $backup.plan does not hold the plan"
-grep -qF "; the file as it was is in $backup" "$work/planned.err" ||
+grep -qxF "zonefix: the file as it was is in $backup" "$work/planned.err" ||
   fail "plan: the summary does not name the backup: $(tail -1 "$work/planned.err")"
 cp "$planned_users" "$work/planned.after"
 run_copy planned --undo "$backup"

@@ -31,7 +31,10 @@ class FakeFileGuard : public platform::FileGuard {
   platform::HostFileSystem* files = nullptr;
   int syncs_ok_first = 0;    // Sync calls that succeed before sync_answer is given
   uint64_t backup_size = 0;  // bytes the backup pretends to copy, told to the progress callback
-  std::function<void()> on_backup;  // called as each MakeBackup starts, when set
+  std::function<void()> on_backup;   // called as each MakeBackup starts, when set
+  std::function<void()> on_holders;  // called as each Holders call starts, when set
+  // When set, answers Access for each path in place of access_answer.
+  std::function<platform::FileAccess(const std::string&)> access_for;
 
   // Calls, in order of arrival within each kind.
   std::vector<std::string> access_calls;
@@ -52,11 +55,12 @@ class FakeFileGuard : public platform::FileGuard {
   platform::FileAccess Access(const std::string& host_path) override {
     calls.push_back("Access");
     access_calls.push_back(host_path);
-    return access_answer;
+    return access_for ? access_for(host_path) : access_answer;
   }
   platform::HoldersAnswer Holders(const std::string& host_path) override {
     calls.push_back("Holders");
     holders_calls.push_back(host_path);
+    if (on_holders) on_holders();
     return holders_answer;
   }
   platform::GuardResult LockWhole(int fd) override {
@@ -70,10 +74,10 @@ class FakeFileGuard : public platform::FileGuard {
     calls.push_back("MakeBackup");
     backup_calls.push_back({host_path, backup_dir, now});
     if (on_backup) on_backup();
-    if (progress) {
-      progress(0, 2 * backup_size);
-      progress(2 * backup_size, 2 * backup_size);
-    }
+    if (progress) progress(0, 2 * backup_size);
+    // A stop asked for by then ends the backup as a real guard's copy loop ends it.
+    if (StopAsked()) return {"", "stopped", 4, "", true};
+    if (progress) progress(2 * backup_size, 2 * backup_size);
     platform::BackupResult result = backup_answer;
     if (result.ok() && result.path.empty()) result.path = host_path + ".bak";
     return result;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "errors/run_end.h"
 #include "update/report/report.h"
@@ -30,28 +31,23 @@ std::string Counts(const ProgramState& state) {
          (state.options.dry_run ? " to rewrite" : " rewritten");
 }
 
-// What the run did with the phones in other forms, as in "; 12 numbers in other forms left
-// alone, see --report"; empty when it listed none. The positional rule leaves the other forms
-// alone and moves some phones by position only; the any-form rule moves the other forms and
-// leaves alone the phones that move by position only.
-std::string OtherFormsPart(const ProgramState& state, MoveRule rule) {
-  const std::string moved = std::to_string(state.OtherFormsMoved);
-  const std::string left_alone = std::to_string(state.OtherFormsLeftAlone);
-  std::string part;
-  if (rule == MoveRule::kAnyForm) {
-    if (state.OtherFormsMoved != 0) part = moved + " numbers in other forms moved";
-    if (state.OtherFormsLeftAlone != 0) {
-      part += part.empty() ? left_alone + " numbers in other forms left alone"
-                           : ", " + left_alone + " left alone";
-    }
-  } else {
-    if (state.OtherFormsLeftAlone != 0) part = left_alone + " numbers in other forms left alone";
-    if (state.OtherFormsMoved != 0) {
-      part += part.empty() ? moved + " numbers moved by position only"
-                           : ", " + moved + " moved by position only";
-    }
+// What the run did with the phones in other forms, a line for each count that is not 0, as in
+// "12 numbers in other forms left alone, see --report". The positional rule leaves the other
+// forms alone and moves some phones by position only; the any-form rule (`rule`) moves the
+// other forms and leaves alone the phones that move by position only.
+std::vector<std::string> OtherFormsLines(const ProgramState& state, MoveRule rule) {
+  const bool any_form = rule == MoveRule::kAnyForm;
+  const std::pair<int32_t, const char*> counts[] = {
+      {any_form ? state.OtherFormsMoved : state.OtherFormsLeftAlone,
+       any_form ? " numbers in other forms moved" : " numbers in other forms left alone"},
+      {any_form ? state.OtherFormsLeftAlone : state.OtherFormsMoved,
+       any_form ? " numbers in other forms left alone" : " numbers moved by position only"},
+  };
+  std::vector<std::string> lines;
+  for (const auto& [count, what] : counts) {
+    if (count != 0) lines.push_back(std::to_string(count) + what + ", see --report");
   }
-  return part.empty() ? part : "; " + part + ", see --report";
+  return lines;
 }
 
 // Whether `directory` is a Windows path: "C:\..." or "\\server\share...".
@@ -122,7 +118,7 @@ std::string ReadyLine(const std::string& variable, const std::string& root, bool
 
 }  // namespace
 
-std::string RunSummary(const ProgramState& state, MoveRule rule) {
+std::vector<std::string> RunSummaryLines(const ProgramState& state, MoveRule rule) {
   RunEndValues values;
   values.path = Utf8FromCp437(state.UserFilePath);
   values.error = std::to_string(state.ServiceError);
@@ -130,16 +126,16 @@ std::string RunSummary(const ProgramState& state, MoveRule rule) {
   values.signal = std::to_string(state.ExitStatus - kExitSignalBase);
   values.counts = Counts(state);
   values.looked = state.LookedAt;  // host paths, in UTF-8 already
-  std::string line =
-      FillIn(RunEndRowOf(EndOf(state)).summary, values) + OtherFormsPart(state, rule);
+  std::vector<std::string> lines = {FillIn(RunEndRowOf(EndOf(state)).summary, values)};
+  for (std::string& line : OtherFormsLines(state, rule)) lines.push_back(std::move(line));
   // The backup is what the operator gives --undo, also after a run that failed on the way.
-  if (!state.BackupPath.empty()) line += "; the file as it was is in " + state.BackupPath;
+  if (!state.BackupPath.empty()) lines.push_back("the file as it was is in " + state.BackupPath);
   // A run that would have made one but wrote nothing says why there is none; the endings that
   // say "nothing written" need not.
   if (state.BackupDue == TRUE && GivesCounts(EndOf(state))) {
-    line += "; no backup made: nothing was rewritten";
+    lines.push_back("no backup made: nothing was rewritten");
   }
-  return line;
+  return lines;
 }
 
 std::vector<std::string> BoardNotFoundHint(const ProgramState& state, const HintFacts& facts) {

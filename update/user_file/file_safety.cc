@@ -6,6 +6,7 @@
 #include "errors/run_end.h"
 #include "platform/console/output_sink.h"
 #include "platform/console/screen.h"
+#include "platform/console/stop_signal.h"
 #include "platform/files/file_guard.h"
 #include "platform/host.h"
 #include "screen/message_rows.h"
@@ -73,6 +74,12 @@ class BackupProgressRow {
   void Clear() {
     if (shown_ >= 0) ClearBand(state_, kProgressRow, kProgressRow);
   }
+  // Says on the row that the backup was given up at a stop, and shows it at once.
+  void ShowStopped() {
+    ShowMessageOnRow(state_, kProgressRow,
+                     "Backing up " + UserFileName(state_) + ": stopped -- nothing written");
+    state_.host->screen->Present(platform::PresentReason::kProgress);
+  }
 
  private:
   ProgramState& state_;
@@ -90,10 +97,11 @@ std::string UserFileName(const ProgramState& state) {
   return slash == Text::npos ? state.UserFilePath : state.UserFilePath.substr(slash + 1);
 }
 
-void RefuseIfUserFileInUse(ProgramState& state, dos::DosMachine& dos) {
+void RefuseIfUserFileInUse(ProgramState& state, dos::DosMachine& dos, InUseCheck when) {
   if (state.host->guard == nullptr) return;
   const platform::HoldersAnswer answer = state.host->guard->Holders(UserFileHostPath(state, dos));
-  if (!answer.known) {
+  // Said once, and only to a run that is about to write: a cancel or a dry run needs no note.
+  if (!answer.known && when == InUseCheck::kAfterAnswer && !state.options.dry_run) {
     SayOnErrorStream(state, "cannot tell whether another program has " + UserFileName(state) +
                                 " open (" + answer.reason + "); going on");
   }
@@ -101,6 +109,8 @@ void RefuseIfUserFileInUse(ProgramState& state, dos::DosMachine& dos) {
   for (const platform::FileHolder& holder : answer.holders) {
     refused = refused || !ForcedPast(state, holder);
   }
+  // The holders --force goes past were named before the prompt.
+  if (!refused && when == InUseCheck::kAfterAnswer) return;
   for (const platform::FileHolder& holder : answer.holders) {
     SayOnErrorStream(state, HolderLine(state, holder, refused));
   }
@@ -123,7 +133,9 @@ void RefuseIfUserFileUnusable(ProgramState& state, dos::DosMachine& dos) {
     if (access.read_only_mount) line += " (--force does not go past a read-only file system)";
     SayOnErrorStream(state,
                      line + (dry_run ? "; a real run would be refused" : "; nothing written"));
-    if (!dry_run) RefuseRun(state, RunEnd::kReadOnly);
+    // The screen's line follows the reason: READ-ONLY only for a read-only file or volume.
+    const bool read_only = access.read_only_mount || !access.write_bit;
+    if (!dry_run) RefuseRun(state, read_only ? RunEnd::kReadOnly : RunEnd::kCannotWrite);
     return;
   }
   if (access.write_bit) return;
@@ -142,9 +154,41 @@ void RefuseIfUserFileUnusable(ProgramState& state, dos::DosMachine& dos) {
   }
 }
 
+void RefuseIfBackupCannotBeMade(ProgramState& state, dos::DosMachine& dos) {
+  if (state.host->guard == nullptr || state.options.no_backup) return;
+  const std::string user_file = UserFileHostPath(state, dos);
+  std::string folder = state.options.backup_dir;
+  if (folder.empty()) {
+    const std::size_t slash = user_file.find_last_of("/\\");
+    if (slash == std::string::npos) return;
+    folder = user_file.substr(0, slash == 0 ? 1 : slash);
+  }
+  platform::FileGuard& guard = *state.host->guard;
+  const platform::FileAccess file = guard.Access(user_file);
+  const platform::FileAccess directory = guard.Access(folder);
+  std::string problem;
+  if (!directory.writable) {
+    problem = "the backup of " + UserFileName(state) + " cannot be made in " + folder + ": " +
+              directory.reason;
+  } else if (directory.free_bytes < file.size) {
+    problem = "the backup of " + UserFileName(state) + " does not fit in " + folder + ": " +
+              std::to_string(directory.free_bytes) + " bytes free, " + std::to_string(file.size) +
+              " needed";
+  }
+  if (problem.empty()) return;
+  if (state.options.dry_run) {
+    SayOnErrorStream(state, problem + "; a real run would be refused");
+    return;
+  }
+  SayOnErrorStream(state,
+                   problem + "; give --backup-dir DIR to make it elsewhere; nothing written");
+  RefuseRun(state, RunEnd::kNoBackupPossible);
+}
+
 void CheckUserFileBeforePrompt(ProgramState& state, dos::DosMachine& dos) {
   RefuseIfUserFileUnusable(state, dos);
-  RefuseIfUserFileInUse(state, dos);
+  RefuseIfUserFileInUse(state, dos, InUseCheck::kBeforePrompt);
+  RefuseIfBackupCannotBeMade(state, dos);
 }
 
 void RefuseUserFileInUse(ProgramState& state, dos::DosMachine& dos) {
@@ -178,10 +222,20 @@ void BackUpUserFile(ProgramState& state, dos::DosMachine& dos, const SplitPlan& 
   state.BackupDue = FALSE;
   BackupProgressRow row(state);
   const std::string user_file = UserFileHostPath(state, dos);
+  platform::FileGuard& guard = *state.host->guard;
+  // A stop during the copy ends it between two blocks, and the run before any write.
+  platform::StopSignal* const stop = state.host->stop;
+  guard.set_stop_check([stop] { return stop != nullptr && stop->Pending() != 0; });
   // The backup's name carries the wall-clock time at which it was made.
-  const platform::BackupResult backup = state.host->guard->MakeBackup(
-      user_file, state.options.backup_dir, std::chrono::system_clock::now(),
-      [&row](uint64_t done, uint64_t total) { row.Show(done, total); });
+  const platform::BackupResult backup =
+      guard.MakeBackup(user_file, state.options.backup_dir, std::chrono::system_clock::now(),
+                       [&row](uint64_t done, uint64_t total) { row.Show(done, total); });
+  guard.set_stop_check({});
+  if (backup.stopped) {
+    row.ShowStopped();
+    state.BackupDue = TRUE;  // still owed: the summary says that none was made
+    platform::ThrowIfStopRequested(stop);
+  }
   row.Clear();
   // Every backup says which plan it was made under, so that an undo can hold to the same.
   std::string failure = backup.message;

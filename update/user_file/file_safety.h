@@ -14,11 +14,16 @@ namespace zonefix {
 // The last part of UserFilePath, "ALLUSERS.DAT", as messages name the file.
 std::string UserFileName(const ProgramState& state);
 
+// When the in-use check is made: before the prompt, or again once the operator has answered,
+// just before the file is opened and locked for the first write.
+enum class InUseCheck { kBeforePrompt, kAfterAnswer };
+
 // Refuses the run, nothing written, when another process has UserFilePath open or locked:
 // the refusal on the screen and each holder on standard error. --force goes on past a
 // process that has the file open (saying so), never past a lock unless the run writes
-// nothing. Where the host cannot tell, says so once and goes on.
-void RefuseIfUserFileInUse(ProgramState& state, dos::DosMachine& dos);
+// nothing. Where the host cannot tell, the check after the answer of a run that goes on to
+// write says so and goes on.
+void RefuseIfUserFileInUse(ProgramState& state, dos::DosMachine& dos, InUseCheck when);
 
 // Refuses the run, nothing written, when UserFilePath is a device, pipe or socket, or (not in
 // a dry run) when it cannot be written or has no write permission set, naming on standard
@@ -27,8 +32,14 @@ void RefuseIfUserFileInUse(ProgramState& state, dos::DosMachine& dos);
 // read-only file system among them). A dry run says how a real run would end and goes on.
 void RefuseIfUserFileUnusable(ProgramState& state, dos::DosMachine& dos);
 
-// The checks of the user file before the prompt: RefuseIfUserFileUnusable, then
-// RefuseIfUserFileInUse.
+// Refuses the run, nothing written, when the directory the backup goes to (--backup-dir, or
+// the user file's own) cannot take it: not writable, or without room for a copy of the file.
+// Standard error says why and that --backup-dir can put the backup elsewhere. Only a run that
+// is to make a backup is checked; a dry run says how a real run would end and goes on.
+void RefuseIfBackupCannotBeMade(ProgramState& state, dos::DosMachine& dos);
+
+// The checks of the user file before the prompt: RefuseIfUserFileUnusable,
+// RefuseIfUserFileInUse, then RefuseIfBackupCannotBeMade.
 void CheckUserFileBeforePrompt(ProgramState& state, dos::DosMachine& dos);
 
 // Ends the run with nothing written because UserFilePath is in use, naming on standard error
@@ -47,7 +58,9 @@ void PrepareBackup(ProgramState& state);
 // to a new backup, showing progress for a large file, writes `plan`, the plan in force, beside
 // it (BackupPlanPath, never overwriting, kept like the user file and flushed to disk with its
 // directory) and keeps the backup's host path in BackupPath. A backup or plan file that fails
-// ends the run with nothing written and neither file left behind.
+// ends the run with nothing written and neither file left behind; a stop signal during the
+// copy ends it between two blocks, removes the copy, says so on the screen and ends the run
+// (StopSignalled).
 void BackUpUserFile(ProgramState& state, dos::DosMachine& dos, const SplitPlan& plan);
 
 }  // namespace zonefix

@@ -1,6 +1,6 @@
 // The Windows file guard on a real (Wine) disk: a verified backup beside the file that never
 // overwrites, a new file beside it, a whole-file lock another open of the file meets, a flush,
-// and the honest "cannot tell" for who has a file open.
+// another program's open found by an open that shares nothing, and the writability check.
 #include "platform/files/windows_file_guard.h"
 
 #include <gtest/gtest.h>
@@ -125,11 +125,38 @@ TEST_F(WindowsFileGuardTest, ANewFileIsWrittenWholeAndNeverOverAnother) {
   EXPECT_FALSE(guard_.RemoveFile(Path("NEW.plan")).ok());
 }
 
-TEST_F(WindowsFileGuardTest, WhoHoldsAFileIsNotKnown) {
-  const HoldersAnswer answer = guard_.Holders(Path("ALLUSERS.DAT"));
-  EXPECT_FALSE(answer.known);
-  EXPECT_FALSE(answer.reason.empty());
-  EXPECT_TRUE(answer.holders.empty());
+// Another open of the file, whatever sharing it allows, is found by an open that shares
+// nothing; once it is closed, nobody holds the file.
+TEST_F(WindowsFileGuardTest, AnotherOpenIsFoundByAnOpenThatSharesNothing) {
+  EXPECT_TRUE(guard_.Holders(Path("ALLUSERS.DAT")).known);
+  EXPECT_TRUE(guard_.Holders(Path("ALLUSERS.DAT")).holders.empty());
+  WindowsFileSystem others;
+  const HostResult theirs = others.Open(Path("ALLUSERS.DAT"), HostAccess::kRead);
+  ASSERT_TRUE(theirs.ok());
+  const HoldersAnswer held = guard_.Holders(Path("ALLUSERS.DAT"));
+  EXPECT_TRUE(held.known);
+  ASSERT_EQ(held.holders.size(), 1u);
+  EXPECT_EQ(held.holders[0].how, HoldKind::kOpen);
+  EXPECT_EQ(DescribeHolder(held.holders[0]), "another program");
+  others.Close(static_cast<int>(theirs.value));
+  EXPECT_TRUE(guard_.Holders(Path("ALLUSERS.DAT")).holders.empty());
+  EXPECT_FALSE(guard_.Holders(Path("NONE.DAT")).known);
+}
+
+// The writability check opens nothing for writing: a read-only file is told by its
+// attribute, and the file can be written again once the attribute is gone.
+TEST_F(WindowsFileGuardTest, AReadOnlyFileIsToldWithoutAnOpenForWriting) {
+  EXPECT_TRUE(guard_.Access(Path("ALLUSERS.DAT")).writable);
+  const std::wstring path = fs::path(Path("ALLUSERS.DAT")).wstring();
+  ASSERT_TRUE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  const FileAccess read_only = guard_.Access(Path("ALLUSERS.DAT"));
+  EXPECT_FALSE(read_only.writable);
+  EXPECT_FALSE(read_only.write_bit);
+  EXPECT_FALSE(read_only.reason.empty());
+  ASSERT_TRUE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL));
+  EXPECT_TRUE(guard_.Access(Path("ALLUSERS.DAT")).writable);
+  EXPECT_TRUE(guard_.Access(dir_.string()).directory);
+  EXPECT_LT(guard_.Access(dir_.string()).free_bytes, UINT64_MAX);
 }
 
 }  // namespace
