@@ -3,6 +3,7 @@
 #include <linux/fs.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace zonefix::platform {
@@ -40,6 +41,10 @@ int FileSystemOf(const char* path, struct statvfs* info) {
 
 int GetFlags(int fd, int* flags) {
   return ::ioctl(fd, FS_IOC_GETFLAGS, flags);
+}
+
+int RenameToNewName(const char* from, const char* to) {
+  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
 }
 
 int RealTcgetattr(int fd, termios* mode) {
@@ -88,6 +93,9 @@ const PosixSyscalls kRealSyscalls = {
     .fchown = ::fchown,
     .geteuid = ::geteuid,
     .getpid = ::getpid,
+    .rename_new = RenameToNewName,
+    .link = ::link,
+    .rename = ::rename,
     .poll = ::poll,
     .clock_gettime = ::clock_gettime,
     .tcgetattr = RealTcgetattr,

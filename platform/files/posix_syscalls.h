@@ -55,6 +55,9 @@ struct PosixSyscalls {
   int (*fchown)(int fd, uid_t owner, gid_t group);                   // fchown(2)
   uid_t (*geteuid)();                                                // geteuid(2)
   pid_t (*getpid)();                                                 // getpid(2)
+  int (*rename_new)(const char* from, const char* to);  // renameat2(2) with RENAME_NOREPLACE
+  int (*link)(const char* from, const char* to);        // link(2)
+  int (*rename)(const char* from, const char* to);      // rename(2), replacing `to`
   // The console: waits, the clock, the terminal and signals.
   int (*poll)(pollfd* fds, nfds_t count, int timeout_ms);       // poll(2)
   int (*clock_gettime)(clockid_t clock, timespec* now);         // clock_gettime(2)

@@ -220,8 +220,10 @@ GuardResult WindowsFileGuard::Sync(int fd) {
   return {};
 }
 
-GuardResult WindowsFileGuard::WriteNewFile(const std::string& host_path, const std::string& text,
-                                           const std::string&) {
+namespace {
+
+// Writes `text` to new file `host_path` and flushes it; removed again on failure.
+GuardResult WriteFlushed(const std::string& host_path, const std::string& text) {
   // A new file takes the rights its folder hands down: there are no owner and permission bits
   // to carry over by hand.
   uint32_t error = 0;
@@ -248,9 +250,47 @@ GuardResult WindowsFileGuard::WriteNewFile(const std::string& host_path, const s
   if (!::CloseHandle(file) && result.ok()) {
     result = Failed("cannot close " + host_path, ::GetLastError());
   }
-  // NTFS journals the new name itself; a directory needs no flush of its own here.
   if (!result.ok()) ::DeleteFileW(target.c_str());
   return result;
+}
+
+// Renames `from` to `to`, replacing a file there only when `replace`, and returns once the
+// rename is on disk (NTFS journals it; a directory needs no flush of its own); `from` is
+// removed on failure.
+GuardResult MoveWritten(const std::string& from, const std::string& to, bool replace) {
+  uint32_t error = 0;
+  const std::wstring source = WindowsLongPath(from, error);
+  const std::wstring target = source.empty() ? std::wstring() : WindowsLongPath(to, error);
+  DWORD code = error;
+  if (!target.empty()) {
+    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+    code = ::MoveFileExW(source.c_str(), target.c_str(), flags) ? ERROR_SUCCESS : ::GetLastError();
+  }
+  if (code == ERROR_SUCCESS) return {};
+  if (!source.empty()) ::DeleteFileW(source.c_str());
+  return Failed("cannot rename " + from + " to " + to, code);
+}
+
+}  // namespace
+
+GuardResult WindowsFileGuard::WriteNewFile(const std::string& host_path, const std::string& text,
+                                           const std::string&) {
+  const std::string temporary = host_path + std::string(kTemporarySuffix);
+  GuardResult result = WriteFlushed(temporary, text);
+  if (!result.ok()) return result;
+  return MoveWritten(temporary, host_path, false);
+}
+
+GuardResult WindowsFileGuard::RewriteFile(const std::string& host_path, const std::string& text) {
+  const std::string temporary = host_path + std::string(kTemporarySuffix);
+  GuardResult result = WriteFlushed(temporary, text);
+  if (!result.ok()) return result;
+  return MoveWritten(temporary, host_path, true);
+}
+
+GuardResult WindowsFileGuard::PublishFile(const std::string& temporary_path,
+                                          const std::string& host_path) {
+  return MoveWritten(temporary_path, host_path, false);
 }
 
 GuardResult WindowsFileGuard::RemoveFile(const std::string& host_path) {
@@ -264,7 +304,7 @@ GuardResult WindowsFileGuard::RemoveFile(const std::string& host_path) {
 BackupResult WindowsFileGuard::MakeBackup(const std::string& host_path,
                                           const std::string& backup_dir,
                                           std::chrono::system_clock::time_point now,
-                                          const BackupProgress& progress) {
+                                          const std::string& kind, const BackupProgress& progress) {
   uint32_t error = 0;
   const std::wstring source = WindowsLongPath(host_path, error);
   HANDLE from = source.empty() ? INVALID_HANDLE_VALUE : OpenToRead(source);
@@ -287,14 +327,24 @@ BackupResult WindowsFileGuard::MakeBackup(const std::string& host_path,
   const std::function<bool()> stop_asked = [this] { return StopAsked(); };
   CopyProgress told{&progress, bytes, &stop_asked};
   std::string path;
+  std::string temporary;
   std::wstring target;
   DWORD code = ERROR_FILE_EXISTS;
   for (int counter = 1; counter <= kMostNameCounters && code == ERROR_FILE_EXISTS; ++counter) {
-    path = BackupName(stem, counter);
-    target = WindowsLongPath(path, error);
+    path = BackupName(stem, counter, kind);
+    temporary = path + std::string(kTemporarySuffix);
+    const std::wstring final_name = WindowsLongPath(path, error);
+    target = final_name.empty() ? final_name : WindowsLongPath(temporary, error);
     if (target.empty()) {
       code = error;
       break;
+    }
+    // A name is taken also by a plan file left without its backup.
+    const std::wstring plan_name = WindowsLongPath(path + ".plan", error);
+    if (::GetFileAttributesW(final_name.c_str()) != INVALID_FILE_ATTRIBUTES ||
+        (!plan_name.empty() &&
+         ::GetFileAttributesW(plan_name.c_str()) != INVALID_FILE_ATTRIBUTES)) {
+      continue;
     }
     code = ::CopyFileExW(source.c_str(), target.c_str(), OnCopied, &told, nullptr,
                          COPY_FILE_FAIL_IF_EXISTS)
@@ -327,7 +377,6 @@ BackupResult WindowsFileGuard::MakeBackup(const std::string& host_path,
     }
   }
   ::CloseHandle(from);
-  // NTFS journals the new name itself; a directory needs no flush of its own here.
   if (!result.ok()) {
     ::DeleteFileW(target.c_str());
     BackupResult failed =
@@ -335,7 +384,7 @@ BackupResult WindowsFileGuard::MakeBackup(const std::string& host_path,
     failed.stopped = StopAsked();
     return failed;
   }
-  return {path, "", 0, "", false};
+  return {path, temporary, "", 0, "", false};
 }
 
 }  // namespace zonefix::platform

@@ -53,7 +53,7 @@ fusermount -u "$mnt" || fail "the image cannot be unmounted"
 mount_image
 cmp -s "$users" "$expected" || fail "update: the file is not updated byte for byte"
 cmp -s "$backup" "$original" || fail "update: the backup differs from the file before the run"
-"$zonefix" --list-exchanges | cmp -s - "$backup.plan" || fail "update: $backup.plan does not hold the plan"
+"$zonefix" --list-exchanges | cmp -s - <(sed '/^$/,$d' "$backup.plan") || fail "update: $backup.plan does not hold the plan"
 
 # The undo with that backup, under the plan beside it.
 run_copy c --undo "$backup" --no-backup

@@ -42,7 +42,7 @@ sys.exit(0 if bytes(expected) == open(sys.argv[2], "rb").read() else 1)
 PY
 backup=$(find "$scratch" -maxdepth 1 -name 'ALLUSERS.DAT.*.bak')
 [[ -f $backup ]] || fail "real run: no backup in $scratch"
-[[ $(tail -n 1 "$backup.plan") == "rule any-form" ]] || fail "the plan beside the backup has no rule line"
+grep -qx "rule any-form" "$backup.plan" || fail "the plan beside the backup has no rule line"
 
 # The undo takes the rule from the plan beside the backup.
 run_board 'Yx' --no-backup --undo "$backup"

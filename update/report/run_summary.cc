@@ -116,6 +116,22 @@ std::string ReadyLine(const std::string& variable, const std::string& root, bool
   return variable + "=" + quoted + " zonefix";
 }
 
+// What the run did with records an earlier run's cut-off write left torn, a line for each
+// count that is not 0, as in "1 torn write finished"; none when it met none.
+std::vector<std::string> TornLines(const ProgramState& state) {
+  std::vector<std::string> lines;
+  if (state.TornWritesFinished != 0) {
+    lines.push_back(std::to_string(state.TornWritesFinished) + " torn write" +
+                    (state.TornWritesFinished == 1 ? "" : "s") +
+                    (state.options.dry_run ? " to finish" : " finished"));
+  }
+  if (state.MaybeTorn != 0) {
+    lines.push_back(std::to_string(state.MaybeTorn) + " phone" + (state.MaybeTorn == 1 ? "" : "s") +
+                    " maybe torn, left alone");
+  }
+  return lines;
+}
+
 }  // namespace
 
 std::vector<std::string> RunSummaryLines(const ProgramState& state, MoveRule rule) {
@@ -128,8 +144,18 @@ std::vector<std::string> RunSummaryLines(const ProgramState& state, MoveRule rul
   values.looked = state.LookedAt;  // host paths, in UTF-8 already
   std::vector<std::string> lines = {FillIn(RunEndRowOf(EndOf(state)).summary, values)};
   for (std::string& line : OtherFormsLines(state, rule)) lines.push_back(std::move(line));
-  // The backup is what the operator gives --undo, also after a run that failed on the way.
-  if (!state.BackupPath.empty()) lines.push_back("the file as it was is in " + state.BackupPath);
+  for (std::string& line : TornLines(state)) lines.push_back(std::move(line));
+  // The backup is what the operator gives --undo, also after a run that failed on the way;
+  // after a stopped run, the one that holds the file as it was before that run.
+  const std::string before_stopped = "the file as it was before the run that stopped is in ";
+  if (!state.BackupPath.empty() && !state.FirstBackupPath.empty()) {
+    lines.push_back(before_stopped + state.FirstBackupPath);
+    lines.push_back("the file as this run found it is in " + state.BackupPath);
+  } else if (!state.BackupPath.empty()) {
+    lines.push_back("the file as it was is in " + state.BackupPath);
+  } else if (!state.FirstBackupPath.empty() && GivesCounts(EndOf(state))) {
+    lines.push_back(before_stopped + state.FirstBackupPath);
+  }
   // A run that would have made one but wrote nothing says why there is none; the endings that
   // say "nothing written" need not.
   if (state.BackupDue == TRUE && GivesCounts(EndOf(state))) {

@@ -18,10 +18,12 @@ namespace zonefix {
 // C:\WC30\DATA\ALLUSERS.DAT" (a cancel or a missing or refused file says so instead, and a
 // service error, a fault or a stop says so with the counts), within 80 columns for the
 // default file. A run that listed phones in other forms has a line for each of their counts,
-// worded by `rule`, the rule in force ("12 numbers in other forms left alone, see --report");
-// a run that made a backup a line "the file as it was is in BACKUP" with its host path; one
-// that was to make a backup before its first write but wrote nothing "no backup made: nothing
-// was rewritten".
+// worded by `rule`, the rule in force ("12 numbers in other forms left alone, see --report"),
+// and one for each count of torn records ("1 torn write finished", "2 phones maybe torn, left
+// alone"); a run that made a backup a line "the file as it was is in BACKUP" with its host
+// path, or after a run that stopped part-way one naming FirstBackupPath as the file as it was
+// before that run and one naming BACKUP as the file as this run found it; one that was to make
+// a backup before its first write but wrote nothing "no backup made: nothing was rewritten".
 std::vector<std::string> RunSummaryLines(const ProgramState& state, MoveRule rule);
 
 // What the hint for a board not found goes by: the host's working directory, as the shell

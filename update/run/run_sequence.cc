@@ -122,6 +122,8 @@ void RunSequence(ProgramState& state, dos::DosMachine& dos, const RunObjects& ru
   }
   CheckUserFileBeforePrompt(state, dos);
   const UserFilePlace place = FindUserFilePlace(state, dos);
+  // A run that stopped part-way before this one: its backup, for the records it left torn.
+  const std::unique_ptr<UndoBackup> stopped_run = FindStoppedRun(state, dos, run.plan);
 
   if (!OperatorConfirms(state, undo, place)) {
     const RunEnd end = state.KeyboardEnded == TRUE ? RunEnd::kInputEnded : RunEnd::kCancelled;
@@ -136,7 +138,7 @@ void RunSequence(ProgramState& state, dos::DosMachine& dos, const RunObjects& ru
   if (run.undo != nullptr) {
     UndoAllRecords(state, dos, run.plan, *run.undo, run.report.get());
   } else {
-    UpdateAllRecords(state, dos, run.plan, run.report.get());
+    UpdateAllRecords(state, dos, run.plan, run.report.get(), stopped_run.get());
   }
   const RunEnd end = state.options.dry_run ? RunEnd::kDryRun
                      : run.undo != nullptr ? RunEnd::kRestored

@@ -8,10 +8,14 @@
 #include "platform/console/screen.h"
 #include "platform/console/stop_signal.h"
 #include "platform/files/file_guard.h"
+#include "platform/files/read_text_file.h"
 #include "platform/host.h"
+#include "record/split_plan.h"
 #include "screen/message_rows.h"
 #include "state/program_line.h"
 #include "update/plan/exchange_table.h"
+#include "update/plan/plan_file.h"
+#include "update/user_file/backup_chain.h"
 #include "update/working_screen/working_screen.h"
 
 namespace zonefix {
@@ -32,6 +36,24 @@ std::string NamedUserFile(ProgramState& state, dos::DosMachine& dos) {
   const std::string host_path = UserFileHostPath(state, dos);
   const std::string dos_path = Utf8FromCp437(state.UserFilePath);
   return host_path.empty() ? dos_path : dos_path + " (" + host_path + ")";
+}
+
+// What this run's backup is made before.
+BackupKind KindOfRun(const ProgramState& state) {
+  return state.options.undo_path.empty() ? BackupKind::kUpdate : BackupKind::kUndo;
+}
+
+// The plan file's text for this run's backup of `user_file`: `plan`, the plan in force, and
+// the backup's facts, the run begun.
+std::string BackupPlanText(const ProgramState& state, const SplitPlan& plan,
+                           const std::string& user_file) {
+  BackupFacts facts;
+  facts.made_before = KindOfRun(state);
+  facts.of = user_file;
+  if (!state.FirstBackupPath.empty())
+    facts.follows = HostFolderAndName(state.FirstBackupPath).second;
+  facts.run_told = true;
+  return FormatPlan(plan) + FormatBackupFacts(facts);
 }
 
 // Whether --force lets the run go on past `holder`: past one that has the file open, and
@@ -207,9 +229,52 @@ void RefuseUserFileInUse(ProgramState& state, dos::DosMachine& dos) {
   RefuseRun(state, RunEnd::kInUse);
 }
 
-void PrepareBackup(ProgramState& state) {
+std::string BackupFolder(ProgramState& state, dos::DosMachine& dos) {
+  if (!state.options.backup_dir.empty()) return state.options.backup_dir;
+  return HostFolderAndName(UserFileHostPath(state, dos)).first;
+}
+
+std::unique_ptr<UndoBackup> FindStoppedRun(ProgramState& state, dos::DosMachine& dos,
+                                           const SplitPlan& plan) {
+  state.StoppedRunBackup.clear();
+  state.FirstBackupPath.clear();
+  const std::string folder = BackupFolder(state, dos);
+  const std::string user_file = UserFileHostPath(state, dos);
+  const std::optional<FoundBackup> newest =
+      NewestBackup(dos.fs(), folder, HostFolderAndName(user_file).second, user_file);
+  // Backups of older versions do not say how their run went: their runs count as ended.
+  if (!newest || !newest->facts.run_told || newest->facts.finished ||
+      newest->facts.made_before != KindOfRun(state)) {
+    return nullptr;
+  }
+  state.StoppedRunBackup = newest->path;
+  state.FirstBackupPath = FirstBackupOf(newest->path, newest->facts);
+  if (KindOfRun(state) != BackupKind::kUpdate) return nullptr;
+  // Torn records are finished only by the update of the plan they were torn under.
+  const PlanOrError first_plan = ReadPlanFile(dos.fs(), BackupPlanPath(state.FirstBackupPath));
+  if (!first_plan.plan || !SameSplit(*first_plan.plan, plan) ||
+      first_plan.plan->rule != plan.rule) {
+    return nullptr;
+  }
+  std::string problem;
+  return UndoBackup::Open(dos.fs(), state.FirstBackupPath, problem);
+}
+
+void PrepareBackup(ProgramState& state, dos::DosMachine& dos) {
   state.BackupDue = FALSE;
-  if (state.options.dry_run || state.host->guard == nullptr) return;
+  if (state.host->guard == nullptr) return;
+  for (const std::string& leftover :
+       LeftoverFiles(dos.fs(), BackupFolder(state, dos),
+                     HostFolderAndName(UserFileHostPath(state, dos)).second)) {
+    const std::string what = leftover + " is left from a run cut off while it made a backup";
+    if (state.options.dry_run) {
+      SayOnErrorStream(state, what + "; a real run removes it");
+      continue;
+    }
+    const platform::GuardResult removed = state.host->guard->RemoveFile(leftover);
+    SayOnErrorStream(state, what + (removed.ok() ? "; removed" : "; " + removed.message));
+  }
+  if (state.options.dry_run) return;
   if (state.options.no_backup) {
     SayOnErrorStream(state, "--no-backup given: no backup of " + UserFileName(state) + " is made");
     return;
@@ -221,14 +286,15 @@ void BackUpUserFile(ProgramState& state, dos::DosMachine& dos, const SplitPlan& 
   if (state.BackupDue != TRUE) return;
   state.BackupDue = FALSE;
   BackupProgressRow row(state);
-  const std::string user_file = UserFileHostPath(state, dos);
   platform::FileGuard& guard = *state.host->guard;
+  const std::string user_file = UserFileHostPath(state, dos);
   // A stop during the copy ends it between two blocks, and the run before any write.
   platform::StopSignal* const stop = state.host->stop;
   guard.set_stop_check([stop] { return stop != nullptr && stop->Pending() != 0; });
-  // The backup's name carries the wall-clock time at which it was made.
+  // The backup's name carries the wall-clock time at which it was made and what for.
   const platform::BackupResult backup =
       guard.MakeBackup(user_file, state.options.backup_dir, std::chrono::system_clock::now(),
+                       std::string(BackupKindWord(KindOfRun(state))),
                        [&row](uint64_t done, uint64_t total) { row.Show(done, total); });
   guard.set_stop_check({});
   if (backup.stopped) {
@@ -237,13 +303,20 @@ void BackUpUserFile(ProgramState& state, dos::DosMachine& dos, const SplitPlan& 
     platform::ThrowIfStopRequested(stop);
   }
   row.Clear();
-  // Every backup says which plan it was made under, so that an undo can hold to the same.
+  // Every backup says which plan it was made under, so that an undo can hold to the same; the
+  // plan is in place before the backup, so that no backup is ever found without it.
   std::string failure = backup.message;
   if (backup.ok()) {
-    failure =
-        state.host->guard->WriteNewFile(BackupPlanPath(backup.path), FormatPlan(plan), user_file)
-            .message;
-    if (!failure.empty()) state.host->guard->RemoveFile(backup.path);
+    failure = guard
+                  .WriteNewFile(BackupPlanPath(backup.path), BackupPlanText(state, plan, user_file),
+                                user_file)
+                  .message;
+    if (failure.empty()) {
+      failure = guard.PublishFile(backup.temporary_path, backup.path).message;
+      if (!failure.empty()) guard.RemoveFile(BackupPlanPath(backup.path));
+    } else {
+      guard.RemoveFile(backup.temporary_path);
+    }
   }
   if (!failure.empty()) {
     SayOnErrorStream(
@@ -255,6 +328,28 @@ void BackUpUserFile(ProgramState& state, dos::DosMachine& dos, const SplitPlan& 
   // Kept for the run's closing words and for records of the backup beside it; standard
   // error stays quiet on a run that goes well.
   state.BackupPath = backup.path;
+}
+
+void MarkRunFinished(ProgramState& state, dos::DosMachine& dos) {
+  if (state.host->guard == nullptr || state.options.dry_run) return;
+  // This run's backup, or the stopped run's, whose work is done now although this run had
+  // nothing left to write.
+  const std::string& backup = state.BackupPath.empty() ? state.StoppedRunBackup : state.BackupPath;
+  if (backup.empty()) return;
+  const std::string plan_path = BackupPlanPath(backup);
+  const platform::TextFileRead read = platform::ReadTextFile(dos.fs(), plan_path, kPlanFileLimit);
+  BackupFacts facts = read.text ? ReadBackupFacts(*read.text) : BackupFacts{};
+  const std::string begun = FormatBackupFacts(facts);
+  std::string text = read.text.value_or("");
+  const std::size_t at = text.rfind(begun);
+  if (!facts.run_told || at == std::string::npos) return;
+  facts.finished = true;
+  text.replace(at, begun.size(), FormatBackupFacts(facts));
+  const platform::GuardResult marked = state.host->guard->RewriteFile(plan_path, text);
+  if (!marked.ok()) {
+    SayOnErrorStream(state, "cannot mark " + plan_path + " as of a run that went to its end: " +
+                                marked.message + "; the next run takes this one for a stopped one");
+  }
 }
 
 }  // namespace zonefix

@@ -3,11 +3,13 @@
 // A host without a guard runs unguarded.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "dos/dos_machine.h"
 #include "record/split_plan.h"
 #include "state/program_state.h"
+#include "update/user_file/undo_backup.h"
 
 namespace zonefix {
 
@@ -50,17 +52,36 @@ void CheckUserFileBeforePrompt(ProgramState& state, dos::DosMachine& dos);
 // under: "<backup_path>.plan".
 std::string BackupPlanPath(const std::string& backup_path);
 
+// The host folder where this run makes its backup: --backup-dir, or the folder of the file.
+std::string BackupFolder(ProgramState& state, dos::DosMachine& dos);
+
+// Looks, before the prompt, for the newest backup in BackupFolder made for a run of this kind
+// (update or undo) that stopped part-way, and keeps it in StoppedRunBackup and the backup
+// that holds the file as it was before the first of those runs in FirstBackupPath. For an
+// update whose plan in force, `plan`, is the one that first backup was made under, gives that
+// backup opened, for the records its run left torn; nullptr otherwise.
+std::unique_ptr<UndoBackup> FindStoppedRun(ProgramState& state, dos::DosMachine& dos,
+                                           const SplitPlan& plan);
+
 // Readies the backup that comes before the first write: BackupDue becomes TRUE unless the run
-// makes none (a dry run, a host without a guard, or --no-backup, which says so).
-void PrepareBackup(ProgramState& state);
+// makes none (a dry run, a host without a guard, or --no-backup, which says so). The
+// temporary files an earlier run cut off while making a backup left in BackupFolder are
+// removed (a dry run names them).
+void PrepareBackup(ProgramState& state, dos::DosMachine& dos);
 
 // When BackupDue is TRUE, clears it and copies the user file, which nothing has written yet,
-// to a new backup, showing progress for a large file, writes `plan`, the plan in force, beside
-// it (BackupPlanPath, never overwriting, kept like the user file and flushed to disk with its
-// directory) and keeps the backup's host path in BackupPath. A backup or plan file that fails
-// ends the run with nothing written and neither file left behind; a stop signal during the
-// copy ends it between two blocks, removes the copy, says so on the screen and ends the run
-// (StopSignalled).
+// to a new backup named for what it is made before, showing progress for a large file, and
+// writes beside it `plan`, the plan in force, and the backup's facts (BackupPlanPath: what it
+// was made before, the file it is of, the backup it follows, the run begun). The plan goes into
+// place first, then the backup, each whole and flushed with its directory. Keeps the backup's
+// host path in BackupPath. A backup or plan file that fails ends the run with nothing written
+// and neither file left behind; a stop signal during the copy ends it between two blocks,
+// removes the copy, says so on the screen and ends the run (StopSignalled).
 void BackUpUserFile(ProgramState& state, dos::DosMachine& dos, const SplitPlan& plan);
+
+// Once every record is written and the file flushed, marks the plan file of this run's backup,
+// or of the stopped run's when this run made none, as of a run that went to its end. A mark
+// that fails is said on standard error; the records stand.
+void MarkRunFinished(ProgramState& state, dos::DosMachine& dos);
 
 }  // namespace zonefix

@@ -372,13 +372,18 @@ class PosixFileGuardBackupTest : public ::testing::Test {
     dir.WriteFile(kFile, original);
   }
 
-  // One backup of the user file through the scripted calls, copying `step` bytes at a time.
+  // One backup of the user file through the scripted calls, copying `step` bytes at a time,
+  // put under its name once made.
   BackupResult Backup(const std::string& backup_dir = "", std::size_t step = 4096) {
     PosixFileGuard guard(ScriptedSyscalls(), "/proc", step);
     guard.set_stop_check(stop);
-    return guard.MakeBackup(dir.Path(kFile), backup_dir, kNow, [&](uint64_t done, uint64_t total) {
-      reports.emplace_back(done, total);
-    });
+    BackupResult made =
+        guard.MakeBackup(dir.Path(kFile), backup_dir, kNow, "",
+                         [&](uint64_t done, uint64_t total) { reports.emplace_back(done, total); });
+    if (!made.ok()) return made;
+    const GuardResult published = guard.PublishFile(made.temporary_path, made.path);
+    if (!published.ok()) return BackupFailure(published.message, published.error);
+    return made;
   }
 
   TempDir dir;
@@ -725,10 +730,10 @@ TEST(PosixFileGuardNewFileTest, AFailureLeavesNoNewFileBehind) {
   PosixFileGuard guard(ScriptedSyscalls(), "/proc");
   const GuardResult taken = guard.WriteNewFile(dir.Path("NEW.plan"), "old 714\n", dir.Path(kFile));
   EXPECT_EQ(taken.error, EEXIST);
-  EXPECT_NE(taken.message.find("cannot create " + dir.Path("NEW.plan") + ": File exists"),
-            std::string::npos)
+  EXPECT_NE(taken.message.find("to " + dir.Path("NEW.plan") + ": File exists"), std::string::npos)
       << taken.message;
   EXPECT_EQ(dir.ReadFile("NEW.plan"), "kept\n");
+  EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{kFile, "NEW.plan"}));
 }
 
 // A clone that succeeds is the whole copy: nothing is copied after it, and the check still
@@ -748,9 +753,10 @@ TEST(PosixFileGuardCloneTest, ClonesWhereTheFileSystemOffersIt) {
                   .write_error = EIO,
                   .emulate_clone = where == nullptr};
   PosixFileGuard guard(ScriptedSyscalls(), "/proc");
-  const BackupResult result = guard.MakeBackup(path, "", kNow, nullptr);
+  const BackupResult result = guard.MakeBackup(path, "", kNow, "", nullptr);
   ASSERT_TRUE(result.ok()) << result.message;
   EXPECT_EQ(script.clones, 1);
+  ASSERT_TRUE(guard.PublishFile(result.temporary_path, result.path).ok());
   std::ifstream in(result.path, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), original);
   fs::remove(result.path);

@@ -63,28 +63,41 @@ std::chrono::system_clock::time_point When() {
 TEST_F(WindowsFileGuardTest, BackupsAreVerifiedCopiesUnderFreshNames) {
   std::vector<std::pair<uint64_t, uint64_t>> told;
   const auto progress = [&told](uint64_t done, uint64_t total) { told.push_back({done, total}); };
-  const BackupResult first = guard_.MakeBackup(Path("ALLUSERS.DAT"), "", When(), progress);
+  const BackupResult first =
+      guard_.MakeBackup(Path("ALLUSERS.DAT"), "", When(), "before-update", progress);
   ASSERT_TRUE(first.ok()) << first.message;
-  EXPECT_EQ(first.path, Path("ALLUSERS.DAT.20260304-050607.bak"));
+  // Made under a temporary name, it takes its own only when put in place.
+  EXPECT_EQ(first.path, Path("ALLUSERS.DAT.20260304-050607.before-update.bak"));
+  EXPECT_EQ(first.temporary_path, first.path + ".tmp");
+  EXPECT_FALSE(fs::exists(first.path));
+  ASSERT_TRUE(guard_.PublishFile(first.temporary_path, first.path).ok());
+  EXPECT_FALSE(fs::exists(first.temporary_path));
   EXPECT_EQ(ReadWhole(first.path), ReadWhole(dir_ / "ALLUSERS.DAT"));
   ASSERT_FALSE(told.empty());
   EXPECT_EQ(told.back(), (std::pair<uint64_t, uint64_t>{6006, 6006}));  // copied, then checked
 
   // The name is taken: the next copy gets "-2", the first stays as it was.
   std::ofstream(first.path, std::ios::binary | std::ios::trunc) << "kept";
-  const BackupResult second = guard_.MakeBackup(Path("ALLUSERS.DAT"), "", When(), {});
+  const BackupResult second =
+      guard_.MakeBackup(Path("ALLUSERS.DAT"), "", When(), "before-update", {});
   ASSERT_TRUE(second.ok()) << second.message;
-  EXPECT_EQ(second.path, Path("ALLUSERS.DAT.20260304-050607-2.bak"));
+  EXPECT_EQ(second.path, Path("ALLUSERS.DAT.20260304-050607-2.before-update.bak"));
+  // Put in place, it never takes a name that another file has taken meanwhile.
+  std::ofstream(second.path, std::ios::binary) << "taken";
+  EXPECT_FALSE(guard_.PublishFile(second.temporary_path, second.path).ok());
+  EXPECT_EQ(ReadWhole(second.path), "taken");
+  EXPECT_FALSE(fs::exists(second.temporary_path));
   EXPECT_EQ(ReadWhole(first.path), "kept");
 
   // Into another folder; a missing file or folder fails and leaves nothing behind.
   fs::create_directory(dir_ / "backups");
   const BackupResult elsewhere =
-      guard_.MakeBackup(Path("ALLUSERS.DAT"), Path("backups"), When(), {});
+      guard_.MakeBackup(Path("ALLUSERS.DAT"), Path("backups"), When(), "", {});
   ASSERT_TRUE(elsewhere.ok()) << elsewhere.message;
   EXPECT_EQ(fs::path(elsewhere.path).parent_path(), dir_ / "backups");
-  EXPECT_FALSE(guard_.MakeBackup(Path("NONE.DAT"), "", When(), {}).ok());
-  const BackupResult nowhere = guard_.MakeBackup(Path("ALLUSERS.DAT"), Path("none"), When(), {});
+  EXPECT_FALSE(guard_.MakeBackup(Path("NONE.DAT"), "", When(), "", {}).ok());
+  const BackupResult nowhere =
+      guard_.MakeBackup(Path("ALLUSERS.DAT"), Path("none"), When(), "", {});
   EXPECT_FALSE(nowhere.ok());
   EXPECT_NE(nowhere.message.find("cannot be created"), std::string::npos) << nowhere.message;
 }
@@ -118,8 +131,13 @@ TEST_F(WindowsFileGuardTest, ANewFileIsWrittenWholeAndNeverOverAnother) {
   EXPECT_EQ(ReadWhole(dir_ / "NEW.plan"), text);
   const GuardResult taken = guard_.WriteNewFile(Path("NEW.plan"), "other", Path("ALLUSERS.DAT"));
   EXPECT_FALSE(taken.ok());
-  EXPECT_NE(taken.message.find("cannot create "), std::string::npos) << taken.message;
+  EXPECT_NE(taken.message.find("cannot rename "), std::string::npos) << taken.message;
   EXPECT_EQ(ReadWhole(dir_ / "NEW.plan"), text);
+  EXPECT_FALSE(fs::exists(dir_ / "NEW.plan.tmp"));
+  // A replacement takes the old one's place whole.
+  ASSERT_TRUE(guard_.RewriteFile(Path("NEW.plan"), "replaced").ok());
+  EXPECT_EQ(ReadWhole(dir_ / "NEW.plan"), "replaced");
+  EXPECT_FALSE(fs::exists(dir_ / "NEW.plan.tmp"));
   ASSERT_TRUE(guard_.RemoveFile(Path("NEW.plan")).ok());
   EXPECT_FALSE(fs::exists(dir_ / "NEW.plan"));
   EXPECT_FALSE(guard_.RemoveFile(Path("NEW.plan")).ok());

@@ -330,9 +330,13 @@ TEST(GuardedRunTest, UpdateLocksBacksUpThenWritesThenCommits) {
   GuardedBoard run;
   run.board.state().options.backup_dir = "/elsewhere";
   EXPECT_EQ(run.board.Run(), 0);
+  // The backup is made under a temporary name, its plan written, the backup put in place; the
+  // records follow, then the flush, then the mark of a run that went to its end. The in-use
+  // check is made again after the answer, before the lock.
   EXPECT_EQ(run.guard.calls,
             (std::vector<std::string>{"Access", "Holders", "Access", "Access", "Holders",
-                                      "LockWhole", "MakeBackup", "WriteNewFile", "Sync"}));
+                                      "LockWhole", "MakeBackup", "WriteNewFile", "PublishFile",
+                                      "Sync", "RewriteFile"}));
   const std::string user_file = run.guard.holders_calls.at(0);
   ASSERT_EQ(run.guard.backup_calls.size(), 1u);
   EXPECT_EQ(run.guard.backup_calls[0].host_path, user_file);
@@ -521,15 +525,19 @@ TEST(BackupPlanTest, EveryBackupHasThePlanInForceBesideIt) {
     if (plan != nullptr) run.board.run.plan = *plan;
     EXPECT_EQ(run.board.Run(), 0);
     const std::string beside = std::string(BoardFixture::kUserFile) + ".bak.plan";
-    EXPECT_EQ(run.board.dos.temp.ReadFile(beside), FormatPlan(plan ? *plan : BuiltInPlan()));
+    EXPECT_EQ(run.board.dos.temp.ReadFile(beside),
+              FormatPlan(plan ? *plan : BuiltInPlan()) +
+                  "\n# Backup made before: update\n# Backup of: " +
+                  run.board.dos.temp.Path(BoardFixture::kUserFile) + "\n# Run: finished\n");
     EXPECT_EQ(BackupPlanPath(run.board.state().BackupPath), run.board.dos.temp.Path(beside));
   }
 }
 
 TEST(BackupPlanTest, APlanFileThatCannotBeMadeIsAFailedBackup) {
-  const std::string backup = std::string(BoardFixture::kUserFile) + ".bak";
+  const std::string backup = std::string(BoardFixture::kUserFile) + ".bak.tmp";
   GuardedBoard run;
-  // The guard's backup is a file of its own, removed again when its plan cannot be written.
+  // The guard's backup is a temporary file of its own, removed again when its plan cannot be
+  // written.
   run.board.dos.temp.WriteFile(backup, TwoUsers());
   run.guard.write_new_answer = {"cannot create PLAN: File exists", EEXIST};
   EXPECT_EQ(run.board.Run(), 1);
