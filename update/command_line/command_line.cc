@@ -35,10 +35,17 @@ constexpr std::string_view kDrivesText =
     "there first. ZONEFIX_DRIVE_A .. ZONEFIX_DRIVE_Z or --dosbox-conf FILE override it (a "
     "variable wins for its letter); with none of them drive C is the host's root. NO_COLOR "
     "set and not empty turns the colours off.";
+// Where the manual is: on Windows the text beside the program, which has no manual pages.
+#ifdef _WIN32
+#define ZONEFIX_MANUAL "Full reference: zonefix.txt, beside zonefix.exe."
+#else
+#define ZONEFIX_MANUAL "Full reference: man zonefix."
+#endif
 constexpr std::string_view kEndText =
     "Exit status: 0 done, 1 nothing written, 2 a DOS service failed, a wrong command line or "
-    "an unusable --plan or --dosbox-conf FILE, 3 a run-time fault, 128+N stopped by signal N. "
-    "Full reference: man zonefix.";
+    "an unusable --plan or --dosbox-conf FILE, 3 a run-time fault, 128+N stopped by signal "
+    "N. " ZONEFIX_MANUAL;
+#undef ZONEFIX_MANUAL
 constexpr std::string_view kFormText =
     "Options are given in full (-h and -V stand for --help and --version); abbreviations are "
     "refused. A value follows its option as "
