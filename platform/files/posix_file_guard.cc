@@ -15,6 +15,7 @@
 namespace zonefix::platform {
 namespace {
 
+// Shaped for speed and memory: see the Budgets of ARCHITECTURE.md.
 // Most bytes one block of the copy and its check moves; kept small, as two of them are live
 // and the whole run stays under 4 MiB, and as a block this size is still in the processor's
 // caches when it is read back. Larger blocks measured slower.

@@ -92,23 +92,23 @@ std::string ZshCompletion(std::span<const OptionSpec> table) {
   for (const OptionSpec& row : table) {
     const std::string name(row.name);
     const std::string summary = "[" + std::string(row.summary) + "]";
-    std::string spec;
+    std::string argument;
     if (Answers(row)) {
       const std::string names = row.short_name != 0
                                     ? "{-" + std::string(1, row.short_name) + ",--" + name + "}"
                                     : "--" + name;
-      spec = "'(- *)'" + names + "'" + summary + "'";
+      argument = "'(- *)'" + names + "'" + summary + "'";
     } else if (row.value_name.empty()) {
-      spec = "'--" + name + summary + "'";
+      argument = "'--" + name + summary + "'";
     } else if (row.value_name == kDosDirectory) {
-      spec = "'--" + name + "=" + summary + ":DOS directory:'";
+      argument = "'--" + name + "=" + summary + ":DOS directory:'";
     } else {
       const bool directory = row.value_name == kDirectory;
       // An option that may be given again ("*") is offered again.
-      spec = std::string(row.repeated ? "'*--" : "'--") + name + "=" + summary + ":" + name +
-             (directory ? " directory" : " file") + ":_files" + (directory ? " -/" : "") + "'";
+      argument = std::string(row.repeated ? "'*--" : "'--") + name + "=" + summary + ":" + name +
+                 (directory ? " directory" : " file") + ":_files" + (directory ? " -/" : "") + "'";
     }
-    text += " \\\n  " + spec;
+    text += " \\\n  " + argument;
   }
   return text + "\n";
 }

@@ -114,10 +114,6 @@ class BackupProgressRow {
 
 }  // namespace
 
-std::string BackupPlanPath(const std::string& backup_path) {
-  return backup_path + ".plan";
-}
-
 std::string UserFileName(const ProgramState& state) {
   const std::size_t slash = state.UserFilePath.find_last_of("\\:");
   return slash == Text::npos ? state.UserFilePath : state.UserFilePath.substr(slash + 1);
