@@ -55,6 +55,8 @@ constexpr RunEndRow kRows[] = {
     {RunEnd::kUndoRefused, 1, "", "{line}"},
     {RunEnd::kUndoPlanRefused, 2, "", "{line}"},
     {RunEnd::kReportRefused, 1, "", "{line}"},
+    {RunEnd::kImageRefused, 1, "", "{line}"},
+    {RunEnd::kBoardDirRefused, 1, "", "{line}"},
     {RunEnd::kTerminalRefused, 1, "", "{line}"},
 };
 

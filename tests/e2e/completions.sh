@@ -26,11 +26,13 @@ done < <("$zonefix" --help </dev/null)
 sorted() { printf '%s\n' "$@" | sort; }
 all_longs=$(sorted "${longs[@]}")
 all_options=$(sorted "${longs[@]}" "${shorts[@]}")
-# What a value should complete to: "file" or "directory" (or "" for an option without one).
+# What a value should complete to: "file" or "directory", "dos" for a DOS directory, which
+# no host name completes (or "" for an option without a value).
 kind_of() {
   case ${value_of[$1]} in
     "") echo "" ;;
     DIR) echo directory ;;
+    DOSDIR) echo dos ;;
     *) echo file ;;
   esac
 }
@@ -114,6 +116,7 @@ for option in "${longs[@]}"; do
   case $(kind_of "$option") in
     file) wanted="=_files" ;;
     directory) wanted="=_files -/" ;;
+    dos) wanted="=" ;;
     *) wanted="" ;;
   esac
   [[ ${zsh_action[$option]} == "$wanted" ]] ||

@@ -6,6 +6,8 @@ namespace zonefix {
 namespace {
 
 constexpr std::string_view kDirectory = "DIR";  // the value name of a directory
+// The value name of a DOS directory, which no host name completes.
+constexpr std::string_view kDosDirectory = "DOSDIR";
 
 // Whether `row` answers at once and ends the reading (--help, --version): it then stands
 // alone on a command line.
@@ -19,7 +21,10 @@ bool Answers(const OptionSpec& row) {
 std::string NamesTaking(std::span<const OptionSpec> table, bool directory) {
   std::string names;
   for (const OptionSpec& row : table) {
-    if (row.value_name.empty() || (row.value_name == kDirectory) != directory) continue;
+    if (row.value_name.empty() || row.value_name == kDosDirectory ||
+        (row.value_name == kDirectory) != directory) {
+      continue;
+    }
     names += (names.empty() ? "--" : " | --") + std::string(row.name);
   }
   return names;
@@ -66,6 +71,11 @@ std::string BashCompletion(std::span<const OptionSpec> table) {
             "      mapfile -t COMPREPLY < <(compgen " + (directory ? "-d" : "-f") +
             " -- \"$cur\")\n      return 0\n      ;;\n";
   }
+  for (const OptionSpec& row : table) {
+    if (row.value_name != kDosDirectory) continue;
+    text += "    --" + std::string(row.name) +
+            ")\n      # A DOS directory, which no host name completes.\n      return 0\n      ;;\n";
+  }
   text += "  esac\n  local options=\"" + options.substr(1) +
           "\"\n  mapfile -t COMPREPLY < <(compgen -W \"$options\" -- \"$cur\")\n}\n\n"
           "complete -F _zonefix zonefix\n";
@@ -82,21 +92,23 @@ std::string ZshCompletion(std::span<const OptionSpec> table) {
   for (const OptionSpec& row : table) {
     const std::string name(row.name);
     const std::string summary = "[" + std::string(row.summary) + "]";
-    std::string spec;
+    std::string argument;
     if (Answers(row)) {
       const std::string names = row.short_name != 0
                                     ? "{-" + std::string(1, row.short_name) + ",--" + name + "}"
                                     : "--" + name;
-      spec = "'(- *)'" + names + "'" + summary + "'";
+      argument = "'(- *)'" + names + "'" + summary + "'";
     } else if (row.value_name.empty()) {
-      spec = "'--" + name + summary + "'";
+      argument = "'--" + name + summary + "'";
+    } else if (row.value_name == kDosDirectory) {
+      argument = "'--" + name + "=" + summary + ":DOS directory:'";
     } else {
       const bool directory = row.value_name == kDirectory;
       // An option that may be given again ("*") is offered again.
-      spec = std::string(row.repeated ? "'*--" : "'--") + name + "=" + summary + ":" + name +
-             (directory ? " directory" : " file") + ":_files" + (directory ? " -/" : "") + "'";
+      argument = std::string(row.repeated ? "'*--" : "'--") + name + "=" + summary + ":" + name +
+                 (directory ? " directory" : " file") + ":_files" + (directory ? " -/" : "") + "'";
     }
-    text += " \\\n  " + spec;
+    text += " \\\n  " + argument;
   }
   return text + "\n";
 }
@@ -113,6 +125,8 @@ std::string FishCompletion(std::span<const OptionSpec> table) {
     const std::string described = " -d '" + std::string(row.summary) + "'";
     if (row.value_name.empty()) {
       line += described;
+    } else if (row.value_name == kDosDirectory) {
+      line += " -x" + described;  // a DOS directory, which no host name completes
     } else if (row.value_name == kDirectory) {
       // The directories of the value, also in the form --name=DIR.
       line += " -x" + described +
