@@ -82,14 +82,41 @@ int PrintAnswer(const std::string& text) {
   return zonefix::kExitNothingDone;
 }
 
-// Standard error before the screen: each line goes at once.
+// Standard error before the screen: each line goes at once, and the last is kept, as the
+// refusal a JSON summary gives.
 class ImmediateErrorLines : public zonefix::platform::OutputSink {
  public:
   void Write(std::string_view bytes) override {
     std::fwrite(bytes.data(), 1, bytes.size(), stderr);
     std::fflush(stderr);
+    last_ = bytes;
   }
+  // The last line written, without "zonefix: " and its line end.
+  std::string LastLine() const {
+    std::string_view line = last_;
+    if (line.ends_with('\n')) line.remove_suffix(1);
+    const std::string_view lead = "zonefix: ";
+    if (line.starts_with(lead)) line.remove_prefix(lead.size());
+    return std::string(line);
+  }
+
+ private:
+  std::string last_;  // the last line written
 };
+
+// Ends a run that the checks before the screen refused as `refused`: with --summary=json, the
+// summary as JSON with the refusal `said` last, on standard error. Returns the way's status.
+int EndBeforeScreen(zonefix::ProgramState& state, zonefix::RunEnd refused,
+                    const ImmediateErrorLines& said) {
+  using namespace zonefix;
+  state.EndReason = static_cast<int16_t>(refused);
+  state.ExitStatus = RunEndRowOf(refused).status;
+  if (state.options.summary_json) {
+    WriteStandard(StandardStream::kError, RunSummaryJson(state, {}, said.LastLine()),
+                  kEndWriteSeconds);
+  }
+  return state.ExitStatus;
+}
 
 // Answers --help, --version and wrong arguments and, after the plan file is read,
 // --list-exchanges; anything else runs the update (or the undo) once the checks before the
@@ -105,7 +132,7 @@ int RunProcess(const std::vector<std::string>& arguments) {
       return PrintAnswer(line.message);
     case CommandLineAction::kMisuse:
       std::fputs(line.message.c_str(), stderr);
-      return 2;
+      return kExitCommandLine;
     case CommandLineAction::kRun:
       break;
   }
@@ -116,20 +143,20 @@ int RunProcess(const std::vector<std::string>& arguments) {
   ImmediateErrorLines early_errors;
   RunObjects run;
   RunEnd refused = ReadPlanOption(files, state->options, run, early_errors);
-  if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
+  if (refused != RunEnd::kRunning) return EndBeforeScreen(*state, refused, early_errors);
   if (state->options.list_exchanges) {
     return PrintAnswer(FormatPlan(PlanWithRule(PlanInForce(run.plan), state->options)));
   }
   const platform::Environment& process_environment = *objects.environment;
   refused = ReadDosboxOption(files, process_environment.Get("HOME").value_or(""), state->options,
                              run, early_errors);
-  if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
+  if (refused != RunEnd::kRunning) return EndBeforeScreen(*state, refused, early_errors);
   const dos::EnvironmentWithDrives environment(process_environment, run.drives);
   dos::DosMachine machine(files, environment, state->DataSegment);
   machine.set_file_guard(objects.guard.get());
   refused = CheckBeforeScreen(files, objects.guard.get(), machine, environment, state->options, run,
                               early_errors);
-  if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
+  if (refused != RunEnd::kRunning) return EndBeforeScreen(*state, refused, early_errors);
   std::unique_ptr<UpdateReport>& report = run.report;
   std::string problem;
 
@@ -144,7 +171,7 @@ int RunProcess(const std::vector<std::string>& arguments) {
   if (!console) {
     if (report) report->Discard();
     early_errors.Write(ProgramLine(problem));
-    return RunEndRowOf(RunEnd::kTerminalRefused).status;
+    return EndBeforeScreen(*state, RunEnd::kTerminalRefused, early_errors);
   }
   // Keys come from a terminal whose screen this is not: it would look hung at the prompt.
   if (console->Traits().terminal_input && !console->Traits().terminal_output) {
@@ -168,16 +195,34 @@ int RunProcess(const std::vector<std::string>& arguments) {
   const bool terminal = console->Traits().terminal_output;
   console.reset();
   state->host = nullptr;
-  const std::string summary = ProgramLine(RunSummary(*state));
+  // A report with no row, of a run that wrote nothing and did not run to its end (a cancel,
+  // a refusal), would only block its name for the next run.
+  if (report && report->rows() == 0 && state->RecordsFixed == 0 && status != kExitUpdated) {
+    report->Discard();
+    report.reset();
+  }
   std::string unwritten;  // why the summary line could not be written
-  if (terminal) {
+  if (state->options.summary_json) {
+    if (terminal) unwritten = WriteStandard(StandardStream::kOutput, "\n\n", kEndWriteSeconds);
+    errors.Release();
+    RunEndPaths paths;
+    if (report) paths.report = report->path();
+    if (!state->UserFilePath.empty()) {
+      paths.user_file_host = machine.HostPath(state->UserFilePath).value_or("");
+    }
+    const std::string failed =
+        WriteStandard(StandardStream::kError, RunSummaryJson(*state, paths), kEndWriteSeconds);
+    if (!failed.empty()) unwritten = failed;
+  } else if (terminal) {
+    const std::string summary = ProgramLine(RunSummary(*state));
     unwritten = WriteStandard(StandardStream::kOutput, "\n\n", kEndWriteSeconds);
     errors.Release();
     const std::string failed = WriteStandard(StandardStream::kOutput, summary, kEndWriteSeconds);
     if (!failed.empty()) unwritten = failed;
   } else {
     errors.Release();
-    unwritten = WriteStandard(StandardStream::kError, summary, kEndWriteSeconds);
+    unwritten =
+        WriteStandard(StandardStream::kError, ProgramLine(RunSummary(*state)), kEndWriteSeconds);
   }
   if (!unwritten.empty()) {
     WriteStandard(StandardStream::kError, WriteErrorLine(unwritten), kEndWriteSeconds);

@@ -18,3 +18,4 @@ complete -c zonefix -l backup-dir -x -d 'put the backup in DIR' \
     -a '(__fish_complete_directories (commandline -ct | string replace -r -- "^--[^=]*=" ""))'
 complete -c zonefix -l no-backup -d 'make no backup before the first write'
 complete -c zonefix -l undo -r -F -d 'put back the phones from BACKUP, a backup of ALLUSERS.DAT'
+complete -c zonefix -l summary -x -a 'text json' -d 'write the summary as text or as one JSON object'

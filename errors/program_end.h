@@ -6,7 +6,7 @@
 //
 //   way out                                             status               who ends it
 //   --help, --version, --list-exchanges                  0 (1: stdout fails)  main
-//   a wrong command line, a plan file unreadable or      2                    main
+//   a wrong command line, a plan file unreadable or      2 kExitCommandLine   main
 //     refused (before --list-exchanges answers), a
 //     --dosbox-conf file that cannot be read or maps no drive,
 //     --undo of a backup made under another plan than the one
@@ -24,7 +24,7 @@
 //   the backup before the first write failed             1 kExitNothingDone   EndRun
 //   --undo: the file's record length is not the          1 kExitNothingDone   EndRun
 //     backup's
-//   a DOS service failed ("ECode error:"), the commit    2 kExitServiceError  EndRun
+//   a DOS service failed ("ECode error:"), the commit    4 kExitServiceError  EndRun
 //     (flush to disk) before the closing message too
 //   any other exception from the run: ErrorTrap reports  3 kExitFault         RunToEnd
 //     it; a further fault while it reports ends at once
@@ -51,7 +51,8 @@ class DosMachine;
 // Exit statuses of the program.
 inline constexpr int kExitUpdated = 0;       // the update ran to its end
 inline constexpr int kExitNothingDone = 1;   // nothing was written: cancel, missing or refused file
-inline constexpr int kExitServiceError = 2;  // a DOS service failed ("ECode error:")
+inline constexpr int kExitCommandLine = 2;   // a wrong command line or a refused option file
+inline constexpr int kExitServiceError = 4;  // a DOS service failed ("ECode error:")
 inline constexpr int kExitFault = 3;         // a run-time fault was reported by ErrorTrap
 inline constexpr int kExitSignalBase = 128;  // plus the number of the stop signal
 

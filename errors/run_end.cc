@@ -7,55 +7,75 @@ namespace zonefix {
 namespace {
 
 constexpr RunEndRow kRows[] = {
-    {RunEnd::kUpdated, 0, "Telephone Area Codes Updated", "{counts} in {path}"},
-    {RunEnd::kRestored, 0, "Telephone Area Codes Restored", "{counts} in {path}"},
-    {RunEnd::kDryRun, 0, "Dry run -- no records were written", "dry run: {counts} in {path}"},
-    {RunEnd::kCancelled, 1, "CANCELLED AT OPERATOR'S REQUEST",
+    {RunEnd::kUpdated, "updated", 0, "Telephone Area Codes Updated", "{counts} in {path}"},
+    {RunEnd::kRestored, "restored", 0, "Telephone Area Codes Restored", "{counts} in {path}"},
+    {RunEnd::kDryRun, "dry-run", 0, "Dry run -- no records were written",
+     "dry run: {counts} in {path}"},
+    {RunEnd::kCancelled, "cancelled", 1, "CANCELLED AT OPERATOR'S REQUEST",
      "cancelled at the prompt; nothing written"},
-    {RunEnd::kInputEnded, 1, "CANCELLED AT OPERATOR'S REQUEST",
+    {RunEnd::kInputEnded, "input-ended", 1, "CANCELLED AT OPERATOR'S REQUEST",
      "end of input at the prompt; nothing written"},
-    {RunEnd::kConfigMissing, 1, "Unable to locate RODEDEZU.DAT -- nothing done.",
+    {RunEnd::kConfigMissing, "config-missing", 1, "Unable to locate RODEDEZU.DAT -- nothing done.",
      "RODEDEZU.DAT not found; nothing written"},
-    {RunEnd::kUserFileMissing, 1, "UNABLE TO LOCATE {path}", "{path} not found; nothing written"},
-    {RunEnd::kNotDiskFile, 1, "{file} is not a disk file -- nothing done.",
+    {RunEnd::kUserFileMissing, "user-file-missing", 1, "UNABLE TO LOCATE {path}",
+     "{path} not found; nothing written"},
+    {RunEnd::kNotDiskFile, "not-disk-file", 1, "{file} is not a disk file -- nothing done.",
      "{path} is not a disk file; nothing written"},
-    {RunEnd::kNoRecordLength, 1, "{file} header gives no record length -- nothing done.",
+    {RunEnd::kNoRecordLength, "no-record-length", 1,
+     "{file} header gives no record length -- nothing done.",
      "{path} gives no record length; nothing written"},
-    {RunEnd::kRecordsTooShort, 1, "{file} records of {n} bytes are too short -- nothing done.",
+    {RunEnd::kRecordsTooShort, "records-too-short", 1,
+     "{file} records of {n} bytes are too short -- nothing done.",
      "{path} records too short; nothing written"},
-    {RunEnd::kRecordsTooLong, 1, "{file} records of {n} bytes are too long -- nothing done.",
+    {RunEnd::kRecordsTooLong, "records-too-long", 1,
+     "{file} records of {n} bytes are too long -- nothing done.",
      "{path} records too long; nothing written"},
-    {RunEnd::kTooManyRecords, 1, "{file} holds more than {n} records -- nothing done.",
+    {RunEnd::kTooManyRecords, "too-many-records", 1,
+     "{file} holds more than {n} records -- nothing done.",
      "{path} holds too many records; nothing written"},
-    {RunEnd::kReadOnly, 1, "{file} IS READ-ONLY -- nothing done.",
+    {RunEnd::kReadOnly, "read-only", 1, "{file} IS READ-ONLY -- nothing done.",
      "{path} cannot be written; nothing written"},
-    {RunEnd::kInUse, 1, "{file} IS IN USE -- nothing done.",
+    {RunEnd::kInUse, "in-use", 1, "{file} IS IN USE -- nothing done.",
      "{path} in use by another process; nothing written"},
-    {RunEnd::kBackupFailed, 1, "BACKUP OF {file} FAILED -- nothing done.",
+    {RunEnd::kBackupFailed, "backup-failed", 1, "BACKUP OF {file} FAILED -- nothing done.",
      "backup of {path} failed; nothing written"},
-    {RunEnd::kBackupRecordLength, 1, "BACKUP RECORD LENGTH DIFFERS -- nothing done.",
+    {RunEnd::kBackupRecordLength, "backup-record-length", 1,
+     "BACKUP RECORD LENGTH DIFFERS -- nothing done.",
      "record length differs from the backup's; nothing written"},
-    {RunEnd::kNothingToPutBack, 1,
+    {RunEnd::kNothingToPutBack, "nothing-to-put-back", 1,
      "NOTHING TO PUT BACK: {file} IS AS IN THE BACKUP -- nothing done.",
      "{path} is as in the backup; nothing to put back"},
-    {RunEnd::kServiceError, 2, "ECode error:{code}, Element:{element}",
+    {RunEnd::kServiceError, "service-error", 4, "ECode error:{code}, Element:{element}",
      "DOS service error {error} after {counts}"},
-    {RunEnd::kFault, 3, " ++ TRACEBACK:{fault}", "run-time fault {fault} after {counts}"},
-    {RunEnd::kStopped, 128, "", "stopped by signal {signal} after {counts}"},
-    {RunEnd::kPlanRefused, 2, "", "{line}"},
-    {RunEnd::kDosboxConfRefused, 2, "", "{line}"},
-    {RunEnd::kOffDrives, 1, "", "{line}"},
-    {RunEnd::kBackupDirRefused, 1, "", "{line}"},
-    {RunEnd::kUndoRefused, 1, "", "{line}"},
-    {RunEnd::kUndoPlanRefused, 2, "", "{line}"},
-    {RunEnd::kReportRefused, 1, "", "{line}"},
-    {RunEnd::kTerminalRefused, 1, "", "{line}"},
+    {RunEnd::kFault, "fault", 3, " ++ TRACEBACK:{fault}", "run-time fault {fault} after {counts}"},
+    {RunEnd::kStopped, "stopped", 128, "", "stopped by signal {signal} after {counts}"},
+    {RunEnd::kPlanRefused, "plan-refused", 2, "", "{line}"},
+    {RunEnd::kDosboxConfRefused, "dosbox-conf-refused", 2, "", "{line}"},
+    {RunEnd::kOffDrives, "off-drives", 1, "", "{line}"},
+    {RunEnd::kBackupDirRefused, "backup-dir-refused", 1, "", "{line}"},
+    {RunEnd::kUndoRefused, "undo-refused", 1, "", "{line}"},
+    {RunEnd::kUndoPlanRefused, "undo-plan-refused", 2, "", "{line}"},
+    {RunEnd::kReportRefused, "report-refused", 1, "", "{line}"},
+    {RunEnd::kTerminalRefused, "terminal-refused", 1, "", "{line}"},
+};
+
+constexpr ExitStatusRow kStatuses[] = {
+    {"0", "done"},
+    {"1", "nothing written: refused, cancelled or nothing to do"},
+    {"2", "a wrong command line or a refused option file; nothing written"},
+    {"3", "a run-time fault"},
+    {"4", "a DOS service failed; the summary says how many records were rewritten"},
+    {"128+N", "stopped by signal N"},
 };
 
 static_assert(static_cast<int>(kRows[0].end) == 1);
 static_assert(static_cast<std::size_t>(RunEnd::kTerminalRefused) == std::size(kRows));
 
 }  // namespace
+
+std::span<const ExitStatusRow> ExitStatusTable() {
+  return kStatuses;
+}
 
 std::span<const RunEndRow> RunEndTable() {
   return kRows;

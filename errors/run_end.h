@@ -50,6 +50,7 @@ enum class RunEnd : int16_t {
 // {line} for the refusal's own line.
 struct RunEndRow {
   RunEnd end;
+  const char* reason;   // its name for scripts, as --summary=json gives it: "cancelled"
   int status;           // the exit status; for kStopped, 128 to which the signal is added
   const char* screen;   // the line left on the screen; empty when the way shows none
   const char* summary;  // the summary line after "zonefix: "
@@ -68,6 +69,15 @@ struct RunEndValues {
   std::string counts;
   std::string line;
 };
+
+// One exit status and what it means, as --help and the manual's EXIT STATUS give it.
+struct ExitStatusRow {
+  const char* status;   // "0", ... or "128+N"
+  const char* meaning;  // what it says of the run, as in "nothing written"
+};
+
+// Every exit status the program gives, in rising order.
+std::span<const ExitStatusRow> ExitStatusTable();
 
 // Every row, in the order of RunEnd, kRunning left out.
 std::span<const RunEndRow> RunEndTable();

@@ -29,6 +29,7 @@ struct RunOptions {
   bool no_backup = false;          // make no backup before the first write
   std::string backup_dir;          // directory of the backup; empty: beside ALLUSERS.DAT
   std::string undo_path;           // put the phones back from this backup; empty: update
+  bool summary_json = false;       // the summary as one JSON object on standard error
   // Judge phones in other forms as numbers: --any-form, the plan's rule line, or for an undo
   // the rule of the backup's plan.
   bool any_form = false;
@@ -86,6 +87,7 @@ struct ProgramState {
   int32_t RecordsFixed = 0;         // records written back so far
   int32_t OtherFormsMoved = 0;      // phones listed as in another form that moved
   int32_t OtherFormsLeftAlone = 0;  // phones listed as in another form that were left alone
+  int32_t TornFinished = 0;         // records a torn earlier write left, finished by this run
 
   // --- Text screen and keyboard (screen/) ---
   int16_t ForeColour = 0;          // requested, then adapted, foreground

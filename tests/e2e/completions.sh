@@ -26,11 +26,13 @@ done < <("$zonefix" --help </dev/null)
 sorted() { printf '%s\n' "$@" | sort; }
 all_longs=$(sorted "${longs[@]}")
 all_options=$(sorted "${longs[@]}" "${shorts[@]}")
-# What a value should complete to: "file" or "directory" (or "" for an option without one).
+# What a value should complete to: "file", "directory" or "format" (or "" for an option
+# without one).
 kind_of() {
   case ${value_of[$1]} in
     "") echo "" ;;
     DIR) echo directory ;;
+    FORMAT) echo format ;;
     *) echo file ;;
   esac
 }
@@ -51,6 +53,15 @@ bash_complete() {
 [[ $(bash_complete -) == "$all_options" ]] ||
   fail "bash offers for '-':"$'\n'"$(diff <(bash_complete -) <(echo "$all_options"))"
 
+# An option already given is not offered again, nor its other name; zsh's _arguments and
+# fish leave them out by themselves.
+given=$(bash_complete --dry-run --report moves.csv -h --summary=json --)
+for gone in --dry-run --report --help --summary; do
+  grep -qx -- "$gone" <<<"$given" && fail "bash offers $gone again: $given"
+done
+[[ $(wc -l <<<"$given") -eq $((${#longs[@]} - 4)) ]] ||
+  fail "bash, after four options, offers: $given"
+
 # --- fish: its own completer, asked as the shell asks it.
 fish_complete() {
   fish --no-config -c "source '$completions/zonefix.fish'; complete -C '$1'" | cut -f 1 |
@@ -68,6 +79,7 @@ for option in "${longs[@]}"; do
   case $(kind_of "$option") in
     file) wanted=$files ;;
     directory) wanted=keep ;;
+    format) wanted=$(sorted json text) ;;
     *) wanted="" ;;
   esac
   for shell in bash fish; do
@@ -113,6 +125,7 @@ for option in "${longs[@]}"; do
   case $(kind_of "$option") in
     file) wanted="=_files" ;;
     directory) wanted="=_files -/" ;;
+    format) wanted="=(text json)" ;;
     *) wanted="" ;;
   esac
   [[ ${zsh_action[$option]} == "$wanted" ]] ||

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "errors/run_end.h"
 #include "record/split_plan.h"
 #include "state/program_line.h"
 
@@ -32,10 +33,14 @@ constexpr std::string_view kDrivesText =
     "Drive letters map to host directories through ZONEFIX_DRIVE_A .. ZONEFIX_DRIVE_Z or the "
     "mount lines of --dosbox-conf FILE (a variable wins for its letter); drive C is / unless "
     "mapped. NO_COLOR set and not empty turns the colours off.";
-constexpr std::string_view kEndText =
-    "Exit status: 0 done, 1 nothing written, 2 a DOS service failed, a wrong command line or "
-    "an unusable --plan or --dosbox-conf FILE, 3 a run-time fault, 128+N stopped by signal N. "
-    "Full reference: man zonefix.";
+// The exit statuses, from the one table of them, and where the whole reference is.
+std::string EndText() {
+  std::string text = "Exit status:";
+  for (const ExitStatusRow& row : ExitStatusTable()) {
+    text += std::string(text.back() == ':' ? " " : "; ") + row.status + " " + row.meaning;
+  }
+  return text + ". Full reference: man zonefix.";
+}
 constexpr std::string_view kFormText =
     "Options are given in full (-h and -V stand for --help and --version); abbreviations are "
     "refused. A value follows its option as "
@@ -63,6 +68,31 @@ std::optional<CommandLine> SetValue(std::string_view value, RunOptions& options)
   return std::nullopt;
 }
 
+// The answer that refuses a value of an option, with `problem` as its line.
+CommandLine RefusedValue(const std::string& problem) {
+  return {CommandLineAction::kMisuse, ProgramLine(problem)};
+}
+
+// --report FILE: any name but "-", as standard output holds the screens.
+std::optional<CommandLine> SetReportPath(std::string_view value, RunOptions& options) {
+  if (value == "-") {
+    return RefusedValue(
+        "--report cannot write to standard output, which holds the screens; "
+        "name a file");
+  }
+  options.report_path = value;
+  return std::nullopt;
+}
+
+// --summary FORMAT: "text", the lines for a reader, or "json", one object for a script.
+std::optional<CommandLine> SetSummaryFormat(std::string_view value, RunOptions& options) {
+  if (value != "text" && value != "json") {
+    return RefusedValue("--summary takes text or json, not '" + std::string(value) + "'");
+  }
+  options.summary_json = value == "json";
+  return std::nullopt;
+}
+
 std::optional<CommandLine> Help(std::string_view, RunOptions&) {
   return CommandLine{CommandLineAction::kHelp, HelpText()};
 }
@@ -82,8 +112,8 @@ constexpr OptionSpec kOptions[] = {
      SetFlag<&RunOptions::dry_run>},
     {"report", "FILE",
      "also write a CSV list of the rewritten records to FILE, a new file; an existing FILE is "
-     "refused before anything is done",
-     SetValue<&RunOptions::report_path>},
+     "refused before anything is done, and so is \"-\", as standard output holds the screens",
+     SetReportPath},
     {"plan", "FILE",
      "move the numbers by the split plan in FILE (old area code, new area code, moved "
      "exchanges) in place of the built-in split; a plan that cannot be read or is wrong is "
@@ -114,6 +144,10 @@ constexpr OptionSpec kOptions[] = {
      "put back the phones of every record that still holds what the update made of its "
      "record in BACKUP, a backup of ALLUSERS.DAT; every other record is left alone and listed",
      SetValue<&RunOptions::undo_path>},
+    {"summary", "FORMAT",
+     "how the summary at the end is written: text (the default), or json for one JSON object "
+     "on standard error in place of the summary lines, for scripts",
+     SetSummaryFormat},
     {"help", "", "show this text", Help, 'h'},
     {"version", "", "show the version and the licence", Version, 'V'},
 };
@@ -259,7 +293,7 @@ std::string HelpText() {
   text += "\n";
   AppendWrapped(text, Words(kFormText), 0, 0);
   text += "\n";
-  AppendWrapped(text, Words(kEndText), 0, 0);
+  AppendWrapped(text, Words(EndText()), 0, 0);
   return text;
 }
 
@@ -316,7 +350,9 @@ CommandLine ParseCommandLine(std::span<const OptionSpec> table,
     } else {
       // An option in the place of the value is taken as a forgotten value, not as the value.
       if (parsed && optarg != nullptr) value = optarg;
-      if (!parsed || value.empty() || (equals == std::string_view::npos && value[0] == '-')) {
+      // A lone "-" is the usual name of a standard stream, a value, which the option judges.
+      const bool option_like = value.size() > 1 && value[0] == '-';
+      if (!parsed || value.empty() || (equals == std::string_view::npos && option_like)) {
         return Misuse(option + " needs a " + std::string(row->value_name), table);
       }
     }

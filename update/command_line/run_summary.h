@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "state/program_state.h"
 
@@ -18,6 +19,23 @@ namespace zonefix {
 // path; one that was to make a backup before its first write but wrote nothing adds "; no
 // backup made: nothing was rewritten". Without a line end.
 std::string RunSummary(const ProgramState& state);
+
+// What main knows of a run beyond ProgramState, for the summary as JSON.
+struct RunEndPaths {
+  std::string user_file_host;  // ALLUSERS.DAT's host path; empty when none was found
+  std::string report;          // the report file the run leaves; empty for none
+};
+
+// The summary as one JSON object on one line, ended by a line end: "status", "reason" (the
+// run end's name), "message" (RunSummary's line, or a refusal's `refusal`), "mode", the counts,
+// "backup", "report" and "file" with its "host" and "dos" paths (null where there is none).
+// The fields are those the manual's JSON SUMMARY section lists.
+std::string RunSummaryJson(const ProgramState& state, const RunEndPaths& paths,
+                           const std::string& refusal = {});
+
+// `text` as a JSON string in double quotes: quotes, backslashes and control characters
+// escaped, UTF-8 kept, and each byte that is not part of valid UTF-8 given as U+FFFD.
+std::string JsonString(std::string_view text);
 
 // The hint for a run that ended because RODEDEZU.DAT or ALLUSERS.DAT was not found while
 // drive C was not mapped (and so was the host root); empty for any other run.
