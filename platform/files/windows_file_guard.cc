@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/files/windows_api.h"
 #include "platform/files/windows_error_map.h"
+#include "platform/files/windows_text.h"
+
+// After <windows.h>, which it needs.
+#include <restartmanager.h>
 
 namespace zonefix::platform {
 namespace {
@@ -142,11 +148,88 @@ FileAccess WindowsFileGuard::Access(const std::string& host_path) {
   return access;
 }
 
-HoldersAnswer WindowsFileGuard::Holders(const std::string&) {
-  return {false,
-          "Windows does not list the processes that have a file open; a lock held by one is "
-          "still found when the file is locked",
-          {}};
+namespace {
+
+// The file name of the program that process `pid` runs ("dosbox.exe"), or `fallback` when
+// the process cannot be asked.
+std::string ProgramOfProcess(DWORD pid, const wchar_t* fallback) {
+  std::string program = Utf8FromWide(fallback);
+  HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (process == nullptr) return program;
+  wchar_t image[MAX_PATH];
+  DWORD length = MAX_PATH;
+  if (::QueryFullProcessImageNameW(process, 0, image, &length)) {
+    const std::wstring_view path(image, length);
+    program = Utf8FromWide(path.substr(path.find_last_of(L"\\/") + 1));
+  }
+  ::CloseHandle(process);
+  return program;
+}
+
+// The processes that the Restart Manager finds using `path`, or the Windows error of the
+// session that asked.
+DWORD RestartManagerList(const std::wstring& path, std::vector<RM_PROCESS_INFO>& found) {
+  DWORD session = 0;
+  WCHAR key[CCH_RM_SESSION_KEY + 1] = {};
+  DWORD code = ::RmStartSession(&session, 0, key);
+  if (code != ERROR_SUCCESS) return code;
+  LPCWSTR files[] = {path.c_str()};
+  code = ::RmRegisterResources(session, 1, files, 0, nullptr, 0, nullptr);
+  UINT needed = 0;
+  UINT count = 0;
+  DWORD reasons = 0;
+  if (code == ERROR_SUCCESS) code = ::RmGetList(session, &needed, &count, nullptr, &reasons);
+  // The list can grow between the two calls: ask again until it fits.
+  while (code == ERROR_MORE_DATA) {
+    found.resize(needed);
+    count = needed;
+    code = ::RmGetList(session, &needed, &count, found.data(), &reasons);
+  }
+  found.resize(code == ERROR_SUCCESS ? count : 0);
+  ::RmEndSession(session);
+  return code;
+}
+
+}  // namespace
+
+HoldersAnswer WindowsFileGuard::Holders(const std::string& host_path) {
+  const std::optional<std::wstring> path = WideFromUtf8(host_path);
+  if (!path) return {false, "the file's name cannot be given to Windows", {}};
+  // This process holds the file open while it asks, so that the answer can be checked: a
+  // Restart Manager that does not list this process (as Wine's, which lists none) cannot
+  // tell who holds the file.
+  HANDLE own = ::CreateFileW(path->c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const DWORD own_error = own == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_SUCCESS;
+  std::vector<RM_PROCESS_INFO> found;
+  const DWORD code = RestartManagerList(*path, found);
+  if (own != INVALID_HANDLE_VALUE) ::CloseHandle(own);
+  if (code != ERROR_SUCCESS) {
+    return {false, "the Restart Manager cannot be asked: " + TextOf(code), {}};
+  }
+  const DWORD self = ::GetCurrentProcessId();
+  HoldersAnswer answer;
+  bool listed_self = false;
+  for (const RM_PROCESS_INFO& process : found) {
+    const DWORD pid = process.Process.dwProcessId;
+    if (pid == self) {
+      listed_self = true;
+      continue;
+    }
+    answer.holders.push_back(
+        {static_cast<int>(pid), ProgramOfProcess(pid, process.strAppName), HoldKind::kOpen});
+  }
+  if (own_error != ERROR_SUCCESS && answer.holders.empty()) {
+    return {false, "the Restart Manager's answer cannot be checked: " + TextOf(own_error), {}};
+  }
+  if (own_error == ERROR_SUCCESS && !listed_self) {
+    return {false,
+            "this host's Restart Manager does not list the programs that have a file open; a "
+            "lock held by one is still found when the file is locked",
+            {}};
+  }
+  return answer;
 }
 
 GuardResult WindowsFileGuard::LockWhole(int fd) {

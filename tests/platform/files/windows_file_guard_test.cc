@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -125,11 +126,25 @@ TEST_F(WindowsFileGuardTest, ANewFileIsWrittenWholeAndNeverOverAnother) {
   EXPECT_FALSE(guard_.RemoveFile(Path("NEW.plan")).ok());
 }
 
-TEST_F(WindowsFileGuardTest, WhoHoldsAFileIsNotKnown) {
+// The Restart Manager is asked who has the file open; this process, which holds it too, is
+// never listed. Where it does not list even this process (Wine 8's lists none), the answer
+// is that the host cannot tell, with the reason.
+TEST_F(WindowsFileGuardTest, WhoHoldsAFileIsAskedOfTheRestartManager) {
+  std::ifstream held(dir_ / "ALLUSERS.DAT", std::ios::binary);
   const HoldersAnswer answer = guard_.Holders(Path("ALLUSERS.DAT"));
-  EXPECT_FALSE(answer.known);
-  EXPECT_FALSE(answer.reason.empty());
-  EXPECT_TRUE(answer.holders.empty());
+  if (answer.known) {
+    for (const FileHolder& holder : answer.holders) {
+      EXPECT_NE(holder.pid, static_cast<int>(::GetCurrentProcessId())) << holder.program;
+    }
+  } else {
+    EXPECT_NE(answer.reason.find("Restart Manager"), std::string::npos) << answer.reason;
+    EXPECT_TRUE(answer.holders.empty());
+  }
+  std::cout << "Restart Manager: " << (answer.known ? "answers" : answer.reason) << "\n";
+  // A file that cannot be opened leaves an empty answer unchecked.
+  const HoldersAnswer nowhere = guard_.Holders(Path("NOWHERE.DAT"));
+  EXPECT_FALSE(nowhere.known);
+  EXPECT_NE(nowhere.reason.find("Restart Manager"), std::string::npos) << nowhere.reason;
 }
 
 }  // namespace
