@@ -49,6 +49,12 @@ grep -qxF "$other_forms" "$scratch/real.csv" || fail "report line of record 11 (
 [[ $(grep -vc $',moved\r$' "$scratch/real.csv") -eq 2 ]] || fail "report lists more than record 11"
 grep -q '21 rewritten in .*; 2 numbers in other forms left alone, see --report; the file as' "$scratch/err.txt" ||
   fail "summary: $(tail -n 1 "$scratch/err.txt")"
+# The README shows this run's summary line as it is, but for the backup's path.
+gone_to=" the file as it was is in "
+readme_line=$(grep -m 1 '^zonefix: 37 records read' "$source_dir/README.md")
+summary_line=$(grep '^zonefix: 37 records read' "$scratch/err.txt")
+[[ ${readme_line%%;"$gone_to"*} == "${summary_line%%;"$gone_to"*}" && $readme_line == *"$gone_to"/*/ALLUSERS.DAT.*.bak ]] ||
+  fail "the README's summary line:"$'\n'"$readme_line"$'\n'"the run's:"$'\n'"$summary_line"
 
 # An existing report file is refused before the screen or the board is touched.
 cp "$original" "$users"
