@@ -223,12 +223,12 @@ std::map<RunEnd, CheckCase> CheckCases() {
       "zonefix: cannot read plan file 'DIR/no.plan': No such file or directory"};
   cases[RunEnd::kDosboxConfRefused] = {
       [](testing::DosFixture& f, RunOptions& o) { o.dosbox_config_path = f.temp.Path("no.conf"); },
-      2, "zonefix: cannot read the DOSBox config DIR/no.conf: No such file or directory"};
+      2, "zonefix: cannot read the DOSBox config 'DIR/no.conf': No such file or directory"};
   cases[RunEnd::kOffDrives] = {[](testing::DosFixture& f, RunOptions&) { f.BootAt("/elsewhere"); },
                                1, ""};
   cases[RunEnd::kBackupDirRefused] = {
       [](testing::DosFixture& f, RunOptions& o) { o.backup_dir = f.temp.Path("keep"); }, 1,
-      "zonefix: the backup directory DIR/keep cannot be used: No such file or directory"};
+      "zonefix: the backup directory 'DIR/keep' cannot be used: No such file or directory"};
   cases[RunEnd::kUndoRefused] = {
       [](testing::DosFixture& f, RunOptions& o) { o.undo_path = f.temp.Path("no.bak"); }, 1,
       "zonefix: cannot open backup 'DIR/no.bak': No such file or directory"};
