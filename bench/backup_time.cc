@@ -17,7 +17,7 @@ int clones = 0;       // clones that succeeded in this run
 int copy_ranges = 0;  // copy_file_range calls that moved bytes in this run
 
 int CountedClone(int destination, int source) {
-  const int rc = zonefix::platform::RealPosixGuardSyscalls().clone(destination, source);
+  const int rc = zonefix::platform::RealPosixSyscalls().clone(destination, source);
   if (rc == 0) ++clones;
   return rc;
 }
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
-  zonefix::platform::PosixGuardSyscalls sys = zonefix::platform::RealPosixGuardSyscalls();
+  zonefix::platform::PosixSyscalls sys = zonefix::platform::RealPosixSyscalls();
   sys.clone = CountedClone;
   sys.copy_range = CountedCopyRange;
   zonefix::platform::PosixFileGuard guard(sys, "/proc");

@@ -13,7 +13,7 @@ int16_t DirectoryByCode(DosMachine& dos, int16_t code, uint8_t drive_number, Tex
     case 1: {
       if (text.empty()) return kServiceOk;
       std::string directory;
-      const int16_t error = DosCallResult(dos, dos.GetCurrentDirectory(drive_number, directory));
+      const int16_t error = dos.DosCallResult(dos.GetCurrentDirectory(drive_number, directory));
       if (error != kServiceOk) return error;
       // The text keeps its length; a directory too long for it is not written.
       if (directory.size() + 1 > text.size()) return ServiceErrorFor(kPathNotFound);
@@ -23,18 +23,18 @@ int16_t DirectoryByCode(DosMachine& dos, int16_t code, uint8_t drive_number, Tex
     }
     case 2: {
       if (drive_number != 0) {
-        const int16_t error = DosCallResult(dos, dos.SelectDisk(drive_number - 1));
+        const int16_t error = dos.DosCallResult(dos.SelectDisk(drive_number - 1));
         if (error != kServiceOk) return error;
       }
       if (text.empty()) return kServiceOk;
-      return DosCallResult(dos, dos.SetCurrentDirectory(DosNameOf(text)));
+      return dos.DosCallResult(dos.SetCurrentDirectory(DosNameOf(text)));
     }
     case 3:
       if (text.empty()) return kServiceOk;
-      return DosCallResult(dos, dos.MakeDirectory(DosNameOf(text)));
+      return dos.DosCallResult(dos.MakeDirectory(DosNameOf(text)));
     case 4:
       if (text.empty()) return kServiceOk;
-      return DosCallResult(dos, dos.RemoveDirectory(DosNameOf(text)));
+      return dos.DosCallResult(dos.RemoveDirectory(DosNameOf(text)));
     default:
       return ServiceErrorFor(kInvalidFunction);
   }

@@ -164,6 +164,27 @@ class DosMachine {
   // The frame state of the services.
   ServiceFrameState& frame() { return frame_; }
   const ServiceFrameState& frame() const { return frame_; }
+  // Installs the frame's critical-error handler unless the frame already is, and clears
+  // CriticalErrorCode.
+  void EnterServiceFrame() {
+    if (!frame_.SavedCriticalHandler.installed) {
+      frame_.SavedCriticalHandler = {GetCriticalErrorVector(), true};
+      SetCriticalErrorVector(&handler_);
+    }
+    frame_.CriticalErrorCode = 0;
+  }
+  // Puts back the handler saved by EnterServiceFrame; does nothing when not installed.
+  void LeaveServiceFrame() {
+    if (!frame_.SavedCriticalHandler.installed) return;
+    SetCriticalErrorVector(frame_.SavedCriticalHandler.handler);
+    frame_.SavedCriticalHandler = SavedHandler{};
+  }
+  // The code for one DOS call: 256 + n when DOS reported failure n, else the recorded device
+  // code, else 0 (success, and the call's own result stands).
+  int16_t DosCallResult(const DosReply& reply) const {
+    if (reply.failed()) return ServiceErrorFor(reply.error);
+    return static_cast<int16_t>(frame_.CriticalErrorCode);
+  }
   // The handler the frame installs.
   CriticalErrorHandler& critical_error_handler() { return handler_; }
   // DosSearchPath's working areas.
@@ -249,25 +270,16 @@ class DosMachine {
 std::vector<std::string> OffDrivesMessage(DosMachine& machine,
                                           const EnvironmentWithDrives& environment);
 
-inline void EnterServiceFrame(DosMachine& dos) {
-  ServiceFrameState& frame = dos.frame();
-  if (!frame.SavedCriticalHandler.installed) {
-    frame.SavedCriticalHandler = {dos.GetCriticalErrorVector(), true};
-    dos.SetCriticalErrorVector(&dos.critical_error_handler());
-  }
-  frame.CriticalErrorCode = 0;
-}
+// Enters the frame for the lifetime of a service and leaves it on every path out.
+class FramedService {
+ public:
+  explicit FramedService(DosMachine& dos) : dos_(dos) { dos_.EnterServiceFrame(); }
+  ~FramedService() { dos_.LeaveServiceFrame(); }
+  FramedService(const FramedService&) = delete;
+  FramedService& operator=(const FramedService&) = delete;
 
-inline void LeaveServiceFrame(DosMachine& dos) {
-  ServiceFrameState& frame = dos.frame();
-  if (!frame.SavedCriticalHandler.installed) return;
-  dos.SetCriticalErrorVector(frame.SavedCriticalHandler.handler);
-  frame.SavedCriticalHandler = SavedHandler{};
-}
-
-inline int16_t DosCallResult(const DosMachine& dos, const DosReply& reply) {
-  if (reply.failed()) return ServiceErrorFor(reply.error);
-  return static_cast<int16_t>(dos.frame().CriticalErrorCode);
-}
+ private:
+  DosMachine& dos_;
+};
 
 }  // namespace zonefix::dos

@@ -32,15 +32,15 @@ int16_t OpenByCode(DosMachine& dos, uint16_t code, std::string_view name, int16_
                    int16_t attribute, int16_t& handle) {
   const DosReply opened = code == 1 ? dos.CreateFile(name, static_cast<uint16_t>(attribute))
                                     : dos.OpenFile(name, static_cast<uint8_t>(access_mode & 0xFF));
-  if (const int16_t error = DosCallResult(dos, opened); error != kServiceOk) return error;
+  if (const int16_t error = dos.DosCallResult(opened); error != kServiceOk) return error;
   handle = static_cast<int16_t>(opened.value);
   if (code != 3) return kServiceOk;
   // Code 3: stand on the last byte, so that the next write replaces it.
   const uint16_t opening = static_cast<uint16_t>(handle);
   const DosReply end = dos.MoveFilePointer(opening, kSeekFromEnd, 0);
-  if (const int16_t error = DosCallResult(dos, end); error != kServiceOk) return error;
+  if (const int16_t error = dos.DosCallResult(end); error != kServiceOk) return error;
   if (end.value == 0) return kServiceOk;
-  return DosCallResult(dos, dos.MoveFilePointer(opening, kSeekFromStart, end.value - 1));
+  return dos.DosCallResult(dos.MoveFilePointer(opening, kSeekFromStart, end.value - 1));
 }
 
 // The transfer of DosReadWrite once its code is known good; the error it ends with.
@@ -48,10 +48,10 @@ int16_t Transfer(DosMachine& dos, uint16_t handle, uint16_t code, uint32_t posit
                  uint16_t segment, uint16_t offset, int16_t& count) {
   const uint16_t wanted = static_cast<uint16_t>(count);
   const std::optional<std::span<uint8_t>> buffer = dos.Memory(segment, offset, wanted);
-  if (!buffer) return DosCallResult(dos, DosReply{kInvalidMemoryBlock, 0});
+  if (!buffer) return dos.DosCallResult(DosReply{kInvalidMemoryBlock, 0});
   if (position != 0) {
     const DosReply moved = dos.MoveFilePointer(handle, kSeekFromStart, position);
-    if (const int16_t error = DosCallResult(dos, moved); error != kServiceOk) return error;
+    if (const int16_t error = dos.DosCallResult(moved); error != kServiceOk) return error;
   }
   const bool reading = code == 0 || code == 10;
   if (code == 10 || code == 11) {
@@ -59,11 +59,11 @@ int16_t Transfer(DosMachine& dos, uint16_t handle, uint16_t code, uint32_t posit
         BlockHeader(segment == kOwnDataSegment ? kDataSegmentNumber : segment, offset, wanted);
     const DosReply moved = reading ? dos.ReadFile(handle, header.data(), kBlockHeaderSize)
                                    : dos.WriteFile(handle, header.data(), kBlockHeaderSize);
-    if (const int16_t error = DosCallResult(dos, moved); error != kServiceOk) return error;
+    if (const int16_t error = dos.DosCallResult(moved); error != kServiceOk) return error;
   }
   const DosReply moved = reading ? dos.ReadFile(handle, buffer->data(), wanted)
                                  : dos.WriteFile(handle, buffer->data(), wanted);
-  if (const int16_t error = DosCallResult(dos, moved); error != kServiceOk) return error;
+  if (const int16_t error = dos.DosCallResult(moved); error != kServiceOk) return error;
   count = static_cast<int16_t>(moved.value);
   return kServiceOk;
 }
@@ -74,7 +74,7 @@ void DosOpen(DosMachine& dos, int16_t& function, const Text& name, int16_t& acce
              int16_t& attribute, int16_t& handle, int16_t& error) {
   FramedService frame(dos);
   if (name.empty()) {
-    error = DosCallResult(dos, dos.CloseFile(static_cast<uint16_t>(handle)));
+    error = dos.DosCallResult(dos.CloseFile(static_cast<uint16_t>(handle)));
     return;
   }
   const uint16_t code = static_cast<uint16_t>(function);
@@ -89,10 +89,10 @@ void DosFileSize(DosMachine& dos, int16_t& handle, uint32_t& size, int16_t& erro
   FramedService frame(dos);
   const uint16_t file = static_cast<uint16_t>(handle);
   const DosReply end = dos.MoveFilePointer(file, kSeekFromEnd, 0);
-  error = DosCallResult(dos, end);
+  error = dos.DosCallResult(end);
   if (error != kServiceOk) return;
   size = end.value;
-  error = DosCallResult(dos, dos.MoveFilePointer(file, kSeekFromStart, 0));
+  error = dos.DosCallResult(dos.MoveFilePointer(file, kSeekFromStart, 0));
 }
 
 void DosTransferInFrame(DosMachine& dos, uint16_t handle, uint16_t code, uint32_t position,
@@ -107,7 +107,7 @@ void DosTransferInFrame(DosMachine& dos, uint16_t handle, uint16_t code, uint32_
 
 void DosCommit(DosMachine& dos, int16_t& handle, int16_t& error) {
   FramedService frame(dos);
-  error = DosCallResult(dos, dos.CommitFile(static_cast<uint16_t>(handle)));
+  error = dos.DosCallResult(dos.CommitFile(static_cast<uint16_t>(handle)));
 }
 
 // Outside the frame a device fault meets whatever critical-error handler is in force; with

@@ -25,7 +25,7 @@ bool TryCandidate(DosMachine& dos, const std::string& directory, Text& result) {
   SearchPathAreas& areas = dos.search_areas();
   const DosReply found =
       dos.FindFirst(DosNameOf(areas.CandidateArea), areas.SearchAttribute, areas.SearchRecordArea);
-  if (DosCallResult(dos, found) != kServiceOk) return false;
+  if (dos.DosCallResult(found) != kServiceOk) return false;
   if (directory.size() + 1 > result.size()) return false;
   result.replace(0, directory.size() + 1, directory + '\0');
   return true;

@@ -1,7 +1,5 @@
 #include "dos/service_frame.h"
 
-#include "dos/dos_machine.h"
-
 namespace zonefix::dos {
 
 int CriticalErrorHandler::OnCriticalError(uint8_t device_code) {

@@ -1,5 +1,6 @@
-// The frame around every framed DOS service: while it runs, device faults are recorded
-// instead of prompting, and DosCallResult turns each DOS call into success or a code.
+// The state of the frame around every framed DOS service: while it runs, device faults are
+// recorded instead of prompting. The frame's routines are DosMachine's (dos/dos_machine.h):
+// EnterServiceFrame, LeaveServiceFrame, DosCallResult and FramedService over them.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +8,6 @@
 #include "platform/files/host_file_system.h"
 
 namespace zonefix::dos {
-
-class DosMachine;
-struct DosReply;
 
 // The critical-error handler in force when the frame was installed.
 struct SavedHandler {
@@ -33,31 +31,6 @@ class CriticalErrorHandler : public platform::CriticalErrorHook {
 
  private:
   ServiceFrameState& frame_;  // where the code is recorded
-};
-
-// The three routines below are inline, defined in dos/dos_machine.h (they need the machine):
-// every framed service makes them.
-
-// Installs CriticalErrorHandler unless the frame already is, and clears CriticalErrorCode.
-inline void EnterServiceFrame(DosMachine& dos);
-
-// Puts back the handler saved by EnterServiceFrame; does nothing when not installed.
-inline void LeaveServiceFrame(DosMachine& dos);
-
-// The code for one DOS call: 256 + n when DOS reported failure n, else the recorded device
-// code, else 0 (success, and the call's own result stands).
-inline int16_t DosCallResult(const DosMachine& dos, const DosReply& reply);
-
-// Enters the frame for the lifetime of a service and leaves it on every path out.
-class FramedService {
- public:
-  explicit FramedService(DosMachine& dos) : dos_(dos) { EnterServiceFrame(dos_); }
-  ~FramedService() { LeaveServiceFrame(dos_); }
-  FramedService(const FramedService&) = delete;
-  FramedService& operator=(const FramedService&) = delete;
-
- private:
-  DosMachine& dos_;
 };
 
 }  // namespace zonefix::dos

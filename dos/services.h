@@ -38,13 +38,13 @@ void DosTransferInFrame(DosMachine& dos, uint16_t handle, uint16_t code, uint32_
   const uint16_t wanted = static_cast<uint16_t>(count);
   const std::optional<std::span<uint8_t>> buffer = dos.Memory(segment, offset, wanted);
   if (!buffer) [[unlikely]] {
-    error = DosCallResult(dos, DosReply{kInvalidMemoryBlock, 0});
+    error = dos.DosCallResult(DosReply{kInvalidMemoryBlock, 0});
     return;
   }
   const uint16_t file = static_cast<uint16_t>(handle);
   const DosReply moved = code == 0 ? dos.ReadFileAt(file, at, buffer->data(), wanted)
                                    : dos.WriteFileAt(file, at, buffer->data(), wanted);
-  error = DosCallResult(dos, moved);
+  error = dos.DosCallResult(moved);
   if (error == kServiceOk) count = static_cast<int16_t>(moved.value);
 }
 

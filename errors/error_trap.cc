@@ -1,7 +1,6 @@
 #include "errors/error_trap.h"
 
 #include "errors/fault_numbers.h"
-#include "errors/program_end.h"
 #include "errors/run_end.h"
 #include "platform/console/screen.h"
 #include "screen/frame.h"

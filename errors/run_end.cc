@@ -111,4 +111,10 @@ std::string FillIn(std::string_view pattern, const RunEndValues& values) {
   return text;
 }
 
+void EndRun(ProgramState& state, RunEnd end) {
+  state.EndReason = static_cast<int16_t>(end);
+  state.ExitStatus = RunEndRowOf(end).status;
+  throw RunEnded{};
+}
+
 }  // namespace zonefix

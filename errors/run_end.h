@@ -1,5 +1,6 @@
 // The one table of how a run ends: for every way out, the line it leaves on the screen, the
-// summary line written once the screen is gone and the exit status.
+// summary line written once the screen is gone and the exit status; and the way a routine
+// ends the run (EndRun), which unwinds to RunToEnd (errors/run_to_end.h).
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,21 @@
 #include <string>
 #include <string_view>
 
+#include "state/program_state.h"
+
 namespace zonefix {
+
+// Exit statuses of the program.
+inline constexpr int kExitUpdated = 0;       // the update ran to its end
+inline constexpr int kExitNothingDone = 1;   // nothing was written: cancel, missing or refused file
+inline constexpr int kExitCommandLine = 2;   // a wrong command line or a refused option file
+inline constexpr int kExitFault = 3;         // a run-time fault was reported by ErrorTrap
+inline constexpr int kExitServiceError = 4;  // a DOS service failed ("ECode error:")
+inline constexpr int kExitSignalBase = 128;  // plus the number of the stop signal
+
+// Thrown once a run has ended, with EndReason and ExitStatus set; only RunToEnd catches it,
+// and it then shuts the program down.
+struct RunEnded {};
 
 // Every way a run ends. The numbers are kept in ProgramState::EndReason.
 enum class RunEnd : int16_t {
@@ -87,5 +102,8 @@ const RunEndRow& RunEndRowOf(RunEnd end);
 
 // `pattern` with each {name} replaced by its value in `values`.
 std::string FillIn(std::string_view pattern, const RunEndValues& values);
+
+// Ends the run as `end` (kept in EndReason) with that way's exit status. Does not return.
+[[noreturn]] void EndRun(ProgramState& state, RunEnd end);
 
 }  // namespace zonefix

@@ -1,7 +1,7 @@
 #include "errors/shutdown.h"
 
 #include "dos/services.h"
-#include "errors/program_end.h"
+#include "errors/run_end.h"
 #include "platform/console/screen.h"
 #include "screen/message_rows.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "errors/program_end.h"
+#include "errors/run_end.h"
 #include "errors/shutdown.h"
 #include "update/plan/exchange_table.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "errors/program_end.h"
+#include "errors/run_end.h"
 #include "fuzz_board.h"
 #include "support/user_file_layout.h"
 #include "update/record_loop/update_loop.h"

@@ -9,4 +9,8 @@ std::string ProgramLine(std::string_view text) {
   return line;
 }
 
+void SayOnErrorStream(ProgramState& state, const std::string& line) {
+  if (state.host->errors != nullptr) state.host->errors->Write(ProgramLine(line));
+}
+
 }  // namespace zonefix

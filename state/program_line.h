@@ -6,10 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "state/program_state.h"
+
 namespace zonefix {
 
 // `text` as zonefix writes it: "zonefix: `text`" and a line end (a line end inside `text`,
 // which only a host's name can hold, is kept as it is).
 std::string ProgramLine(std::string_view text);
+
+// Writes `line` as zonefix's line (ProgramLine) on the host's standard error, if it has one.
+void SayOnErrorStream(ProgramState& state, const std::string& line);
 
 }  // namespace zonefix

@@ -1,5 +1,6 @@
 // ProgramState: the one record of working variables that every routine reads and writes.
-// Each group of fields belongs to the subsystem named above it; fields start at 0 or empty.
+// Each group of fields belongs to the subsystem named above it, and the rooms in brackets
+// write it; fields start at 0 or empty.
 #pragma once
 
 #include <array>
@@ -39,7 +40,7 @@ struct ProgramState {
   Host* host = nullptr;  // the run's devices, set by whoever wires the run; never owned here
   RunOptions options;
 
-  // --- Run sequence (update/) ---
+  // --- Run sequence (update/run/; the backup's by update/user_file/, the end by errors/) ---
   Text UserFilePath;            // path of ALLUSERS.DAT
   int ExitStatus = 0;           // status the outermost run function returns
   int16_t EndReason = 0;        // how the run ended: a RunEnd of errors/run_end.h; 0 running
@@ -47,19 +48,19 @@ struct ProgramState {
   Text BackupPath;              // host path of the backup this run made; empty for none
   int16_t BackupDue = FALSE;    // TRUE while a backup is to be made before the first write
 
-  // --- Exchange table (update/) ---
+  // --- Exchange table (update/plan/) ---
   Text OldAreaCode;                           // "714", or the plan's old code
   Text NewAreaCode;                           // "909", or the plan's new code
   int16_t ExchangeCount = 0;                  // 210, or the plan's number of exchanges
   std::array<int16_t, 1000> MovedExchange{};  // TRUE at each moved exchange
 
-  // --- Board configuration lookup (update/) ---
+  // --- Board configuration lookup (update/run/) ---
   Text ConfigFilePath;       // where RODEDEZU.DAT was found
   Text DirectoryText;        // 67-character work text for directory services
   int16_t CurrentDrive = 0;  // 1 = A, 2 = B, 3 = C ...
   Text SystemName;           // the board's name, up to 30 characters
 
-  // --- User data file access (update/) ---
+  // --- User data file access (update/user_file/, update/record_loop/) ---
   int16_t FileHandle = 0;      // DOS handle of the open board file; 0 when none
   Text BoardFilePath;          // DOS path of the board file opened last; empty before any
   int16_t RecordLength = 0;    // bytes per record
@@ -75,7 +76,7 @@ struct ProgramState {
   // kRecordBufferOffset, and DOS reads into it in place.
   std::array<uint8_t, kDataSegmentSize> DataSegment{};
 
-  // --- Record rewrite and progress display (update/) ---
+  // --- Record rewrite and progress display (update/record_loop/, update/working_screen/) ---
   PaddedText<35> ShownName;         // name followed by blanks
   PaddedText<35> ShownCity;         // city followed by blanks
   PaddedText<14> VoicePhone;        // voice phone followed by blanks
@@ -89,7 +90,7 @@ struct ProgramState {
   int32_t OtherFormsLeftAlone = 0;  // phones listed as in another form that were left alone
   int32_t TornFinished = 0;         // records a torn earlier write left, finished by this run
 
-  // --- Text screen and keyboard (screen/) ---
+  // --- Text screen and keyboard (screen/; the values it is handed by its callers) ---
   int16_t ForeColour = 0;          // requested, then adapted, foreground
   int16_t BackColour = 0;          // requested, then adapted, background
   Text MessageText;                // line for ShowMessage
@@ -102,13 +103,13 @@ struct ProgramState {
   int16_t PauseSeconds = 0;        // length of a pause; used as its countdown
   int16_t BeepFrequency = 0;       // pitch of the next Beep in hertz
 
-  // --- Error handling and shutdown (errors/) ---
+  // --- Error handling and shutdown (errors/; ServiceError by the DOS calls of update/) ---
   int16_t FaultNumber = 0;     // number of the trapped fault; 0 until one is trapped
   int16_t ServiceError = 0;    // result of the last DOS service with an error output
   int16_t ServiceElement = 0;  // shown after the code; never assigned
   int16_t CloseResult = 0;     // result of DosClose at shutdown
 
-  // --- DOS service parameters (dos/) ---
+  // --- DOS service parameters (update/: the arguments and results of its DOS calls) ---
   int16_t ServiceFunction = 0;   // variant of a service
   int16_t AccessMode = 0;        // DOS open mode
   int16_t FileAttribute = 0;     // DOS file attribute or search attribute

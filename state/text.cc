@@ -1,5 +1,7 @@
 #include "state/text.h"
 
+#include "platform/console/cp437.h"
+
 namespace zonefix {
 
 Text NumberText(int32_t value) {
@@ -45,6 +47,13 @@ Text WithNul(std::string_view name) {
   Text result(name);
   result.push_back(kNul);
   return result;
+}
+
+std::string Utf8FromCp437(std::string_view text) {
+  std::string utf8;
+  utf8.reserve(text.size());
+  for (const char c : text) utf8 += platform::Cp437Glyph(static_cast<uint8_t>(c));
+  return utf8;
 }
 
 }  // namespace zonefix

@@ -1,4 +1,5 @@
-// Counted code page 437 byte texts and the number-to-text rule shared by every Part.
+// Counted code page 437 byte texts, the number-to-text rule and the other text helpers every
+// layer shares.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +38,9 @@ Text UpperCase(std::string_view text);
 
 // `text` without its trailing blanks (code 32 only).
 Text TrimTrailingBlanks(std::string_view text);
+
+// `text` in code page 437 as UTF-8, each byte as the glyph the PC screen shows for it.
+std::string Utf8FromCp437(std::string_view text);
 
 // `name` followed by the terminating character of code 0.
 Text WithNul(std::string_view name);

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/console/clock.h"
-#include "platform/console/posix_console_syscalls.h"
+#include "platform/console/posix_retry.h"
 #include "platform/console/posix_signal_stop.h"
 
 namespace zonefix::platform {
@@ -10,8 +10,7 @@ namespace zonefix::platform {
 class PosixClock : public Clock {
  public:
   // A stop pending during a sleep ends it with StopSignalled.
-  explicit PosixClock(PosixSignalStop* stop,
-                      const PosixConsoleSyscalls& sys = RealPosixConsoleSyscalls())
+  explicit PosixClock(PosixSignalStop* stop, const PosixSyscalls& sys = RealPosixSyscalls())
       : sys_(sys), stop_(stop) {}
 
   double TimeOfDay() override;
@@ -23,7 +22,7 @@ class PosixClock : public Clock {
   // Local seconds since midnight, with the fraction of the current second.
   double LocalSecondsSinceMidnight() const;
 
-  const PosixConsoleSyscalls& sys_;
+  const PosixSyscalls& sys_;
   PosixSignalStop* stop_;  // may be null
 };
 

@@ -6,10 +6,10 @@
 #include "platform/console/console.h"
 #include "platform/console/headless_renderer.h"
 #include "platform/console/posix_clock.h"
-#include "platform/console/posix_console_syscalls.h"
 #include "platform/console/posix_keyboard.h"
 #include "platform/console/posix_locale.h"
 #include "platform/console/posix_output.h"
+#include "platform/console/posix_retry.h"
 #include "platform/console/posix_signal_stop.h"
 #include "platform/console/posix_terminal_mode.h"
 #include "platform/console/posix_terminfo.h"
@@ -58,7 +58,7 @@ struct Console::Devices {
   // Gives the terminal renderer the terminal's size, which makes it repaint every cell.
   void FitTerminal() {
     winsize size{};
-    if (RealPosixConsoleSyscalls().window_size(kOutputFd, &size) == 0 && size.ws_col > 0 &&
+    if (RealPosixSyscalls().window_size(kOutputFd, &size) == 0 && size.ws_col > 0 &&
         size.ws_row > 0) {
       terminal_renderer->set_terminal_size(size.ws_col, size.ws_row);
     } else {
@@ -79,7 +79,7 @@ struct Console::Devices {
 };
 
 std::unique_ptr<Console> Console::Open(const Environment& environment, std::string& error) {
-  const PosixConsoleSyscalls& sys = RealPosixConsoleSyscalls();
+  const PosixSyscalls& sys = RealPosixSyscalls();
   ConsoleTraits traits = DecideConsole(sys.isatty(kInputFd) == 1, sys.isatty(kOutputFd) == 1,
                                        environment.Get("TERM"), environment.Get("NO_COLOR"));
   traits.charset = LocaleCharset(environment);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/console/keyboard.h"
-#include "platform/console/posix_console_syscalls.h"
+#include "platform/console/posix_retry.h"
 #include "platform/console/posix_signal_stop.h"
 
 namespace zonefix::platform {
@@ -19,7 +19,7 @@ class PosixKeyboard : public Keyboard {
  public:
   // Reads keys from `fd`; a stop pending during a wait ends it with StopSignalled.
   PosixKeyboard(int fd, KeyInput input, PosixSignalStop* stop,
-                const PosixConsoleSyscalls& sys = RealPosixConsoleSyscalls())
+                const PosixSyscalls& sys = RealPosixSyscalls())
       : sys_(sys), fd_(fd), input_(input), stop_(stop) {}
 
   std::optional<KeyStroke> ReadKey() override;
@@ -34,7 +34,7 @@ class PosixKeyboard : public Keyboard {
   void Decode();
   std::optional<KeyStroke> Take();
 
-  const PosixConsoleSyscalls& sys_;
+  const PosixSyscalls& sys_;
   int fd_;
   KeyInput input_;
   PosixSignalStop* stop_;       // may be null

@@ -50,7 +50,7 @@ bool PosixOutput::AwaitRoom() {
   }
 }
 
-int WriteWithin(int fd, std::string_view bytes, double seconds, const PosixConsoleSyscalls& sys) {
+int WriteWithin(int fd, std::string_view bytes, double seconds, const PosixSyscalls& sys) {
   const double deadline = MonotonicSeconds(sys) + seconds;
   while (!bytes.empty() && MonotonicSeconds(sys) < deadline) {
     if (!WaitWritable(fd, deadline, nullptr, sys)) continue;

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "platform/console/output_sink.h"
-#include "platform/console/posix_console_syscalls.h"
+#include "platform/console/posix_retry.h"
 #include "platform/console/posix_signal_stop.h"
 
 namespace zonefix::platform {
@@ -17,7 +17,7 @@ namespace zonefix::platform {
 class PosixOutput : public OutputSink {
  public:
   explicit PosixOutput(int fd, PosixSignalStop* stop = nullptr,
-                       const PosixConsoleSyscalls& sys = RealPosixConsoleSyscalls())
+                       const PosixSyscalls& sys = RealPosixSyscalls())
       : sys_(sys), fd_(fd), stop_(stop) {}
 
   void Write(std::string_view bytes) override;
@@ -28,7 +28,7 @@ class PosixOutput : public OutputSink {
   // Waits until the descriptor takes bytes; false when output is to be dropped.
   bool AwaitRoom();
 
-  const PosixConsoleSyscalls& sys_;
+  const PosixSyscalls& sys_;
   int fd_;                     // descriptor written to
   PosixSignalStop* stop_;      // may be null
   double stop_deadline_ = -1;  // when output is given up after a stop, -1 before one
@@ -40,6 +40,6 @@ class PosixOutput : public OutputSink {
 // no output never holds up the end of the process. Gives the errno of a write that failed,
 // 0 when every byte was written or the time ran out.
 int WriteWithin(int fd, std::string_view bytes, double seconds,
-                const PosixConsoleSyscalls& sys = RealPosixConsoleSyscalls());
+                const PosixSyscalls& sys = RealPosixSyscalls());
 
 }  // namespace zonefix::platform

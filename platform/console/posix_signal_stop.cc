@@ -106,7 +106,7 @@ void IgnoreWriteSignals() {
   for (int signal : kIgnoredSignals) ::signal(signal, SIG_IGN);
 }
 
-PosixSignalStop::PosixSignalStop(const PosixConsoleSyscalls& sys) : sys_(sys) {
+PosixSignalStop::PosixSignalStop(const PosixSyscalls& sys) : sys_(sys) {
   pending_stop = 0;
   resumed = 0;
   if (sys_.pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0) {

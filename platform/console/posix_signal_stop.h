@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/console/posix_console_syscalls.h"
+#include "platform/console/posix_retry.h"
 #include "platform/console/stop_signal.h"
 
 namespace zonefix::platform {
@@ -26,7 +26,7 @@ namespace zonefix::platform {
 // cannot block; one instance at a time.
 class PosixSignalStop : public StopSignal {
  public:
-  explicit PosixSignalStop(const PosixConsoleSyscalls& sys = RealPosixConsoleSyscalls());
+  explicit PosixSignalStop(const PosixSyscalls& sys = RealPosixSyscalls());
   ~PosixSignalStop() override;
   PosixSignalStop(const PosixSignalStop&) = delete;
   PosixSignalStop& operator=(const PosixSignalStop&) = delete;
@@ -50,7 +50,7 @@ class PosixSignalStop : public StopSignal {
   // Installs `handler` (or SIG_IGN) for `signal` and keeps the previous one.
   void Install(int signal, void (*handler)(int));
 
-  const PosixConsoleSyscalls& sys_;
+  const PosixSyscalls& sys_;
   std::vector<Saved> saved_;         // one per signal handled
   int wake_[2] = {-1, -1};           // the wake pipe: read end, write end
   std::function<void()> on_resume_;  // redraws after a job stop

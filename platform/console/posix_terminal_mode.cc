@@ -24,7 +24,7 @@ constexpr std::size_t kResetRenditionLength = 4;
 
 }  // namespace
 
-PosixRawMode::PosixRawMode(int fd, const PosixConsoleSyscalls& sys) : sys_(sys), fd_(fd) {
+PosixRawMode::PosixRawMode(int fd, const PosixSyscalls& sys) : sys_(sys), fd_(fd) {
   termios original{};
   if (fd_ < 0 || sys_.tcgetattr(fd_, &original) != 0) return;
   termios raw = original;

@@ -1,7 +1,7 @@
 // Raw mode of the keyboard's terminal, and its rescue and re-entry from signal handlers.
 #pragma once
 
-#include "platform/console/posix_console_syscalls.h"
+#include "platform/console/posix_retry.h"
 
 namespace zonefix::platform {
 
@@ -12,7 +12,7 @@ namespace zonefix::platform {
 // terminal (or -1) is left alone.
 class PosixRawMode {
  public:
-  explicit PosixRawMode(int fd, const PosixConsoleSyscalls& sys = RealPosixConsoleSyscalls());
+  explicit PosixRawMode(int fd, const PosixSyscalls& sys = RealPosixSyscalls());
   ~PosixRawMode();
   PosixRawMode(const PosixRawMode&) = delete;
   PosixRawMode& operator=(const PosixRawMode&) = delete;
@@ -21,7 +21,7 @@ class PosixRawMode {
   bool active() const { return active_; }
 
  private:
-  const PosixConsoleSyscalls& sys_;
+  const PosixSyscalls& sys_;
   int fd_;               // the keyboard's terminal
   bool active_ = false;  // raw mode was entered and is to be left
 };

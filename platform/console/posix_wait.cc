@@ -12,7 +12,7 @@ namespace {
 constexpr int kSliceMs = 200;
 
 // The poll() timeout that ends at `deadline`.
-int TimeoutMs(double deadline, bool sliced, const PosixConsoleSyscalls& sys) {
+int TimeoutMs(double deadline, bool sliced, const PosixSyscalls& sys) {
   if (std::isinf(deadline)) return sliced ? kSliceMs : -1;
   const double left = deadline - MonotonicSeconds(sys);
   if (left <= 0) return 0;
@@ -24,7 +24,7 @@ int TimeoutMs(double deadline, bool sliced, const PosixConsoleSyscalls& sys) {
 // One poll of `fd` (-1: none) for `events` and of the stop's wake pipe, at most until
 // `deadline`. True when `fd` is ready, or failed in a way its next call will report.
 bool PollOnce(int fd, short events, double deadline, PosixSignalStop* stop,
-              const PosixConsoleSyscalls& sys) {
+              const PosixSyscalls& sys) {
   const int wake = stop != nullptr ? stop->wake_fd() : -1;
   pollfd fds[2] = {{fd, events, 0}, {wake, POLLIN, 0}};
   const int result = sys.poll(fds, 2, TimeoutMs(deadline, wake < 0, sys));
@@ -42,7 +42,7 @@ void Settle(PosixSignalStop* stop) {
 
 }  // namespace
 
-bool WaitReadable(int fd, double deadline, PosixSignalStop* stop, const PosixConsoleSyscalls& sys) {
+bool WaitReadable(int fd, double deadline, PosixSignalStop* stop, const PosixSyscalls& sys) {
   for (;;) {
     Settle(stop);
     if (PollOnce(fd, POLLIN, deadline, stop, sys)) return true;
@@ -51,7 +51,7 @@ bool WaitReadable(int fd, double deadline, PosixSignalStop* stop, const PosixCon
   }
 }
 
-void SleepUntil(double deadline, PosixSignalStop* stop, const PosixConsoleSyscalls& sys) {
+void SleepUntil(double deadline, PosixSignalStop* stop, const PosixSyscalls& sys) {
   for (;;) {
     Settle(stop);
     if (MonotonicSeconds(sys) >= deadline) return;
@@ -59,11 +59,11 @@ void SleepUntil(double deadline, PosixSignalStop* stop, const PosixConsoleSyscal
   }
 }
 
-bool WaitWritable(int fd, double deadline, PosixSignalStop* stop, const PosixConsoleSyscalls& sys) {
+bool WaitWritable(int fd, double deadline, PosixSignalStop* stop, const PosixSyscalls& sys) {
   return PollOnce(fd, POLLOUT, deadline, stop, sys);
 }
 
-bool ReadInto(int fd, std::string& buffer, PosixSignalStop* stop, const PosixConsoleSyscalls& sys) {
+bool ReadInto(int fd, std::string& buffer, PosixSignalStop* stop, const PosixSyscalls& sys) {
   char bytes[4096];
   const ssize_t got = RetryTransfer([&](size_t, size_t left) { return sys.read(fd, bytes, left); },
                                     sizeof bytes, false,

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "platform/console/posix_console_syscalls.h"
+#include "platform/console/posix_retry.h"
 #include "platform/console/posix_signal_stop.h"
 
 namespace zonefix::platform {
@@ -16,18 +16,18 @@ inline constexpr double kNoDeadline = std::numeric_limits<double>::infinity();
 // Waits until `fd` has input or has ended, or until `deadline` (monotonic seconds); true
 // when it has. A pending stop throws StopSignalled, a resume after a job stop runs the
 // resume hook, and other signals are waited out. `stop` may be null.
-bool WaitReadable(int fd, double deadline, PosixSignalStop* stop, const PosixConsoleSyscalls& sys);
+bool WaitReadable(int fd, double deadline, PosixSignalStop* stop, const PosixSyscalls& sys);
 
 // Sleeps until `deadline` (monotonic seconds), on the same terms as WaitReadable.
-void SleepUntil(double deadline, PosixSignalStop* stop, const PosixConsoleSyscalls& sys);
+void SleepUntil(double deadline, PosixSignalStop* stop, const PosixSyscalls& sys);
 
 // Waits until `fd` takes output, until `deadline` (monotonic seconds); true when it does.
 // A signal wakes it at once, so the caller can look at the stop; nothing is thrown.
-bool WaitWritable(int fd, double deadline, PosixSignalStop* stop, const PosixConsoleSyscalls& sys);
+bool WaitWritable(int fd, double deadline, PosixSignalStop* stop, const PosixSyscalls& sys);
 
 // Appends to `buffer` what one read of `fd` gives; false at the end of the input or on an
 // error, after which the input counts as ended. An interrupted read with a stop pending
 // throws StopSignalled.
-bool ReadInto(int fd, std::string& buffer, PosixSignalStop* stop, const PosixConsoleSyscalls& sys);
+bool ReadInto(int fd, std::string& buffer, PosixSignalStop* stop, const PosixSyscalls& sys);
 
 }  // namespace zonefix::platform

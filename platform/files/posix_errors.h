@@ -13,15 +13,6 @@
 
 namespace zonefix::platform {
 
-// open(2) with its mode always given, and stat(2) by path, as plain functions for the
-// syscall tables (the library's own may be variadic or macros).
-inline int OpenWithMode(const char* path, int flags, mode_t mode) {
-  return ::open(path, flags, mode);
-}
-inline int StatPath(const char* path, struct stat* info) {
-  return ::stat(path, info);
-}
-
 // The kind of transfer a call made, which picks the device code of an I/O error.
 enum class PosixTransfer { kRead, kWrite, kOther };
 

@@ -1,7 +1,5 @@
 #include "platform/files/posix_file_guard.h"
 
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,23 +12,6 @@
 
 namespace zonefix::platform {
 namespace {
-
-int LockCall(int fd, int command, struct flock* lock) {
-  return ::fcntl(fd, command, lock);
-}
-int CloneFile(int destination, int source) {
-  return ::ioctl(destination, FICLONE, source);
-}
-
-int SyncRange(int fd, off_t at, off_t count, unsigned flags) {
-  return ::sync_file_range(fd, at, count, flags);
-}
-
-const PosixGuardSyscalls kRealGuardSyscalls = {
-    OpenWithMode, ::close,           ::fstat,   StatPath,  ::pread,     ::pwrite, LockCall,
-    CloneFile,    ::copy_file_range, ::fsync,   SyncRange, ::fallocate, ::fchmod, ::fchown,
-    ::geteuid,    ::unlink,          ::opendir, ::readdir, ::closedir,  ::getpid, ::access,
-};
 
 // Most bytes one block of the copy and its check moves; kept small, as two of them are live
 // and the whole run stays under 4 MiB, and as a block this size is still in the processor's
@@ -98,13 +79,9 @@ std::string Stamp(std::chrono::system_clock::time_point now) {
 
 }  // namespace
 
-const PosixGuardSyscalls& RealPosixGuardSyscalls() {
-  return kRealGuardSyscalls;
-}
+PosixFileGuard::PosixFileGuard() : PosixFileGuard(RealPosixSyscalls(), "/proc") {}
 
-PosixFileGuard::PosixFileGuard() : PosixFileGuard(kRealGuardSyscalls, "/proc") {}
-
-PosixFileGuard::PosixFileGuard(const PosixGuardSyscalls& syscalls, std::string proc_root,
+PosixFileGuard::PosixFileGuard(const PosixSyscalls& syscalls, std::string proc_root,
                                std::size_t step)
     : sys_(syscalls), proc_root_(std::move(proc_root)), step_(std::max<std::size_t>(step, 1)) {}
 

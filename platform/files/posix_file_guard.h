@@ -1,7 +1,7 @@
 // The file guard on Linux: holders found through /proc and fcntl lock queries, open file
 // description locks, and backups by clone, copy_file_range or read and write, each block
-// checked as it is copied. Every system call goes through one swappable table, so a test can
-// inject a full disk or a wrong byte into the copy.
+// checked as it is copied. Every system call goes through the host's table
+// (posix_syscalls.h), so a test can inject a full disk or a wrong byte into the copy.
 #pragma once
 
 #include <dirent.h>
@@ -16,36 +16,9 @@
 #include <vector>
 
 #include "platform/files/file_guard.h"
+#include "platform/files/posix_syscalls.h"
 
 namespace zonefix::platform {
-
-struct PosixGuardSyscalls {
-  int (*open)(const char* path, int flags, mode_t mode);                 // open(2) with a mode
-  int (*close)(int fd);                                                  // close(2)
-  int (*fstat)(int fd, struct stat* info);                               // fstat(2)
-  int (*stat)(const char* path, struct stat* info);                      // stat(2), follows links
-  ssize_t (*pread)(int fd, void* data, size_t count, off_t at);          // pread(2)
-  ssize_t (*pwrite)(int fd, const void* data, size_t count, off_t at);   // pwrite(2)
-  int (*lock)(int fd, int command, struct flock* lock);                  // fcntl(2) lock calls
-  int (*clone)(int destination, int source);                             // ioctl(2) FICLONE
-  ssize_t (*copy_range)(int from, off_t* from_at, int to, off_t* to_at,  // copy_file_range(2)
-                        size_t count, unsigned flags);
-  int (*fsync)(int fd);                                              // fsync(2)
-  int (*sync_range)(int fd, off_t at, off_t count, unsigned flags);  // sync_file_range(2)
-  int (*allocate)(int fd, int mode, off_t at, off_t count);          // fallocate(2)
-  int (*fchmod)(int fd, mode_t mode);                                // fchmod(2)
-  int (*fchown)(int fd, uid_t owner, gid_t group);                   // fchown(2)
-  uid_t (*geteuid)();                                                // geteuid(2)
-  int (*unlink)(const char* path);                                   // unlink(2)
-  DIR* (*opendir)(const char* path);                                 // opendir(3)
-  struct dirent* (*readdir)(DIR* dir);                               // readdir(3)
-  int (*closedir)(DIR* dir);                                         // closedir(3)
-  pid_t (*getpid)();                                                 // getpid(2)
-  int (*access)(const char* path, int mode);                         // access(2)
-};
-
-// The host's own system calls.
-const PosixGuardSyscalls& RealPosixGuardSyscalls();
 
 class PosixFileGuard : public FileGuard {
  public:
@@ -56,7 +29,7 @@ class PosixFileGuard : public FileGuard {
   PosixFileGuard();
   // Over the given table, the process table mounted at `proc_root`, copying and checking
   // at most `step` bytes between two progress reports.
-  PosixFileGuard(const PosixGuardSyscalls& syscalls, std::string proc_root,
+  PosixFileGuard(const PosixSyscalls& syscalls, std::string proc_root,
                  std::size_t step = kDefaultStep);
 
   FileAccess Access(const std::string& host_path) override;
@@ -142,7 +115,7 @@ class PosixFileGuard : public FileGuard {
   // through, or all `size`; moves `flushed` on.
   void StartDiskWrites(int to, uint64_t& flushed, uint64_t done, uint64_t size);
 
-  PosixGuardSyscalls sys_;         // every system call goes through here
+  PosixSyscalls sys_;              // every system call goes through here
   std::string proc_root_;          // where the process table is mounted
   std::size_t step_;               // most bytes between two progress reports
   std::set<FileId> locked_files_;  // files this process holds a whole-file lock on

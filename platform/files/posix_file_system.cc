@@ -9,16 +9,6 @@
 namespace zonefix::platform {
 namespace {
 
-int ControlWithInt(int fd, int command, int argument) {
-  return ::fcntl(fd, command, argument);
-}
-
-const PosixSyscalls kRealSyscalls = {
-    OpenWithMode, ::pread,  ::pwrite,   ::write,        ::lseek,    ::close,
-    ::fstat,      StatPath, ::opendir,  ::readdir,      ::closedir, ::getcwd,
-    ::mkdir,      ::rmdir,  ::realpath, ControlWithInt, ::unlink,   ::ftruncate,
-};
-
 // `directory` and `name` joined by one "/".
 std::string Join(const std::string& directory, const std::string& name) {
   if (!directory.empty() && directory.back() == '/') return directory + name;
@@ -27,11 +17,7 @@ std::string Join(const std::string& directory, const std::string& name) {
 
 }  // namespace
 
-const PosixSyscalls& RealPosixSyscalls() {
-  return kRealSyscalls;
-}
-
-PosixFileSystem::PosixFileSystem() : sys_(kRealSyscalls) {}
+PosixFileSystem::PosixFileSystem() : sys_(RealPosixSyscalls()) {}
 
 PosixFileSystem::PosixFileSystem(const PosixSyscalls& syscalls) : sys_(syscalls) {}
 

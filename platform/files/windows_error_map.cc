@@ -9,76 +9,75 @@
 
 namespace zonefix::platform {
 
+namespace {
+
+// One Windows error code and what it stands for.
+struct WindowsErrorRow {
+  uint32_t code;             // the Windows error code
+  MappedWindowsError value;  // what MapWindowsError gives for it
+};
+
+// A failure of the name or the call, and a fault of the device with its DOS device code.
+constexpr MappedWindowsError Plain(HostError error) {
+  return MappedWindowsError{error, false, 0, false};
+}
+constexpr MappedWindowsError Fault(HostError error, uint8_t device) {
+  return MappedWindowsError{error, true, device, false};
+}
+
+constexpr WindowsErrorRow kWindowsErrorRows[] = {
+    {ERROR_SUCCESS, Plain(HostError::kNone)},
+    {ERROR_FILE_NOT_FOUND, Plain(HostError::kNotFound)},
+    {ERROR_PATH_NOT_FOUND, Plain(HostError::kNotFound)},
+    {ERROR_INVALID_NAME, Plain(HostError::kNotFound)},
+    {ERROR_BAD_PATHNAME, Plain(HostError::kNotFound)},
+    {ERROR_INVALID_DRIVE, Plain(HostError::kNotFound)},
+    {ERROR_BAD_NETPATH, Plain(HostError::kNotFound)},
+    {ERROR_BAD_NET_NAME, Plain(HostError::kNotFound)},
+    // A name that is not UTF-8 cannot exist here.
+    {ERROR_NO_UNICODE_TRANSLATION, Plain(HostError::kNotFound)},
+    {ERROR_FILE_EXISTS, Plain(HostError::kExists)},
+    {ERROR_ALREADY_EXISTS, Plain(HostError::kExists)},
+    {ERROR_ACCESS_DENIED, Plain(HostError::kAccessDenied)},
+    {ERROR_SHARING_VIOLATION, Plain(HostError::kAccessDenied)},
+    {ERROR_LOCK_VIOLATION, Plain(HostError::kAccessDenied)},
+    {ERROR_PRIVILEGE_NOT_HELD, Plain(HostError::kAccessDenied)},
+    {ERROR_CANNOT_MAKE, Plain(HostError::kAccessDenied)},
+    {ERROR_DIRECTORY, Plain(HostError::kNotDirectory)},
+    {ERROR_DIR_NOT_EMPTY, Plain(HostError::kNotEmpty)},
+    {ERROR_DISK_FULL, Plain(HostError::kNoSpace)},
+    {ERROR_HANDLE_DISK_FULL, Plain(HostError::kNoSpace)},
+    {ERROR_TOO_MANY_OPEN_FILES, Plain(HostError::kTooManyOpenFiles)},
+    {ERROR_FILENAME_EXCED_RANGE, Plain(HostError::kNameTooLong)},
+    {ERROR_INVALID_HANDLE, Plain(HostError::kBadHandle)},
+    {ERROR_NOT_ENOUGH_MEMORY, Plain(HostError::kNoMemory)},
+    {ERROR_OUTOFMEMORY, Plain(HostError::kNoMemory)},
+    {ERROR_BROKEN_PIPE, Plain(HostError::kBrokenPipe)},
+    {ERROR_NO_DATA, Plain(HostError::kBrokenPipe)},
+    {ERROR_OPERATION_ABORTED, Plain(HostError::kInterrupted)},
+    {ERROR_NOT_SAME_DEVICE, Plain(HostError::kCrossDevice)},
+    {ERROR_NEGATIVE_SEEK, Plain(HostError::kNotSeekable)},
+    {ERROR_SEEK_ON_DEVICE, Plain(HostError::kNotSeekable)},
+    {ERROR_WRITE_PROTECT, Fault(HostError::kReadOnly, kDeviceWriteProtect)},
+    {ERROR_NOT_READY, Fault(HostError::kDeviceFault, kDeviceNotReady)},
+    {ERROR_DEV_NOT_EXIST, Fault(HostError::kDeviceFault, kDeviceNotReady)},
+    {ERROR_CRC, Fault(HostError::kDeviceFault, kDeviceReadFault)},
+    {ERROR_READ_FAULT, Fault(HostError::kDeviceFault, kDeviceReadFault)},
+    {ERROR_SECTOR_NOT_FOUND, Fault(HostError::kDeviceFault, kDeviceReadFault)},
+    {ERROR_WRITE_FAULT, Fault(HostError::kDeviceFault, kDeviceWriteFault)},
+    {ERROR_GEN_FAILURE, Fault(HostError::kDeviceFault, kDeviceGeneralFailure)},
+    // The device code follows the transfer: a read fault or a write fault.
+    {ERROR_IO_DEVICE,
+     MappedWindowsError{HostError::kDeviceFault, true, kDeviceGeneralFailure, true}},
+};
+
+}  // namespace
+
 MappedWindowsError MapWindowsError(uint32_t code) {
-  auto plain = [](HostError error) { return MappedWindowsError{error, false, 0, false}; };
-  auto fault = [](HostError error, uint8_t device) {
-    return MappedWindowsError{error, true, device, false};
-  };
-  switch (code) {
-    case ERROR_SUCCESS:
-      return plain(HostError::kNone);
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-    case ERROR_NO_UNICODE_TRANSLATION:  // a name that is not UTF-8 cannot exist here
-      return plain(HostError::kNotFound);
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return plain(HostError::kExists);
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_PRIVILEGE_NOT_HELD:
-    case ERROR_CANNOT_MAKE:
-      return plain(HostError::kAccessDenied);
-    case ERROR_DIRECTORY:
-      return plain(HostError::kNotDirectory);
-    case ERROR_DIR_NOT_EMPTY:
-      return plain(HostError::kNotEmpty);
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return plain(HostError::kNoSpace);
-    case ERROR_TOO_MANY_OPEN_FILES:
-      return plain(HostError::kTooManyOpenFiles);
-    case ERROR_FILENAME_EXCED_RANGE:
-      return plain(HostError::kNameTooLong);
-    case ERROR_INVALID_HANDLE:
-      return plain(HostError::kBadHandle);
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-      return plain(HostError::kNoMemory);
-    case ERROR_BROKEN_PIPE:
-    case ERROR_NO_DATA:
-      return plain(HostError::kBrokenPipe);
-    case ERROR_OPERATION_ABORTED:
-      return plain(HostError::kInterrupted);
-    case ERROR_NOT_SAME_DEVICE:
-      return plain(HostError::kCrossDevice);
-    case ERROR_NEGATIVE_SEEK:
-    case ERROR_SEEK_ON_DEVICE:
-      return plain(HostError::kNotSeekable);
-    case ERROR_WRITE_PROTECT:
-      return fault(HostError::kReadOnly, kDeviceWriteProtect);
-    case ERROR_NOT_READY:
-    case ERROR_DEV_NOT_EXIST:
-      return fault(HostError::kDeviceFault, kDeviceNotReady);
-    case ERROR_CRC:
-    case ERROR_READ_FAULT:
-    case ERROR_SECTOR_NOT_FOUND:
-      return fault(HostError::kDeviceFault, kDeviceReadFault);
-    case ERROR_WRITE_FAULT:
-      return fault(HostError::kDeviceFault, kDeviceWriteFault);
-    case ERROR_GEN_FAILURE:
-      return fault(HostError::kDeviceFault, kDeviceGeneralFailure);
-    case ERROR_IO_DEVICE:
-      return MappedWindowsError{HostError::kDeviceFault, true, kDeviceGeneralFailure, true};
-    default:
-      return plain(HostError::kInvalidArgument);
+  for (const WindowsErrorRow& row : kWindowsErrorRows) {
+    if (row.code == code) return row.value;
   }
+  return Plain(HostError::kInvalidArgument);
 }
 
 }  // namespace zonefix::platform

@@ -39,19 +39,19 @@ class ServiceFrameTest : public ::testing::Test {
 };
 
 TEST_F(ServiceFrameTest, LeavingAnUninstalledFrameChangesNothing) {
-  LeaveServiceFrame(f.machine());
+  f.machine().LeaveServiceFrame();
   EXPECT_EQ(f.fs.critical_error_hook(), &outer);
   EXPECT_FALSE(f.machine().frame().SavedCriticalHandler.installed);
 }
 
 TEST_F(ServiceFrameTest, TheFrameSwapsTheHandlerInAndOut) {
-  EnterServiceFrame(f.machine());
+  f.machine().EnterServiceFrame();
   EXPECT_EQ(f.fs.critical_error_hook(), &f.machine().critical_error_handler());
   f.machine().frame().CriticalErrorCode = 9;
-  EnterServiceFrame(f.machine());  // already installed: only clears the code
+  f.machine().EnterServiceFrame();  // already installed: only clears the code
   EXPECT_EQ(f.machine().frame().CriticalErrorCode, 0);
   EXPECT_EQ(f.machine().frame().SavedCriticalHandler.handler, &outer);
-  LeaveServiceFrame(f.machine());
+  f.machine().LeaveServiceFrame();
   EXPECT_EQ(f.fs.critical_error_hook(), &outer);
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "errors/program_end.h"
+#include "errors/run_to_end.h"
 #include "platform/host.h"
 #include "support/fake_host.h"
 

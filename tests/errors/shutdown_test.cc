@@ -6,7 +6,7 @@
 #include <string>
 
 #include "dos/services.h"
-#include "errors/program_end.h"
+#include "errors/run_to_end.h"
 #include "platform/console/cell_screen.h"
 #include "platform/console/stop_signal.h"
 #include "platform/host.h"

@@ -60,5 +60,12 @@ TEST(FlagsTest, TrueIsTheComplementOfFalse) {
   EXPECT_EQ(TRUE, -1);
 }
 
+TEST(Utf8FromCp437Test, LettersBeyondAsciiBecomeUtf8) {
+  EXPECT_EQ(Utf8FromCp437("J\x81RGEN M\x94LLER"), "JüRGEN MöLLER");
+  EXPECT_EQ(Utf8FromCp437("\x80\x87\x8E\x99\x9A\xA4\xA5\xE1"), "ÇçÄÖÜñÑß");
+  EXPECT_EQ(Utf8FromCp437("\xCD\xBA"), "═║");
+  EXPECT_EQ(Utf8FromCp437("714-242-1234"), "714-242-1234");
+}
+
 }  // namespace
 }  // namespace zonefix

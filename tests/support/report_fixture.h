@@ -17,7 +17,7 @@
 #include "support/fake_host_file_system.h"
 #include "support/temp_dir.h"
 #include "support/user_file_builder.h"
-#include "update/command_line/report.h"
+#include "update/report/report.h"
 
 namespace zonefix::testing {
 

@@ -8,10 +8,11 @@
 
 #include "record/fields.h"
 #include "record/undo_rule.h"
-#include "update/command_line/report.h"
+#include "state/program_line.h"
 #include "update/plan/exchange_table.h"
 #include "update/record_loop/record_loop.h"
 #include "update/record_loop/record_write.h"
+#include "update/report/report.h"
 #include "update/user_file/file_safety.h"
 #include "update/user_file/record_fields.h"
 #include "update/user_file/undo_backup.h"

@@ -4,7 +4,7 @@
 
 #include "dos/dos_machine.h"
 #include "state/program_state.h"
-#include "update/command_line/report.h"
+#include "update/report/report.h"
 
 namespace zonefix {
 

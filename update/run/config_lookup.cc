@@ -2,6 +2,7 @@
 
 #include "dos/services.h"
 #include "platform/host.h"
+#include "record/board_config.h"
 #include "record/user_record.h"
 #include "screen/message_rows.h"
 #include "update/user_file/board_file.h"
@@ -12,11 +13,6 @@ namespace zonefix {
 namespace {
 
 constexpr std::size_t kDirectoryTextLength = 67;
-constexpr int16_t kConfigBytes = 256;
-constexpr int16_t kSystemNamePosition = 65;
-constexpr int16_t kSystemNameMaximum = 30;
-constexpr int16_t kDataDirectoryPosition = 164;
-constexpr int16_t kDataDirectoryMaximum = 60;
 
 // True when a directory entry matches `name`.
 bool FileExists(ProgramState& state, dos::DosMachine& dos, const Text& name) {

@@ -3,12 +3,10 @@
 #pragma once
 
 #include "dos/dos_machine.h"
+#include "record/board_config.h"
 #include "state/program_state.h"
 
 namespace zonefix {
-
-// The configuration file's name.
-inline constexpr const char* kConfigFileName = "RODEDEZU.DAT";
 
 // Looks for RODEDEZU.DAT in the current directory, then along PATH; true when found, with
 // its path in ConfigFilePath.

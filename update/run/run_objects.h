@@ -7,7 +7,7 @@
 
 #include "dos/drive_map.h"
 #include "record/split_plan.h"
-#include "update/command_line/report.h"
+#include "update/report/report.h"
 #include "update/user_file/undo_backup.h"
 
 namespace zonefix {

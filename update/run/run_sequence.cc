@@ -1,7 +1,7 @@
 #include "update/run/run_sequence.h"
 
 #include "dos/services.h"
-#include "errors/program_end.h"
+#include "errors/run_to_end.h"
 #include "platform/console/screen.h"
 #include "platform/host.h"
 #include "screen/colours.h"

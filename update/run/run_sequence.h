@@ -10,7 +10,7 @@ namespace zonefix {
 
 // Runs the whole program on `state.host` and the DOS machine `dos` with the plan, backup and
 // report of `run` and returns the exit status: every road, the faults and stop signals
-// included, ends through Shutdown (see errors/program_end.h).
+// included, ends through Shutdown (see errors/run_to_end.h).
 int RunZonefix(ProgramState& state, dos::DosMachine& dos, const RunObjects& run);
 
 // The run itself, from clearing the screen on; it ends the run (RunEnded) and does not

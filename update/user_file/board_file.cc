@@ -7,8 +7,7 @@
 #include "dos/services.h"
 #include "errors/shutdown.h"
 #include "platform/host.h"
-#include "update/command_line/report.h"
-#include "update/user_file/file_safety.h"
+#include "state/program_line.h"
 #include "update/user_file/record_fields.h"
 
 namespace zonefix {

@@ -3,14 +3,13 @@
 #include <chrono>
 
 #include "dos/dos_machine.h"
-#include "errors/program_end.h"
+#include "errors/run_end.h"
 #include "platform/console/output_sink.h"
 #include "platform/console/screen.h"
 #include "platform/files/file_guard.h"
 #include "platform/host.h"
 #include "screen/message_rows.h"
 #include "state/program_line.h"
-#include "update/command_line/report.h"
 #include "update/plan/exchange_table.h"
 #include "update/working_screen/working_screen.h"
 
@@ -84,10 +83,6 @@ class BackupProgressRow {
 
 std::string BackupPlanPath(const std::string& backup_path) {
   return backup_path + ".plan";
-}
-
-void SayOnErrorStream(ProgramState& state, const std::string& line) {
-  if (state.host->errors != nullptr) state.host->errors->Write(ProgramLine(line));
 }
 
 std::string UserFileName(const ProgramState& state) {

@@ -1,5 +1,5 @@
-// The guard around ALLUSERS.DAT during a run: no other process may hold it, a verified
-// backup comes just before the first write, and messages beside the screen go to standard error.
+// The guard around ALLUSERS.DAT during a run: no other process may hold it, and a verified
+// backup comes just before the first write.
 // A host without a guard runs unguarded.
 #pragma once
 
@@ -9,9 +9,6 @@
 #include "state/program_state.h"
 
 namespace zonefix {
-
-// Writes `line` as zonefix's line (ProgramLine) on the host's standard error, if it has one.
-void SayOnErrorStream(ProgramState& state, const std::string& line);
 
 // The last part of UserFilePath, "ALLUSERS.DAT", as messages name the file.
 std::string UserFileName(const ProgramState& state);

@@ -5,7 +5,7 @@
 #include "dos/dos_machine.h"
 #include "dos/error_codes.h"
 #include "dos/services.h"
-#include "errors/program_end.h"
+#include "errors/run_end.h"
 #include "platform/host.h"
 #include "screen/message_rows.h"
 #include "update/user_file/board_file.h"

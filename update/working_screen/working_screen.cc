@@ -1,6 +1,6 @@
 #include "update/working_screen/working_screen.h"
 
-#include "errors/program_end.h"
+#include "errors/run_end.h"
 #include "platform/console/screen.h"
 #include "platform/host.h"
 #include "screen/colours.h"

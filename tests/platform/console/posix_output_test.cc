@@ -31,7 +31,7 @@ ssize_t ChoppyWrite(int fd, const void* data, size_t count) {
 
 TEST(PosixOutputTest, InterruptedAndShortWritesAreCarriedOnInOrder) {
   Pipe pipe;
-  PosixConsoleSyscalls sys = RealPosixConsoleSyscalls();
+  PosixSyscalls sys = RealPosixSyscalls();
   sys.write = ChoppyWrite;
   PosixOutput output(pipe.write_end(), nullptr, sys);
   const std::string text = "0123456789abcdefghij";

@@ -48,7 +48,7 @@ TEST(PosixTerminalModeTest, KeysTypedBeforeRawModeAreKeptAndTheModeComesBack) {
   ASSERT_NE(before.c_lflag & ICANON, 0u);
   ASSERT_EQ(::write(pty.master(), "y", 1), 1);
   ::usleep(20000);  // the byte reaches the slave's input queue
-  PosixConsoleSyscalls sys = RealPosixConsoleSyscalls();
+  PosixSyscalls sys = RealPosixSyscalls();
   sys.tcsetattr = RecordingTcsetattr;
   mode_changes.clear();
   {

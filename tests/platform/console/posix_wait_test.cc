@@ -34,15 +34,15 @@ int InterruptedPoll(pollfd*, nfds_t, int timeout_ms) {
   return -1;
 }
 
-PosixConsoleSyscalls InterruptedHost() {
-  PosixConsoleSyscalls sys = RealPosixConsoleSyscalls();
+PosixSyscalls InterruptedHost() {
+  PosixSyscalls sys = RealPosixSyscalls();
   sys.clock_gettime = ClockOf;
   sys.poll = InterruptedPoll;
   return sys;
 }
 
 TEST(PosixWaitTest, InterruptedWaitsKeepTheirDeadline) {
-  const PosixConsoleSyscalls sys = InterruptedHost();
+  const PosixSyscalls sys = InterruptedHost();
   fake_polls = 0;
   SleepUntil(MonotonicSeconds(sys) + 0.5, nullptr, sys);
   EXPECT_NEAR(fake_polls, 50, 1);

@@ -167,7 +167,7 @@ TEST(PosixFileGuardHoldersTest, CountsTheProcessesItCouldNotLookInto) {
        {"proc/self/fd", "proc/100/fd", "proc/101/fd", "proc/102/fd", "proc/103/fd"}) {
     fs::create_directories(dir.Path(fds));
   }
-  PosixGuardSyscalls sys = RealPosixGuardSyscalls();
+  PosixSyscalls sys = RealPosixSyscalls();
   sys.opendir = OpendirRefusingSomeTables;
   PosixFileGuard guard(sys, dir.Path("proc"));
   const HoldersAnswer answer = guard.Holders(dir.Path(kFile));
@@ -180,7 +180,7 @@ TEST(PosixFileGuardHoldersTest, WithoutAProcessTableCannotTellButStillFindsLocks
   TempDir dir;
   dir.WriteFile(kFile, "records");
   dir.MakeDirectory("proc");  // an empty mount point
-  PosixFileGuard guard(RealPosixGuardSyscalls(), dir.Path("proc"));
+  PosixFileGuard guard(RealPosixSyscalls(), dir.Path("proc"));
   const HoldersAnswer answer = guard.Holders(dir.Path(kFile));
   EXPECT_FALSE(answer.known);
   EXPECT_NE(answer.reason.find(dir.Path("proc")), std::string::npos) << answer.reason;
@@ -310,7 +310,7 @@ int ScriptedClone(int destination, int source) {
     return 0;
   }
   if (script.clone_error == 0) {
-    const int rc = RealPosixGuardSyscalls().clone(destination, source);
+    const int rc = RealPosixSyscalls().clone(destination, source);
     if (rc == 0) ++script.clones;
     return rc;
   }
@@ -365,8 +365,8 @@ int ScriptedOwnerChange(int fd, uid_t owner, gid_t group) {
   return fchown(fd, owner, group);
 }
 
-PosixGuardSyscalls ScriptedSyscalls() {
-  PosixGuardSyscalls sys = RealPosixGuardSyscalls();
+PosixSyscalls ScriptedSyscalls() {
+  PosixSyscalls sys = RealPosixSyscalls();
   sys.clone = ScriptedClone;
   sys.copy_range = ScriptedCopyRange;
   sys.pwrite = ScriptedWriteAt;

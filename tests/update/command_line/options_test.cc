@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "errors/program_end.h"
+#include "errors/run_end.h"
 #include "platform/console/screen.h"
 #include "support/board_fixture.h"
 #include "support/report_fixture.h"

@@ -23,8 +23,8 @@
 #include "support/recording_output.h"
 #include "support/temp_dir.h"
 #include "support/user_file_builder.h"
-#include "update/command_line/report.h"
 #include "update/record_loop/undo_loop.h"
+#include "update/report/report.h"
 #include "update/user_file/file_safety.h"
 #include "update/user_file/undo_backup.h"
 
@@ -76,7 +76,7 @@ class GuardedRuns {
   // Called on the next run's board just before that run starts.
   std::function<void(BoardFixture&)> before_run;
   // The system calls of the guard.
-  platform::PosixGuardSyscalls syscalls = platform::RealPosixGuardSyscalls();
+  platform::PosixSyscalls syscalls = platform::RealPosixSyscalls();
 
  private:
   int Run(const std::string& undo_path, const std::string& report = "") {

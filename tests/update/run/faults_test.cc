@@ -13,13 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "errors/program_end.h"
+#include "errors/run_end.h"
 #include "platform/console/stop_signal.h"
 #include "platform/files/host_file_system.h"
-#include "platform/files/posix_syscalls.h"
 #include "platform/host.h"
 #include "support/board_fixture.h"
 #include "support/user_file_builder.h"
+
+#ifndef _WIN32
+#include "platform/files/posix_syscalls.h"
+#endif
 
 namespace zonefix {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "errors/program_end.h"
+#include "errors/run_end.h"
 #include "platform/console/cell_screen.h"
 #include "support/board_fixture.h"
 #include "support/user_file_builder.h"

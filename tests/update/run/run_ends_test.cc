@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "dos/drive_map.h"
-#include "errors/program_end.h"
 #include "errors/run_end.h"
 #include "platform/console/stop_signal.h"
 #include "platform/host.h"
@@ -26,7 +25,7 @@
 #include "support/recording_output.h"
 #include "support/run_end_doubles.h"
 #include "support/user_file_builder.h"
-#include "update/command_line/run_summary.h"
+#include "update/report/run_summary.h"
 #include "update/run/pre_screen_checks.h"
 #include "update/user_file/undo_backup.h"
 

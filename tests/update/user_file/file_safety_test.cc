@@ -17,7 +17,7 @@
 #include "support/fake_file_guard.h"
 #include "support/recording_output.h"
 #include "support/user_file_builder.h"
-#include "update/command_line/run_summary.h"
+#include "update/report/run_summary.h"
 
 namespace zonefix {
 namespace {

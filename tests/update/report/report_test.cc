@@ -1,4 +1,4 @@
-#include "update/command_line/report.h"
+#include "update/report/report.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "errors/fault_numbers.h"
-#include "errors/program_end.h"
+#include "errors/run_end.h"
 #include "platform/console/stop_signal.h"
 #include "platform/host.h"
 #include "support/fake_host_file_system.h"
@@ -50,13 +50,6 @@ TEST(CsvFieldTest, QuotesOnlyWhatNeedsIt) {
       {"@SUM", "@SUM"},
   };
   for (const Case& c : cases) EXPECT_EQ(CsvField(c.field), c.csv) << c.field;
-}
-
-TEST(Utf8FromCp437Test, LettersBeyondAsciiBecomeUtf8) {
-  EXPECT_EQ(Utf8FromCp437("J\x81RGEN M\x94LLER"), "JüRGEN MöLLER");
-  EXPECT_EQ(Utf8FromCp437("\x80\x87\x8E\x99\x9A\xA4\xA5\xE1"), "ÇçÄÖÜñÑß");
-  EXPECT_EQ(Utf8FromCp437("\xCD\xBA"), "═║");
-  EXPECT_EQ(Utf8FromCp437("714-242-1234"), "714-242-1234");
 }
 
 TEST(ReportLineTest, EightFieldsInUtf8EndedByCrLf) {

@@ -1,4 +1,4 @@
-#include "errors/program_end.h"
+#include "errors/run_to_end.h"
 
 #include <exception>
 
@@ -8,12 +8,6 @@
 #include "platform/console/stop_signal.h"
 
 namespace zonefix {
-
-void EndRun(ProgramState& state, RunEnd end) {
-  state.EndReason = static_cast<int16_t>(end);
-  state.ExitStatus = RunEndRowOf(end).status;
-  throw RunEnded{};
-}
 
 int RunToEnd(ProgramState& state, dos::DosMachine* dos,
              const std::function<void(ProgramState&)>& run) {

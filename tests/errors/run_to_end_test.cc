@@ -1,4 +1,4 @@
-#include "errors/program_end.h"
+#include "errors/run_to_end.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "host_objects.h"
+#include "app/host_objects.h"
 #include "platform/console/posix_output.h"
 #include "platform/console/posix_signal_stop.h"
 #include "platform/files/posix_environment.h"

@@ -1,4 +1,4 @@
-#include "update/command_line/run_summary.h"
+#include "update/report/run_summary.h"
 
 #include <gtest/gtest.h>
 

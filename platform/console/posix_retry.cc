@@ -1,4 +1,4 @@
-#include "platform/console/posix_console_syscalls.h"
+#include "platform/console/posix_retry.h"
 
 #include <unistd.h>
 
@@ -6,32 +6,7 @@
 
 namespace zonefix::platform {
 
-namespace {
-
-int RealTcgetattr(int fd, termios* mode) {
-  return ::tcgetattr(fd, mode);
-}
-
-int RealTcsetattr(int fd, int when, const termios* mode) {
-  return ::tcsetattr(fd, when, mode);
-}
-
-int RealWindowSize(int fd, winsize* size) {
-  return ::ioctl(fd, TIOCGWINSZ, size);
-}
-
-const PosixConsoleSyscalls kRealSyscalls = {
-    ::poll,      ::read,   ::write,        ::clock_gettime, RealTcgetattr, RealTcsetattr,
-    ::sigaction, ::isatty, RealWindowSize, ::pipe2,         ::close,
-};
-
-}  // namespace
-
-const PosixConsoleSyscalls& RealPosixConsoleSyscalls() {
-  return kRealSyscalls;
-}
-
-double MonotonicSeconds(const PosixConsoleSyscalls& sys) {
+double MonotonicSeconds(const PosixSyscalls& sys) {
   timespec now{};
   sys.clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;

@@ -26,9 +26,6 @@ struct ReportEntry {
   Text data_after;             // data phone as written
 };
 
-// `text` in code page 437 as UTF-8, each byte as the glyph the PC screen shows for it.
-std::string Utf8FromCp437(std::string_view text);
-
 // `field` as one CSV field: in double quotes, its own quotes doubled, when it holds a comma,
 // a double quote, CR or LF; as it is otherwise.
 std::string CsvField(std::string_view field);

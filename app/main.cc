@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "app/host_objects.h"
 #include "dos/dos_machine.h"
 #include "dos/drive_map.h"
-#include "errors/program_end.h"
-#include "host_objects.h"
+#include "errors/run_end.h"
 #include "platform/console/console.h"
 #include "platform/console/output_sink.h"
 #include "platform/files/read_ahead_file_system.h"
@@ -23,9 +23,9 @@
 #include "state/program_line.h"
 #include "state/program_state.h"
 #include "update/command_line/command_line.h"
-#include "update/command_line/report.h"
-#include "update/command_line/run_summary.h"
 #include "update/plan/exchange_table.h"
+#include "update/report/report.h"
+#include "update/report/run_summary.h"
 #include "update/run/pre_screen_checks.h"
 #include "update/run/run_sequence.h"
 

@@ -1,9 +1,9 @@
-#include "update/command_line/run_summary.h"
+#include "update/report/run_summary.h"
 
 #include <cstdint>
 
-#include "errors/program_end.h"
-#include "update/command_line/report.h"
+#include "errors/run_end.h"
+#include "update/report/report.h"
 
 namespace zonefix {
 

@@ -1,5 +1,5 @@
 // The host objects of a Windows process.
-#include "host_objects.h"
+#include "app/host_objects.h"
 #include "platform/console/windows_console_mode.h"
 #include "platform/console/windows_output.h"
 #include "platform/files/windows_api.h"

@@ -1,15 +1,6 @@
-#include "update/command_line/report.h"
-
-#include "platform/console/cp437.h"
+#include "update/report/report.h"
 
 namespace zonefix {
-
-std::string Utf8FromCp437(std::string_view text) {
-  std::string utf8;
-  utf8.reserve(text.size());
-  for (const char c : text) utf8 += platform::Cp437Glyph(static_cast<uint8_t>(c));
-  return utf8;
-}
 
 std::string CsvField(std::string_view field) {
   if (field.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(field);
