@@ -17,7 +17,9 @@ namespace zonefix {
 // phones in other forms adds their counts ("; 12 numbers in other forms left alone, see
 // --report"); a run that made a backup adds "; the file as it was is in BACKUP" with its host
 // path; one that was to make a backup before its first write but wrote nothing adds "; no
-// backup made: nothing was rewritten". Without a line end.
+// backup made: nothing was rewritten"; a service error after records were rewritten ends
+// with what to do ("; run zonefix again to finish, or --undo the backup to put them back").
+// Without a line end.
 std::string RunSummary(const ProgramState& state);
 
 // What main knows of a run beyond ProgramState, for the summary as JSON.
@@ -29,7 +31,7 @@ struct RunEndPaths {
 // The summary as one JSON object on one line, ended by a line end: "status", "reason" (the
 // run end's name), "message" (RunSummary's line, or a refusal's `refusal`), "mode", the counts,
 // "backup", "report" and "file" with its "host" and "dos" paths (null where there is none).
-// The fields are those the manual's JSON SUMMARY section lists.
+// The fields are those the manual's "The JSON summary" lists.
 std::string RunSummaryJson(const ProgramState& state, const RunEndPaths& paths,
                            const std::string& refusal = {});
 
