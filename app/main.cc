@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,49 +119,41 @@ int EndBeforeScreen(zonefix::ProgramState& state, zonefix::RunEnd refused,
   return state.ExitStatus;
 }
 
-// Answers --help, --version and wrong arguments and, after the plan file is read,
-// --list-exchanges; anything else runs the update (or the undo) once the checks before the
-// screen (update/run/pre_screen_checks.h) have passed; a refused screen removes the report
-// file they created.
-int RunProcess(const std::vector<std::string>& arguments) {
-  using namespace zonefix;
-  auto state = std::make_unique<ProgramState>();
-  const CommandLine line = ParseCommandLine(arguments, state->options);
-  switch (line.action) {
-    case CommandLineAction::kHelp:
-    case CommandLineAction::kVersion:
-      return PrintAnswer(line.message);
-    case CommandLineAction::kMisuse:
-      std::fputs(line.message.c_str(), stderr);
-      return kExitCommandLine;
-    case CommandLineAction::kRun:
-      break;
-  }
+// Answers --help and --version on standard output, a wrong command line on standard error;
+// the exit status.
+int AnswerCommandLine(const zonefix::CommandLine& line) {
+  if (line.action != zonefix::CommandLineAction::kMisuse) return PrintAnswer(line.message);
+  std::fputs(line.message.c_str(), stderr);
+  return zonefix::kExitCommandLine;
+}
 
-  // The plan file is read before anything else is looked at: a refused plan touches nothing.
-  HostObjects objects = MakeHostObjects();
-  platform::ReadAheadFileSystem files(std::move(objects.files));
+// Reads the files the options name before anything else is looked at (--plan, so that a
+// refused plan touches nothing, then --dosbox-conf) and answers --list-exchanges; the exit
+// status when the process ends here.
+std::optional<int> ReadOptionFiles(zonefix::platform::HostFileSystem& files,
+                                   const zonefix::platform::Environment& environment,
+                                   zonefix::ProgramState& state, zonefix::RunObjects& run) {
+  using namespace zonefix;
   ImmediateErrorLines early_errors;
-  RunObjects run;
-  RunEnd refused = ReadPlanOption(files, state->options, run, early_errors);
-  if (refused != RunEnd::kRunning) return EndBeforeScreen(*state, refused, early_errors);
-  if (state->options.list_exchanges) {
-    return PrintAnswer(FormatPlan(PlanWithRule(PlanInForce(run.plan), state->options)));
+  RunEnd refused = ReadPlanOption(files, state.options, run, early_errors);
+  if (refused != RunEnd::kRunning) return EndBeforeScreen(state, refused, early_errors);
+  if (state.options.list_exchanges) {
+    return PrintAnswer(FormatPlan(PlanWithRule(PlanInForce(run.plan), state.options)));
   }
-  const platform::Environment& process_environment = *objects.environment;
-  refused = ReadDosboxOption(files, process_environment.Get("HOME").value_or(""), state->options,
-                             run, early_errors);
-  if (refused != RunEnd::kRunning) return EndBeforeScreen(*state, refused, early_errors);
-  const dos::EnvironmentWithDrives environment(process_environment, run.drives);
-  dos::DosMachine machine(files, environment, state->DataSegment);
-  machine.set_file_guard(objects.guard.get());
-  refused = CheckBeforeScreen(files, objects.guard.get(), machine, environment, state->options, run,
-                              early_errors);
-  if (refused != RunEnd::kRunning) return EndBeforeScreen(*state, refused, early_errors);
+  refused = ReadDosboxOption(files, environment.Get("HOME").value_or(""), state.options, run,
+                             early_errors);
+  if (refused != RunEnd::kRunning) return EndBeforeScreen(state, refused, early_errors);
+  return std::nullopt;
+}
+
+// The console of the run, or nullptr when the terminal is refused (said on `early_errors`).
+// A run that ends before the screen is up leaves no report file of its own behind.
+std::unique_ptr<zonefix::platform::Console> OpenConsole(
+    const zonefix::platform::Environment& environment, zonefix::RunObjects& run,
+    ImmediateErrorLines& early_errors) {
+  using namespace zonefix;
   std::unique_ptr<UpdateReport>& report = run.report;
   std::string problem;
-
-  // A run that ends before the screen is up leaves no report file of its own behind.
   std::unique_ptr<platform::Console> console;
   try {
     console = platform::Console::Open(environment, problem);
@@ -171,7 +164,7 @@ int RunProcess(const std::vector<std::string>& arguments) {
   if (!console) {
     if (report) report->Discard();
     early_errors.Write(ProgramLine(problem));
-    return EndBeforeScreen(*state, RunEnd::kTerminalRefused, early_errors);
+    return nullptr;
   }
   // Keys come from a terminal whose screen this is not: it would look hung at the prompt.
   if (console->Traits().terminal_input && !console->Traits().terminal_output) {
@@ -179,61 +172,124 @@ int RunProcess(const std::vector<std::string>& arguments) {
         ProgramLine("the screens go to standard output, not to this terminal; at the prompt "
                     "zonefix waits here for Y or N"));
   }
-  HeldErrorLines errors;
-  Host host;
-  console->Attach(host);
-  host.guard = objects.guard.get();
-  host.errors = &errors;
-  state->host = &host;
-  int status = RunZonefix(*state, machine, run);
+  return console;
+}
 
-  // Once the screen has ended, what happened stays: on standard output after a terminal's
-  // screen, on standard error after snapshots, which keep standard output to themselves.
-  // After a terminal's screen, which leaves the cursor at the start of its last row, the
-  // lines go below it. The run's held lines, the DOS layer's notes and the hint go to
-  // standard error. A summary that cannot be written is reported there and fails the run.
-  const bool terminal = console->Traits().terminal_output;
-  console.reset();
-  state->host = nullptr;
-  // A report with no row, of a run that wrote nothing and did not run to its end (a cancel,
-  // a refusal), would only block its name for the next run.
-  if (report && report->rows() == 0 && state->RecordsFixed == 0 && status != kExitUpdated) {
-    report->Discard();
-    report.reset();
-  }
+// Runs the update (or the undo) on the console's devices, the guard and `errors` as its
+// standard error; the exit status.
+int RunOnConsole(zonefix::ProgramState& state, zonefix::dos::DosMachine& machine,
+                 zonefix::RunObjects& run, zonefix::platform::Console& console,
+                 zonefix::platform::FileGuard* guard, HeldErrorLines& errors) {
+  zonefix::Host host;
+  console.Attach(host);
+  host.guard = guard;
+  host.errors = &errors;
+  state.host = &host;
+  const int status = zonefix::RunZonefix(state, machine, run);
+  state.host = nullptr;
+  return status;
+}
+
+// Once the screen has ended, what happened stays: on standard output after a terminal's
+// screen, on standard error after snapshots, which keep standard output to themselves; with
+// --summary=json as one JSON object on standard error, `paths` giving the files it names.
+// After a terminal's screen, which leaves the cursor at the start of its last row, the
+// lines go below it. The run's held lines go to standard error. A summary that cannot be
+// written is reported there and fails the run; the exit status.
+int WriteSummary(zonefix::ProgramState& state, bool terminal, HeldErrorLines& errors,
+                 const zonefix::RunEndPaths& paths, int status) {
+  using namespace zonefix;
   std::string unwritten;  // why the summary line could not be written
-  if (state->options.summary_json) {
+  if (state.options.summary_json) {
     if (terminal) unwritten = WriteStandard(StandardStream::kOutput, "\n\n", kEndWriteSeconds);
     errors.Release();
-    RunEndPaths paths;
-    if (report) paths.report = report->path();
-    if (!state->UserFilePath.empty()) {
-      paths.user_file_host = machine.HostPath(state->UserFilePath).value_or("");
-    }
+    state.ExitStatus = status;
     const std::string failed =
-        WriteStandard(StandardStream::kError, RunSummaryJson(*state, paths), kEndWriteSeconds);
+        WriteStandard(StandardStream::kError, RunSummaryJson(state, paths), kEndWriteSeconds);
     if (!failed.empty()) unwritten = failed;
   } else if (terminal) {
-    const std::string summary = ProgramLine(RunSummary(*state));
     unwritten = WriteStandard(StandardStream::kOutput, "\n\n", kEndWriteSeconds);
     errors.Release();
-    const std::string failed = WriteStandard(StandardStream::kOutput, summary, kEndWriteSeconds);
+    const std::string failed =
+        WriteStandard(StandardStream::kOutput, ProgramLine(RunSummary(state)), kEndWriteSeconds);
     if (!failed.empty()) unwritten = failed;
   } else {
     errors.Release();
     unwritten =
-        WriteStandard(StandardStream::kError, ProgramLine(RunSummary(*state)), kEndWriteSeconds);
+        WriteStandard(StandardStream::kError, ProgramLine(RunSummary(state)), kEndWriteSeconds);
   }
   if (!unwritten.empty()) {
     WriteStandard(StandardStream::kError, WriteErrorLine(unwritten), kEndWriteSeconds);
     status = std::max(status, kExitNothingDone);
   }
+  return status;
+}
+
+// The files the summary names: the report `run` leaves, which is removed here when it has no
+// row and the run wrote nothing and did not run to its end (a cancel, a refusal), as it would
+// only block its name for the next run; and ALLUSERS.DAT's host path.
+zonefix::RunEndPaths KeptFiles(const zonefix::ProgramState& state,
+                               zonefix::dos::DosMachine& machine, zonefix::RunObjects& run,
+                               int status) {
+  using namespace zonefix;
+  std::unique_ptr<UpdateReport>& report = run.report;
+  if (report && report->rows() == 0 && state.RecordsFixed == 0 && status != kExitUpdated) {
+    report->Discard();
+    report.reset();
+  }
+  RunEndPaths paths;
+  if (report) paths.report = report->path();
+  if (!state.UserFilePath.empty()) {
+    paths.user_file_host = machine.HostPath(state.UserFilePath).value_or("");
+  }
+  return paths;
+}
+
+// After the summary, on standard error: the DOS layer's notes, then the hint for a board not
+// found on an unmapped drive C.
+void WriteNotesAndHint(const zonefix::ProgramState& state, const zonefix::dos::DosMachine& machine,
+                       const zonefix::platform::Environment& environment) {
+  using namespace zonefix;
   for (const std::string& note : machine.notes()) {
     std::fprintf(stderr, "%s", ProgramLine(note).c_str());
   }
   const std::string hint =
-      BoardNotFoundHint(*state, !environment.Get("ZONEFIX_DRIVE_C").value_or("").empty());
+      BoardNotFoundHint(state, !environment.Get("ZONEFIX_DRIVE_C").value_or("").empty());
   if (!hint.empty()) WriteStandard(StandardStream::kError, ProgramLine(hint), kEndWriteSeconds);
+}
+
+// Answers --help, --version, wrong arguments and --list-exchanges; anything else runs the
+// update (or the undo) once the checks before the screen (update/run/pre_screen_checks.h)
+// have passed and the console is open.
+int RunProcess(const std::vector<std::string>& arguments) {
+  using namespace zonefix;
+  auto state = std::make_unique<ProgramState>();
+  const CommandLine line = ParseCommandLine(arguments, state->options);
+  if (line.action != CommandLineAction::kRun) return AnswerCommandLine(line);
+
+  HostObjects objects = MakeHostObjects();
+  platform::ReadAheadFileSystem files(std::move(objects.files));
+  RunObjects run;
+  if (const std::optional<int> ended = ReadOptionFiles(files, *objects.environment, *state, run)) {
+    return *ended;
+  }
+  const dos::EnvironmentWithDrives environment(*objects.environment, run.drives);
+  dos::DosMachine machine(files, environment, state->DataSegment);
+  machine.set_file_guard(objects.guard.get());
+  ImmediateErrorLines early_errors;
+  const RunEnd refused = CheckBeforeScreen(files, objects.guard.get(), machine, environment,
+                                           state->options, run, early_errors);
+  if (refused != RunEnd::kRunning) return EndBeforeScreen(*state, refused, early_errors);
+  std::unique_ptr<platform::Console> console = OpenConsole(environment, run, early_errors);
+  if (!console) return EndBeforeScreen(*state, RunEnd::kTerminalRefused, early_errors);
+
+  HeldErrorLines errors;
+  int status = RunOnConsole(*state, machine, run, *console, objects.guard.get(), errors);
+  const bool terminal = console->Traits().terminal_output;
+  console.reset();
+  const RunEndPaths paths = KeptFiles(*state, machine, run, status);
+  status = WriteSummary(*state, terminal, errors, paths, status);
+  WriteNotesAndHint(*state, machine, environment);
   return status;
 }
 

@@ -22,4 +22,21 @@ std::string TerminalSizeProblem(int columns, int rows) {
          std::to_string(kLeastTerminalRows) + " rows";
 }
 
+Console::Console(const ConsoleTraits& traits)
+    : traits_(traits), devices_(MakeConsoleDevices(traits)) {}
+
+Console::~Console() {
+  devices_->handout.screen->Present(PresentReason::kEnd);
+  devices_->Finish();
+}
+
+void Console::Attach(Host& host) {
+  const ConsoleDevices::Handout& devices = devices_->handout;
+  host.screen = devices.screen;
+  host.keyboard = devices.keyboard;
+  host.clock = devices.clock;
+  host.tone = devices.tone;
+  host.stop = devices.stop;
+}
+
 }  // namespace zonefix::platform

@@ -1,7 +1,7 @@
 // The real console of the process: screen on standard output, keyboard on standard input,
 // clock, tone and stop signals, decided once at start and put back when it ends. The
-// decisions are host-neutral (console.cc); each host builds the devices in its own file
-// (posix_console.cc).
+// decisions, the hand-out of the devices and the end are host-neutral (console.cc); each host
+// builds the devices in its own file (posix_console.cc, windows_console.cc).
 #pragma once
 
 #include <memory>
@@ -33,6 +33,27 @@ ConsoleTraits DecideConsole(bool stdin_is_terminal, bool stdout_is_terminal,
 // (or its size is not known).
 std::string TerminalSizeProblem(int columns, int rows);
 
+// The devices a console builds on its host, as the console hands them out and ends them.
+class ConsoleDevices {
+ public:
+  virtual ~ConsoleDevices() = default;
+  // Ends the output once the last screen is shown: attributes, cursor and the terminal.
+  virtual void Finish() = 0;
+
+  // The devices Attach points the host at, set by the host's devices once built.
+  struct Handout {
+    Screen* screen = nullptr;
+    Keyboard* keyboard = nullptr;
+    Clock* clock = nullptr;
+    Tone* tone = nullptr;
+    StopSignal* stop = nullptr;
+  };
+  Handout handout;
+};
+
+// Builds the host's devices for a console of `traits`, in the order they need each other.
+std::unique_ptr<ConsoleDevices> MakeConsoleDevices(const ConsoleTraits& traits);
+
 class Console {
  public:
   // Builds the console for standard input and output. When the output terminal is too
@@ -51,11 +72,10 @@ class Console {
   const ConsoleTraits& Traits() const { return traits_; }
 
  private:
-  struct Devices;
   explicit Console(const ConsoleTraits& traits);
 
   ConsoleTraits traits_;
-  std::unique_ptr<Devices> devices_;  // the real host devices, built in order
+  std::unique_ptr<ConsoleDevices> devices_;  // the real host devices, built in order
 };
 
 }  // namespace zonefix::platform

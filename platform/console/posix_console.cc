@@ -25,8 +25,8 @@ constexpr int kOutputFd = STDOUT_FILENO;
 }  // namespace
 
 // Declared in the order they are built; destroyed in reverse, the signal handlers last.
-struct Console::Devices {
-  explicit Devices(const ConsoleTraits& traits)
+struct PosixConsoleDevices final : ConsoleDevices {
+  explicit PosixConsoleDevices(const ConsoleTraits& traits)
       : raw_mode(traits.terminal_input ? kInputFd : -1),
         output(kOutputFd, &stop),
         keyboard(kInputFd, traits.terminal_input ? KeyInput::kTerminal : KeyInput::kBytes, &stop),
@@ -53,6 +53,12 @@ struct Console::Devices {
         screen->Present(PresentReason::kBeforeKey);
       });
     }
+    handout = {screen.get(), &keyboard, &clock, tone.get(), &stop};
+  }
+
+  void Finish() override {
+    if (terminal_renderer != nullptr) terminal_renderer->Finish();
+    SetRescueOutput(-1);
   }
 
   // Gives the terminal renderer the terminal's size, which makes it repaint every cell.
@@ -103,21 +109,8 @@ std::unique_ptr<Console> Console::Open(const Environment& environment, std::stri
   return std::unique_ptr<Console>(new Console(traits));
 }
 
-Console::Console(const ConsoleTraits& traits)
-    : traits_(traits), devices_(std::make_unique<Devices>(traits)) {}
-
-Console::~Console() {
-  devices_->screen->Present(PresentReason::kEnd);
-  if (devices_->terminal_renderer != nullptr) devices_->terminal_renderer->Finish();
-  SetRescueOutput(-1);
-}
-
-void Console::Attach(Host& host) {
-  host.screen = devices_->screen.get();
-  host.keyboard = &devices_->keyboard;
-  host.clock = &devices_->clock;
-  host.tone = devices_->tone.get();
-  host.stop = &devices_->stop;
+std::unique_ptr<ConsoleDevices> MakeConsoleDevices(const ConsoleTraits& traits) {
+  return std::make_unique<PosixConsoleDevices>(traits);
 }
 
 }  // namespace zonefix::platform

@@ -41,8 +41,8 @@ class ConsoleBeepTone : public Tone {
 }  // namespace
 
 // Declared in the order they are built; destroyed in reverse, the control handler last.
-struct Console::Devices {
-  explicit Devices(const ConsoleTraits& traits)
+struct WindowsConsoleDevices final : ConsoleDevices {
+  explicit WindowsConsoleDevices(const ConsoleTraits& traits)
       : input(::GetStdHandle(STD_INPUT_HANDLE)),
         output_handle(::GetStdHandle(STD_OUTPUT_HANDLE)),
         mode(traits.terminal_input ? input : nullptr,
@@ -72,6 +72,11 @@ struct Console::Devices {
     } else {
       keyboard = std::make_unique<WindowsStreamKeyboard>(input, &stop, stop.event());
     }
+    handout = {screen.get(), keyboard.get(), &clock, tone.get(), &stop};
+  }
+
+  void Finish() override {
+    if (console_renderer != nullptr) console_renderer->Finish();
   }
 
   WindowsStopSignal stop;
@@ -106,20 +111,8 @@ std::unique_ptr<Console> Console::Open(const Environment& environment, std::stri
   return std::unique_ptr<Console>(new Console(traits));
 }
 
-Console::Console(const ConsoleTraits& traits)
-    : traits_(traits), devices_(std::make_unique<Devices>(traits)) {}
-
-Console::~Console() {
-  devices_->screen->Present(PresentReason::kEnd);
-  if (devices_->console_renderer != nullptr) devices_->console_renderer->Finish();
-}
-
-void Console::Attach(Host& host) {
-  host.screen = devices_->screen.get();
-  host.keyboard = devices_->keyboard.get();
-  host.clock = &devices_->clock;
-  host.tone = devices_->tone.get();
-  host.stop = &devices_->stop;
+std::unique_ptr<ConsoleDevices> MakeConsoleDevices(const ConsoleTraits& traits) {
+  return std::make_unique<WindowsConsoleDevices>(traits);
 }
 
 }  // namespace zonefix::platform

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/files/backup_name.h"
 #include "platform/files/posix_errors.h"
 
 namespace zonefix::platform {
@@ -19,8 +20,6 @@ namespace {
 constexpr std::size_t kBufferSize = std::size_t{256} << 10;
 // Bytes of the copy written to the page cache before their disk writes are started.
 constexpr uint64_t kFlushAhead = uint64_t{16} << 20;
-// Most "-N" counters tried before a backup name is given up.
-constexpr int kMostNameCounters = 9999;
 
 // "`what`: <the host's text for `error`>", as a failed result.
 GuardResult Failed(const std::string& what, int error) {
@@ -65,16 +64,6 @@ std::pair<std::string, std::string> SplitPath(const std::string& path) {
 std::string Join(const std::string& directory, const std::string& name) {
   if (!directory.empty() && directory.back() == '/') return directory + name;
   return directory + "/" + name;
-}
-
-// "YYYYMMDD-HHMMSS" of `now` in local time.
-std::string Stamp(std::chrono::system_clock::time_point now) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-  return text;
 }
 
 }  // namespace
@@ -508,18 +497,17 @@ GuardResult PosixFileGuard::CopyThenCheck(int from, int to, const std::string& p
 GuardResult PosixFileGuard::CheckSize(int back, uint64_t size, bool& wrong) {
   struct stat info {};
   if (sys_.fstat(back, &info) != 0) return Failed("the backup cannot be examined", errno);
-  if (static_cast<uint64_t>(info.st_size) == size) return {};
+  const std::string problem = CopySizeProblem(static_cast<uint64_t>(info.st_size), size);
+  if (problem.empty()) return {};
   wrong = true;
-  return {
-      "the backup has " + std::to_string(info.st_size) + " bytes, the file " + std::to_string(size),
-      EIO};
+  return {problem, EIO};
 }
 
 int PosixFileGuard::CreateBackupFile(const std::string& stem, mode_t mode, std::string& path) {
   // O_EXCL refuses every name that exists, a link (even a dangling one) included.
   int to = -1;
   for (int counter = 1; counter <= kMostNameCounters && to < 0; ++counter) {
-    path = stem + (counter == 1 ? "" : "-" + std::to_string(counter)) + ".bak";
+    path = BackupName(stem, counter);
     to = RetryInterrupted([&] {
       return sys_.open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
     });
@@ -580,9 +568,7 @@ BackupResult PosixFileGuard::MakeBackup(const std::string& host_path, const std:
     sys_.close(from);
     return BackupFailure(host_path + " is not an ordinary file that can be backed up", error);
   }
-  const auto [directory, name] = SplitPath(host_path);
-  const std::string folder = backup_dir.empty() ? directory : backup_dir;
-  const std::string stem = Join(folder, name + "." + Stamp(now));
+  const std::string stem = BackupStem(host_path, backup_dir, now);
 
   Attempt made = TryBackup(from, info, stem, false, progress);
   std::string note;
@@ -606,7 +592,7 @@ BackupResult PosixFileGuard::MakeBackup(const std::string& host_path, const std:
   GuardResult& result = made.result;
   if (result.ok()) {
     // The new name itself is on disk only once its directory is.
-    result = SyncDirectory(folder);
+    result = SyncDirectory(SplitPath(made.path).first);
     if (!result.ok()) sys_.unlink(made.path.c_str());
   }
   if (!result.ok()) {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "platform/files/backup_name.h"
 #include "platform/files/windows_api.h"
 #include "platform/files/windows_error_map.h"
 #include "platform/files/windows_text.h"
@@ -18,7 +18,6 @@ namespace zonefix::platform {
 namespace {
 
 constexpr DWORD kBufferSize = DWORD{1} << 20;
-constexpr int kMostNameCounters = 9999;
 
 // The host's text for Windows error `code`.
 std::string TextOf(DWORD code) {
@@ -27,32 +26,6 @@ std::string TextOf(DWORD code) {
 
 GuardResult Failed(const std::string& what, DWORD code) {
   return GuardResult{what + ": " + TextOf(code), static_cast<int>(code)};
-}
-
-// The directory part of `path` ("." when it has none) and its last name; both separators count.
-std::pair<std::string, std::string> SplitPath(const std::string& path) {
-  const std::size_t slash = path.find_last_of("\\/");
-  if (slash == std::string::npos) return {".", path};
-  const bool root = slash == 0 || (slash == 2 && path[1] == ':');
-  return {path.substr(0, root ? slash + 1 : slash), path.substr(slash + 1)};
-}
-
-// `directory` and `name` joined by one backslash.
-std::string Join(const std::string& directory, const std::string& name) {
-  if (!directory.empty() && (directory.back() == '\\' || directory.back() == '/')) {
-    return directory + name;
-  }
-  return directory + "\\" + name;
-}
-
-// "YYYYMMDD-HHMMSS" of `now` in local time.
-std::string Stamp(std::chrono::system_clock::time_point now) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_s(&local, &seconds);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-  return text;
 }
 
 // Opens `path` for reading with every kind of sharing, so that the board may keep it open.
@@ -91,11 +64,8 @@ GuardResult Check(HANDLE from, HANDLE to, uint64_t size, const BackupProgress& p
   LARGE_INTEGER copied{};
   if (!::GetFileSizeEx(to, &copied))
     return Failed("the backup cannot be examined", ::GetLastError());
-  if (static_cast<uint64_t>(copied.QuadPart) != size) {
-    return {"the backup has " + std::to_string(copied.QuadPart) + " bytes, the file " +
-                std::to_string(size),
-            ERROR_INVALID_DATA};
-  }
+  const std::string problem = CopySizeProblem(static_cast<uint64_t>(copied.QuadPart), size);
+  if (!problem.empty()) return {problem, ERROR_INVALID_DATA};
   std::vector<uint8_t> original(kBufferSize);
   std::vector<uint8_t> copy(kBufferSize);
   for (uint64_t done = 0; done < size;) {
@@ -318,9 +288,7 @@ BackupResult WindowsFileGuard::MakeBackup(const std::string& host_path,
                          ERROR_INVALID_FUNCTION);
   }
   const uint64_t bytes = static_cast<uint64_t>(size.QuadPart);
-  const auto [directory, name] = SplitPath(host_path);
-  const std::string stem =
-      Join(backup_dir.empty() ? directory : backup_dir, name + "." + Stamp(now));
+  const std::string stem = BackupStem(host_path, backup_dir, now);
 
   // COPY_FILE_FAIL_IF_EXISTS refuses every name that is taken, so nothing is overwritten.
   if (progress) progress(0, 2 * bytes);
@@ -329,7 +297,7 @@ BackupResult WindowsFileGuard::MakeBackup(const std::string& host_path,
   std::wstring target;
   DWORD code = ERROR_FILE_EXISTS;
   for (int counter = 1; counter <= kMostNameCounters && code == ERROR_FILE_EXISTS; ++counter) {
-    path = stem + (counter == 1 ? "" : "-" + std::to_string(counter)) + ".bak";
+    path = BackupName(stem, counter);
     target = WindowsLongPath(path, error);
     if (target.empty()) {
       code = error;

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -25,6 +26,7 @@
 #include "support/recording_output.h"
 #include "support/run_end_doubles.h"
 #include "support/user_file_builder.h"
+#include "update/command_line/command_line.h"
 #include "update/report/run_summary.h"
 #include "update/run/pre_screen_checks.h"
 #include "update/user_file/undo_backup.h"
@@ -436,6 +438,49 @@ TEST(RunEndTableTest, AServiceErrorNamesWhatFailedOnStandardError) {
     const std::string host = b.board.dos.temp.Path(BoardFixture::kUserFile);
     line.replace(line.find("HOST"), 4, host);
     EXPECT_EQ(b.errors.All(), "zonefix: " + line + "\n");
+  }
+}
+
+// The statuses the table of run ends gives, as the manual writes them ("128+" for a signal's).
+std::set<std::string> TableStatuses() {
+  std::set<std::string> statuses;
+  for (const RunEndRow& row : RunEndTable()) {
+    statuses.insert(row.status == kExitSignalBase ? "128+" : std::to_string(row.status));
+  }
+  return statuses;
+}
+
+// The tags of the manual's EXIT STATUS section (".B 0", ".BI 128+ n" after each .TP).
+std::set<std::string> ManualStatuses() {
+  std::ifstream in(std::string(ZONEFIX_SOURCE_DIR) + "/doc/zonefix.1");
+  std::set<std::string> statuses;
+  bool inside = false;
+  bool tag = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with(".SH")) inside = line == ".SH \"EXIT STATUS\"";
+    if (inside && tag) {
+      std::istringstream words(line);
+      std::string macro;
+      std::string status;
+      words >> macro >> status;
+      statuses.insert(status);
+    }
+    tag = inside && line == ".TP";
+  }
+  return statuses;
+}
+
+TEST(RunEndTableTest, TheManualAndTheHelpListEveryExitStatusOfTheTable) {
+  // The manual holds the one table of exit statuses for the operator; the run ends (and main,
+  // whose answers, misuse and set-up failures take statuses of the table) give no other.
+  EXPECT_EQ(ManualStatuses(), TableStatuses());
+  const std::string help = HelpText();
+  // The paragraph unwrapped: a status may end a line of --help.
+  std::string exit_line = help.substr(help.find("Exit status:"));
+  std::replace(exit_line.begin(), exit_line.end(), '\n', ' ');
+  for (const std::string& status : TableStatuses()) {
+    EXPECT_NE(exit_line.find(status == "128+" ? "128+N" : " " + status + " "), std::string::npos)
+        << status << " in: " << exit_line;
   }
 }
 
