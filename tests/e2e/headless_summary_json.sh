@@ -2,8 +2,8 @@
 # --summary=json, headless: the summary is one JSON object on the last line of standard error,
 # which python3 -m json.tool reads, in place of the summary line, with every field the manual
 # lists and the values of what happened (an update on a board whose path needs escaping, a
-# cancel, a refusal before the screen, a failed DOS service with its status 4); a cancelled
-# run removes the report it created, so that the name is free for the next run.
+# cancel, a dry run, a refusal before the screen, a failed DOS service with its status 4); a
+# cancelled run removes the report it created, so that the name is free for the next run.
 source "$(dirname "$0")/harness.bash"
 need python3
 
@@ -51,6 +51,15 @@ run_keys n --report "$report"
 check_json cancel 'j["status"] == 1 and j["reason"] == "cancelled" and j["report"] is None
   and j["rewritten"] == 0 and j["message"] == "cancelled at the prompt; nothing written"'
 [[ ! -e $report ]] || fail "cancel: the report file with only its header was left behind"
+
+# A dry run: the records it would rewrite, none rewritten, no backup, its report kept.
+run_keys Yx --dry-run --report "$report"
+[[ $status -eq 0 ]] || fail "dry run: exit status $status"
+check_json "dry run" 'j["status"] == 0 and j["reason"] == "dry-run" and j["mode"] == "dry-run"
+  and j["rewritten"] == 0 and j["would_rewrite"] == 21 and j["backup"] is None
+  and j["report"] == report'
+[[ -f $report ]] || fail "dry run: its report is gone"
+rm -f "$report"
 
 # The update, with the report of the same name: the counts, the paths, no prose summary.
 run_keys Yx --report "$report"
