@@ -138,7 +138,7 @@ std::optional<int> ReadOptionFiles(zonefix::platform::HostFileSystem& files,
   RunEnd refused = ReadPlanOption(files, state.options, run, early_errors);
   if (refused != RunEnd::kRunning) return EndBeforeScreen(state, refused, early_errors);
   if (state.options.list_exchanges) {
-    return PrintAnswer(FormatPlan(PlanWithRule(PlanInForce(run.plan), state.options)));
+    return PrintAnswer(FormatPlan(run.plan));
   }
   refused = ReadDosboxOption(files, environment.Get("HOME").value_or(""), state.options, run,
                              early_errors);
@@ -196,27 +196,27 @@ int RunOnConsole(zonefix::ProgramState& state, zonefix::dos::DosMachine& machine
 // After a terminal's screen, which leaves the cursor at the start of its last row, the
 // lines go below it. The run's held lines go to standard error. A summary that cannot be
 // written is reported there and fails the run; the exit status.
-int WriteSummary(zonefix::ProgramState& state, bool terminal, HeldErrorLines& errors,
-                 const zonefix::RunEndPaths& paths, int status) {
+int WriteSummary(zonefix::ProgramState& state, zonefix::MoveRule rule, bool terminal,
+                 HeldErrorLines& errors, const zonefix::RunEndPaths& paths, int status) {
   using namespace zonefix;
+  const std::string summary = RunSummary(state, rule);
   std::string unwritten;  // why the summary line could not be written
   if (state.options.summary_json) {
     if (terminal) unwritten = WriteStandard(StandardStream::kOutput, "\n\n", kEndWriteSeconds);
     errors.Release();
     state.ExitStatus = status;
-    const std::string failed =
-        WriteStandard(StandardStream::kError, RunSummaryJson(state, paths), kEndWriteSeconds);
+    const std::string failed = WriteStandard(
+        StandardStream::kError, RunSummaryJson(state, paths, summary), kEndWriteSeconds);
     if (!failed.empty()) unwritten = failed;
   } else if (terminal) {
     unwritten = WriteStandard(StandardStream::kOutput, "\n\n", kEndWriteSeconds);
     errors.Release();
     const std::string failed =
-        WriteStandard(StandardStream::kOutput, ProgramLine(RunSummary(state)), kEndWriteSeconds);
+        WriteStandard(StandardStream::kOutput, ProgramLine(summary), kEndWriteSeconds);
     if (!failed.empty()) unwritten = failed;
   } else {
     errors.Release();
-    unwritten =
-        WriteStandard(StandardStream::kError, ProgramLine(RunSummary(state)), kEndWriteSeconds);
+    unwritten = WriteStandard(StandardStream::kError, ProgramLine(summary), kEndWriteSeconds);
   }
   if (!unwritten.empty()) {
     WriteStandard(StandardStream::kError, WriteErrorLine(unwritten), kEndWriteSeconds);
@@ -288,7 +288,7 @@ int RunProcess(const std::vector<std::string>& arguments) {
   const bool terminal = console->Traits().terminal_output;
   console.reset();
   const RunEndPaths paths = KeptFiles(*state, machine, run, status);
-  status = WriteSummary(*state, terminal, errors, paths, status);
+  status = WriteSummary(*state, run.plan.rule, terminal, errors, paths, status);
   WriteNotesAndHint(*state, machine, environment);
   return status;
 }

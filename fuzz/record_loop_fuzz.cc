@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   state.UserFilePath = zonefix::fuzzing::kUserFilePath;
 
   const bool returned = board.Run([&board](zonefix::ProgramState& state) {
-    zonefix::UpdateAllRecords(state, board.machine());
+    zonefix::UpdateAllRecords(state, board.machine(), zonefix::BuiltInPlan());
   });
   const std::string after = board.Read(zonefix::fuzzing::kUserFile);
 

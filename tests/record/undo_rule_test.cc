@@ -29,7 +29,7 @@ std::string Updated(const std::string& users) {
   board.dos.temp.WriteFile(BoardFixture::kUserFile, users);
   BuildExchangeTable(board.state());
   board.state().UserFilePath = "C:\\WC30\\DATA\\ALLUSERS.DAT";
-  UpdateAllRecords(board.state(), board.dos.machine());
+  UpdateAllRecords(board.state(), board.dos.machine(), board.run.plan);
   return board.Users();
 }
 

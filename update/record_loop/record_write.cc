@@ -69,9 +69,10 @@ int16_t TryWriteRecordBuffer(ProgramState& state, dos::DosMachine& dos, uint32_t
 
 }  // namespace
 
-void WriteRecordBack(ProgramState& state, dos::DosMachine& dos, std::span<const uint8_t> as_read) {
+void WriteRecordBack(ProgramState& state, dos::DosMachine& dos, const SplitPlan& plan,
+                     std::span<const uint8_t> as_read) {
   // Nothing is written before this first write: the backup holds the file as the run found it.
-  if (state.BackupDue == TRUE) BackUpUserFile(state, dos);
+  if (state.BackupDue == TRUE) BackUpUserFile(state, dos, plan);
   uint32_t changed = 0;
   const int16_t error = TryWriteRecordBuffer(state, dos, changed);
   if (error != 0) MendFailedWrite(state, dos, as_read, error, changed);

@@ -57,8 +57,9 @@ class UndoWalk {
  public:
   static constexpr bool kTakesSkippedRecords = true;
 
-  UndoWalk(const ProgramState& state, const UndoBackup& backup, UpdateReport* report)
-      : backup_(backup), report_(report), rule_(PhoneMoveOf(state), RuleInForce(state.options)) {}
+  UndoWalk(const ProgramState& state, const SplitPlan& plan, const UndoBackup& backup,
+           UpdateReport* report)
+      : plan_(plan), backup_(backup), report_(report), rule_(PhoneMoveOf(state), plan.rule) {}
 
   // Refuses a file whose records are not as long as the backup's.
   void Check(ProgramState& state) {
@@ -91,7 +92,7 @@ class UndoWalk {
       const ReportEntry after = EntryOf(state);
       entry.voice_after = after.voice_after;
       entry.data_after = after.data_after;
-      if (!state.options.dry_run) WriteRecordBack(state, dos, as_read);
+      if (!state.options.dry_run) WriteRecordBack(state, dos, plan_, as_read);
       ++counts.put_back;
       ShowCounter(state, kRecordsFixedRow, ++state.RecordsFixed);
     } else {
@@ -130,6 +131,7 @@ class UndoWalk {
     int32_t Total() const { return put_back + left_alone + not_moved; }
   };
 
+  const SplitPlan& plan_;     // the plan in force, which this run's own backup records
   const UndoBackup& backup_;  // the backup the phones are put back from
   UpdateReport* report_;      // where records put back or left alone are listed; nullptr: none
   UndoRule rule_;
@@ -140,9 +142,9 @@ class UndoWalk {
 
 }  // namespace
 
-void UndoAllRecords(ProgramState& state, dos::DosMachine& dos, const UndoBackup& backup,
-                    UpdateReport* report) {
-  UndoWalk walk(state, backup, report);
+void UndoAllRecords(ProgramState& state, dos::DosMachine& dos, const SplitPlan& plan,
+                    const UndoBackup& backup, UpdateReport* report) {
+  UndoWalk walk(state, plan, backup, report);
   WalkUserRecords(state, dos, walk);
   SayOnErrorStream(state, walk.Summary());
   if (walk.backup_as_now()) {

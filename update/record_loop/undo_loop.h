@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dos/dos_machine.h"
+#include "record/split_plan.h"
 #include "state/program_state.h"
 #include "update/report/report.h"
 #include "update/user_file/undo_backup.h"
@@ -15,7 +16,8 @@ namespace zonefix {
 // records put back), and lists each record put back, mended or left alone on standard error
 // and in `report`, if any. A backup that holds the file as it is now is refused at the end,
 // nothing written: there is nothing to put back.
-void UndoAllRecords(ProgramState& state, dos::DosMachine& dos, const UndoBackup& backup,
-                    UpdateReport* report = nullptr);
+// The phones are judged by `plan`, the plan in force, under its rule (the backup's).
+void UndoAllRecords(ProgramState& state, dos::DosMachine& dos, const SplitPlan& plan,
+                    const UndoBackup& backup, UpdateReport* report = nullptr);
 
 }  // namespace zonefix

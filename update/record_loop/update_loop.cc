@@ -107,16 +107,23 @@ void ListRecord(ProgramState& state, dos::DosMachine& dos, UpdateReport& report,
   }
 }
 
+// The plan in force as the update's steps take it: its move under its rule, and the plan
+// itself, which the backup records.
+struct PlanMove {
+  const SplitPlan& plan;
+  FormMove form;
+};
+
 // Puts NewAreaCode into the moving phones of the record in RecordBuffer, writes it back (a
 // dry run writes nothing) and counts it. Out of line: the record loop's common path stays
 // short.
 [[gnu::noinline]] void RewriteMovedRecord(ProgramState& state, dos::DosMachine& dos,
-                                          const PhoneMove& move, ShownRecord& shown) {
+                                          const PlanMove& move, ShownRecord& shown) {
   if (!state.options.dry_run) {
-    PutPhone(state, move, kVoiceField, state.VoiceMoved);
-    PutPhone(state, move, kDataField, state.DataMoved);
+    PutPhone(state, move.form.position(), kVoiceField, state.VoiceMoved);
+    PutPhone(state, move.form.position(), kDataField, state.DataMoved);
     // The shown record's kept bytes hold the record's first bytes as read.
-    WriteRecordBack(state, dos, {shown.kept(), ShownRecord::kKeptBytes});
+    WriteRecordBack(state, dos, move.plan, {shown.kept(), ShownRecord::kKeptBytes});
   }
   ++state.RecordsFixed;
   shown.MarkFixed();
@@ -125,7 +132,7 @@ void ListRecord(ProgramState& state, dos::DosMachine& dos, UpdateReport& report,
 // RewriteMovedRecord, with the record listed in `report` once it is written; its entry is
 // taken before the phones are put back.
 [[gnu::noinline]] void RewriteListedRecord(ProgramState& state, dos::DosMachine& dos,
-                                           const PhoneMove& move, ShownRecord& shown,
+                                           const PlanMove& move, ShownRecord& shown,
                                            UpdateReport& report) {
   const ReportEntry entry = ReportEntryOf(state);
   RewriteMovedRecord(state, dos, move, shown);
@@ -137,8 +144,9 @@ void ListRecord(ProgramState& state, dos::DosMachine& dos, UpdateReport& report,
 // moves (a dry run writes nothing) and lists it in `report`, if any; true then. False, with
 // nothing done, when both phones are agreed on. Out of line: few records come here.
 [[gnu::noinline]] bool RewriteOtherForms(ProgramState& state, dos::DosMachine& dos,
-                                         const FormMove& form, ShownRecord& shown,
+                                         const PlanMove& move, ShownRecord& shown,
                                          UpdateReport* report) {
+  const FormMove& form = move.form;
   const std::span<const uint8_t> record = RecordBufferView(state);
   const FormVerdict voice = form.Judge(FieldAt(record, kVoiceField).text);
   const FormVerdict data = form.Judge(FieldAt(record, kDataField).text);
@@ -155,7 +163,7 @@ void ListRecord(ProgramState& state, dos::DosMachine& dos, UpdateReport& report,
     if (!state.options.dry_run) {
       PutPhone(state, form.position(), kVoiceField, state.VoiceMoved, voice.put_at());
       PutPhone(state, form.position(), kDataField, state.DataMoved, data.put_at());
-      WriteRecordBack(state, dos, {shown.kept(), ShownRecord::kKeptBytes});
+      WriteRecordBack(state, dos, move.plan, {shown.kept(), ShownRecord::kKeptBytes});
     }
     ++state.RecordsFixed;
     shown.MarkFixed();
@@ -172,8 +180,9 @@ void ListRecord(ProgramState& state, dos::DosMachine& dos, UpdateReport& report,
 // phone's length byte, as when each field is taken in turn. The shown values are left to
 // `shown` to write; a record rewritten is listed in `report`, if any.
 [[gnu::always_inline]] inline void RewriteRecord(ProgramState& state, dos::DosMachine& dos,
-                                                 const FormMove& form, ShownRecord& shown,
+                                                 const PlanMove& plan_move, ShownRecord& shown,
                                                  UpdateReport* report) {
+  const FormMove& form = plan_move.form;
   const PhoneMove& move = form.position();
   // The record's bytes are tested in place; the shown values are set from a copy of its first
   // bytes only when the screen shows them.
@@ -195,13 +204,13 @@ void ListRecord(ProgramState& state, dos::DosMachine& dos, UpdateReport& report,
   const bool voice_unsure = form.MayDiffer(record + kVoiceField.position - 1);
   const bool data_unsure = form.MayDiffer(record + kDataField.position - 1);
   if (voice_unsure | data_unsure) [[unlikely]] {
-    if (RewriteOtherForms(state, dos, form, shown, report)) return;
+    if (RewriteOtherForms(state, dos, plan_move, shown, report)) return;
   }
   if (!(voice_moves | data_moves)) return;
   if (report == nullptr) {
-    RewriteMovedRecord(state, dos, move, shown);
+    RewriteMovedRecord(state, dos, plan_move, shown);
   } else {
-    RewriteListedRecord(state, dos, move, shown, *report);
+    RewriteListedRecord(state, dos, plan_move, shown, *report);
   }
 }
 
@@ -210,24 +219,25 @@ class UpdateWalk {
  public:
   static constexpr bool kTakesSkippedRecords = false;
 
-  UpdateWalk(ProgramState& state, UpdateReport* report)
-      : shown_(state), form_(FormMoveOf(state)), report_(report) {}
+  UpdateWalk(ProgramState& state, const SplitPlan& plan, UpdateReport* report)
+      : shown_(state), move_{plan, FormMoveOf(state, plan.rule)}, report_(report) {}
   void Check(ProgramState&) {}
   void Take(ProgramState& state, dos::DosMachine& dos) {
-    RewriteRecord(state, dos, form_, shown_, report_);
+    RewriteRecord(state, dos, move_, shown_, report_);
   }
   platform::DeferredWrites* deferred_writes() { return &shown_; }
 
  private:
   ShownRecord shown_;     // the newest record's values, written when the screen is next used
-  FormMove form_;         // the move of the run's plan, under its rule
+  PlanMove move_;         // the plan in force and its move under its rule
   UpdateReport* report_;  // where rewritten records are listed; nullptr for no report
 };
 
 }  // namespace
 
-void UpdateAllRecords(ProgramState& state, dos::DosMachine& dos, UpdateReport* report) {
-  UpdateWalk walk(state, report);
+void UpdateAllRecords(ProgramState& state, dos::DosMachine& dos, const SplitPlan& plan,
+                      UpdateReport* report) {
+  UpdateWalk walk(state, plan, report);
   WalkUserRecords(state, dos, walk);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dos/dos_machine.h"
+#include "record/split_plan.h"
 #include "state/program_state.h"
 #include "update/report/report.h"
 
@@ -11,7 +12,9 @@ namespace zonefix {
 // Opens UserFilePath, handles records 1, 2, ... until a short read by RewriteRecord's rule
 // (the backup made just before the first write), and commits and closes the file. A pending stop
 // signal between two records ends the program with exit status 128 + N. Each record rewritten
-// is listed in `report`, when there is one.
-void UpdateAllRecords(ProgramState& state, dos::DosMachine& dos, UpdateReport* report = nullptr);
+// is listed in `report`, when there is one. The phones move by `plan`, the plan in force,
+// under its rule, and the backup records it.
+void UpdateAllRecords(ProgramState& state, dos::DosMachine& dos, const SplitPlan& plan,
+                      UpdateReport* report = nullptr);
 
 }  // namespace zonefix

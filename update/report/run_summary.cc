@@ -32,11 +32,11 @@ std::string Counts(const ProgramState& state) {
 // alone, see --report"; empty when it listed none. The positional rule leaves the other forms
 // alone and moves some phones by position only; the any-form rule moves the other forms and
 // leaves alone the phones that move by position only.
-std::string OtherFormsPart(const ProgramState& state) {
+std::string OtherFormsPart(const ProgramState& state, MoveRule rule) {
   const std::string moved = std::to_string(state.OtherFormsMoved);
   const std::string left_alone = std::to_string(state.OtherFormsLeftAlone);
   std::string part;
-  if (state.options.any_form) {
+  if (rule == MoveRule::kAnyForm) {
     if (state.OtherFormsMoved != 0) part = moved + " numbers in other forms moved";
     if (state.OtherFormsLeftAlone != 0) {
       part += part.empty() ? left_alone + " numbers in other forms left alone"
@@ -100,14 +100,15 @@ std::string JsonStringOrNull(std::string_view text) {
 
 }  // namespace
 
-std::string RunSummary(const ProgramState& state) {
+std::string RunSummary(const ProgramState& state, MoveRule rule) {
   RunEndValues values;
   values.path = Utf8FromCp437(state.UserFilePath);
   values.error = std::to_string(state.ServiceError);
   values.fault = std::to_string(state.FaultNumber);
   values.signal = std::to_string(state.ExitStatus - kExitSignalBase);
   values.counts = Counts(state);
-  std::string line = FillIn(RunEndRowOf(EndOf(state)).summary, values) + OtherFormsPart(state);
+  std::string line =
+      FillIn(RunEndRowOf(EndOf(state)).summary, values) + OtherFormsPart(state, rule);
   // The backup is what the operator gives --undo, also after a run that failed on the way.
   if (!state.BackupPath.empty()) line += "; the file as it was is in " + state.BackupPath;
   // A run that would have made one but wrote nothing says why there is none; the endings that
@@ -146,7 +147,7 @@ std::string JsonString(std::string_view text) {
 }
 
 std::string RunSummaryJson(const ProgramState& state, const RunEndPaths& paths,
-                           const std::string& refusal) {
+                           const std::string& message) {
   const RunEnd end = EndOf(state);
   const bool dry_run = state.options.dry_run;
   const char* mode = dry_run ? "dry-run" : state.options.undo_path.empty() ? "update" : "undo";
@@ -154,7 +155,7 @@ std::string RunSummaryJson(const ProgramState& state, const RunEndPaths& paths,
   const auto number = [](int32_t value) { return std::to_string(value); };
   std::string json = "{\"status\":" + number(state.ExitStatus);
   json += ",\"reason\":" + JsonString(RunEndRowOf(end).reason);
-  json += ",\"message\":" + JsonString(refusal.empty() ? RunSummary(state) : refusal);
+  json += ",\"message\":" + JsonString(message);
   json += ",\"mode\":" + JsonString(mode);
   json += ",\"records_read\":" + number(state.RecordsRead);
   json += ",\"rewritten\":" + number(dry_run ? 0 : state.RecordsFixed);

@@ -36,17 +36,18 @@ std::string BackupDirectoryProblem(platform::HostFileSystem& files, platform::Fi
 
 }  // namespace
 
-RunEnd ReadPlanOption(platform::HostFileSystem& files, RunOptions& options, RunObjects& objects,
-                      platform::OutputSink& errors) {
-  if (options.plan_path.empty()) return RunEnd::kRunning;
-  PlanOrError read = ReadPlanFile(files, options.plan_path);
-  if (!read.plan) {
-    Say(errors, read.error);
-    return RunEnd::kPlanRefused;
+RunEnd ReadPlanOption(platform::HostFileSystem& files, const RunOptions& options,
+                      RunObjects& objects, platform::OutputSink& errors) {
+  if (!options.plan_path.empty()) {
+    PlanOrError read = ReadPlanFile(files, options.plan_path);
+    if (!read.plan) {
+      Say(errors, read.error);
+      return RunEnd::kPlanRefused;
+    }
+    objects.plan = std::move(*read.plan);
   }
-  objects.plan = std::move(read.plan);
-  // A plan's rule line asks for what --any-form asks for.
-  if (objects.plan->rule == MoveRule::kAnyForm) options.any_form = true;
+  // --any-form asks for what a plan's rule line asks for.
+  if (options.any_form) objects.plan.rule = MoveRule::kAnyForm;
   return RunEnd::kRunning;
 }
 
@@ -64,7 +65,8 @@ RunEnd ReadDosboxOption(platform::HostFileSystem& files, const std::string& home
 
 RunEnd CheckBeforeScreen(platform::HostFileSystem& files, platform::FileGuard* guard,
                          dos::DosMachine& machine, const dos::EnvironmentWithDrives& environment,
-                         RunOptions& options, RunObjects& objects, platform::OutputSink& errors) {
+                         const RunOptions& options, RunObjects& objects,
+                         platform::OutputSink& errors) {
   if (!machine.WorkingDirectoryOnDrive()) {
     for (const std::string& line : dos::OffDrivesMessage(machine, environment)) Say(errors, line);
     return RunEnd::kOffDrives;
@@ -88,12 +90,11 @@ RunEnd CheckBeforeScreen(platform::HostFileSystem& files, platform::FileGuard* g
     }
     // The backup is undone only under the plan it was made under.
     const BackupPlanCheck check =
-        CheckBackupPlan(files, options.undo_path, PlanWithRule(PlanInForce(objects.plan), options),
-                        options.plan_path);
+        CheckBackupPlan(files, options.undo_path, objects.plan, options.plan_path);
     if (!check.line.empty()) Say(errors, check.line);
     if (check.refused) return RunEnd::kUndoPlanRefused;
     // The undo judges the records by the rule the backup was made under.
-    options.any_form = check.rule == MoveRule::kAnyForm;
+    objects.plan.rule = check.rule;
   }
   if (!options.report_path.empty()) {
     objects.report = UpdateReport::Create(files, options.report_path, problem);

@@ -17,10 +17,11 @@
 
 namespace zonefix {
 
-// Reads the plan file of --plan into `objects`; a plan's rule line sets `options`' any_form.
-// A file that cannot be read or is refused gives kPlanRefused, with its line on `errors`.
-RunEnd ReadPlanOption(platform::HostFileSystem& files, RunOptions& options, RunObjects& objects,
-                      platform::OutputSink& errors);
+// Puts the plan in force into `objects`: the plan file of --plan, or the built-in plan, with
+// the rule of its rule line or any-form for --any-form. A file that cannot be read or is
+// refused gives kPlanRefused, with its line on `errors`.
+RunEnd ReadPlanOption(platform::HostFileSystem& files, const RunOptions& options,
+                      RunObjects& objects, platform::OutputSink& errors);
 
 // Reads the drives of --dosbox-conf into `objects`, `home` standing for "~"; its remarks go
 // to `errors`. A file that cannot be read or maps no drive gives kDosboxConfRefused.
@@ -31,11 +32,12 @@ RunEnd ReadDosboxOption(platform::HostFileSystem& files, const std::string& home
 // The checks once the DOS machine is built, in order: the working directory on a drive,
 // --backup-dir (there, a directory, writable when a backup is to be made), --undo's backup
 // (readable, made under the plan in force) and last --report (created). Gives kRunning when
-// the run may go on, with what it made in `objects` (an undo's rule set in `options`);
+// the run may go on, with what it made in `objects` (an undo's rule set in its plan);
 // otherwise the way it ends, its line on `errors`, and nothing left behind. `guard` may be
 // null (no writability check).
 RunEnd CheckBeforeScreen(platform::HostFileSystem& files, platform::FileGuard* guard,
                          dos::DosMachine& machine, const dos::EnvironmentWithDrives& environment,
-                         RunOptions& options, RunObjects& objects, platform::OutputSink& errors);
+                         const RunOptions& options, RunObjects& objects,
+                         platform::OutputSink& errors);
 
 }  // namespace zonefix

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 
 #include "dos/drive_map.h"
 #include "record/split_plan.h"
@@ -13,7 +12,9 @@
 namespace zonefix {
 
 struct RunObjects {
-  std::optional<SplitPlan> plan;         // the plan of --plan; nothing for the built-in one
+  // The plan in force: the built-in one or that of --plan, with the rule in force resolved
+  // once (--any-form, the plan's rule line or, for an undo, the rule of the backup's plan).
+  SplitPlan plan = BuiltInPlan();
   dos::ConfiguredDrives drives;          // the drives of --dosbox-conf
   std::unique_ptr<UndoBackup> undo;      // the backup of --undo; nullptr for an update
   std::unique_ptr<UpdateReport> report;  // the report of --report; nullptr for none

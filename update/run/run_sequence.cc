@@ -69,7 +69,7 @@ bool OperatorConfirms(ProgramState& state, bool undo) {
 }  // namespace
 
 void RunSequence(ProgramState& state, dos::DosMachine& dos, const RunObjects& run) {
-  StartUp(state, dos, PlanInForce(run.plan));
+  StartUp(state, dos, run.plan);
   state.UserFilePath = kDefaultDataDirectory + Text(kUserFileName);
   SetColourRequest(state, 15, 0);
   ShowTitle(state);
@@ -93,9 +93,9 @@ void RunSequence(ProgramState& state, dos::DosMachine& dos, const RunObjects& ru
 
   ShowWorkingScreen(state);
   if (run.undo != nullptr) {
-    UndoAllRecords(state, dos, *run.undo, run.report.get());
+    UndoAllRecords(state, dos, run.plan, *run.undo, run.report.get());
   } else {
-    UpdateAllRecords(state, dos, run.report.get());
+    UpdateAllRecords(state, dos, run.plan, run.report.get());
   }
   const RunEnd end = state.options.dry_run ? RunEnd::kDryRun
                      : run.undo != nullptr ? RunEnd::kRestored

@@ -178,7 +178,7 @@ void PrepareBackup(ProgramState& state) {
   state.BackupDue = TRUE;
 }
 
-void BackUpUserFile(ProgramState& state, dos::DosMachine& dos) {
+void BackUpUserFile(ProgramState& state, dos::DosMachine& dos, const SplitPlan& plan) {
   if (state.BackupDue != TRUE) return;
   state.BackupDue = FALSE;
   BackupProgressRow row(state);
@@ -191,10 +191,9 @@ void BackUpUserFile(ProgramState& state, dos::DosMachine& dos) {
   // Every backup says which plan it was made under, so that an undo can hold to the same.
   std::string failure = backup.message;
   if (backup.ok()) {
-    failure = state.host->guard
-                  ->WriteNewFile(BackupPlanPath(backup.path),
-                                 FormatPlan(PlanOfExchangeTable(state)), user_file)
-                  .message;
+    failure =
+        state.host->guard->WriteNewFile(BackupPlanPath(backup.path), FormatPlan(plan), user_file)
+            .message;
     if (!failure.empty()) state.host->guard->RemoveFile(backup.path);
   }
   if (!failure.empty()) {

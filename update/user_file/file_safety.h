@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dos/dos_machine.h"
+#include "record/split_plan.h"
 #include "state/program_state.h"
 
 namespace zonefix {
@@ -43,10 +44,10 @@ std::string BackupPlanPath(const std::string& backup_path);
 void PrepareBackup(ProgramState& state);
 
 // When BackupDue is TRUE, clears it and copies the user file, which nothing has written yet,
-// to a new backup, showing progress for a large file, writes the plan in force beside it
-// (BackupPlanPath, never overwriting, kept like the user file and flushed to disk with its
+// to a new backup, showing progress for a large file, writes `plan`, the plan in force, beside
+// it (BackupPlanPath, never overwriting, kept like the user file and flushed to disk with its
 // directory) and keeps the backup's host path in BackupPath. A backup or plan file that fails
 // ends the run with nothing written and neither file left behind.
-void BackUpUserFile(ProgramState& state, dos::DosMachine& dos);
+void BackUpUserFile(ProgramState& state, dos::DosMachine& dos, const SplitPlan& plan);
 
 }  // namespace zonefix

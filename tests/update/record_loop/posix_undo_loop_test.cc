@@ -409,7 +409,7 @@ TEST(BackupPlanCheckTest, TheRuleComesFromThePlanBesideTheBackup) {
       .Add({.name = "CY DOE", .voice = "7141242000"});
   const std::string original = users.Bytes();
   GuardedRuns runs(original);
-  runs.before_run = [](BoardFixture& board) { board.state().options.any_form = true; };
+  runs.before_run = [](BoardFixture& board) { board.run.plan.rule = MoveRule::kAnyForm; };
   ASSERT_EQ(runs.Update(), 0);
   const std::string backup = runs.backup();
   const std::string beside = BackupPlanPath(backup);
@@ -427,14 +427,14 @@ TEST(BackupPlanCheckTest, TheRuleComesFromThePlanBesideTheBackup) {
   EXPECT_EQ(check.rule, MoveRule::kAnyForm);
 
   // Undone by the positional rule, the records moved in their own form are not the update's.
-  runs.before_run = [](BoardFixture& board) { board.state().options.any_form = false; };
+  runs.before_run = [](BoardFixture& board) { board.run.plan.rule = MoveRule::kPositional; };
   ASSERT_EQ(runs.Undo(backup), 0);
   EXPECT_NE(runs.errors().find("undo: of 3 records read, 0 put back, 2 left alone, 1 not "
                                "changed by the update"),
             std::string::npos)
       << runs.errors();
   EXPECT_EQ(runs.Users(), updated);
-  runs.before_run = [&](BoardFixture& board) { board.state().options.any_form = true; };
+  runs.before_run = [&](BoardFixture& board) { board.run.plan.rule = MoveRule::kAnyForm; };
   ASSERT_EQ(runs.Undo(backup), 0);
   EXPECT_NE(runs.errors().find("undo: of 3 records read, 2 put back, 0 left alone, 1 not "
                                "changed by the update"),

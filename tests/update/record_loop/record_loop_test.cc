@@ -21,7 +21,7 @@ void RunLoop(BoardFixture& board, const std::string& users) {
   board.dos.temp.WriteFile(BoardFixture::kUserFile, users);
   BuildExchangeTable(board.state());
   board.state().UserFilePath = "C:\\WC30\\DATA\\ALLUSERS.DAT";
-  UpdateAllRecords(board.state(), board.dos.machine());
+  UpdateAllRecords(board.state(), board.dos.machine(), board.run.plan);
 }
 
 std::string ValueShown(BoardFixture& board, int row, std::size_t width) {
@@ -183,7 +183,7 @@ TEST(UpdateAllRecordsTest, AreaCodesAreThoseOfTheRunWhateverTheirLength) {
     board.state().OldAreaCode = c.old_code;
     board.state().NewAreaCode = c.new_code;
     board.state().UserFilePath = "C:\\WC30\\DATA\\ALLUSERS.DAT";
-    UpdateAllRecords(board.state(), board.dos.machine());
+    UpdateAllRecords(board.state(), board.dos.machine(), board.run.plan);
     EXPECT_EQ(testing::FirstDifference(board.Users(), expected), "");
     EXPECT_EQ(board.state().RecordsFixed, c.voice_area ? 1 : 0);
     EXPECT_EQ(ValueShown(board, 15, 14), PadOrCut(c.voice, 14));
@@ -225,7 +225,7 @@ TEST(UpdateAllRecordsTest, PhonesInOtherFormsAreCountedAndMovedOnlyUnderTheAnyFo
     if (c.data_area) expected.replace(users.Offset(1, 94), 14, *c.data_area);
 
     BoardFixture board;
-    board.state().options.any_form = c.any_form;
+    board.run.plan.rule = c.any_form ? MoveRule::kAnyForm : MoveRule::kPositional;
     RunLoop(board, users.Bytes());
     EXPECT_EQ(testing::FirstDifference(board.Users(), expected), "");
     EXPECT_EQ(board.state().RecordsRead, 1);

@@ -225,7 +225,7 @@ TEST(ReportedRunTest, PhonesInOtherFormsAreListedWithWhatBecameOfThem) {
 
   // The any-form rule changes exactly the phones listed.
   ReportFixture any(before);
-  any.board.state().options.any_form = true;
+  any.board.run.plan.rule = MoveRule::kAnyForm;
   EXPECT_EQ(any.board.Run(), kExitUpdated);
   EXPECT_EQ(any.Report(),
             kHeader +

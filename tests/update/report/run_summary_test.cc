@@ -128,7 +128,8 @@ TEST(RunSummaryTest, OneLineForEachWayARunEnds) {
         c.backed_up
             ? "; the file as it was is in " + board.dos.temp.Path(BoardFixture::kUserFile) + ".bak"
             : "";
-    EXPECT_EQ(RunSummary(board.state()), c.summary + backup + c.advice) << c.what;
+    EXPECT_EQ(RunSummary(board.state(), board.run.plan.rule), c.summary + backup + c.advice)
+        << c.what;
     const std::string hint = BoardNotFoundHint(board.state(), false);
     if (c.not_found) {
       EXPECT_NE(hint.find("ZONEFIX_DRIVE_C="), std::string::npos) << c.what;
@@ -162,10 +163,11 @@ TEST(RunSummaryTest, CountsThePhonesInOtherFormsBeforeTheBackup) {
     Guarded(board, doubles);
     board.WriteBoard(users.Bytes());
     board.console.keyboard.TypeText("Y");
-    board.state().options.any_form = c.any_form;
+    board.run.plan.rule = c.any_form ? MoveRule::kAnyForm : MoveRule::kPositional;
     EXPECT_EQ(board.Run(), 0);
-    EXPECT_EQ(RunSummary(board.state()), c.summary + "; the file as it was is in " +
-                                             board.dos.temp.Path(BoardFixture::kUserFile) + ".bak");
+    EXPECT_EQ(RunSummary(board.state(), board.run.plan.rule),
+              c.summary + "; the file as it was is in " +
+                  board.dos.temp.Path(BoardFixture::kUserFile) + ".bak");
   }
 
   // Each count alone.
@@ -183,10 +185,10 @@ TEST(RunSummaryTest, CountsThePhonesInOtherFormsBeforeTheBackup) {
   for (const auto& c : alone) {
     ProgramState state;
     state.UserFilePath = file;
-    state.options.any_form = c.any_form;
     state.OtherFormsMoved = c.moved;
     state.OtherFormsLeftAlone = c.left_alone;
-    EXPECT_EQ(RunSummary(state), "0 records read, 0 rewritten in " + file + c.part);
+    EXPECT_EQ(RunSummary(state, c.any_form ? MoveRule::kAnyForm : MoveRule::kPositional),
+              "0 records read, 0 rewritten in " + file + c.part);
   }
 }
 

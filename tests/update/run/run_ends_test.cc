@@ -287,7 +287,7 @@ TEST(RunEndTableTest, EveryWayARunEndsShowsItsLinesAndStatus) {
         EXPECT_TRUE(b.Shows(c.screen)) << c.screen;
       }
       // The summary line as written, without its line end and the backup's name.
-      std::string summary = ProgramLine(RunSummary(b.board.state()));
+      std::string summary = ProgramLine(RunSummary(b.board.state(), b.board.run.plan.rule));
       summary.pop_back();
       summary = summary.substr(0, summary.find("; the file as it was is in "));
       EXPECT_EQ(summary, c.summary);
@@ -405,6 +405,39 @@ TEST(RunEndTableTest, TheManualGivesEveryRowItsStatus) {
     EXPECT_TRUE(std::any_of(ExitStatusTable().begin(), ExitStatusTable().end(),
                             [&](const ExitStatusRow& s) { return status == s.status; }))
         << row.reason;
+  }
+}
+
+// The plan in force is resolved once, before the screen: the plan file's or the built-in one,
+// under the rule of --any-form or the plan's rule line; the command line's options stay as
+// given.
+TEST(PlanInForceTest, TheRuleComesFromTheCommandLineOrThePlanFile) {
+  struct Case {
+    bool any_form;      // --any-form given
+    const char* rule;   // the plan file's rule line; nullptr: no plan file
+    MoveRule in_force;  // the rule of the plan in force
+  };
+  const Case cases[] = {
+      {false, nullptr, MoveRule::kPositional}, {true, nullptr, MoveRule::kAnyForm},
+      {false, "", MoveRule::kPositional},      {false, "rule any-form\n", MoveRule::kAnyForm},
+      {true, "", MoveRule::kAnyForm},          {true, "rule positional\n", MoveRule::kAnyForm},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.any_form ? "--any-form " : "") + (c.rule ? c.rule : "built in"));
+    testing::DosFixture f;
+    f.Boot();
+    RunOptions& options = f.state().options;
+    options.any_form = c.any_form;
+    if (c.rule != nullptr) {
+      f.temp.WriteFile("split.plan", std::string("old 555\nnew 556\nexchanges 201\n") + c.rule);
+      options.plan_path = f.temp.Path("split.plan");
+    }
+    RunObjects objects;
+    testing::RecordingOutput errors;
+    ASSERT_EQ(RunChecks(f, objects, errors), RunEnd::kRunning) << errors.All();
+    EXPECT_EQ(objects.plan.rule, c.in_force);
+    EXPECT_EQ(objects.plan.old_area_code, c.rule != nullptr ? "555" : "714");
+    EXPECT_EQ(options.any_form, c.any_form);
   }
 }
 

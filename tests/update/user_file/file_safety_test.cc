@@ -249,7 +249,9 @@ TEST(GuardedRunTest, TheBackupIsMadeJustBeforeTheFirstWrite) {
   EXPECT_EQ(writes_before_backup, 0);
   EXPECT_EQ(run.board.state().RecordsFixed, 1);
   EXPECT_EQ(run.board.state().BackupDue, FALSE);
-  EXPECT_NE(RunSummary(run.board.state()).find("; the file as it was is in "), std::string::npos);
+  EXPECT_NE(
+      RunSummary(run.board.state(), run.board.run.plan.rule).find("; the file as it was is in "),
+      std::string::npos);
 }
 
 TEST(GuardedRunTest, ARunThatWritesNothingMakesNoBackupAndSaysSo) {
@@ -262,7 +264,7 @@ TEST(GuardedRunTest, ARunThatWritesNothingMakesNoBackupAndSaysSo) {
   EXPECT_EQ(run.board.Users(), users.Bytes());
   EXPECT_EQ(run.guard.calls, (std::vector<std::string>{"Access", "Holders", "LockWhole", "Sync"}));
   EXPECT_EQ(run.board.state().BackupPath, "");
-  EXPECT_EQ(RunSummary(run.board.state()),
+  EXPECT_EQ(RunSummary(run.board.state(), run.board.run.plan.rule),
             "2 records read, 0 rewritten in C:\\WC30\\DATA\\ALLUSERS.DAT; no backup made: "
             "nothing was rewritten");
   EXPECT_EQ(run.errors.All(), "");
@@ -312,7 +314,7 @@ TEST(GuardedRunTest, FailedBackupEndsWithNothingWritten) {
             "zonefix: cannot back up ALLUSERS.DAT: cannot write the backup: No space left on "
             "device; nothing written\n");
   // The summary names the failed backup, and no backup to undo with.
-  EXPECT_EQ(RunSummary(run.board.state()),
+  EXPECT_EQ(RunSummary(run.board.state(), run.board.run.plan.rule),
             "backup of C:\\WC30\\DATA\\ALLUSERS.DAT failed; nothing written");
 }
 
