@@ -32,18 +32,19 @@
 
 namespace {
 
-// Standard error beside the screen. Lines to a terminal are kept while the screen is up and
-// written once the console has given the terminal back, so that they never land among the
-// screen's cells; lines to a file or pipe go at once.
-class HeldErrorLines : public zonefix::platform::OutputSink {
+// The host's standard error, the one channel of every line zonefix writes beside its screen,
+// in the order they come. Each line goes at once, except while the screen is up on a terminal
+// that standard error shares: then lines are kept and written once the console has given the
+// terminal back, so that they never land among the screen's cells. The last line is kept,
+// as the refusal a JSON summary gives.
+class ErrorLines : public zonefix::platform::OutputSink {
  public:
   // Most time the terminal may take to accept the kept lines before they are dropped, so
   // that a stalled terminal cannot hold up the end.
   static constexpr double kReleaseWaitSeconds = 0.25;
 
-  HeldErrorLines() : hold_(zonefix::StandardIsTerminal(zonefix::StandardStream::kError)) {}
-
   void Write(std::string_view bytes) override {
+    last_ = bytes;
     if (hold_) {
       held_ += bytes;
     } else {
@@ -51,15 +52,27 @@ class HeldErrorLines : public zonefix::platform::OutputSink {
       std::fflush(stderr);
     }
   }
+  // The last line written, without "zonefix: " and its line end.
+  std::string LastLine() const {
+    std::string_view line = last_;
+    if (line.ends_with('\n')) line.remove_suffix(1);
+    const std::string_view lead = "zonefix: ";
+    if (line.starts_with(lead)) line.remove_prefix(lead.size());
+    return std::string(line);
+  }
+  // From now on, while the screen is up, keeps the lines when standard error is a terminal.
+  void HoldWhileScreen() { hold_ = zonefix::StandardIsTerminal(zonefix::StandardStream::kError); }
   // Writes the kept lines to standard error, as far as the terminal takes them in time.
   void Release() {
     zonefix::WriteStandard(zonefix::StandardStream::kError, held_, kReleaseWaitSeconds);
     held_.clear();
+    hold_ = false;
   }
 
  private:
-  bool hold_;         // standard error is a terminal, the screen's own
-  std::string held_;  // lines kept until the screen is gone
+  bool hold_ = false;  // the screen is up on standard error's terminal
+  std::string held_;   // lines kept until the screen is gone
+  std::string last_;   // the last line written
 };
 
 // How long the lines after the screen may wait for a terminal that takes no output.
@@ -83,42 +96,6 @@ int PrintAnswer(const std::string& text) {
   return zonefix::kExitNothingDone;
 }
 
-// Standard error before the screen: each line goes at once, and the last is kept, as the
-// refusal a JSON summary gives.
-class ImmediateErrorLines : public zonefix::platform::OutputSink {
- public:
-  void Write(std::string_view bytes) override {
-    std::fwrite(bytes.data(), 1, bytes.size(), stderr);
-    std::fflush(stderr);
-    last_ = bytes;
-  }
-  // The last line written, without "zonefix: " and its line end.
-  std::string LastLine() const {
-    std::string_view line = last_;
-    if (line.ends_with('\n')) line.remove_suffix(1);
-    const std::string_view lead = "zonefix: ";
-    if (line.starts_with(lead)) line.remove_prefix(lead.size());
-    return std::string(line);
-  }
-
- private:
-  std::string last_;  // the last line written
-};
-
-// Ends a run that the checks before the screen refused as `refused`: with --summary=json, the
-// summary as JSON with the refusal `said` last, on standard error. Returns the way's status.
-int EndBeforeScreen(zonefix::ProgramState& state, zonefix::RunEnd refused,
-                    const ImmediateErrorLines& said) {
-  using namespace zonefix;
-  state.EndReason = static_cast<int16_t>(refused);
-  state.ExitStatus = RunEndRowOf(refused).status;
-  if (state.options.summary_json) {
-    WriteStandard(StandardStream::kError, RunSummaryJson(state, {}, said.LastLine()),
-                  kEndWriteSeconds);
-  }
-  return state.ExitStatus;
-}
-
 // Answers --help and --version on standard output, a wrong command line on standard error;
 // the exit status.
 int AnswerCommandLine(const zonefix::CommandLine& line) {
@@ -127,30 +104,45 @@ int AnswerCommandLine(const zonefix::CommandLine& line) {
   return zonefix::kExitCommandLine;
 }
 
+// Ends a run that the checks before the screen refused as `refused`: with --summary=json, the
+// summary as JSON with the refusal, the last line of `errors`, on standard error. Returns the
+// way's status.
+int EndBeforeScreen(zonefix::ProgramState& state, zonefix::RunEnd refused,
+                    const ErrorLines& errors) {
+  using namespace zonefix;
+  state.EndReason = static_cast<int16_t>(refused);
+  state.ExitStatus = RunEndRowOf(refused).status;
+  if (state.options.summary_json) {
+    WriteStandard(StandardStream::kError, RunSummaryJson(state, {}, errors.LastLine()),
+                  kEndWriteSeconds);
+  }
+  return state.ExitStatus;
+}
+
 // Reads the files the options name before anything else is looked at (--plan, so that a
 // refused plan touches nothing, then --dosbox-conf) and answers --list-exchanges; the exit
 // status when the process ends here.
 std::optional<int> ReadOptionFiles(zonefix::platform::HostFileSystem& files,
                                    const zonefix::platform::Environment& environment,
-                                   zonefix::ProgramState& state, zonefix::RunObjects& run) {
+                                   zonefix::ProgramState& state, zonefix::RunObjects& run,
+                                   ErrorLines& errors) {
   using namespace zonefix;
-  ImmediateErrorLines early_errors;
-  RunEnd refused = ReadPlanOption(files, state.options, run, early_errors);
-  if (refused != RunEnd::kRunning) return EndBeforeScreen(state, refused, early_errors);
+  RunEnd refused = ReadPlanOption(files, state.options, run, errors);
+  if (refused != RunEnd::kRunning) return EndBeforeScreen(state, refused, errors);
   if (state.options.list_exchanges) {
     return PrintAnswer(FormatPlan(run.plan));
   }
-  refused = ReadDosboxOption(files, environment.Get("HOME").value_or(""), state.options, run,
-                             early_errors);
-  if (refused != RunEnd::kRunning) return EndBeforeScreen(state, refused, early_errors);
+  refused =
+      ReadDosboxOption(files, environment.Get("HOME").value_or(""), state.options, run, errors);
+  if (refused != RunEnd::kRunning) return EndBeforeScreen(state, refused, errors);
   return std::nullopt;
 }
 
-// The console of the run, or nullptr when the terminal is refused (said on `early_errors`).
+// The console of the run, or nullptr when the terminal is refused (said on standard error).
 // A run that ends before the screen is up leaves no report file of its own behind.
 std::unique_ptr<zonefix::platform::Console> OpenConsole(
     const zonefix::platform::Environment& environment, zonefix::RunObjects& run,
-    ImmediateErrorLines& early_errors) {
+    ErrorLines& errors) {
   using namespace zonefix;
   std::unique_ptr<UpdateReport>& report = run.report;
   std::string problem;
@@ -163,12 +155,12 @@ std::unique_ptr<zonefix::platform::Console> OpenConsole(
   }
   if (!console) {
     if (report) report->Discard();
-    early_errors.Write(ProgramLine(problem));
+    errors.Write(ProgramLine(problem));
     return nullptr;
   }
   // Keys come from a terminal whose screen this is not: it would look hung at the prompt.
   if (console->Traits().terminal_input && !console->Traits().terminal_output) {
-    early_errors.Write(
+    errors.Write(
         ProgramLine("the screens go to standard output, not to this terminal; at the prompt "
                     "zonefix waits here for Y or N"));
   }
@@ -176,10 +168,11 @@ std::unique_ptr<zonefix::platform::Console> OpenConsole(
 }
 
 // Runs the update (or the undo) on the console's devices, the guard and `errors` as its
-// standard error; the exit status.
+// standard error, which holds its lines while the screen is up; the exit status.
 int RunOnConsole(zonefix::ProgramState& state, zonefix::dos::DosMachine& machine,
                  zonefix::RunObjects& run, zonefix::platform::Console& console,
-                 zonefix::platform::FileGuard* guard, HeldErrorLines& errors) {
+                 zonefix::platform::FileGuard* guard, ErrorLines& errors) {
+  errors.HoldWhileScreen();
   zonefix::Host host;
   console.Attach(host);
   host.guard = guard;
@@ -194,10 +187,10 @@ int RunOnConsole(zonefix::ProgramState& state, zonefix::dos::DosMachine& machine
 // screen, on standard error after snapshots, which keep standard output to themselves; with
 // --summary=json as one JSON object on standard error, `paths` giving the files it names.
 // After a terminal's screen, which leaves the cursor at the start of its last row, the
-// lines go below it. The run's held lines go to standard error. A summary that cannot be
-// written is reported there and fails the run; the exit status.
+// lines go below it. The run's held lines go to standard error before it. A summary that
+// cannot be written is reported there and fails the run; the exit status.
 int WriteSummary(zonefix::ProgramState& state, zonefix::MoveRule rule, bool terminal,
-                 HeldErrorLines& errors, const zonefix::RunEndPaths& paths, int status) {
+                 ErrorLines& errors, const zonefix::RunEndPaths& paths, int status) {
   using namespace zonefix;
   const std::string summary = RunSummary(state, rule);
   std::string unwritten;  // why the summary line could not be written
@@ -245,14 +238,10 @@ zonefix::RunEndPaths KeptFiles(const zonefix::ProgramState& state,
   return paths;
 }
 
-// After the summary, on standard error: the DOS layer's notes, then the hint for a board not
-// found on an unmapped drive C.
-void WriteNotesAndHint(const zonefix::ProgramState& state, const zonefix::dos::DosMachine& machine,
-                       const zonefix::platform::Environment& environment) {
+// After the summary, on standard error: the hint for a board not found on an unmapped drive C.
+void WriteHint(const zonefix::ProgramState& state,
+               const zonefix::platform::Environment& environment) {
   using namespace zonefix;
-  for (const std::string& note : machine.notes()) {
-    std::fprintf(stderr, "%s", ProgramLine(note).c_str());
-  }
   const std::string hint =
       BoardNotFoundHint(state, !environment.Get("ZONEFIX_DRIVE_C").value_or("").empty());
   if (!hint.empty()) WriteStandard(StandardStream::kError, ProgramLine(hint), kEndWriteSeconds);
@@ -270,26 +259,27 @@ int RunProcess(const std::vector<std::string>& arguments) {
   HostObjects objects = MakeHostObjects();
   platform::ReadAheadFileSystem files(std::move(objects.files));
   RunObjects run;
-  if (const std::optional<int> ended = ReadOptionFiles(files, *objects.environment, *state, run)) {
+  ErrorLines errors;
+  if (const std::optional<int> ended =
+          ReadOptionFiles(files, *objects.environment, *state, run, errors)) {
     return *ended;
   }
   const dos::EnvironmentWithDrives environment(*objects.environment, run.drives);
   dos::DosMachine machine(files, environment, state->DataSegment);
   machine.set_file_guard(objects.guard.get());
-  ImmediateErrorLines early_errors;
+  machine.set_error_stream(&errors);
   const RunEnd refused = CheckBeforeScreen(files, objects.guard.get(), machine, environment,
-                                           state->options, run, early_errors);
-  if (refused != RunEnd::kRunning) return EndBeforeScreen(*state, refused, early_errors);
-  std::unique_ptr<platform::Console> console = OpenConsole(environment, run, early_errors);
-  if (!console) return EndBeforeScreen(*state, RunEnd::kTerminalRefused, early_errors);
+                                           state->options, run, errors);
+  if (refused != RunEnd::kRunning) return EndBeforeScreen(*state, refused, errors);
+  std::unique_ptr<platform::Console> console = OpenConsole(environment, run, errors);
+  if (!console) return EndBeforeScreen(*state, RunEnd::kTerminalRefused, errors);
 
-  HeldErrorLines errors;
   int status = RunOnConsole(*state, machine, run, *console, objects.guard.get(), errors);
   const bool terminal = console->Traits().terminal_output;
   console.reset();
   const RunEndPaths paths = KeptFiles(*state, machine, run, status);
   status = WriteSummary(*state, run.plan.rule, terminal, errors, paths, status);
-  WriteNotesAndHint(*state, machine, environment);
+  WriteHint(*state, environment);
   return status;
 }
 

@@ -26,12 +26,13 @@ install(TARGETS zonefix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The page names the version itself; tests/e2e/manual.sh holds it to the project's.
 install(FILES ${CMAKE_SOURCE_DIR}/doc/zonefix.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# The completions, each where its shell looks for the completions of installed programs.
-install(FILES ${CMAKE_SOURCE_DIR}/completions/zonefix.bash
+# The completions the build made from the option table, each where its shell looks for the
+# completions of installed programs.
+install(FILES ${ZONEFIX_COMPLETIONS_DIR}/zonefix.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME zonefix)
-install(FILES ${CMAKE_SOURCE_DIR}/completions/_zonefix
+install(FILES ${ZONEFIX_COMPLETIONS_DIR}/_zonefix
         DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
-install(FILES ${CMAKE_SOURCE_DIR}/completions/zonefix.fish
+install(FILES ${ZONEFIX_COMPLETIONS_DIR}/zonefix.fish
         DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 
 # The copyright file (from LICENSE) and changelog.gz (from CHANGELOG.md) of the package.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dos/wildcard.h"
+#include "state/program_line.h"
 
 namespace zonefix::dos {
 namespace {
@@ -74,7 +75,7 @@ void DosMachine::NoteClash(std::string_view name, const std::string& clash) {
                            " is taken as not there: it matches more than one host entry when "
                            "case is ignored or by the emulator's short names: " +
                            clash;
-  if (std::find(notes_.begin(), notes_.end(), note) == notes_.end()) notes_.push_back(note);
+  if (errors_ != nullptr && clashes_told_.insert(note).second) errors_->Write(ProgramLine(note));
 }
 
 DosReply DosMachine::SelectDisk(uint8_t drive) {

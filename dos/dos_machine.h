@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "dos/handle_table.h"
 #include "dos/name_resolver.h"
 #include "dos/service_frame.h"
+#include "platform/console/output_sink.h"
 #include "platform/files/environment.h"
 #include "platform/files/file_guard.h"
 #include "platform/files/host_file_system.h"
@@ -205,10 +207,9 @@ class DosMachine {
   std::string HostReasonFor(int16_t service_error) const {
     return service_error == last_failure_.service_error ? last_failure_.text : std::string();
   }
-  // Keeps a line for the operator's standard error, written once the screen is closed.
-  void AddNote(std::string note) { notes_.push_back(std::move(note)); }
-  // The lines kept so far, oldest first.
-  const std::vector<std::string>& notes() const { return notes_; }
+  // Where the machine tells the operator what no DOS answer can (a name that clashes), as
+  // zonefix's lines: the host's standard error; nullptr, as at first: nowhere.
+  void set_error_stream(platform::OutputSink* errors) { errors_ = errors; }
 
  private:
   // 3Fh on a handle already found.
@@ -237,7 +238,8 @@ class DosMachine {
   DosReply WriteFailureOf(const platform::HostResult& failed);
   // Resolves `name` and reports a DOS error number, 0 when it resolved.
   uint8_t Resolve(std::string_view name, ResolvedName& resolved);
-  // Keeps a note, once, that `name` met the clashing host entries `clash` (none when empty).
+  // Tells the operator, once, that `name` met the clashing host entries `clash` (none when
+  // empty).
   void NoteClash(std::string_view name, const std::string& clash);
 
   // Looks at the drive roots on the host.
@@ -256,7 +258,8 @@ class DosMachine {
   CriticalErrorHandler handler_{frame_};      // installed by the frame
   SearchPathAreas search_areas_;              // DosSearchPath's areas
   SearchRecord count_files_record_;           // DosCountFiles's search record area
-  std::vector<std::string> notes_;            // for standard error, after the screen
+  platform::OutputSink* errors_ = nullptr;    // the operator's standard error; may be null
+  std::set<std::string> clashes_told_;        // the clash lines said already
   // The last host failure: the ServiceError it gave and the host's text for it.
   struct {
     int16_t service_error = 0;

@@ -14,6 +14,7 @@
 #include "dos/services.h"
 #include "platform/files/read_ahead_file_system.h"
 #include "support/dos_fixture.h"
+#include "support/recording_output.h"
 #include "tests/dos/service_calls.h"
 
 namespace zonefix::dos {
@@ -507,6 +508,8 @@ TEST(HostNamesTest, LinksToNothingAndCaseClashesAreNotThere) {
   f.temp.WriteFile("bbs/RODEDEZU.DAT", "x");
   std::filesystem::create_symlink(f.temp.Path("NOWHERE"), f.temp.Path("DATA/GONE.DAT"));
   f.Boot();
+  testing::RecordingOutput errors;  // standard error, where the clashes are told
+  f.machine().set_error_stream(&errors);
   struct Case {
     const char* name;
     int16_t open_error;  // DosOpen code 0
@@ -539,12 +542,12 @@ TEST(HostNamesTest, LinksToNothingAndCaseClashesAreNotThere) {
   const std::string clash =
       f.temp.Path("DATA/ALLUSERS.DAT") + ", " + f.temp.Path("DATA/allusers.dat");
   int clashes = 0;
-  for (const std::string& note : f.machine().notes()) {
+  for (const std::string& note : errors.writes) {
     if (note.find(clash) != std::string::npos) ++clashes;
   }
   EXPECT_EQ(clashes, 2);  // "DATA\ALLUSERS.DAT" and "data\AllUsers.Dat"
   bool bbs = false;
-  for (const std::string& note : f.machine().notes()) {
+  for (const std::string& note : errors.writes) {
     bbs |= note.find(f.temp.Path("BBS") + ", " + f.temp.Path("bbs")) != std::string::npos;
   }
   EXPECT_TRUE(bbs);

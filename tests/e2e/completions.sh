@@ -8,7 +8,7 @@
 source "$(dirname "$0")/harness.bash"
 need bash fish zsh
 
-completions=$source_dir/completions
+completions=$build/completions  # made by the build from the option table
 
 # The option table from --help: its lines "  -x, --name VALUE   text" and "      --name ...".
 declare -A value_of=()  # the value's name of each long option; empty for none

@@ -31,13 +31,13 @@ check_version() {
     fail "$1 --version names no copyright: '$out'"
 }
 
-# check_completions SHARE: the completions of completions/ below SHARE (.../share), each where
-# its shell looks.
+# check_completions SHARE: the completions the build made (BUILD/completions) below SHARE
+# (.../share), each where its shell looks.
 check_completions() {
   local source installed
   for pair in zonefix.bash:bash-completion/completions/zonefix _zonefix:zsh/vendor-completions/_zonefix \
     zonefix.fish:fish/vendor_completions.d/zonefix.fish; do
-    source=$source_dir/completions/${pair%%:*}
+    source=$build/completions/${pair%%:*}
     installed=$1/${pair#*:}
     cmp -s "$source" "$installed" || fail "no $installed as completions/${pair%%:*}"
   done

@@ -9,6 +9,7 @@ BoardFixture::BoardFixture(Storage storage) : dos(storage) {
   dos.temp.MakeDirectory("WC30/DATA");
   dos.Boot("WC30");
   console.Attach(dos.state());
+  dos.state().host->errors = &errors;
 }
 
 void BoardFixture::WriteConfig(const std::string& bytes) {
@@ -29,6 +30,8 @@ std::string BoardFixture::Users() const {
 }
 
 int BoardFixture::Run() {
+  // As main does: the DOS machine tells the operator through the run's standard error.
+  dos.machine().set_error_stream(state().host->errors);
   return RunZonefix(state(), dos.machine(), run);
 }
 

@@ -15,6 +15,7 @@
 #include "state/program_state.h"
 #include "support/dos_fixture.h"
 #include "support/fake_host.h"
+#include "support/recording_output.h"
 #include "update/run/run_objects.h"
 
 namespace zonefix::testing {
@@ -36,7 +37,8 @@ class BoardFixture {
   // The content of ALLUSERS.DAT now.
   std::string Users() const;
 
-  // Runs the whole program with `run`'s plan, backup and report and returns its exit status.
+  // Runs the whole program with `run`'s plan, backup and report and returns its exit status;
+  // the DOS machine writes to the host's standard error, as the run does.
   int Run();
 
   // The presentation made last for `reason`; the screen as it is when there was none.
@@ -47,9 +49,10 @@ class BoardFixture {
   ProgramState& state() { return dos.state(); }
   FakeScreen& screen() { return console.screen; }
 
-  DosFixture dos;       // drive C and the DOS machine
-  FakeConsole console;  // screen, keyboard, clock, tone, stop
-  RunObjects run;       // the plan, the backup of an undo and the report the run is given
+  DosFixture dos;          // drive C and the DOS machine
+  FakeConsole console;     // screen, keyboard, clock, tone, stop
+  RunObjects run;          // the plan, the backup of an undo and the report the run is given
+  RecordingOutput errors;  // standard error, unless a test wires its own
 };
 
 }  // namespace zonefix::testing

@@ -104,52 +104,57 @@ std::optional<CommandLine> Version(std::string_view, RunOptions&) {
 
 // The program's options. Adding one takes a row here (an option that only sets a field of
 // RunOptions names it through SetFlag or SetValue), and its entry in the OPTIONS section of
-// doc/zonefix.1, which a test holds against this table.
+// doc/zonefix.1, which a test holds against this table; the shells' completions are made
+// from it.
 constexpr OptionSpec kOptions[] = {
     {"dry-run", "",
      "read, show and count the records as a real run does, but write nothing (ALLUSERS.DAT is "
      "opened read-only)",
-     SetFlag<&RunOptions::dry_run>},
+     "read, show and count the records, but write nothing", SetFlag<&RunOptions::dry_run>},
     {"report", "FILE",
      "also write a CSV list of the rewritten records to FILE, a new file; an existing FILE is "
      "refused before anything is done, and so is \"-\", as standard output holds the screens",
-     SetReportPath},
+     "write a CSV list of the rewritten records to a new FILE", SetReportPath},
     {"plan", "FILE",
      "move the numbers by the split plan in FILE (old area code, new area code, moved "
      "exchanges) in place of the built-in split; a plan that cannot be read or is wrong is "
      "refused before anything is done",
-     SetValue<&RunOptions::plan_path>},
+     "move the numbers by the split plan in FILE", SetValue<&RunOptions::plan_path>},
     {"any-form", "",
      "also move the phones written in another form, such as (714) 242-1234, 1-714-242-1234 "
      "or 7142421234 judged by its real exchange, each kept in its own form; without it they "
      "are only counted and listed in the report",
+     "also move the phones written in another form, each kept in its form",
      SetFlag<&RunOptions::any_form>},
     {"list-exchanges", "",
      "print the split plan in force, the built-in one or that of --plan, in the form of a "
      "plan file, and exit",
-     SetFlag<&RunOptions::list_exchanges>},
+     "print the split plan in force and exit", SetFlag<&RunOptions::list_exchanges>},
     {"dosbox-conf", "FILE",
      "map the drives as the mount lines in the [autoexec] section of FILE, a DOSBox-style "
      "config, say; relative paths count from the directory of FILE",
+     "map the drives as the mount lines of an emulator config",
      SetValue<&RunOptions::dosbox_config_path>},
     {"force", "",
      "go on although another program has ALLUSERS.DAT open (a program holding a lock on it "
      "still stops a run that writes)",
-     SetFlag<&RunOptions::force>},
+     "go on although another program has ALLUSERS.DAT open", SetFlag<&RunOptions::force>},
     {"backup-dir", "DIR",
      "put the backup made before the first write in DIR instead of beside ALLUSERS.DAT",
-     SetValue<&RunOptions::backup_dir>},
-    {"no-backup", "", "make no backup before the first write", SetFlag<&RunOptions::no_backup>},
+     "put the backup in DIR", SetValue<&RunOptions::backup_dir>},
+    {"no-backup", "", "make no backup before the first write",
+     "make no backup before the first write", SetFlag<&RunOptions::no_backup>},
     {"undo", "BACKUP",
      "put back the phones of every record that still holds what the update made of its "
      "record in BACKUP, a backup of ALLUSERS.DAT; every other record is left alone and listed",
-     SetValue<&RunOptions::undo_path>},
+     "put back the phones from BACKUP, a backup of ALLUSERS.DAT", SetValue<&RunOptions::undo_path>},
     {"summary", "FORMAT",
      "how the summary at the end is written: text (the default), or json for one JSON object "
      "on standard error in place of the summary lines, for scripts",
-     SetSummaryFormat},
-    {"help", "", "show this text", Help, 'h'},
-    {"version", "", "show the version and the licence", Version, 'V'},
+     "write the summary as text or as one JSON object", SetSummaryFormat, 0, "text json"},
+    {"help", "", "show this text", "show the help text", Help, 'h'},
+    {"version", "", "show the version and the licence", "show the version and the licence", Version,
+     'V'},
 };
 
 // `row` as the usage line writes it: "--name" or "--name VALUE".

@@ -33,11 +33,13 @@ struct OptionSpec {
   std::string_view name;        // the long name without its "--", as in "dry-run"
   std::string_view value_name;  // placeholder of its value, as in "FILE"; empty for no value
   std::string_view help;        // its --help text, one paragraph, wrapped when shown
+  std::string_view summary;     // its one line in the shells' completions
   // Applies the option, with its value (empty for none), to `options`; returns the answer
   // that ends the reading (help, version, or a misuse whose message is its one line, to
   // which the parser adds the usage), or nothing to read on.
   std::optional<CommandLine> (*handle)(std::string_view value, RunOptions& options);
-  char short_name = 0;  // its one-letter form, as 'h' for -h; 0 for none
+  char short_name = 0;            // its one-letter form, as 'h' for -h; 0 for none
+  std::string_view choices = {};  // the words its value may be, blank-separated; empty: any
 };
 
 // The program's options, in the order --help and the usage line show them.

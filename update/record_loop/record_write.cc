@@ -8,6 +8,7 @@
 #include "dos/services.h"
 #include "platform/host.h"
 #include "record/user_record.h"
+#include "state/program_line.h"
 #include "update/user_file/board_file.h"
 #include "update/user_file/file_safety.h"
 #include "update/user_file/user_file.h"
@@ -60,7 +61,7 @@ int16_t TryWriteRecordBuffer(ProgramState& state, dos::DosMachine& dos, uint32_t
       const Text notice = "Record " + std::to_string(state.RecordNumber) + " of " +
                           Text(kUserFileName) + " is damaged";
       ShowNotice(state, notice);
-      dos.AddNote(notice + ": it was written in part and could not be put back");
+      SayOnErrorStream(state, notice + ": it was written in part and could not be put back");
     }
   }
   state.ServiceError = error;

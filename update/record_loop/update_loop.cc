@@ -11,6 +11,7 @@
 #include "record/phone_move.h"
 #include "record/user_record.h"
 #include "state/padded_text.h"
+#include "state/program_line.h"
 #include "update/plan/exchange_table.h"
 #include "update/record_loop/record_loop.h"
 #include "update/record_loop/record_write.h"
@@ -94,15 +95,15 @@ std::string OtherFormsOutcome(const ProgramState& state, const FormVerdict& voic
 
 // Lists the record in `report` with its Outcome. A report that cannot take the line names
 // the record on the screen and on standard error before its fault ends the run.
-void ListRecord(ProgramState& state, dos::DosMachine& dos, UpdateReport& report,
-                const ReportEntry& entry, std::string_view outcome) {
+void ListRecord(ProgramState& state, UpdateReport& report, const ReportEntry& entry,
+                std::string_view outcome) {
   try {
     report.Add(entry, outcome);
   } catch (const platform::HostFault& fault) {
     const Text notice = "Record " + std::to_string(entry.record_number) +
                         " was rewritten but could not be listed in the report";
     ShowNotice(state, notice);
-    dos.AddNote(notice + ": " + fault.result().ErrorText());
+    SayOnErrorStream(state, notice + ": " + fault.result().ErrorText());
     throw;
   }
 }
@@ -136,7 +137,7 @@ struct PlanMove {
                                            UpdateReport& report) {
   const ReportEntry entry = ReportEntryOf(state);
   RewriteMovedRecord(state, dos, move, shown);
-  ListRecord(state, dos, report, entry, kMovedOutcome);
+  ListRecord(state, report, entry, kMovedOutcome);
 }
 
 // The step for a record with a phone that the two readings may judge apart: when one is
@@ -169,7 +170,7 @@ struct PlanMove {
     shown.MarkFixed();
   }
   if (report != nullptr) {
-    ListRecord(state, dos, *report, entry, OtherFormsOutcome(state, voice, data));
+    ListRecord(state, *report, entry, OtherFormsOutcome(state, voice, data));
   }
   return true;
 }

@@ -232,9 +232,9 @@ std::optional<CommandLine> Refuse(std::string_view value, RunOptions&) {
 TEST(ParseCommandLineTest, SharedBeginningsAndRefusingHandlers) {
   // Rows whose names share their beginnings, as later options will.
   const OptionSpec crowded[] = {
-      {"dry-run", "", "dry", HandlerOf("dry-run")},
-      {"drive-map", "FILE", "map", HandlerOf("report")},
-      {"level", "N", "level", Refuse},
+      {"dry-run", "", "dry", "", HandlerOf("dry-run")},
+      {"drive-map", "FILE", "map", "", HandlerOf("report")},
+      {"level", "N", "level", "", Refuse},
   };
   const Case cases[] = {
       {{"--drive-map=m.txt", "--dry-run"}, kRun, true, "m.txt", ""},
@@ -343,7 +343,7 @@ TEST(HelpTextTest, UsageListsTheTableInOrder) {
   std::vector<OptionSpec> crowded;
   std::vector<std::string> names;
   for (int i = 0; i < 12; ++i) names.push_back("option-number-" + std::to_string(i));
-  for (const std::string& name : names) crowded.push_back({name, "VALUE", "", HandlerOf("report")});
+  for (const std::string& name : names) crowded.push_back({name, "VALUE", "", "", HandlerOf("report")});
   const std::vector<std::string> lines = Lines(UsageText(crowded));
   ASSERT_GT(lines.size(), 2u);
   std::string joined;

@@ -316,9 +316,10 @@ TEST(ReportedRunTest, AReportLineCutShortIsTakenBackAndItsRecordNamed) {
     EXPECT_NE(run.board.screen().TrimmedRow(18).find("Record 4 was rewritten but could not be"),
               std::string::npos)
         << run.board.screen().TrimmedRow(18);
-    const auto& notes = run.board.dos.machine().notes();
-    ASSERT_EQ(notes.size(), 1u);
-    EXPECT_EQ(notes[0].rfind("Record 4 was rewritten but could not be listed", 0), 0u) << notes[0];
+    const auto& lines = run.board.errors.writes;
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("zonefix: Record 4 was rewritten but could not be listed", 0), 0u)
+        << lines[0];
   }
 }
 

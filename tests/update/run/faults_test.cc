@@ -299,8 +299,10 @@ TEST(TornRecordTest, ARecordThatCannotBePutBackIsNamed) {
   EXPECT_NE(board.screen().TrimmedRow(18).find("Record 5 of ALLUSERS.DAT is damaged"),
             std::string::npos)
       << board.screen().TrimmedRow(18);
-  ASSERT_EQ(board.dos.machine().notes().size(), 1u);
-  EXPECT_NE(board.dos.machine().notes()[0].find("Record 5 "), std::string::npos);
+  EXPECT_NE(board.errors.All().find("zonefix: Record 5 of ALLUSERS.DAT is damaged: it was written "
+                                    "in part and could not be put back\n"),
+            std::string::npos)
+      << board.errors.All();
   const std::string users = board.Users();
   EXPECT_EQ(users.substr(5 * kLength + 77, 3), "904");  // torn as the host left it
   for (int number : {6, 7}) EXPECT_EQ(RecordOf(users, number), RecordOf(Users(), number));
@@ -329,7 +331,8 @@ TEST(TornRecordTest, AFileSizeLimitInsideAPhoneLeavesTheRecordAsRead) {
   EXPECT_EQ(board.Run(), kExitServiceError);
   EXPECT_NE(board.screen().TrimmedRow(22).find("ECode error: 287,"), std::string::npos)
       << board.screen().TrimmedRow(22);
-  EXPECT_TRUE(board.dos.machine().notes().empty());  // put back whole: nothing is damaged
+  // Put back whole: nothing is damaged.
+  EXPECT_EQ(board.errors.All().find("damaged"), std::string::npos) << board.errors.All();
   Outcome outcome;
   outcome.users = board.Users();
   ExpectRewrittenUpTo(outcome, 4);

@@ -227,7 +227,7 @@ HostRun RunArranged(const std::function<void(BoardFixture&)>& arrange) {
   board.dos.fs.ClearCalls();
   run.status = board.Run();
   run.last = board.screen().Cells();
-  run.notes = board.dos.machine().notes();
+  run.notes = board.errors.writes;
   run.reads = board.dos.fs.Count(testing::HostCall::kRead);
   return run;
 }
