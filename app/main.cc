@@ -3,6 +3,7 @@
 // them into one Host and runs the program on it. Nothing below main builds a host object.
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -15,6 +16,7 @@
 #include "app/host_objects.h"
 #include "dos/dos_machine.h"
 #include "dos/drive_map.h"
+#include "dos/drive_variables.h"
 #include "errors/run_end.h"
 #include "platform/console/console.h"
 #include "platform/console/output_sink.h"
@@ -39,10 +41,6 @@ namespace {
 // as the refusal a JSON summary gives.
 class ErrorLines : public zonefix::platform::OutputSink {
  public:
-  // Most time the terminal may take to accept the kept lines before they are dropped, so
-  // that a stalled terminal cannot hold up the end.
-  static constexpr double kReleaseWaitSeconds = 0.25;
-
   void Write(std::string_view bytes) override {
     last_ = bytes;
     if (hold_) {
@@ -62,9 +60,10 @@ class ErrorLines : public zonefix::platform::OutputSink {
   }
   // From now on, while the screen is up, keeps the lines when standard error is a terminal.
   void HoldWhileScreen() { hold_ = zonefix::StandardIsTerminal(zonefix::StandardStream::kError); }
-  // Writes the kept lines to standard error, as far as the terminal takes them in time.
-  void Release() {
-    zonefix::WriteStandard(zonefix::StandardStream::kError, held_, kReleaseWaitSeconds);
+  // Writes the kept lines to standard error, as far as the terminal takes them within
+  // `seconds`, so that a stalled terminal cannot hold up the end.
+  void Release(double seconds) {
+    zonefix::WriteStandard(zonefix::StandardStream::kError, held_, seconds);
     held_.clear();
     hold_ = false;
   }
@@ -77,6 +76,21 @@ class ErrorLines : public zonefix::platform::OutputSink {
 
 // How long the lines after the screen may wait for a terminal that takes no output.
 constexpr double kEndWriteSeconds = 0.3;
+
+// The time by which the lines after the screen must be written: they share one limit, so
+// that a terminal that takes no output holds up the end that long at most, however many
+// lines there are.
+std::chrono::steady_clock::time_point EndWriteDeadline() {
+  return std::chrono::steady_clock::now() +
+         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+             std::chrono::duration<double>(kEndWriteSeconds));
+}
+
+// The seconds left until `end`, 0 once it has passed.
+double SecondsUntil(std::chrono::steady_clock::time_point end) {
+  return std::max(0.0,
+                  std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count());
+}
 
 // The line that reports a failed write of the program's own output, for `reason`.
 std::string WriteErrorLine(const std::string& reason) {
@@ -120,20 +134,21 @@ int EndBeforeScreen(zonefix::ProgramState& state, zonefix::RunEnd refused,
 }
 
 // Reads the files the options name before anything else is looked at (--plan, so that a
-// refused plan touches nothing, then --dosbox-conf) and answers --list-exchanges; the exit
-// status when the process ends here.
+// refused plan touches nothing, then --dosbox-conf or the emulator's own config), a leading
+// "~" in their paths expanded, and answers --list-exchanges; the exit status when the
+// process ends here.
 std::optional<int> ReadOptionFiles(zonefix::platform::HostFileSystem& files,
-                                   const zonefix::platform::Environment& environment,
+                                   const zonefix::dos::DriveVariables& environment,
                                    zonefix::ProgramState& state, zonefix::RunObjects& run,
                                    ErrorLines& errors) {
   using namespace zonefix;
+  ExpandHomeInOptions(state.options, environment);
   RunEnd refused = ReadPlanOption(files, state.options, run, errors);
   if (refused != RunEnd::kRunning) return EndBeforeScreen(state, refused, errors);
   if (state.options.list_exchanges) {
     return PrintAnswer(FormatPlan(run.plan));
   }
-  refused =
-      ReadDosboxOption(files, environment.Get("HOME").value_or(""), state.options, run, errors);
+  refused = ReadDriveConfigs(files, environment, state.options, run, errors);
   if (refused != RunEnd::kRunning) return EndBeforeScreen(state, refused, errors);
   return std::nullopt;
 }
@@ -190,29 +205,30 @@ int RunOnConsole(zonefix::ProgramState& state, zonefix::dos::DosMachine& machine
 // lines go below it. The run's held lines go to standard error before it. A summary that
 // cannot be written is reported there and fails the run; the exit status.
 int WriteSummary(zonefix::ProgramState& state, zonefix::MoveRule rule, bool terminal,
-                 ErrorLines& errors, const zonefix::RunEndPaths& paths, int status) {
+                 ErrorLines& errors, const zonefix::RunEndPaths& paths, int status,
+                 std::chrono::steady_clock::time_point end_by) {
   using namespace zonefix;
   const std::string summary = RunSummary(state, rule);
   std::string unwritten;  // why the summary line could not be written
   if (state.options.summary_json) {
-    if (terminal) unwritten = WriteStandard(StandardStream::kOutput, "\n\n", kEndWriteSeconds);
-    errors.Release();
+    if (terminal) unwritten = WriteStandard(StandardStream::kOutput, "\n\n", SecondsUntil(end_by));
+    errors.Release(SecondsUntil(end_by));
     state.ExitStatus = status;
     const std::string failed = WriteStandard(
-        StandardStream::kError, RunSummaryJson(state, paths, summary), kEndWriteSeconds);
+        StandardStream::kError, RunSummaryJson(state, paths, summary), SecondsUntil(end_by));
     if (!failed.empty()) unwritten = failed;
   } else if (terminal) {
-    unwritten = WriteStandard(StandardStream::kOutput, "\n\n", kEndWriteSeconds);
-    errors.Release();
+    unwritten = WriteStandard(StandardStream::kOutput, "\n\n", SecondsUntil(end_by));
+    errors.Release(SecondsUntil(end_by));
     const std::string failed =
-        WriteStandard(StandardStream::kOutput, ProgramLine(summary), kEndWriteSeconds);
+        WriteStandard(StandardStream::kOutput, ProgramLine(summary), SecondsUntil(end_by));
     if (!failed.empty()) unwritten = failed;
   } else {
-    errors.Release();
-    unwritten = WriteStandard(StandardStream::kError, ProgramLine(summary), kEndWriteSeconds);
+    errors.Release(SecondsUntil(end_by));
+    unwritten = WriteStandard(StandardStream::kError, ProgramLine(summary), SecondsUntil(end_by));
   }
   if (!unwritten.empty()) {
-    WriteStandard(StandardStream::kError, WriteErrorLine(unwritten), kEndWriteSeconds);
+    WriteStandard(StandardStream::kError, WriteErrorLine(unwritten), SecondsUntil(end_by));
     status = std::max(status, kExitNothingDone);
   }
   return status;
@@ -238,13 +254,22 @@ zonefix::RunEndPaths KeptFiles(const zonefix::ProgramState& state,
   return paths;
 }
 
-// After the summary, on standard error: the hint for a board not found on an unmapped drive C.
-void WriteHint(const zonefix::ProgramState& state,
-               const zonefix::platform::Environment& environment) {
+// After the summary, on standard error: the hint for a board not found on an unmapped drive,
+// from the working directory and the drives mapped.
+void WriteHint(const zonefix::ProgramState& state, const zonefix::dos::DosMachine& machine,
+               const zonefix::dos::EnvironmentWithDrives& environment,
+               std::chrono::steady_clock::time_point end_by) {
   using namespace zonefix;
-  const std::string hint =
-      BoardNotFoundHint(state, !environment.Get("ZONEFIX_DRIVE_C").value_or("").empty());
-  if (!hint.empty()) WriteStandard(StandardStream::kError, ProgramLine(hint), kEndWriteSeconds);
+  HintFacts facts;
+  facts.working_directory = machine.logical_working_directory().empty()
+                                ? machine.host_working_directory()
+                                : machine.logical_working_directory();
+  for (int letter = 0; letter < dos::kDriveCount; ++letter) {
+    facts.mapped[letter] = !environment.Origin(letter).empty();
+  }
+  for (const std::string& line : BoardNotFoundHint(state, facts)) {
+    WriteStandard(StandardStream::kError, ProgramLine(line), SecondsUntil(end_by));
+  }
 }
 
 // Answers --help, --version, wrong arguments and --list-exchanges; anything else runs the
@@ -260,11 +285,12 @@ int RunProcess(const std::vector<std::string>& arguments) {
   platform::ReadAheadFileSystem files(std::move(objects.files));
   RunObjects run;
   ErrorLines errors;
+  const dos::DriveVariables drive_variables(*objects.environment);
   if (const std::optional<int> ended =
-          ReadOptionFiles(files, *objects.environment, *state, run, errors)) {
+          ReadOptionFiles(files, drive_variables, *state, run, errors)) {
     return *ended;
   }
-  const dos::EnvironmentWithDrives environment(*objects.environment, run.drives);
+  const dos::EnvironmentWithDrives environment(drive_variables, run.drives);
   dos::DosMachine machine(files, environment, state->DataSegment);
   machine.set_file_guard(objects.guard.get());
   machine.set_error_stream(&errors);
@@ -277,9 +303,10 @@ int RunProcess(const std::vector<std::string>& arguments) {
   int status = RunOnConsole(*state, machine, run, *console, objects.guard.get(), errors);
   const bool terminal = console->Traits().terminal_output;
   console.reset();
+  const auto end_by = EndWriteDeadline();
   const RunEndPaths paths = KeptFiles(*state, machine, run, status);
-  status = WriteSummary(*state, run.plan.rule, terminal, errors, paths, status);
-  WriteHint(*state, environment);
+  status = WriteSummary(*state, run.plan.rule, terminal, errors, paths, status, end_by);
+  WriteHint(*state, machine, environment, end_by);
   return status;
 }
 

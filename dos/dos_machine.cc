@@ -318,9 +318,10 @@ std::vector<std::string> OffDrivesMessage(DosMachine& machine,
   if (!machine.logical_working_directory().empty()) {
     message += " (reached as " + machine.logical_working_directory() + ")";
   }
-  message +=
-      "; run zonefix from the board's directory below ZONEFIX_DRIVE_C (or another "
-      "ZONEFIX_DRIVE_ letter)";
+  // Windows names its directories folders, and an unmapped drive C is its own C:\.
+  const bool windows = working.size() >= 2 && working[1] == ':';
+  message += std::string("; run zonefix from the board's ") + (windows ? "folder" : "directory") +
+             " below ZONEFIX_DRIVE_C (or another ZONEFIX_DRIVE_ letter)";
   std::vector<std::string> lines{message};
   for (int letter = 0; letter < kDriveCount; ++letter) {
     const Drive& drive = machine.drives().drive[letter];
@@ -328,12 +329,13 @@ std::vector<std::string> OffDrivesMessage(DosMachine& machine,
     const std::string origin = environment.Origin(letter);
     std::string line =
         "drive " + std::string(1, static_cast<char>('A' + letter)) + ": is " + drive.root + ", " +
-        (origin.empty() ? "the host root, since " + DriveVariable(letter) + " is unset"
+        (origin.empty() ? std::string(windows ? "the Windows drive" : "the host root") +
+                              ", since " + DriveVariable(letter) + " is unset"
                         : "from " + origin);
     platform::HostFileInfo info;
     if (!machine.fs_.Stat(drive.root, info).ok() ||
         info.kind != platform::HostFileKind::kDirectory) {
-      line += "; that directory does not exist";
+      line += windows ? "; that folder does not exist" : "; that directory does not exist";
     }
     lines.push_back(line);
   }

@@ -55,13 +55,25 @@ std::string WithoutTrailingSeparators(std::string path) {
   return path;
 }
 
-// The relative path `path` below `directory`, with one separator between them and without
-// "." components in front.
+// Whether `path` names its place whatever the directory it is read in: a POSIX path from
+// "/", a Windows path with a drive or from a "\".
+bool IsAbsolutePath(std::string_view path) {
+  return path.starts_with('/') || path.starts_with('\\') || (path.size() >= 2 && path[1] == ':');
+}
+
+// The relative path `path` below `directory`, with one separator between them (a backslash
+// below a Windows directory, where both separate) and without "." components in front.
 std::string Below(std::string_view directory, std::string_view path) {
-  while (path.starts_with("./") || path.starts_with('/')) path.remove_prefix(1);
+  const bool windows = IsWindowsPath(directory);
+  const std::string_view separators = windows ? "/\\" : "/";
+  while ((path.size() >= 2 && path[0] == '.' && separators.find(path[1]) != std::string::npos) ||
+         (!path.empty() && separators.find(path[0]) != std::string::npos)) {
+    path.remove_prefix(path[0] == '.' ? 2 : 1);
+  }
   if (path == ".") path = {};
   std::string joined = WithoutTrailingSeparators(std::string(directory));
-  if (!path.empty() && !joined.ends_with('/')) joined += '/';
+  const char separator = windows ? '\\' : '/';
+  if (!path.empty() && !joined.ends_with(separator)) joined += separator;
   return joined + std::string(path);
 }
 
@@ -213,7 +225,9 @@ class MountReader {
       host_path = Below(home_directory_, std::string_view(path).substr(1));
     } else if (path.front() == '~') {
       return Note("mount of " + path + " skipped: only ~ for the own home directory is read");
-    } else if (path.front() == '/' || IsWindowsPath(path) || config_directory_.empty()) {
+    } else if (IsAbsolutePath(path) || config_directory_.empty() ||
+               (IsWindowsPath(path) && !IsWindowsPath(config_directory_))) {
+      // A relative Windows path (".\c") is joined only on a host of that form.
       host_path = path;
     } else {
       host_path = Below(config_directory_, path);

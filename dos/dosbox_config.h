@@ -70,10 +70,11 @@ using MountPlaceCheck = std::function<MountPlace(const std::string& path)>;
 // - the directory: "~" and "~/..." are taken below `home_directory` ("~user" is skipped with
 //   a note); a relative POSIX path below `config_directory`, which names the same place
 //   wherever zonefix is started (the emulator itself takes the directory it was started in,
-//   which for a board's own config is usually the config's); Windows paths ("D:\dosbox\c",
-//   or any path with a backslash) are kept as written; trailing separators are dropped ("/"
-//   and "D:\" stay). A directory that `place` finds missing or no directory is skipped with
-//   the emulator's own words, and so is one of another host's form; then a letter already
+//   which for a board's own config is usually the config's), and so is a relative Windows
+//   path (".\c", "boards\c") when `config_directory` is a Windows path; other Windows paths
+//   ("D:\dosbox\c", or any path with a backslash) are kept as written; trailing separators are
+//   dropped ("/" and "D:\" stay). A directory that `place` finds missing or no directory is skipped
+//   with the emulator's own words, and so is one of another host's form; then a letter already
 //   mounted is skipped, as the emulator keeps the first, and drive Z is the emulator's own.
 // - imgmount commands are skipped with a note.
 // A result without mounts is the caller's to refuse.

@@ -16,9 +16,9 @@ constexpr RunEndRow kRows[] = {
     {RunEnd::kInputEnded, "input-ended", 1, "CANCELLED AT OPERATOR'S REQUEST",
      "end of input at the prompt; nothing written"},
     {RunEnd::kConfigMissing, "config-missing", 1, "Unable to locate RODEDEZU.DAT -- nothing done.",
-     "RODEDEZU.DAT not found; nothing written"},
+     "RODEDEZU.DAT not found{looked}; nothing written"},
     {RunEnd::kUserFileMissing, "user-file-missing", 1, "UNABLE TO LOCATE {path}",
-     "{path} not found; nothing written"},
+     "{path} not found{looked}; nothing written"},
     {RunEnd::kNotDiskFile, "not-disk-file", 1, "{file} is not a disk file -- nothing done.",
      "{path} is not a disk file; nothing written"},
     {RunEnd::kNoRecordLength, "no-record-length", 1,
@@ -51,6 +51,7 @@ constexpr RunEndRow kRows[] = {
     {RunEnd::kStopped, "stopped", 128, "", "stopped by signal {signal} after {counts}"},
     {RunEnd::kPlanRefused, "plan-refused", 2, "", "{line}"},
     {RunEnd::kDosboxConfRefused, "dosbox-conf-refused", 2, "", "{line}"},
+    {RunEnd::kConfigsDisagree, "configs-disagree", 1, "", "{line}"},
     {RunEnd::kOffDrives, "off-drives", 1, "", "{line}"},
     {RunEnd::kBackupDirRefused, "backup-dir-refused", 1, "", "{line}"},
     {RunEnd::kUndoRefused, "undo-refused", 1, "", "{line}"},
@@ -91,7 +92,7 @@ std::string FillIn(std::string_view pattern, const RunEndValues& values) {
       {"{file}", &values.file},   {"{path}", &values.path},       {"{n}", &values.n},
       {"{code}", &values.code},   {"{element}", &values.element}, {"{error}", &values.error},
       {"{fault}", &values.fault}, {"{signal}", &values.signal},   {"{counts}", &values.counts},
-      {"{line}", &values.line},
+      {"{line}", &values.line},   {"{looked}", &values.looked},
   };
   std::string text;
   for (std::size_t at = 0; at < pattern.size();) {

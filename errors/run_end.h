@@ -50,6 +50,7 @@ enum class RunEnd : int16_t {
   // Refused before the screen: one line on standard error, which is its summary.
   kPlanRefused,        // --plan's file unreadable or refused
   kDosboxConfRefused,  // --dosbox-conf's file unreadable or mapping no drive
+  kConfigsDisagree,    // the emulator's own configs map the working directory differently
   kOffDrives,          // the working directory on no mapped drive
   kBackupDirRefused,   // --backup-dir missing, not a directory or not writable
   kUndoRefused,        // --undo's backup unreadable
@@ -62,7 +63,8 @@ enum class RunEnd : int16_t {
 // {n} for a number the refusal names, {code} and {element} for ServiceError and
 // ServiceElement as the screen shows numbers, {error} for ServiceError, {fault} for
 // FaultNumber, {signal} for the stop signal, {counts} for the records read and rewritten and
-// {line} for the refusal's own line.
+// {line} for the refusal's own line, {looked} for where a board file not found was looked
+// for (" at /srv/c/WC30/DATA/ALLUSERS.DAT"; empty when not known).
 struct RunEndRow {
   RunEnd end;
   const char* reason;   // its name for scripts, as --summary=json gives it: "cancelled"
@@ -83,6 +85,7 @@ struct RunEndValues {
   std::string signal;
   std::string counts;
   std::string line;
+  std::string looked;  // where a board file not found was looked for, with its lead-in
 };
 
 // One exit status and what it means, as --help and the manual's EXIT STATUS give it.

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/host.h"
 #include "state/flags.h"
@@ -21,16 +22,16 @@ inline constexpr uint16_t kRecordBufferOffset = 0;
 
 // Options of the command line (none change the original behaviour unless given).
 struct RunOptions {
-  bool dry_run = false;            // read and count, write nothing
-  std::string report_path;         // CSV report of rewritten records; empty for none
-  std::string plan_path;           // plan file of another split; empty for the built-in one
-  bool list_exchanges = false;     // print the plan in force instead of running
-  std::string dosbox_config_path;  // emulator config whose mounts map drives; empty for none
-  bool force = false;              // go on although another process holds ALLUSERS.DAT
-  bool no_backup = false;          // make no backup before the first write
-  std::string backup_dir;          // directory of the backup; empty: beside ALLUSERS.DAT
-  std::string undo_path;           // put the phones back from this backup; empty: update
-  bool summary_json = false;       // the summary as one JSON object on standard error
+  bool dry_run = false;         // read and count, write nothing
+  std::string report_path;      // CSV report of rewritten records; empty for none
+  std::string plan_path;        // plan file of another split; empty for the built-in one
+  bool list_exchanges = false;  // print the plan in force instead of running
+  std::vector<std::string> dosbox_config_paths;  // emulator configs whose mounts map drives
+  bool force = false;      // go on although another process holds ALLUSERS.DAT
+  bool no_backup = false;  // make no backup before the first write
+  std::string backup_dir;  // directory of the backup; empty: beside ALLUSERS.DAT
+  std::string undo_path;   // put the phones back from this backup; empty: update
+  bool summary_json = false;  // the summary as one JSON object on standard error
   // Judge phones in other forms as numbers: --any-form, the plan's rule line, or for an undo
   // the rule of the backup's plan.
   bool any_form = false;
@@ -59,6 +60,7 @@ struct ProgramState {
   Text DirectoryText;        // 67-character work text for directory services
   int16_t CurrentDrive = 0;  // 1 = A, 2 = B, 3 = C ...
   Text SystemName;           // the board's name, up to 30 characters
+  std::string LookedAt;      // where a board file not found was looked for (UTF-8)
 
   // --- User data file access (update/user_file/, update/record_loop/) ---
   int16_t FileHandle = 0;      // DOS handle of the open board file; 0 when none

@@ -271,6 +271,15 @@ TEST(ParseDosboxMountsTest, ResolvesAgainstTheGivenDirectories) {
       {"/", "/", "dos", "/dos"},
       {"/", "/", ".", "/"},
       {"", "/home/sysop", "dos", "dos"},  // no directory known: kept as written
+      // A relative path in either form below a Windows config's directory; only the POSIX
+      // form below a POSIX one, where a backslash names no directory.
+      {"C:\\DOSBox", "", "c", "C:\\DOSBox\\c"},
+      {"C:\\DOSBox", "", "./c", "C:\\DOSBox\\c"},
+      {"C:\\DOSBox", "", ".\\c", "C:\\DOSBox\\c"},
+      {"C:\\DOSBox\\", "", "boards\\c\\", "C:\\DOSBox\\boards\\c"},
+      {"C:\\DOSBox", "", "D:\\c", "D:\\c"},
+      {"C:\\DOSBox", "", "\\c", "\\c"},
+      {"/etc/boards", "", ".\\c", ".\\c"},
   };
   for (const Case& c : cases) {
     const DosboxMounts result = ParseDosboxMounts(

@@ -268,6 +268,17 @@ TEST(DriveMapTest, TheOffDrivesMessageSaysWhereEachDriveCameFrom) {
                 "from the board's directory below ZONEFIX_DRIVE_C (or another ZONEFIX_DRIVE_ "
                 "letter)",
                 "drive C: is /, the host root, since ZONEFIX_DRIVE_C is unset"}));
+
+  // On Windows: folders, and drive C the Windows drive C:\ (not there in this memory host).
+  FakeHostFileSystem windows;
+  windows.SetWorkingDirectory("D:\\boards\\WC30");
+  DosMachine on_d(windows, none, memory);
+  EXPECT_EQ(OffDrivesMessage(on_d, none),
+            (std::vector<std::string>{
+                "the working directory D:\\boards\\WC30 is not on any mapped drive; run zonefix "
+                "from the board's folder below ZONEFIX_DRIVE_C (or another ZONEFIX_DRIVE_ letter)",
+                "drive C: is C:\\, the Windows drive, since ZONEFIX_DRIVE_C is unset; that folder "
+                "does not exist"}));
 }
 #endif  // _WIN32
 

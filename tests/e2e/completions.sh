@@ -110,9 +110,10 @@ specs=$(cd "$scratch" && zsh -f -c '_arguments() { print -rl -- "$@"; }; source 
 [[ $(head -n 1 "$completions/_zonefix") == "#compdef zonefix" ]] || fail "_zonefix: no #compdef line"
 declare -A zsh_action=()
 while IFS= read -r item; do
-  [[ $item == -* || $item == "("* ]] || continue
+  [[ $item == -* || $item == "("* || $item == "*-"* ]] || continue
   [[ $item == -S ]] && continue
   item=${item#\(*\)}
+  item=${item#\*}  # an option that may be given again
   if [[ $item =~ ^(-[A-Za-z]|--[a-z][a-z-]*)(=?)\[[^]]*\](:[^:]*:(.*))?$ ]]; then
     zsh_action[${BASH_REMATCH[1]}]="${BASH_REMATCH[2]}${BASH_REMATCH[4]}"
   else

@@ -13,6 +13,11 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
 scratch=$(mktemp -d)
 work=$scratch
+# zonefix reads the emulators' own configs below the home directory: no check may find the
+# machine's, so HOME is a scratch directory of its own and XDG_CONFIG_HOME is unset.
+export HOME="$scratch/home"
+mkdir -p "$HOME"
+unset XDG_CONFIG_HOME
 
 declare -gA pane_sockets=()  # the socket of each live pane's server, by pane name
 panes=0                      # panes started so far

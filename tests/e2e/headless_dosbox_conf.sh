@@ -75,23 +75,40 @@ done
 grep -qF "no mount line" "$scratch/err.txt" || fail "windows.conf: $(cat "$scratch/err.txt")"
 
 # Drive C left unmapped is the host root: the board's own RODEDEZU.DAT is found in the
-# working directory, C:\WC30\DATA\ALLUSERS.DAT is not, and the hint says why.
+# working directory, C:\WC30\DATA\ALLUSERS.DAT is not, and the hint says why: the working
+# directory is the board's C:\WC30, so it gives the line to paste and the mount line.
 run_conf "$board/WC30" 'Yx' ""
 [[ $status -eq 1 ]] || fail "unmapped C: exit status $status, expected 1"
 grep -qF "UNABLE TO LOCATE C:\\WC30\\DATA\\ALLUSERS.DAT" "$scratch/out.txt" ||
   fail "unmapped C: not the missing-file screen"
-[[ $(sed -n 1p "$scratch/err.txt") == "zonefix: C:\\WC30\\DATA\\ALLUSERS.DAT not found; nothing written" ]] ||
+[[ $(sed -n 1p "$scratch/err.txt") == "zonefix: C:\\WC30\\DATA\\ALLUSERS.DAT not found at /WC30/DATA/ALLUSERS.DAT; nothing written" ]] ||
   fail "unmapped C: summary $(sed -n 1p "$scratch/err.txt")"
 hint=$(sed -n 2p "$scratch/err.txt")
 [[ $hint == *"drive C is the host root"*"ZONEFIX_DRIVE_C="*"--dosbox-conf"* ]] ||
   fail "unmapped C: hint '$hint'"
-[[ $(wc -l <"$scratch/err.txt") -eq 2 ]] || fail "unmapped C: $(cat "$scratch/err.txt")"
+ready=$(sed -n 3p "$scratch/err.txt")
+[[ $ready == *"is C:\\WC30 of the board's configuration when drive C is $board; to run on it, paste: "* ]] ||
+  fail "unmapped C: ready line '$ready'"
+ready=${ready##*paste: }
+[[ $ready == "ZONEFIX_DRIVE_C='$board' zonefix" ]] || fail "unmapped C: ready line '$ready'"
+[[ $(sed -n 4p "$scratch/err.txt") == "zonefix: or add to the [autoexec] section of the emulator's config: mount c \"$board\"" ]] ||
+  fail "unmapped C: mount line $(sed -n 4p "$scratch/err.txt")"
+[[ $(wc -l <"$scratch/err.txt") -eq 4 ]] || fail "unmapped C: $(cat "$scratch/err.txt")"
+# The ready line, pasted as it stands into a shell in the board's directory, runs the update.
+mkdir -p "$scratch/bin" && ln -sf "$zonefix" "$scratch/bin/zonefix"
+status=0
+(cd "$board/WC30" && printf 'Yx' |
+  env -u ZONEFIX_DRIVE_C HOME="$scratch/home" PATH="$scratch/bin:/usr/bin:/bin" bash -c "$ready" \
+    >"$scratch/out.txt" 2>"$scratch/err.txt") || status=$?
+[[ $status -eq 0 ]] || fail "ready line: exit status $status: $(cat "$scratch/err.txt")"
+cmp -s "$users" "$expected" || fail "ready line: ALLUSERS.DAT not updated"
+cp "$original" "$users"
 
 # No hint when drive C is mapped, even though the board then lacks its user file.
 mv "$users" "$scratch/aside.dat"
 run_conf "$board/WC30" 'Yx' "ZONEFIX_DRIVE_C=$board"
 [[ $status -eq 1 ]] || fail "mapped C: exit status $status, expected 1"
-[[ $(cat "$scratch/err.txt") == "zonefix: C:\\WC30\\DATA\\ALLUSERS.DAT not found; nothing written" ]] ||
+[[ $(cat "$scratch/err.txt") == "zonefix: C:\\WC30\\DATA\\ALLUSERS.DAT not found at $board/WC30/DATA/ALLUSERS.DAT; nothing written" ]] ||
   fail "mapped C: standard error: $(cat "$scratch/err.txt")"
 mv "$scratch/aside.dat" "$users"
 

@@ -11,7 +11,8 @@ for size in 25 24; do
   start_on_board 80 "$size" "board$size" "'$zonefix'" "rows$size"
 done
 for size in 25 24; do wait_for "OK to proceed [Y/n]: " 30 "rows$size"; done
-for size in 25 24; do screen_colours "rows$size" >"$work/prompt$size"; done
+# The prompt names each board's own user file: the boards' names are masked.
+for size in 25 24; do screen_colours "rows$size" | sed "s/board$size/boardNN/" >"$work/prompt$size"; done
 expect_same_rows "$work/prompt25" "$work/prompt24" 24
 [[ $(cursor_at rows24) == "$(cursor_at rows25)" ]] ||
   fail "cursor at $(cursor_at rows24) on 24 rows, $(cursor_at rows25) on 25"

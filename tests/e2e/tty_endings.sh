@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Every way zonefix ends in a real terminal leaves it in cooked mode with the cursor visible
-# and the last screen still there, moved up two rows by the summary line below it: the normal end, a cancel, a missing user file, an error
+# and the last screen still there, moved up by the lines below it (the user file named at the
+# prompt, then the summary line): the normal end, a cancel, a missing user file, an error
 # report, the stop signals SIGINT (Ctrl+C at the prompt) and SIGTERM (during the closing
 # pause), a fatal signal (SIGQUIT), and a terminal too small to start on.
 source "$(dirname "$0")/harness.bash"
@@ -20,26 +21,32 @@ answer() {
   if (($#)); then keys "$@"; fi
 }
 
-# The normal end clears the screen in plain colours; only the summary stays, at the bottom.
+# The line standard error names the user file of board $1 with before the prompt.
+place_line() { echo "zonefix: ALLUSERS.DAT is $work/$1/WC30/DATA/ALLUSERS.DAT (4 records)"; }
+
+# The normal end clears the screen in plain colours; only the user file's line and the
+# summary stay, at the bottom.
 answer normal y
 wait_for "Telephone Area Codes Updated"
 keys x
 [[ $(exit_status) == 0 ]] || fail "normal end: status $(exit_status)"
 expect_terminal_restored "normal end"
-# The summary names the backup, which wraps it onto more than one row; joined, it is the last.
+# Long lines wrap onto more than one row; joined, they are the last.
 summary="zonefix: 3 records read, 2 rewritten in C:\WC30\DATA\ALLUSERS.DAT; the file as it was is in "
 summary+="$work/normal/WC30/DATA/ALLUSERS.DAT."
 joined=$(tm capture-pane -p -J -t zf | sed '/^ *$/d')
-[[ $joined == "$summary"*.bak ]] || fail "normal end: want only the summary '$summary*.bak', got '$joined'"
+[[ $joined == "$(place_line normal)"$'\n'"$summary"*.bak ]] ||
+  fail "normal end: want only the user file's line and the summary '$summary*.bak', got '$joined'"
 
 # A cancel leaves its message and the frame on the screen.
 answer cancel n
 wait_for "CANCELLED AT OPERATOR'S REQUEST"
 [[ $(exit_status) == 1 ]] || fail "cancel: status $(exit_status)"
 expect_terminal_restored "cancel"
-expect_row 16 "$(centred_row "CANCELLED AT OPERATOR'S REQUEST")"
-expect_row 23 "$bottom"
-expect_row 24 "zonefix: cancelled at the prompt; nothing written"
+joined=$(tm capture-pane -p -J -t zf | sed '/^ *$/d')
+grep -qxF "$(centred_row "CANCELLED AT OPERATOR'S REQUEST")" <<<"$joined" || fail "cancel: $joined"
+[[ $(tail -n 3 <<<"$joined") == "$bottom"$'\n'"$(place_line cancel)"$'\n'"zonefix: cancelled at the prompt; nothing written" ]] ||
+  fail "cancel: $joined"
 
 # A board without its user file: the full path is named, nothing is asked.
 standard_board missing
@@ -49,7 +56,9 @@ wait_for 'UNABLE TO LOCATE C:\WC30\DATA\ALLUSERS.DAT'
 [[ $(exit_status) == 1 ]] || fail "missing user file: status $(exit_status)"
 expect_terminal_restored "missing user file"
 screen_text | grep -qF "OK to proceed" && fail "missing user file: the prompt was shown"
-expect_row 24 "zonefix: C:\WC30\DATA\ALLUSERS.DAT not found; nothing written"
+joined=$(tm capture-pane -p -J -t zf | sed '/^ *$/d')
+[[ $(tail -n 1 <<<"$joined") == "zonefix: C:\WC30\DATA\ALLUSERS.DAT not found at $work/missing/WC30/DATA/ALLUSERS.DAT; nothing written" ]] ||
+  fail "missing user file: $joined"
 
 # A user data file that cannot be opened (a directory by that name) is reported by code.
 standard_board error
@@ -58,11 +67,14 @@ answer error y
 wait_for "ECode error:"
 [[ $(exit_status) == 4 ]] || fail "error report: status $(exit_status)"
 expect_terminal_restored "error report"
-# Below the screen: the failed operation with both paths and the host's reason, then the
-# summary; the long line wraps, so the rows are read joined.
+# Below the screen: the user file (no records to count in a directory), the failed operation
+# with both paths and the host's reason, then the summary; the long lines wrap, so the rows
+# are read joined.
 joined=$(tm capture-pane -p -J -t zf | sed '/^ *$/d')
 grep -qE '^║ +ECode error: 261, Element: 0 +║$' <<<"$joined" || fail "error row: $joined"
-[[ $(tail -n 3 <<<"$joined" | head -n 1) == "$bottom" ]] || fail "error report: $joined"
+[[ $(tail -n 4 <<<"$joined" | head -n 1) == "$bottom" ]] || fail "error report: $joined"
+[[ $(tail -n 3 <<<"$joined" | head -n 1) == "zonefix: ALLUSERS.DAT is $work/error/WC30/DATA/ALLUSERS.DAT" ]] ||
+  fail "error report's user file: $joined"
 error_line="zonefix: opening C:\WC30\DATA\ALLUSERS.DAT ($work/error/WC30/DATA/ALLUSERS.DAT): Is a directory (DOS error 261)"
 [[ $(tail -n 2 <<<"$joined" | head -n 1) == "$error_line" ]] || fail "error line: $joined"
 [[ $(tail -n 1 <<<"$joined") == "zonefix: DOS service error 261 after 0 records read, 0 rewritten" ]] ||

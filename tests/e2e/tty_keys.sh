@@ -61,8 +61,11 @@ for input in "printf n |" "</dev/null"; do
   start_on_board 80 25 board "$command"
   wait_for "CANCELLED AT OPERATOR'S REQUEST"
   [[ $(exit_status) == 1 ]] || fail "input $input: status $(exit_status), want 1"
-  # The ended screen stands two rows higher, above the summary line.
-  if [[ $input == printf* ]]; then expect_row 13 "$(frame_row 20 "OK to proceed [Y/n]: N")"; fi
+  # The ended screen stands higher, above the user file's line and the summary line.
+  if [[ $input == printf* ]]; then
+    screen_text | grep -qxF "$(frame_row 20 "OK to proceed [Y/n]: N")" ||
+      fail "input $input: the answer N is not shown behind the prompt"
+  fi
   expect_terminal_restored "input $input"
   cmp -s "$work/original/WC30/DATA/ALLUSERS.DAT" "$work/board/WC30/DATA/ALLUSERS.DAT" ||
     fail "input $input: the user file changed after a cancel"

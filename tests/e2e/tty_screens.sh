@@ -41,7 +41,10 @@ expect_row 12 "$blank"
 expect_row 13 "$(frame_row 20 " Creating Area Code: 909")"
 expect_row 14 "$blank"
 expect_row 15 "$(frame_row 20 "OK to proceed [Y/n]: ")"
-for r in $(seq 16 24); do expect_row "$r" "$blank"; done
+expect_row 16 "$blank"
+# The file to be rewritten, with its records, on a row the prompt leaves blank.
+expect_row 17 "$(centred_row "User file: $work/board/WC30/DATA/ALLUSERS.DAT, 4 records")"
+for r in $(seq 18 24); do expect_row "$r" "$blank"; done
 expect_row 25 "$bottom"
 [[ $(cursor_at) == "15 41" ]] || fail "cursor at $(cursor_at), not behind the prompt"
 [[ $(tm display -p -t zf '#{cursor_flag}') == 1 ]] || fail "cursor hidden at the prompt"

@@ -8,4 +8,10 @@ std::optional<std::string> FakeEnvironment::Get(const std::string& name) const {
   return found->second;
 }
 
+std::optional<std::string> FakeEnvironment::HomeOf(const std::string& user) const {
+  const auto found = homes_.find(user);
+  if (found == homes_.end()) return std::nullopt;
+  return found->second;
+}
+
 }  // namespace zonefix::testing

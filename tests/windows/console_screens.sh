@@ -103,12 +103,27 @@ reference() {
   cursor linux >"$work/$1.linux-cursor"
 }
 
+# Each pane's screens name its own user file (the prompt, the line after the screen): the
+# Windows pane's in the Windows form ("Z:\...\win\..."), of the same length as the Linux
+# pane's ("/.../linux/...").
+windows_board="Z:${work//\//\\}\\win"
+linux_board="$work/linux"
+# Screen $1 of pane win with the paths below its board named as the Linux pane names its own.
+capture_win() {
+  capture win | python3 -c '
+import re, sys
+text, board, linux = sys.stdin.read(), sys.argv[1], sys.argv[2]
+below = re.escape(board) + r"((?:\\[^\\\s,()]+)*)"
+print(re.sub(below, lambda m: linux + m.group(1).replace("\\", "/"), text), end="")
+' "$windows_board" "$linux_board" >"$work/$1.win"
+}
+
 # Compares screen $1 of pane win with the reference, polling until they are the same cell for
 # cell, cursor included, for up to 30 seconds; then names the cells that differ.
 same_screen() {
   local name=$1 limit=$((SECONDS + 30))
   while :; do
-    capture win >"$work/$name.win"
+    capture_win "$name"
     if python3 "$cells" same "$work/$name.win" "$work/$name.linux" >/dev/null &&
       [[ $(cursor win) == "$(cat "$work/$name.linux-cursor")" ]]; then
       return 0
@@ -175,7 +190,7 @@ last_screen() {
   status linux >/dev/null
   status win >/dev/null
   reference last
-  capture win >"$work/last.win"
+  capture_win last
   python3 "$cells" last "$work/last.win" "$work/last.linux" "$(cursor win)" \
     "$(cat "$work/last.linux-cursor")" >"$work/last.problems" || {
     fail "last screen differs (Windows, Linux):"

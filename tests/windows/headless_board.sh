@@ -77,6 +77,20 @@ status=0
 grep -q 'is not on any mapped drive' "$scratch/err.txt" || fail "off the drives: $(cat "$scratch/err.txt")"
 cmp -s "$users" "$original" || fail "refusals: ALLUSERS.DAT changed"
 
+# With no drive variable, the emulator's config in the board's folder maps drive C, its
+# relative path in the Windows form counted from the config's folder; named before the screen.
+printf '[autoexec]\r\nmount c ..\\..\\c\r\n' >"$board/WC30/dosbox.conf"
+status=0
+(cd "$board/WC30" && printf 'Yx' | env -u ZONEFIX_DRIVE_C "$wine_run" "$zonefix" \
+  >"$scratch/out.raw" 2>"$scratch/err.raw") || status=$?
+tr -d '\r' <"$scratch/err.raw" >"$scratch/err.txt"
+[[ $status -eq 0 ]] || fail "own config: exit status $status: $(cat "$scratch/err.txt")"
+cmp -s "$users" "$expected" || fail "own config: ALLUSERS.DAT not updated"
+grep -qxF "zonefix: drives from $windows_board\\WC30\\dosbox.conf: C: = $windows_board (line 2)" \
+  "$scratch/err.txt" || fail "own config: $(cat "$scratch/err.txt")"
+rm "$board/WC30/dosbox.conf"
+cp "$original" "$users"
+
 run '' --version
 [[ $status -eq 0 && $(cat "$scratch/out.txt") == "zonefix "[0-9]* ]] || fail "--version: $status $(cat "$scratch/out.txt")"
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "errors/run_end.h"
+#include "platform/files/home_path.h"
 #include "record/split_plan.h"
 #include "state/program_line.h"
 
@@ -21,7 +22,7 @@ constexpr int kFirstRowCode = 256;
 // file is read.
 std::string ProgramText() {
   const SplitPlan plan = BuiltInPlan();
-  return "Run in the bulletin board's directory. zonefix finds RODEDEZU.DAT there or along "
+  return "Run zonefix in the board's directory. It finds RODEDEZU.DAT there or along "
          "PATH, takes the data directory of ALLUSERS.DAT from it, asks for confirmation and "
          "moves every user's voice and data phone of the " +
          std::to_string(plan.moved.count()) + " listed exchanges from area code " +
@@ -30,9 +31,11 @@ std::string ProgramText() {
          "split: its codes and exchanges take the place of these.";
 }
 constexpr std::string_view kDrivesText =
-    "Drive letters map to host directories through ZONEFIX_DRIVE_A .. ZONEFIX_DRIVE_Z or the "
-    "mount lines of --dosbox-conf FILE (a variable wins for its letter); drive C is / unless "
-    "mapped. NO_COLOR set and not empty turns the colours off.";
+    "Drive letters map to host directories as the emulator's own config mounts them: the "
+    "config among its usual places whose drive C holds the working directory, dosbox.conf "
+    "there first. ZONEFIX_DRIVE_A .. ZONEFIX_DRIVE_Z or --dosbox-conf FILE override it (a "
+    "variable wins for its letter); with none of them drive C is the host's root. NO_COLOR "
+    "set and not empty turns the colours off.";
 // The exit statuses, from the one table of them, and where the whole reference is.
 std::string EndText() {
   std::string text = "Exit status:";
@@ -93,6 +96,13 @@ std::optional<CommandLine> SetSummaryFormat(std::string_view value, RunOptions& 
   return std::nullopt;
 }
 
+// The handler of an option that may be given several times: adds its value to `field`.
+template <std::vector<std::string> RunOptions::*field>
+std::optional<CommandLine> AddValue(std::string_view value, RunOptions& options) {
+  (options.*field).emplace_back(value);
+  return std::nullopt;
+}
+
 std::optional<CommandLine> Help(std::string_view, RunOptions&) {
   return CommandLine{CommandLineAction::kHelp, HelpText()};
 }
@@ -132,9 +142,11 @@ constexpr OptionSpec kOptions[] = {
      "print the split plan in force and exit", SetFlag<&RunOptions::list_exchanges>},
     {"dosbox-conf", "FILE",
      "map the drives as the mount lines in the [autoexec] section of FILE, a DOSBox-style "
-     "config, say; relative paths count from the directory of FILE",
+     "config, in place of the emulator's own config; relative paths count from the directory "
+     "of FILE; given several times, the files are read in order, as the emulator reads its "
+     "-conf files",
      "map the drives as the mount lines of an emulator config",
-     SetValue<&RunOptions::dosbox_config_path>},
+     AddValue<&RunOptions::dosbox_config_paths>, 0, true},
     {"force", "",
      "go on although another program has ALLUSERS.DAT open (a program holding a lock on it "
      "still stops a run that writes)",
@@ -151,7 +163,7 @@ constexpr OptionSpec kOptions[] = {
     {"summary", "FORMAT",
      "how the summary at the end is written: text (the default), or json for one JSON object "
      "on standard error in place of the summary lines, for scripts",
-     "write the summary as text or as one JSON object", SetSummaryFormat, 0, "text json"},
+     "write the summary as text or as one JSON object", SetSummaryFormat, 0, false, "text json"},
     {"help", "", "show this text", "show the help text", Help, 'h'},
     {"version", "", "show the version and the licence", "show the version and the licence", Version,
      'V'},
@@ -302,6 +314,16 @@ std::string HelpText() {
   return text;
 }
 
+void ExpandHomeInOptions(RunOptions& options, const platform::Environment& environment) {
+  for (std::string* path :
+       {&options.report_path, &options.plan_path, &options.backup_dir, &options.undo_path}) {
+    *path = platform::ExpandHome(*path, environment);
+  }
+  for (std::string& path : options.dosbox_config_paths) {
+    path = platform::ExpandHome(path, environment);
+  }
+}
+
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments, RunOptions& options) {
   return ParseCommandLine(kOptions, arguments, options);
 }
@@ -362,7 +384,7 @@ CommandLine ParseCommandLine(std::span<const OptionSpec> table,
       }
     }
     std::vector<bool>::reference was_seen = seen[row - table.data()];
-    if (was_seen) return Misuse(option + " given twice", table);
+    if (was_seen && !row->repeated) return Misuse(option + " given twice", table);
     was_seen = true;
     if (std::optional<CommandLine> answer = row->handle(value, options)) {
       if (answer->action == CommandLineAction::kMisuse) answer->message += UsageText(table);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/environment.h"
 #include "state/program_state.h"
 
 namespace zonefix {
@@ -38,7 +39,8 @@ struct OptionSpec {
   // that ends the reading (help, version, or a misuse whose message is its one line, to
   // which the parser adds the usage), or nothing to read on.
   std::optional<CommandLine> (*handle)(std::string_view value, RunOptions& options);
-  char short_name = 0;            // its one-letter form, as 'h' for -h; 0 for none
+  char short_name = 0;    // its one-letter form, as 'h' for -h; 0 for none
+  bool repeated = false;  // it may be given more than once
   std::string_view choices = {};  // the words its value may be, blank-separated; empty: any
 };
 
@@ -57,6 +59,10 @@ std::string HelpText();
 // Reads the arguments after the program name into `options`, in order: --help or --version
 // answers at once, a wrong argument stops the reading with a one-line message and the usage.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments, RunOptions& options);
+
+// Expands a leading "~" or "~user" in each path of `options` as the shell would, for a path
+// the shell left as typed (after "=", or from a script that quotes it).
+void ExpandHomeInOptions(RunOptions& options, const platform::Environment& environment);
 
 // ParseCommandLine over the options of `table` in place of the program's own.
 CommandLine ParseCommandLine(std::span<const OptionSpec> table,

@@ -105,11 +105,12 @@ std::string BashCompletion(std::span<const OptionSpec> table) {
 }
 
 std::string ZshCompletion(std::span<const OptionSpec> table) {
-  std::string text =
-      "#compdef zonefix\n" + Heading("zsh", "/usr/share/zsh/vendor-completions/_zonefix") +
-      "# Each option at most once; -h, -V and their long names stand alone. \"--name=\" takes "
-      "its value\n# as the next word or after \"=\".\n"
-      "_arguments -S";
+  std::string text = "#compdef zonefix\n" +
+                     Heading("zsh", "/usr/share/zsh/vendor-completions/_zonefix") +
+                     "# Each option at most once unless marked \"*\"; -h, -V and their long names "
+                     "stand alone. \"--name=\" takes "
+                     "its value\n# as the next word or after \"=\".\n"
+                     "_arguments -S";
   for (const OptionSpec& row : table) {
     const std::string name(row.name);
     const std::string summary = "[" + std::string(row.summary) + "]";
@@ -126,8 +127,9 @@ std::string ZshCompletion(std::span<const OptionSpec> table) {
              std::string(row.choices) + ")'";
     } else {
       const bool directory = row.value_name == kDirectory;
-      spec = "'--" + name + "=" + summary + ":" + name + (directory ? " directory" : " file") +
-             ":_files" + (directory ? " -/" : "") + "'";
+      // An option that may be given again ("*") is offered again.
+      spec = std::string(row.repeated ? "'*--" : "'--") + name + "=" + summary + ":" + name +
+             (directory ? " directory" : " file") + ":_files" + (directory ? " -/" : "") + "'";
     }
     text += " \\\n  " + spec;
   }

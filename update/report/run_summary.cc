@@ -1,6 +1,9 @@
 #include "update/report/run_summary.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "errors/run_end.h"
 #include "update/report/report.h"
@@ -98,6 +101,72 @@ std::string JsonStringOrNull(std::string_view text) {
   return text.empty() ? "null" : JsonString(text);
 }
 
+// Whether `directory` is a Windows path: "C:\..." or "\\server\share...".
+bool IsWindowsDirectory(std::string_view directory) {
+  return (directory.size() >= 2 && directory[1] == ':') || directory.starts_with("\\\\");
+}
+
+// A drive root that puts the working directory on the way to the data directory.
+struct DriveRoot {
+  std::string root;           // the host directory the drive must be
+  std::string dos_directory;  // what the working directory then is, as in "C:\WC30"
+};
+
+// The host directory that drive `dos_path`'s letter must be for `working_directory` to be
+// one of the directories on the way to `dos_path`'s file: the working directory without
+// the last components that match, ignoring case, the first ones of that way ("/home/sysop/
+// dos" for "/home/sysop/dos/WC30" and "C:\WC30\DATA\ALLUSERS.DAT"); the deepest such
+// directory wins. Nothing when no tail matches or the root would be the host's own.
+std::optional<DriveRoot> DriveRootOf(const std::string& working_directory,
+                                     const std::string& dos_path) {
+  std::vector<std::string> way;
+  std::size_t start = 3;  // after "C:\"
+  while (start < dos_path.size()) {
+    const std::size_t end = std::min(dos_path.find('\\', start), dos_path.size());
+    if (end > start) way.push_back(dos_path.substr(start, end - start));
+    start = end + 1;
+  }
+  if (!way.empty()) way.pop_back();  // the file's own name
+  const std::vector<std::string> working = dos::HostComponents(working_directory);
+  const bool windows = IsWindowsDirectory(working_directory);
+  // A Windows path keeps its volume as the first component, which is no directory's name.
+  const std::size_t kept = windows ? 1 : 0;
+  for (std::size_t count = std::min(way.size(), working.size() - std::min(working.size(), kept));
+       count >= 1; --count) {
+    const bool matches = std::equal(
+        way.begin(), way.begin() + static_cast<long>(count),
+        working.end() - static_cast<long>(count),
+        [](const std::string& a, const std::string& b) { return UpperCase(a) == UpperCase(b); });
+    if (!matches) continue;
+    const std::vector<std::string> root(working.begin(), working.end() - static_cast<long>(count));
+    if (root.size() <= kept) return std::nullopt;
+    std::string dos_directory = dos_path.substr(0, 2);
+    for (std::size_t i = 0; i < count; ++i) dos_directory += "\\" + way[i];
+    return DriveRoot{dos::HostPathBelow(windows ? "" : "/", root), dos_directory};
+  }
+  return std::nullopt;
+}
+
+// The command line that maps drive `variable` to `root` and runs zonefix: for a POSIX shell,
+// `root` quoted where it needs it; for the Windows Command Prompt, through set.
+std::string ReadyLine(const std::string& variable, const std::string& root, bool windows) {
+  if (windows) {
+    const std::string line = "set \"" + variable + "=" + root + "\" && zonefix";
+    return line;
+  }
+  const bool plain = std::all_of(root.begin(), root.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("_@%+=:,./-").find(c) != std::string_view::npos;
+  });
+  std::string quoted = root;
+  if (!plain) {
+    quoted = "'";
+    for (char c : root) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    quoted += "'";
+  }
+  return variable + "=" + quoted + " zonefix";
+}
+
 }  // namespace
 
 std::string RunSummary(const ProgramState& state, MoveRule rule) {
@@ -107,6 +176,7 @@ std::string RunSummary(const ProgramState& state, MoveRule rule) {
   values.fault = std::to_string(state.FaultNumber);
   values.signal = std::to_string(state.ExitStatus - kExitSignalBase);
   values.counts = Counts(state);
+  values.looked = state.LookedAt;  // host paths, in UTF-8 already
   std::string line =
       FillIn(RunEndRowOf(EndOf(state)).summary, values) + OtherFormsPart(state, rule);
   // The backup is what the operator gives --undo, also after a run that failed on the way.
@@ -170,13 +240,39 @@ std::string RunSummaryJson(const ProgramState& state, const RunEndPaths& paths,
   return json;
 }
 
-std::string BoardNotFoundHint(const ProgramState& state, bool drive_c_mapped) {
+std::vector<std::string> BoardNotFoundHint(const ProgramState& state, const HintFacts& facts) {
   const RunEnd end = EndOf(state);
-  if (drive_c_mapped || (end != RunEnd::kConfigMissing && end != RunEnd::kUserFileMissing)) {
-    return {};
+  if (end != RunEnd::kConfigMissing && end != RunEnd::kUserFileMissing) return {};
+  const std::string path = Utf8FromCp437(state.UserFilePath);
+  const bool on_drive = end == RunEnd::kUserFileMissing && path.size() >= 3 && path[1] == ':';
+  const char letter = on_drive ? UpperCase(path.substr(0, 1))[0] : 'C';
+  const int index = letter - 'A';
+  if (index < 0 || index >= dos::kDriveCount || facts.mapped[index]) return {};
+  const bool windows = IsWindowsDirectory(facts.working_directory);
+  const std::string drive(1, letter);
+  const std::string variable = dos::DriveVariable(index);
+  const std::string directory = windows ? "FOLDER" : "DIRECTORY";
+  std::vector<std::string> lines;
+  if (index == dos::kDriveC) {
+    lines.push_back(std::string("drive C is ") +
+                    (windows ? "the Windows drive C:\\" : "the host root /") +
+                    " since it is not mapped; map it to the board's drive with " + variable + "=" +
+                    directory + " or --dosbox-conf FILE");
+  } else {
+    lines.push_back("drive " + drive + " is not mapped; map it with " + variable + "=" + directory +
+                    " or --dosbox-conf FILE");
   }
-  return "drive C is the host root / since it is not mapped; map it to the board's "
-         "drive with ZONEFIX_DRIVE_C=DIRECTORY or --dosbox-conf FILE";
+  if (!on_drive) return lines;
+  const std::optional<DriveRoot> found = DriveRootOf(facts.working_directory, path);
+  if (!found) return lines;
+  const std::string& root = found->root;
+  lines.push_back("this " + std::string(windows ? "folder" : "directory") + " is " +
+                  found->dos_directory + " of the board's configuration when drive " + drive +
+                  " is " + root + "; to run on it, paste: " + ReadyLine(variable, root, windows));
+  lines.push_back("or add to the [autoexec] section of the emulator's config: mount " +
+                  std::string(1, static_cast<char>(letter - 'A' + 'a')) + " " +
+                  (root.find(' ') == std::string::npos ? root : "\"" + root + "\""));
+  return lines;
 }
 
 }  // namespace zonefix

@@ -2,9 +2,12 @@
 // board that was not found.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "dos/drive_map.h"
 #include "record/phone_form.h"
 #include "state/program_state.h"
 
@@ -39,8 +42,18 @@ std::string RunSummaryJson(const ProgramState& state, const RunEndPaths& paths,
 // escaped, UTF-8 kept, and each byte that is not part of valid UTF-8 given as U+FFFD.
 std::string JsonString(std::string_view text);
 
-// The hint for a run that ended because RODEDEZU.DAT or ALLUSERS.DAT was not found while
-// drive C was not mapped (and so was the host root); empty for any other run.
-std::string BoardNotFoundHint(const ProgramState& state, bool drive_c_mapped);
+// What the hint for a board not found goes by: the host's working directory, as the shell
+// names it ("C:\..." on Windows), and which drives a variable or a config maps.
+struct HintFacts {
+  std::string working_directory;
+  std::array<bool, dos::kDriveCount> mapped{};  // A to Z
+};
+
+// The hint for a run that ended because RODEDEZU.DAT or ALLUSERS.DAT was not found while the
+// drive of the data directory was not mapped (drive C then is the host root), in the host's
+// terms, one line each; none for any other run. When the working directory ends with the
+// data directory's leading part (C:\WC30\DATA\ and /home/sysop/dos/WC30), it gives the line
+// to paste that maps the drive and runs zonefix, and the mount line for the emulator's config.
+std::vector<std::string> BoardNotFoundHint(const ProgramState& state, const HintFacts& facts);
 
 }  // namespace zonefix

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "dos/dosbox_config.h"
+#include "dos/default_configs.h"
 #include "state/program_line.h"
 #include "update/plan/exchange_table.h"
 #include "update/plan/plan_file.h"
@@ -51,15 +51,31 @@ RunEnd ReadPlanOption(platform::HostFileSystem& files, const RunOptions& options
   return RunEnd::kRunning;
 }
 
-RunEnd ReadDosboxOption(platform::HostFileSystem& files, const std::string& home,
+RunEnd ReadDriveConfigs(platform::HostFileSystem& files, const dos::DriveVariables& environment,
                         const RunOptions& options, RunObjects& objects,
                         platform::OutputSink& errors) {
-  if (options.dosbox_config_path.empty()) return RunEnd::kRunning;
-  std::vector<std::string> messages;
-  auto drives = dos::ReadDosboxDrives(files, options.dosbox_config_path, home, messages);
-  for (const std::string& line : messages) Say(errors, line);
-  if (!drives) return RunEnd::kDosboxConfRefused;
+  for (const std::string& line : environment.notes()) Say(errors, line);
+  std::optional<dos::ConfiguredDrives> drives;
+  if (!options.dosbox_config_paths.empty()) {
+    std::vector<std::string> messages;
+    drives = dos::ReadDosboxFiles(files, options.dosbox_config_paths, environment, messages);
+    for (const std::string& line : messages) Say(errors, line);
+    if (!drives) return RunEnd::kDosboxConfRefused;
+  } else if (!environment.AnySet()) {
+    std::string working_directory;
+    if (!files.CurrentDirectory(working_directory).ok()) working_directory.clear();
+    const dos::ConfigChoice choice = dos::ChooseDefaultConfig(
+        files, environment,
+        dos::DefaultConfigFiles(files, environment, dos::ConfigHostOf(working_directory),
+                                working_directory));
+    for (const std::string& line : choice.lines) Say(errors, line);
+    if (choice.refused) return RunEnd::kConfigsDisagree;
+    drives = choice.drives;
+  }
+  if (!drives) return RunEnd::kRunning;
   objects.drives = *drives;
+  const std::string from = dos::DrivesFromLine(*drives, environment);
+  if (!from.empty()) Say(errors, from);
   return RunEnd::kRunning;
 }
 

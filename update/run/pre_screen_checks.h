@@ -8,6 +8,7 @@
 
 #include "dos/dos_machine.h"
 #include "dos/drive_map.h"
+#include "dos/drive_variables.h"
 #include "errors/run_end.h"
 #include "platform/console/output_sink.h"
 #include "platform/files/file_guard.h"
@@ -23,9 +24,13 @@ namespace zonefix {
 RunEnd ReadPlanOption(platform::HostFileSystem& files, const RunOptions& options,
                       RunObjects& objects, platform::OutputSink& errors);
 
-// Reads the drives of --dosbox-conf into `objects`, `home` standing for "~"; its remarks go
-// to `errors`. A file that cannot be read or maps no drive gives kDosboxConfRefused.
-RunEnd ReadDosboxOption(platform::HostFileSystem& files, const std::string& home,
+// Reads the drives of the run into `objects`: those of --dosbox-conf's files, in order; none
+// when a drive variable of `environment` is set; else those of the emulator's own config
+// whose drive C holds the working directory (dos/default_configs.h). On `errors` go the
+// notes of the variables and configs and the line that names where each drive came from.
+// A --dosbox-conf file that cannot be read, or files that map no drive, give
+// kDosboxConfRefused; own configs that map the drives differently give kConfigsDisagree.
+RunEnd ReadDriveConfigs(platform::HostFileSystem& files, const dos::DriveVariables& environment,
                         const RunOptions& options, RunObjects& objects,
                         platform::OutputSink& errors);
 

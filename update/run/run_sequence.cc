@@ -14,6 +14,7 @@
 #include "update/record_loop/update_loop.h"
 #include "update/run/config_lookup.h"
 #include "update/user_file/file_safety.h"
+#include "update/user_file/user_file_place.h"
 #include "update/working_screen/working_screen.h"
 
 namespace zonefix {
@@ -51,19 +52,22 @@ void ShowTitle(ProgramState& state) {
                        "/" + state.NewAreaCode);
 }
 
-// Asks "OK to proceed [Y/n]: "; true when the operator goes on. "N", Escape and the end of
-// the input all cancel. An undo turns the two area codes round.
-bool OperatorConfirms(ProgramState& state, bool undo) {
+// Asks "OK to proceed [Y/n]: " below the user file's `place`; true when the operator goes
+// on. "N", Escape and the end of the input all cancel, and so does Enter for a user file
+// outside the board's directory. An undo turns the two area codes round.
+bool OperatorConfirms(ProgramState& state, bool undo, const UserFilePlace& place) {
   ClearBand(state, kBandFirstRow, kBandLastRow);
   WriteAt(state, 11, kLabelColumn,
           " Original Area Code: " + (undo ? state.NewAreaCode : state.OldAreaCode));
   WriteAt(state, 13, kLabelColumn,
           " Creating Area Code: " + (undo ? state.OldAreaCode : state.NewAreaCode));
+  ShowUserFilePlace(state, place);
   WriteAt(state, 15, kLabelColumn, "OK to proceed [Y/n]: ");
   state.AllowedKeys = Text("YN") + kCarriageReturn;
   PromptKey(state);
+  const bool enter_cancels = place.outside && state.KeyAnswer == Text(1, kCarriageReturn);
   return state.KeyboardEnded != TRUE && state.KeyAnswer != "N" &&
-         state.KeyAnswer != Text(1, kEscape);
+         state.KeyAnswer != Text(1, kEscape) && !enter_cancels;
 }
 
 }  // namespace
@@ -74,17 +78,22 @@ void RunSequence(ProgramState& state, dos::DosMachine& dos, const RunObjects& ru
   SetColourRequest(state, 15, 0);
   ShowTitle(state);
 
-  if (!LocateConfigFile(state, dos)) RefuseRun(state, RunEnd::kConfigMissing, {}, kBelowTitleRow);
+  if (!LocateConfigFile(state, dos)) {
+    NoteConfigLookedAt(state, dos);
+    RefuseRun(state, RunEnd::kConfigMissing, {}, kBelowTitleRow);
+  }
   state.ConfigFound = TRUE;
   ReadBoardConfig(state, dos);
   dos::DosCountFiles(dos, WithNul(state.UserFilePath), state.FileCount);
   if (state.FileCount == 0) {
+    NoteUserFileLookedAt(state, dos);
     ShowMessageOnRow(state, 12, EndScreenLine(state, RunEnd::kUserFileMissing));
     EndRun(state, RunEnd::kUserFileMissing);
   }
   CheckUserFileBeforePrompt(state, dos);
+  const UserFilePlace place = FindUserFilePlace(state, dos);
 
-  if (!OperatorConfirms(state, run.undo != nullptr)) {
+  if (!OperatorConfirms(state, run.undo != nullptr, place)) {
     const RunEnd end = state.KeyboardEnded == TRUE ? RunEnd::kInputEnded : RunEnd::kCancelled;
     ShowNotice(state, EndScreenLine(state, end));
     PauseSeconds(state, 3);

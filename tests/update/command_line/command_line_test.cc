@@ -82,9 +82,13 @@ TEST(ParseCommandLineTest, ValuesInBothFormsAndTheEndOfOptions) {
   };
   ExpectCases(OptionTable(), cases);
 
+  // --dosbox-conf may be given several times, and keeps the files in their order.
   RunOptions options;
-  EXPECT_EQ(ParseCommandLine({"--dosbox-conf", "dosbox.conf", "--dry-run"}, options).action, kRun);
-  EXPECT_EQ(options.dosbox_config_path, "dosbox.conf");
+  EXPECT_EQ(ParseCommandLine({"--dosbox-conf", "dosbox.conf", "--dry-run", "--dosbox-conf=b.conf"},
+                             options)
+                .action,
+            kRun);
+  EXPECT_EQ(options.dosbox_config_paths, (std::vector<std::string>{"dosbox.conf", "b.conf"}));
   EXPECT_TRUE(options.dry_run);
 }
 

@@ -166,12 +166,15 @@ TEST(UndoLoopTest, ABackupOfTheFileAsItIsHasNothingToPutBack) {
   std::ofstream(copy, std::ios::binary) << updated;
   runs.before_run = [](BoardFixture& board) { board.state().options.dry_run = true; };
   EXPECT_EQ(runs.Undo(copy), 1);
-  EXPECT_EQ(runs.errors(),
-            "zonefix: undo: of 4 records read, 0 put back, 0 left alone, 4 not changed by the "
-            "update; of 0 records not shown (passed over or without a name), 0 put back, 0 left "
-            "alone\n"
-            "zonefix: nothing to put back: " +
-                copy + " holds ALLUSERS.DAT as it is now\n")
+  EXPECT_EQ(
+      runs.errors(),
+      "zonefix: ALLUSERS.DAT is " + runs.board().dos.temp.Path(BoardFixture::kUserFile) +
+          " (4 records)\n"
+          "zonefix: undo: of 4 records read, 0 put back, 0 left alone, 4 not changed by the "
+          "update; of 0 records not shown (passed over or without a name), 0 put back, 0 left "
+          "alone\n"
+          "zonefix: nothing to put back: " +
+          copy + " holds ALLUSERS.DAT as it is now\n")
       << runs.errors();
   // The board changed BOB's city since, where the update never writes.
   std::string changed = updated;

@@ -316,10 +316,12 @@ TEST(ReportedRunTest, AReportLineCutShortIsTakenBackAndItsRecordNamed) {
     EXPECT_NE(run.board.screen().TrimmedRow(18).find("Record 4 was rewritten but could not be"),
               std::string::npos)
         << run.board.screen().TrimmedRow(18);
+    // After the line that named the user file before the prompt.
     const auto& lines = run.board.errors.writes;
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].rfind("zonefix: Record 4 was rewritten but could not be listed", 0), 0u)
-        << lines[0];
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("zonefix: ALLUSERS.DAT is ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("zonefix: Record 4 was rewritten but could not be listed", 0), 0u)
+        << lines[1];
   }
 }
 

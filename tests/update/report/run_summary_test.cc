@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "errors/run_end.h"
 #include "platform/console/stop_signal.h"
 #include "platform/host.h"
 #include "support/board_fixture.h"
@@ -58,18 +59,20 @@ TEST(RunSummaryTest, OneLineForEachWayARunEnds) {
       {"updated", kBoth, "Y", nothing, 0, "3 records read, 2 rewritten in " + file, false},
       {"dry run", kBoth, "Y", [](BoardFixture& b, Doubles&) { b.state().options.dry_run = true; },
        0, "dry run: 3 records read, 2 to rewrite in " + file, false},
-      {"no RODEDEZU.DAT", kNoConfig, "Y", nothing, 1, "RODEDEZU.DAT not found; nothing written",
-       true},
-      {"no ALLUSERS.DAT", kNoUsers, "Y", nothing, 1, file + " not found; nothing written", true},
+      // A missing file names where it was looked for.
+      {"no RODEDEZU.DAT", kNoConfig, "Y", nothing, 1,
+       "RODEDEZU.DAT not found in /scratch/WC30 or along PATH; nothing written", true},
+      {"no ALLUSERS.DAT", kNoUsers, "Y", nothing, 1,
+       file + " not found at /scratch/WC30/DATA/ALLUSERS.DAT; nothing written", true},
       {"cancelled", kBoth, "n", nothing, 1, "cancelled at the prompt; nothing written", false},
       {"escape", kBoth, "\x1b", nothing, 1, "cancelled at the prompt; nothing written", false},
       {"end of input", kBoth, "", nothing, 1, "end of input at the prompt; nothing written", false},
       {"refused", kUnusableUsers, "Y", nothing, 1,
        file + " gives no record length; nothing written", false},
-      // Reads: the configuration, the header, record 1, record 2.
+      // Reads: the configuration, the header for the prompt and for the walk, record 1, record 2.
       {"service error", kBoth, "Y",
        [](BoardFixture& b, Doubles&) {
-         b.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied, 4);
+         b.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied, 5);
        },
        4, "DOS service error 261 after 1 records read, 1 rewritten", false, false,
        "; run zonefix again to finish"},
@@ -91,7 +94,7 @@ TEST(RunSummaryTest, OneLineForEachWayARunEnds) {
       {"service error after a backup", kBoth, "Y",
        [](BoardFixture& b, Doubles& d) {
          Guarded(b, d);
-         b.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied, 4);
+         b.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied, 5);
        },
        4, "DOS service error 261 after 1 records read, 1 rewritten", false, true,
        "; run zonefix again to finish, or --undo the backup to put them back"},
@@ -99,7 +102,7 @@ TEST(RunSummaryTest, OneLineForEachWayARunEnds) {
       {"service error before the first write, with a guard", kBoth, "Y",
        [](BoardFixture& b, Doubles& d) {
          Guarded(b, d);
-         b.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied, 3);
+         b.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied, 4);
        },
        4,
        "DOS service error 261 after 0 records read, 0 rewritten; no backup made: "
@@ -130,16 +133,91 @@ TEST(RunSummaryTest, OneLineForEachWayARunEnds) {
             : "";
     EXPECT_EQ(RunSummary(board.state(), board.run.plan.rule), c.summary + backup + c.advice)
         << c.what;
-    const std::string hint = BoardNotFoundHint(board.state(), false);
+    HintFacts facts;
+    facts.working_directory = "/srv/elsewhere";
+    const std::vector<std::string> hint = BoardNotFoundHint(board.state(), facts);
     if (c.not_found) {
-      EXPECT_NE(hint.find("ZONEFIX_DRIVE_C="), std::string::npos) << c.what;
-      EXPECT_NE(hint.find("--dosbox-conf"), std::string::npos) << c.what;
-      EXPECT_EQ(hint.find('\n'), std::string::npos) << c.what;
+      ASSERT_EQ(hint.size(), 1u) << c.what;
+      EXPECT_NE(hint[0].find("ZONEFIX_DRIVE_C="), std::string::npos) << c.what;
+      EXPECT_NE(hint[0].find("--dosbox-conf"), std::string::npos) << c.what;
+      EXPECT_EQ(hint[0].find('\n'), std::string::npos) << c.what;
     } else {
-      EXPECT_EQ(hint, "") << c.what;
+      EXPECT_TRUE(hint.empty()) << c.what;
     }
-    EXPECT_EQ(BoardNotFoundHint(board.state(), true), "") << c.what;  // C was mapped
+    facts.mapped[dos::kDriveC] = true;
+    EXPECT_TRUE(BoardNotFoundHint(board.state(), facts).empty()) << c.what;  // C was mapped
   }
+}
+
+// The hint for a user file not found on an unmapped drive: when the working directory ends
+// with the way to the data directory, the line to paste and the mount line, in the host's
+// terms.
+TEST(BoardNotFoundHintTest, GivesTheReadyLineWhereTheWorkingDirectoryShowsTheDrive) {
+  const struct {
+    const char* working_directory;
+    const char* user_file;
+    std::vector<std::string> after_first;  // the lines after the first
+  } cases[] = {
+      {"/home/sysop/dos/WC30",
+       "C:\\WC30\\DATA\\ALLUSERS.DAT",
+       {"this directory is C:\\WC30 of the board's configuration when drive C is "
+        "/home/sysop/dos; to run on it, paste: ZONEFIX_DRIVE_C=/home/sysop/dos zonefix",
+        "or add to the [autoexec] section of the emulator's config: mount c /home/sysop/dos"}},
+      // The deepest match wins; names match without case.
+      {"/srv/dos/wc30/data",
+       "C:\\WC30\\DATA\\ALLUSERS.DAT",
+       {"this directory is C:\\WC30\\DATA of the board's configuration when drive C is "
+        "/srv/dos; to run on it, paste: ZONEFIX_DRIVE_C=/srv/dos zonefix",
+        "or add to the [autoexec] section of the emulator's config: mount c /srv/dos"}},
+      // A root that needs quoting in the shell and in the config.
+      {"/srv/it's a board/WC30",
+       "C:\\WC30\\DATA\\ALLUSERS.DAT",
+       {"this directory is C:\\WC30 of the board's configuration when drive C is /srv/it's a "
+        "board; to run on it, paste: ZONEFIX_DRIVE_C='/srv/it'\\''s a board' zonefix",
+        "or add to the [autoexec] section of the emulator's config: mount c \"/srv/it's a "
+        "board\""}},
+      {"C:\\DOSBox\\c\\WC30",
+       "C:\\WC30\\DATA\\ALLUSERS.DAT",
+       {"this folder is C:\\WC30 of the board's configuration when drive C is "
+        "C:\\DOSBox\\c; to run on it, paste: set \"ZONEFIX_DRIVE_C=C:\\DOSBox\\c\" && zonefix",
+        "or add to the [autoexec] section of the emulator's config: mount c C:\\DOSBox\\c"}},
+      // No tail matches, or the drive would be the host's root itself: the first line only.
+      {"/home/sysop/boards/TEST", "C:\\WC30\\DATA\\ALLUSERS.DAT", {}},
+      {"/WC30", "C:\\WC30\\DATA\\ALLUSERS.DAT", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.working_directory);
+    auto state = std::make_unique<ProgramState>();
+    state->EndReason = static_cast<int16_t>(RunEnd::kUserFileMissing);
+    state->UserFilePath = c.user_file;
+    HintFacts facts;
+    facts.working_directory = c.working_directory;
+    const std::vector<std::string> hint = BoardNotFoundHint(*state, facts);
+    ASSERT_EQ(hint.size(), 1 + c.after_first.size());
+    const bool windows = c.working_directory[1] == ':';
+    EXPECT_EQ(hint[0], windows ? "drive C is the Windows drive C:\\ since it is not mapped; map "
+                                 "it to the board's drive with ZONEFIX_DRIVE_C=FOLDER or "
+                                 "--dosbox-conf FILE"
+                               : "drive C is the host root / since it is not mapped; map it to "
+                                 "the board's drive with ZONEFIX_DRIVE_C=DIRECTORY or "
+                                 "--dosbox-conf FILE");
+    EXPECT_EQ(std::vector<std::string>(hint.begin() + 1, hint.end()), c.after_first);
+  }
+  // A data directory on another drive that is not mapped names that drive.
+  auto state = std::make_unique<ProgramState>();
+  state->EndReason = static_cast<int16_t>(RunEnd::kUserFileMissing);
+  state->UserFilePath = "D:\\BBS\\DATA\\ALLUSERS.DAT";
+  HintFacts facts;
+  facts.working_directory = "/srv/d/BBS";
+  EXPECT_EQ(BoardNotFoundHint(*state, facts),
+            (std::vector<std::string>{
+                "drive D is not mapped; map it with ZONEFIX_DRIVE_D=DIRECTORY or --dosbox-conf "
+                "FILE",
+                "this directory is D:\\BBS of the board's configuration when drive D is /srv/d; "
+                "to run on it, paste: ZONEFIX_DRIVE_D=/srv/d zonefix",
+                "or add to the [autoexec] section of the emulator's config: mount d /srv/d"}));
+  facts.mapped[3] = true;
+  EXPECT_TRUE(BoardNotFoundHint(*state, facts).empty());
 }
 
 TEST(RunSummaryTest, CountsThePhonesInOtherFormsBeforeTheBackup) {

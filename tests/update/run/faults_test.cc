@@ -150,10 +150,12 @@ TEST(FaultsTest, CleanRunRewritesEveryMovingRecordWithOneReadAndOneWriteEach) {
   const Outcome& clean = CleanRun();
   EXPECT_EQ(clean.status, kExitUpdated);
   EXPECT_EQ(clean.records_fixed, 5);
-  // The configuration, the header, each record, and the read that finds the end.
-  EXPECT_EQ(CountOf(clean.calls, HostCall::kRead), 2 + kRecords + 1);
+  // The configuration, the header for the prompt's count and for the walk, each record, and
+  // the read that finds the end.
+  EXPECT_EQ(CountOf(clean.calls, HostCall::kRead), 3 + kRecords + 1);
   EXPECT_EQ(CountOf(clean.calls, HostCall::kWrite), 5);
-  EXPECT_EQ(CountOf(clean.calls, HostCall::kSize), 2);  // the rewind of each file, no more
+  // The rewind of each file and the size the prompt's count is taken from, no more.
+  EXPECT_EQ(CountOf(clean.calls, HostCall::kSize), 3);
   EXPECT_EQ(testing::FirstDifference(clean.users, UsersUpdated()), "");
 }
 
@@ -190,10 +192,10 @@ std::pair<HostCall, int> Target(const FaultCase& c) {
   switch (c.moment) {
     case Moment::kConfigRead:
       return {HostCall::kRead, 1};
-    case Moment::kHeaderRead:
-      return {HostCall::kRead, 2};
+    case Moment::kHeaderRead:  // the walk's, after the prompt's count
+      return {HostCall::kRead, 3};
     case Moment::kUserFileSize:
-      return {HostCall::kSize, 2};
+      return {HostCall::kSize, 3};
     case Moment::kRecordRead:
       return {HostCall::kRead, OrdinalAt(calls, HostCall::kRead, at)};
     case Moment::kRecordWrite:

@@ -125,10 +125,10 @@ std::map<RunEnd, BoardCase> BoardCases() {
   cases[RunEnd::kConfigMissing] = {
       [](Board& b) { b.board.dos.temp.WriteFile(BoardFixture::kUserFile, ThreeUsers()); }, 1,
       "Unable to locate RODEDEZU.DAT -- nothing done.",
-      "zonefix: RODEDEZU.DAT not found; nothing written"};
-  cases[RunEnd::kUserFileMissing] = {[](Board& b) { b.board.WriteConfig(); }, 1,
-                                     "UNABLE TO LOCATE " + path,
-                                     "zonefix: " + path + " not found; nothing written"};
+      "zonefix: RODEDEZU.DAT not found in DIR/WC30 or along PATH; nothing written"};
+  cases[RunEnd::kUserFileMissing] = {
+      [](Board& b) { b.board.WriteConfig(); }, 1, "UNABLE TO LOCATE " + path,
+      "zonefix: " + path + " not found at DIR/WC30/DATA/ALLUSERS.DAT; nothing written"};
   cases[RunEnd::kNotDiskFile] = {[&](Board& b) {
                                    users("Y")(b);
                                    b.guard.access_answer.disk_file = false;
@@ -185,11 +185,11 @@ std::map<RunEnd, BoardCase> BoardCases() {
       },
       1, "NOTHING TO PUT BACK: ALLUSERS.DAT IS AS IN THE BACKUP -- nothing done.",
       "zonefix: " + path + " is as in the backup; nothing to put back"};
-  // Reads: the configuration, the header, record 1, record 2.
+  // Reads: the configuration, the header for the prompt and for the walk, record 1, record 2.
   cases[RunEnd::kServiceError] = {
       [&](Board& b) {
         users("Y")(b);
-        b.board.dos.fs.FailCall(HostCall::kRead, platform::HostError::kDeviceFault, 4);
+        b.board.dos.fs.FailCall(HostCall::kRead, platform::HostError::kDeviceFault, 5);
       },
       4, "ECode error: 287, Element: 0",
       "zonefix: DOS service error 287 after 1 records read, 1 rewritten"};
@@ -223,8 +223,23 @@ std::map<RunEnd, CheckCase> CheckCases() {
       [](testing::DosFixture& f, RunOptions& o) { o.plan_path = f.temp.Path("no.plan"); }, 2,
       "zonefix: cannot read plan file 'DIR/no.plan': No such file or directory"};
   cases[RunEnd::kDosboxConfRefused] = {
-      [](testing::DosFixture& f, RunOptions& o) { o.dosbox_config_path = f.temp.Path("no.conf"); },
+      [](testing::DosFixture& f, RunOptions& o) {
+        o.dosbox_config_paths = {f.temp.Path("no.conf")};
+      },
       2, "zonefix: cannot read the DOSBox config 'DIR/no.conf': No such file or directory"};
+#ifndef _WIN32  // the memory host's paths are of the POSIX form, which configs read as foreign
+  // Two of the emulator's own configs hold the working directory on drive C, at two roots.
+  cases[RunEnd::kConfigsDisagree] = {
+      [](testing::DosFixture& f, RunOptions&) {
+        f.temp.WriteFile("dos/WC30/dosbox.conf", "[autoexec]\nmount c " + f.temp.path() + "\n");
+        f.temp.WriteFile("home/.dosbox/dosbox-0.74-3.conf",
+                         "[autoexec]\nmount c " + f.temp.Path("dos") + "\n");
+        f.env.Set("HOME", f.temp.Path("home"));
+        f.Boot("dos/WC30");
+        f.env.Unset("ZONEFIX_DRIVE_C");
+      },
+      1, ""};
+#endif
   cases[RunEnd::kOffDrives] = {[](testing::DosFixture& f, RunOptions&) { f.BootAt("/elsewhere"); },
                                1, ""};
   cases[RunEnd::kBackupDirRefused] = {
@@ -253,7 +268,9 @@ std::map<RunEnd, CheckCase> CheckCases() {
 RunEnd RunChecks(testing::DosFixture& f, RunObjects& objects, platform::OutputSink& errors) {
   ProgramState& state = f.state();
   RunEnd end = ReadPlanOption(f.fs, state.options, objects, errors);
-  if (end == RunEnd::kRunning) end = ReadDosboxOption(f.fs, "", state.options, objects, errors);
+  const dos::DriveVariables variables(f.env);
+  if (end == RunEnd::kRunning)
+    end = ReadDriveConfigs(f.fs, variables, state.options, objects, errors);
   if (end != RunEnd::kRunning) return end;
   const dos::EnvironmentWithDrives environment(f.env, objects.drives);
   testing::FakeFileGuard guard;
@@ -290,8 +307,10 @@ TEST(RunEndTableTest, EveryWayARunEndsShowsItsLinesAndStatus) {
       std::string summary = ProgramLine(RunSummary(b.board.state(), b.board.run.plan.rule));
       summary.pop_back();
       summary = summary.substr(0, summary.find("; the file as it was is in "));
-      EXPECT_EQ(summary, c.summary);
-      EXPECT_LE(summary.substr(0, summary.find(kNoBackup)).size(), 80u);
+      EXPECT_EQ(summary, WithDirectory(c.summary, b.board.dos.temp.path()));
+      // Within 80 columns but for the host path a missing file was looked for at.
+      const std::size_t looked = b.board.state().LookedAt.size();
+      EXPECT_LE(summary.substr(0, summary.find(kNoBackup)).size() - looked, 80u);
       // Nothing done means nothing written and no backup kept.
       if (c.status == 1) {
         EXPECT_EQ(b.board.dos.fs.Count(HostCall::kWrite), 0);
@@ -319,7 +338,15 @@ TEST(RunEndTableTest, EveryWayARunEndsShowsItsLinesAndStatus) {
       EXPECT_EQ(objects.report, nullptr);
     } else {
       // The terminal's refusal comes from the console, which only a real terminal has: its
-      // lines are checked end to end (tests/e2e/tty_endings.sh); here its row's shape.
+      // lines are checked end to end (tests/e2e/tty_endings.sh); here its row's shape. So are
+      // the disagreeing configs on Windows (tests/e2e/headless_default_configs.sh on POSIX).
+#ifdef _WIN32
+      if (row.end == RunEnd::kConfigsDisagree) {
+        EXPECT_EQ(row.status, 1);
+        EXPECT_STREQ(row.summary, "{line}");
+        continue;
+      }
+#endif
       EXPECT_EQ(row.end, RunEnd::kTerminalRefused);
       EXPECT_EQ(row.status, 1);
       EXPECT_STREQ(row.summary, "{line}");
@@ -450,10 +477,10 @@ TEST(RunEndTableTest, AServiceErrorNamesWhatFailedOnStandardError) {
     std::string line;  // after "zonefix: ", "HOST" standing for the user file's host path
   };
   const Case cases[] = {
-      {"read", HostCall::kRead, platform::HostError::kDeviceFault, 4,
+      {"read", HostCall::kRead, platform::HostError::kDeviceFault, 5,
        "reading record 2 of C:\\WC30\\DATA\\ALLUSERS.DAT (HOST): Input/output error (DOS error "
        "287)"},
-      {"header", HostCall::kRead, platform::HostError::kDeviceFault, 2,
+      {"header", HostCall::kRead, platform::HostError::kDeviceFault, 3,
        "reading the header of C:\\WC30\\DATA\\ALLUSERS.DAT (HOST): Input/output error (DOS error "
        "287)"},
       {"disk full", HostCall::kWrite, platform::HostError::kNoSpace, 1,
@@ -470,7 +497,9 @@ TEST(RunEndTableTest, AServiceErrorNamesWhatFailedOnStandardError) {
     std::string line = c.line;
     const std::string host = b.board.dos.temp.Path(BoardFixture::kUserFile);
     line.replace(line.find("HOST"), 4, host);
-    EXPECT_EQ(b.errors.All(), "zonefix: " + line + "\n");
+    // After the line that named the file before the prompt.
+    EXPECT_EQ(b.errors.All(),
+              "zonefix: ALLUSERS.DAT is " + host + " (3 records)\nzonefix: " + line + "\n");
   }
 }
 

@@ -13,6 +13,7 @@
 #include "state/text.h"
 #include "support/board_fixture.h"
 #include "support/user_file_builder.h"
+#include "update/report/run_summary.h"
 
 namespace zonefix {
 namespace {
@@ -216,6 +217,59 @@ TEST(RunZonefixTest, AnswersAtThePrompt) {
   }
 }
 
+// The prompt names the user file's host path and records; for a copy of a board whose
+// RODEDEZU.DAT still names the live board's data directory, it warns, and Enter answers N.
+TEST(RunZonefixTest, ThePromptNamesTheFileToBeRewrittenAndWarnsOfAnotherBoards) {
+  const struct {
+    const char* board;  // the directory zonefix runs in, holding a RODEDEZU.DAT
+    const char* keys;
+    int status;
+  } cases[] = {
+      {"WC30", "\r", 0},
+      {"TEST", "\r", 1},
+      {"TEST", "Y", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.board) + " " + c.keys);
+    BoardFixture board;
+    board.WriteBoard(FourUsers().Bytes());
+    board.dos.temp.WriteFile("TEST/RODEDEZU.DAT",
+                             board.dos.temp.ReadFile(BoardFixture::kConfigFile));
+    board.dos.Boot(c.board);
+    board.console.keyboard.TypeText(c.keys);
+    EXPECT_EQ(board.Run(), c.status);
+    const platform::CellGrid prompt = board.LastPresented(PresentReason::kBeforeKey);
+    const std::string live = board.dos.temp.Path(BoardFixture::kUserFile);
+    EXPECT_EQ(Inside(prompt, 15), "OK to proceed [Y/n]:");
+    EXPECT_EQ(Inside(prompt, 17), "User file: " + live + ", 4 records");
+    const bool copy = std::string(c.board) == "TEST";
+    EXPECT_EQ(Inside(prompt, 19),
+              copy ? "WARNING: ALLUSERS.DAT is outside the board -- Enter answers N" : "");
+    EXPECT_EQ(testing::FirstDifference(board.Users(),
+                                       c.status == 0 ? FourUsersUpdated() : FourUsers().Bytes()),
+              "");
+    if (c.status == 1) {
+      EXPECT_EQ(Inside(board.screen().Cells(), 18), "CANCELLED AT OPERATOR'S REQUEST");
+    }
+  }
+}
+
+// A user file on a drive that is not mapped names the drive in the summary.
+TEST(RunZonefixTest, AMissingFileNamesWhereItWasLookedFor) {
+  BoardFixture board;
+  board.WriteConfig(testing::ConfigBytes("SUNSET BBS", "D:\\BBS\\DATA\\"));
+  EXPECT_EQ(board.Run(), 1);
+  EXPECT_EQ(RunSummary(board.state(), board.run.plan.rule),
+            "D:\\BBS\\DATA\\ALLUSERS.DAT not found: drive D is not mapped (ZONEFIX_DRIVE_D is "
+            "unset); nothing written");
+  // A directory that is not there ends the part of the host path that was found.
+  BoardFixture missing;
+  missing.WriteConfig(testing::ConfigBytes("SUNSET BBS", "C:\\WC30\\WC30\\DATA\\"));
+  EXPECT_EQ(missing.Run(), 1);
+  EXPECT_EQ(missing.state().LookedAt,
+            " at " + missing.dos.temp.Path("WC30/WC30/DATA/ALLUSERS.DAT"));
+}
+
 TEST(RunZonefixTest, MissingBoardFilesEndWithNothingDone) {
   {
     BoardFixture board;  // no RODEDEZU.DAT anywhere, no PATH
@@ -314,8 +368,8 @@ TEST(RunZonefixTest, FailingServiceIsReportedAndEndsTheRun) {
   BoardFixture board;
   board.WriteBoard(FourUsers().Bytes());
   board.console.keyboard.Type('Y');
-  // Reads: the configuration, the header, record 1, record 2.
-  board.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied, 4);
+  // Reads: the configuration, the header for the prompt and for the walk, record 1, record 2.
+  board.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied, 5);
   EXPECT_EQ(board.Run(), 4);
   EXPECT_EQ(Inside(board.screen().Cells(), 22), "ECode error: 261, Element: 0");
   // Record 1 stays rewritten; the rest is untouched.
@@ -323,7 +377,8 @@ TEST(RunZonefixTest, FailingServiceIsReportedAndEndsTheRun) {
   std::string expected = users.Bytes();
   expected.replace(users.Offset(1, 78), 30, FourUsersUpdated().substr(users.Offset(1, 78), 30));
   EXPECT_EQ(testing::FirstDifference(board.Users(), expected), "");
-  EXPECT_EQ(board.dos.fs.Count(HostCall::kClose), 2);  // the configuration, then Shutdown's
+  // The configuration, the user file after the prompt's count, then Shutdown's.
+  EXPECT_EQ(board.dos.fs.Count(HostCall::kClose), 3);
   ExpectParked(board);
 }
 
@@ -385,7 +440,7 @@ TEST(RunZonefixTest, StopSignalEndsTheRunBetweenRecords) {
   std::string expected = users.Bytes();
   expected.replace(users.Offset(1, 78), 30, FourUsersUpdated().substr(users.Offset(1, 78), 30));
   EXPECT_EQ(testing::FirstDifference(board.Users(), expected), "");
-  EXPECT_EQ(board.dos.fs.Count(HostCall::kClose), 2);
+  EXPECT_EQ(board.dos.fs.Count(HostCall::kClose), 3);
   ExpectParked(board);
 }
 

@@ -49,6 +49,15 @@ struct GuardedBoard {
   std::string Row(int row) { return BoardFixture::RowOf(board.screen().Cells(), row); }
   // Whether any write reached the host file system.
   bool Wrote() const { return board.dos.fs.Count(HostCall::kWrite) > 0; }
+  // Standard error after the line that names the user file before the prompt, which must
+  // come first.
+  std::string AfterPlace() const {
+    const std::string said = errors.All();
+    const std::string place =
+        "zonefix: ALLUSERS.DAT is " + board.dos.temp.Path(BoardFixture::kUserFile) + " (";
+    EXPECT_TRUE(said.starts_with(place)) << said;
+    return said.substr(std::min(said.find('\n') + 1, said.size()));
+  }
 
   BoardFixture board;
   testing::FakeFileGuard guard;
@@ -216,7 +225,7 @@ TEST(GuardedRunTest, UpdateLocksBacksUpThenWritesThenCommits) {
   ASSERT_EQ(run.guard.write_new_calls.size(), 1u);
   EXPECT_EQ(run.guard.write_new_calls[0].host_path, user_file + ".bak.plan");
   EXPECT_EQ(run.guard.write_new_calls[0].model_path, user_file);
-  EXPECT_EQ(run.errors.All(), "");
+  EXPECT_EQ(run.AfterPlace(), "");
   // The lock is taken on the descriptor the user file was opened with, and flushed through it.
   ASSERT_EQ(run.guard.lock_calls.size(), 1u);
   EXPECT_EQ(run.guard.sync_calls, std::vector<int>{run.guard.lock_calls[0]});
@@ -267,7 +276,7 @@ TEST(GuardedRunTest, ARunThatWritesNothingMakesNoBackupAndSaysSo) {
   EXPECT_EQ(RunSummary(run.board.state(), run.board.run.plan.rule),
             "2 records read, 0 rewritten in C:\\WC30\\DATA\\ALLUSERS.DAT; no backup made: "
             "nothing was rewritten");
-  EXPECT_EQ(run.errors.All(), "");
+  EXPECT_EQ(run.AfterPlace(), "");
 }
 
 TEST(GuardedRunTest, DryRunAndNoBackupMakeNoBackup) {
@@ -276,13 +285,13 @@ TEST(GuardedRunTest, DryRunAndNoBackupMakeNoBackup) {
   EXPECT_EQ(dry.board.Run(), 0);
   // Read-only: no lock.
   EXPECT_EQ(dry.guard.calls, (std::vector<std::string>{"Access", "Holders"}));
-  EXPECT_EQ(dry.errors.All(), "");
+  EXPECT_EQ(dry.AfterPlace(), "");
 
   GuardedBoard skipped;
   skipped.board.state().options.no_backup = true;
   EXPECT_EQ(skipped.board.Run(), 0);
   EXPECT_TRUE(skipped.guard.backup_calls.empty());
-  EXPECT_EQ(skipped.errors.All(),
+  EXPECT_EQ(skipped.AfterPlace(),
             "zonefix: --no-backup given: no backup of ALLUSERS.DAT is made\n");
   EXPECT_NE(skipped.board.Users(), TwoUsers());
 }
@@ -310,7 +319,7 @@ TEST(GuardedRunTest, FailedBackupEndsWithNothingWritten) {
           << "row " << row << ": " << text;
     }
   }
-  EXPECT_EQ(run.errors.All(),
+  EXPECT_EQ(run.AfterPlace(),
             "zonefix: cannot back up ALLUSERS.DAT: cannot write the backup: No space left on "
             "device; nothing written\n");
   // The summary names the failed backup, and no backup to undo with.
@@ -323,7 +332,7 @@ TEST(GuardedRunTest, TheBackupsNoteIsSaidOnStandardError) {
   run.guard.backup_answer.note = "the fast copy came out wrong; made again";
   EXPECT_EQ(run.board.Run(), 0);
   EXPECT_NE(run.board.Users(), TwoUsers());
-  EXPECT_EQ(run.errors.All(), "zonefix: the fast copy came out wrong; made again\n");
+  EXPECT_EQ(run.AfterPlace(), "zonefix: the fast copy came out wrong; made again\n");
 }
 
 TEST(GuardedRunTest, RefusedLockAtTheOpenIsTheInUseRefusal) {
@@ -335,7 +344,7 @@ TEST(GuardedRunTest, RefusedLockAtTheOpenIsTheInUseRefusal) {
   EXPECT_EQ(run.board.Users(), TwoUsers());
   EXPECT_TRUE(run.guard.backup_calls.empty());
   EXPECT_NE(run.Row(13).find("ALLUSERS.DAT IS IN USE -- nothing done."), std::string::npos);
-  EXPECT_EQ(run.errors.All(),
+  EXPECT_EQ(run.AfterPlace(),
             "zonefix: ALLUSERS.DAT is locked by another process; stop the board first\n");
   EXPECT_EQ(run.board.state().FileHandle, 0);
 }
@@ -391,7 +400,7 @@ TEST(BackupPlanTest, APlanFileThatCannotBeMadeIsAFailedBackup) {
   EXPECT_EQ(run.guard.remove_calls, std::vector<std::string>{run.board.dos.temp.Path(backup)});
   EXPECT_FALSE(run.board.dos.temp.Exists(backup));
   EXPECT_NE(run.Row(13).find("BACKUP OF ALLUSERS.DAT FAILED -- nothing done."), std::string::npos);
-  EXPECT_EQ(run.errors.All(),
+  EXPECT_EQ(run.AfterPlace(),
             "zonefix: cannot back up ALLUSERS.DAT: cannot create PLAN: File exists; nothing "
             "written\n");
 }
