@@ -203,33 +203,45 @@ int RunOnConsole(zonefix::ProgramState& state, zonefix::dos::DosMachine& machine
 // --summary=json as one JSON object on standard error, `paths` giving the files it names.
 // After a terminal's screen, which leaves the cursor at the start of its last row, the
 // lines go below it. The run's held lines go to standard error before it. A summary that
-// cannot be written is reported there and fails the run; the exit status.
+// standard output cannot take (a terminal gone away) goes to standard error, with the write
+// error named there; the exit status, which a lost summary turns into "nothing written" only
+// after a run that wrote nothing. With --summary=json the summary is one JSON object on
+// standard error in place of the lines, `paths` giving the files it names.
 int WriteSummary(zonefix::ProgramState& state, zonefix::MoveRule rule, bool terminal,
                  ErrorLines& errors, const zonefix::RunEndPaths& paths, int status,
                  std::chrono::steady_clock::time_point end_by) {
   using namespace zonefix;
-  const std::string summary = RunSummary(state, rule);
-  std::string unwritten;  // why the summary line could not be written
+  const std::vector<std::string> lines = RunSummaryLines(state, rule);
+  std::string summary;
+  for (const std::string& line : lines) summary += ProgramLine(line);
+  std::string unwritten;  // why the summary could not be written where it belongs
   if (state.options.summary_json) {
+    std::string message;  // the lines as one, as the single summary line once read
+    for (const std::string& line : lines) message += (message.empty() ? "" : "; ") + line;
     if (terminal) unwritten = WriteStandard(StandardStream::kOutput, "\n\n", SecondsUntil(end_by));
     errors.Release(SecondsUntil(end_by));
     state.ExitStatus = status;
     const std::string failed = WriteStandard(
-        StandardStream::kError, RunSummaryJson(state, paths, summary), SecondsUntil(end_by));
+        StandardStream::kError, RunSummaryJson(state, paths, message), SecondsUntil(end_by));
     if (!failed.empty()) unwritten = failed;
   } else if (terminal) {
     unwritten = WriteStandard(StandardStream::kOutput, "\n\n", SecondsUntil(end_by));
     errors.Release(SecondsUntil(end_by));
     const std::string failed =
-        WriteStandard(StandardStream::kOutput, ProgramLine(summary), SecondsUntil(end_by));
-    if (!failed.empty()) unwritten = failed;
+        WriteStandard(StandardStream::kOutput, summary, SecondsUntil(end_by));
+    if (!failed.empty()) {
+      unwritten = failed;
+      WriteStandard(StandardStream::kError, summary, SecondsUntil(end_by));
+    }
   } else {
     errors.Release(SecondsUntil(end_by));
-    unwritten = WriteStandard(StandardStream::kError, ProgramLine(summary), SecondsUntil(end_by));
+    unwritten = WriteStandard(StandardStream::kError, summary, SecondsUntil(end_by));
   }
   if (!unwritten.empty()) {
     WriteStandard(StandardStream::kError, WriteErrorLine(unwritten), SecondsUntil(end_by));
-    status = std::max(status, kExitNothingDone);
+    // Status 1 says that nothing was written: a lost summary never hides a run that wrote.
+    const bool wrote = !state.options.dry_run && state.RecordsFixed > 0;
+    if (!wrote) status = std::max(status, kExitNothingDone);
   }
   return status;
 }

@@ -45,11 +45,11 @@ int main(int argc, char** argv) {
     int reports = 0;
     const auto start = std::chrono::steady_clock::now();
     auto checked = start;  // when the copy and its check were done
-    const auto result =
-        guard.MakeBackup(argv[1], "", std::chrono::system_clock::now(), [&](uint64_t, uint64_t) {
-          ++reports;
-          checked = std::chrono::steady_clock::now();
-        });
+    const auto result = guard.MakeBackup(argv[1], "", std::chrono::system_clock::now(), "",
+                                         [&](uint64_t, uint64_t) {
+                                           ++reports;
+                                           checked = std::chrono::steady_clock::now();
+                                         });
     const auto end = std::chrono::steady_clock::now();
     const auto seconds = [](auto from, auto to) {
       return std::chrono::duration<double>(to - from).count();
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     const char* way = clones > 0 ? "clone" : copy_ranges > 0 ? "copy_file_range" : "read/write";
     std::printf("run %d: %.3f s (copy and check %.3f, flush %.3f)  %s  progress reports %d\n", run,
                 seconds(start, end), seconds(start, checked), seconds(checked, end), way, reports);
-    unlink(result.path.c_str());
+    unlink(result.temporary_path.c_str());
   }
   return 0;
 }

@@ -140,6 +140,10 @@ class DosMachine {
   uint8_t VersionMajor() const { return kVersionMajor; }
   uint8_t VersionMinor() const { return kVersionMinor; }
   // 35h for interrupt 24h: the critical-error handler in force.
+  // The host file system the machine stands on, for what the program reads and writes beside
+  // DOS (the backups of earlier runs).
+  platform::HostFileSystem& fs() { return fs_; }
+
   platform::CriticalErrorHook* GetCriticalErrorVector() const { return fs_.critical_error_hook(); }
   // 25h for interrupt 24h: puts a critical-error handler in force.
   void SetCriticalErrorVector(platform::CriticalErrorHook* handler) {

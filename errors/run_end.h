@@ -39,9 +39,11 @@ enum class RunEnd : int16_t {
   kRecordsTooShort,     // its records are too short for the fields
   kRecordsTooLong,      // its records are longer than a record can be
   kTooManyRecords,      // it holds more records than can be counted
-  kReadOnly,            // it cannot be written
+  kReadOnly,            // it cannot be written: a read-only file or file system
+  kCannotWrite,         // it cannot be written for another reason (rights, a flag)
   kInUse,               // another process has it open or locked
   kBackupFailed,        // the backup before the first write failed
+  kNoBackupPossible,    // the backup's directory cannot take it (found before the prompt)
   kBackupRecordLength,  // --undo: its record length is not the backup's
   kNothingToPutBack,    // --undo: the backup holds the file as it is now
   kServiceError,        // a DOS service failed ("ECode error:")

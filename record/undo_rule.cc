@@ -44,6 +44,22 @@ bool TornWrite(std::span<const uint8_t> backup, std::span<const uint8_t> updated
 
 }  // namespace
 
+bool MaybeTornPhone(const PhoneMove& move, std::string_view old_code, std::string_view new_code,
+                    std::string_view phone) {
+  if (phone.size() < 7 || old_code.size() != 3 || new_code.size() != 3) return false;
+  const std::string_view code = phone.substr(0, 3);
+  if (code == old_code || code == new_code) return false;
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (code[i] != old_code[i] && code[i] != new_code[i]) return false;
+  }
+  int exchange = 0;
+  for (std::size_t i = 4; i < 7; ++i) {
+    if (phone[i] < '0' || phone[i] > '9') return false;
+    exchange = exchange * 10 + (phone[i] - '0');
+  }
+  return move.ExchangeMoves(exchange);
+}
+
 const char* UndoReason(UndoVerdict verdict) {
   switch (verdict) {
     case UndoVerdict::kPutBack:

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "record/phone_form.h"
@@ -35,6 +36,13 @@ inline bool PutsBack(UndoVerdict verdict) {
 // The verdict as a person reads it, e.g. "name changed since the update".
 const char* UndoReason(UndoVerdict verdict);
 
+// Whether phone text `phone` in the form NNN-NNN-NNNN begins with a byte-mix of `old_code`
+// and `new_code` (each of its first three characters the one code's or the other's, but
+// neither code whole) before an exchange that `move` moves: what a write of the update cut
+// off at a page boundary inside the area code leaves.
+bool MaybeTornPhone(const PhoneMove& move, std::string_view old_code, std::string_view new_code,
+                    std::string_view phone);
+
 class UndoRule {
  public:
   // Judges user records that the update changed by `move` under `rule`.
@@ -48,10 +56,10 @@ class UndoRule {
   // put back as kTornWrite.
   UndoDecision Decide(std::span<const uint8_t> backup, std::span<const uint8_t> current) const;
 
- private:
   // The record as the update writes `record` back; empty when the update leaves it alone.
   std::vector<uint8_t> AsUpdated(std::span<const uint8_t> record) const;
 
+ private:
   FormMove move_;  // the update's move of a phone, under the rule it was made under
 };
 

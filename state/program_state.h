@@ -27,10 +27,11 @@ struct RunOptions {
   std::string plan_path;        // plan file of another split; empty for the built-in one
   bool list_exchanges = false;  // print the plan in force instead of running
   std::vector<std::string> dosbox_config_paths;  // emulator configs whose mounts map drives
-  bool force = false;      // go on although another process holds ALLUSERS.DAT
-  bool no_backup = false;  // make no backup before the first write
-  std::string backup_dir;  // directory of the backup; empty: beside ALLUSERS.DAT
-  std::string undo_path;   // put the phones back from this backup; empty: update
+  bool force = false;         // go on although another process holds ALLUSERS.DAT
+  bool no_backup = false;     // make no backup before the first write
+  std::string backup_dir;     // directory of the backup; empty: beside ALLUSERS.DAT
+  std::string undo_path;      // put the phones back from this backup; empty: update
+  bool assume_plan = false;   // undo a backup without a readable plan under the plan in force
   bool summary_json = false;  // the summary as one JSON object on standard error
   // Judge phones in other forms as numbers: --any-form, the plan's rule line, or for an undo
   // the rule of the backup's plan.
@@ -48,6 +49,12 @@ struct ProgramState {
   int16_t ConfigFound = FALSE;  // RODEDEZU.DAT was found (the run summary tells the ends apart)
   Text BackupPath;              // host path of the backup this run made; empty for none
   int16_t BackupDue = FALSE;    // TRUE while a backup is to be made before the first write
+  // Host path of the newest backup beside the file made for a run of this kind that stopped
+  // part-way; empty when the run before this one went to its end, or there was none.
+  Text StoppedRunBackup;
+  // Host path of the backup that holds the file as it was before the first of the stopped runs
+  // this run follows (StoppedRunBackup, or the one it follows); empty with StoppedRunBackup.
+  Text FirstBackupPath;
 
   // --- Exchange table (update/plan/) ---
   Text OldAreaCode;                           // "714", or the plan's old code
@@ -90,7 +97,8 @@ struct ProgramState {
   int32_t RecordsFixed = 0;         // records written back so far
   int32_t OtherFormsMoved = 0;      // phones listed as in another form that moved
   int32_t OtherFormsLeftAlone = 0;  // phones listed as in another form that were left alone
-  int32_t TornFinished = 0;         // records a torn earlier write left, finished by this run
+  int32_t TornWritesFinished = 0;   // records an earlier run's cut-off write left torn, finished
+  int32_t MaybeTorn = 0;            // phones listed as maybe torn, left alone
 
   // --- Text screen and keyboard (screen/; the values it is handed by its callers) ---
   int16_t ForeColour = 0;          // requested, then adapted, foreground

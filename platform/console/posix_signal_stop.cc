@@ -24,6 +24,15 @@ constexpr int kStopSignals[] = {
     SIGSTKFLT,
 #endif
 };
+// Whether `signal` asks for a stop.
+bool IsStopSignal(int signal) {
+  if (signal >= SIGRTMIN && signal <= SIGRTMAX) return true;
+  for (const int stop : kStopSignals) {
+    if (stop == signal) return true;
+  }
+  return false;
+}
+
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS,  SIGFPE, SIGILL,
                                  SIGABRT, SIGQUIT, SIGSYS, SIGTRAP};
 constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
@@ -45,13 +54,12 @@ void DieBy(int signal) {
   ::raise(signal);  // delivered once this handler returns
 }
 
+// Records the first stop signal and wakes the waits; a later one, while the run ends or once
+// it has ended, is taken and does nothing, so that the run ends once, in order.
 void OnStop(int signal) {
-  if (pending_stop == 0) {
-    pending_stop = signal;
-    Wake();
-    return;
-  }
-  DieBy(signal);
+  if (pending_stop != 0) return;
+  pending_stop = signal;
+  Wake();
 }
 
 void OnFatal(int signal) {
@@ -123,7 +131,11 @@ PosixSignalStop::PosixSignalStop(const PosixSyscalls& sys) : sys_(sys) {
 }
 
 PosixSignalStop::~PosixSignalStop() {
-  for (const Saved& saved : saved_) sys_.sigaction(saved.signal, &saved.previous, nullptr);
+  // The stop signals keep their handler: one that comes while the last lines are written is
+  // taken and does nothing, so that the process ends with the run's status.
+  for (const Saved& saved : saved_) {
+    if (!IsStopSignal(saved.signal)) sys_.sigaction(saved.signal, &saved.previous, nullptr);
+  }
   wake_write_fd = -1;
   for (int fd : wake_) {
     if (fd >= 0) sys_.close(fd);

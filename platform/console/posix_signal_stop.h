@@ -11,11 +11,13 @@
 
 namespace zonefix::platform {
 
-// Installs the handlers for the life of the object and puts the previous ones back after.
+// Installs the handlers for the life of the object and puts the previous ones back after,
+// but for the stop signals', which stay.
 // - Stop signals (SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM,
 //   SIGPROF, SIGIO, SIGPWR, the real-time signals): the first is recorded for Pending and
-//   interrupts waits (no restart); a second one while the program unwinds rescues the
-//   terminal and ends the process by that signal.
+//   interrupts waits (no restart); a later one, while the program unwinds or once the object
+//   is gone and the last lines are written, is taken and does nothing (SIGQUIT and SIGKILL
+//   still end the process at once).
 // - Faults and quits (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGSYS, SIGTRAP):
 //   the terminal is rescued and the signal ends the process.
 // - SIGPIPE and SIGXFSZ are ignored: the write that met them fails and is handled.

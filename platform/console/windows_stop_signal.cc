@@ -61,14 +61,15 @@ bool WindowsStopSignal::OnControlEvent(uint32_t control_type) {
     return control_type == CTRL_C_EVENT || control_type == CTRL_BREAK_EVENT;
   }
   int expected = 0;
-  if (!pending_stop.compare_exchange_strong(expected, signal)) {
-    // A second request while the program unwinds: end now, the console put back.
-    RescueWindowsConsole();
-    ::ExitProcess(static_cast<UINT>(128 + signal));
-  }
-  if (HANDLE event = stop_event.load(); event != nullptr) ::SetEvent(event);
+  const bool first = pending_stop.compare_exchange_strong(expected, signal);
   const bool ending = control_type == CTRL_CLOSE_EVENT || control_type == CTRL_LOGOFF_EVENT ||
                       control_type == CTRL_SHUTDOWN_EVENT;
+  // A second Ctrl+C or Ctrl+Break while the program unwinds is taken and does nothing, so
+  // that the run ends once, in order, with its summary.
+  if (!first && !ending) return true;
+  if (first) {
+    if (HANDLE event = stop_event.load(); event != nullptr) ::SetEvent(event);
+  }
   if (ending) {
     // Windows ends the process when this returns: give the run its time to end in order.
     if (HANDLE unwound = unwound_event.load(); unwound != nullptr) {

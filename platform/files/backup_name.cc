@@ -45,8 +45,9 @@ std::string BackupStem(const std::string& host_path, const std::string& backup_d
   return Utf8Of(stem);
 }
 
-std::string BackupName(const std::string& stem, int counter) {
-  return stem + (counter == 1 ? "" : "-" + std::to_string(counter)) + ".bak";
+std::string BackupName(const std::string& stem, int counter, const std::string& kind) {
+  return stem + (counter == 1 ? "" : "-" + std::to_string(counter)) +
+         (kind.empty() ? "" : "." + kind) + ".bak";
 }
 
 std::string CopySizeProblem(uint64_t copied, uint64_t size) {

@@ -1,6 +1,6 @@
 // The host-neutral rules of the backup both file guards make: its name (the file's name, a
-// date stamp, a "-N" counter where the name is taken, ".bak") in the backup directory or
-// beside the file, and the size check of the copy.
+// date stamp, a "-N" counter where the name is taken, what it is made before, ".bak") in the
+// backup directory or beside the file, and the size check of the copy.
 #pragma once
 
 #include <chrono>
@@ -18,8 +18,9 @@ inline constexpr int kMostNameCounters = 9999;
 std::string BackupStem(const std::string& host_path, const std::string& backup_dir,
                        std::chrono::system_clock::time_point now);
 
-// The name tried at `counter` (1, 2, ...): "STEM.bak", then "STEM-2.bak", ...
-std::string BackupName(const std::string& stem, int counter);
+// The name tried at `counter` (1, 2, ...): "STEM.bak", then "STEM-2.bak", ...; with `kind`
+// not empty "STEM.KIND.bak", "STEM-2.KIND.bak", ...
+std::string BackupName(const std::string& stem, int counter, const std::string& kind = "");
 
 // Why a copy of `copied` bytes of a file of `size` bytes is no backup; empty when the sizes
 // agree.

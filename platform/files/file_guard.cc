@@ -3,7 +3,7 @@
 namespace zonefix::platform {
 
 BackupResult BackupFailure(const std::string& message, int error) {
-  return {"", message, error, ""};
+  return {"", "", message, error, "", false};
 }
 
 std::string DescribeHolder(const FileHolder& holder) {

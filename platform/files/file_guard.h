@@ -7,9 +7,15 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zonefix::platform {
+
+// What the guard puts after a file's name while the file is being written: the name a crash
+// may leave behind.
+inline constexpr std::string_view kTemporarySuffix = ".tmp";
 
 // The outcome of a guard call: success, or a message for the operator.
 struct GuardResult {
@@ -42,10 +48,12 @@ struct HoldersAnswer {
 
 // A backup copy made, or why it could not be.
 struct BackupResult {
-  std::string path;     // the copy's host path, on success
-  std::string message;  // what went wrong, with the host's error text; empty on success
-  int error = 0;        // the host's error number, where there is one
-  std::string note;     // on success, what the operator should know of how it was made; or empty
+  std::string path;            // the name the copy is to have once whole (PublishFile), on success
+  std::string temporary_path;  // where the copy is until then, on success
+  std::string message;         // what went wrong, with the host's error text; empty on success
+  int error = 0;               // the host's error number, where there is one
+  std::string note;      // on success, what the operator should know of how it was made; or empty
+  bool stopped = false;  // given up at a stop request (StopCheck), nothing left behind
 
   bool ok() const { return message.empty(); }
 };
@@ -58,19 +66,25 @@ struct FileAccess {
   bool read_only_mount = false;  // its file system is mounted read-only
   bool write_bit = true;         // a write permission bit (or no read-only attribute) is set
   std::string reason;            // the host's text for why it does not open for writing
+  uint64_t free_bytes = UINT64_MAX;  // room left on its file system; the most when unknown
+  uint64_t size = 0;                 // a file's size in bytes
 };
 
 // Told how far a backup has got: `done` of `total` units, where each byte counts once when
 // copied and once when checked, so `total` is twice the file's size.
 using BackupProgress = std::function<void(uint64_t done, uint64_t total)>;
 
+// Asked between two blocks of a backup: true when the operator has asked the run to stop.
+using StopCheck = std::function<bool()>;
+
 class FileGuard {
  public:
   virtual ~FileGuard() = default;
 
   // Whether `host_path` is a disk file or a directory and this process may write it (or make
-  // files in it), found without writing or locking anything. A name that is not there
-  // answers as a writable file: the open that follows tells.
+  // files in it), with the room left on its file system, found without writing, locking or
+  // opening anything for writing. A name that is not there answers as a writable file: the
+  // open that follows tells.
   virtual FileAccess Access(const std::string& host_path) = 0;
   // The other processes that have `host_path` open or hold a lock on it, never this one.
   virtual HoldersAnswer Holders(const std::string& host_path) = 0;
@@ -78,25 +92,47 @@ class FileGuard {
   // a failure names who holds the file when the host can tell. Holders never counts a lock
   // taken here as another process's.
   virtual GuardResult LockWhole(int fd) = 0;
-  // Copies `host_path` to a new file beside it (or in `backup_dir` when not empty) named
-  // "<NAME>.YYYYMMDD-HHMMSS.bak" from `now`, with "-2", "-3" ... before ".bak" when a name is
-  // taken, kept like the file (its permission bits and, where this process may hand files to
-  // others (root), its owner and group); checks the copy against the file, flushes it and
-  // its directory to disk. A copy that reads back wrong is made once more the plain way, read
-  // back once all is written, and the result's note says so. Never overwrites anything; on
+  // Copies `host_path` to a new temporary file "<PATH>.tmp" beside it (or in `backup_dir` when
+  // not empty), where PATH, the name the copy is to have, is "<NAME>.YYYYMMDD-HHMMSS.bak" from
+  // `now` ("<NAME>.YYYYMMDD-HHMMSS.<kind>.bak" when `kind` is not empty), with "-2", "-3" ...
+  // after the time when a name or its temporary name is taken; kept like the file (its
+  // permission bits and, where this process may hand files to others (root), its owner and
+  // group); checks the copy against the file and flushes it to disk. A copy that reads back
+  // wrong is made once more the plain way, read back once all is written, and the result's
+  // note says so. Nothing appears under PATH until PublishFile; never overwrites anything; on
   // failure no copy is left behind.
   virtual BackupResult MakeBackup(const std::string& host_path, const std::string& backup_dir,
                                   std::chrono::system_clock::time_point now,
-                                  const BackupProgress& progress) = 0;
+                                  const std::string& kind, const BackupProgress& progress) = 0;
   // Flushes open file `fd` to disk.
   virtual GuardResult Sync(int fd) = 0;
-  // Writes `text` to a new file `host_path` (never overwriting anything), kept like
-  // `model_path` as a backup is kept like its file, and flushes it and then its directory to
-  // disk. On failure no file is left behind.
+  // Writes `text` to a new temporary file "<host_path>.tmp", kept like `model_path` as a backup
+  // is kept like its file, flushes it, renames it to `host_path` (never overwriting anything)
+  // and flushes their directory to disk: the file appears whole or not at all. On failure no
+  // file is left behind.
   virtual GuardResult WriteNewFile(const std::string& host_path, const std::string& text,
                                    const std::string& model_path) = 0;
+  // Replaces the content of existing file `host_path` with `text` as WriteNewFile writes a
+  // new one, the renamed temporary file taking the old one's place: old or new whole, never
+  // a mix.
+  virtual GuardResult RewriteFile(const std::string& host_path, const std::string& text) = 0;
+  // Renames whole, flushed file `temporary_path` to `host_path` (never overwriting anything)
+  // and flushes the directory to disk.
+  virtual GuardResult PublishFile(const std::string& temporary_path,
+                                  const std::string& host_path) = 0;
   // Removes `host_path`, a file this run made.
   virtual GuardResult RemoveFile(const std::string& host_path) = 0;
+
+  // Makes MakeBackup ask `stopped` between two blocks of its copy and of its check: a backup
+  // asked to stop ends at once with `stopped` set and no copy left behind. Empty: never.
+  void set_stop_check(StopCheck stopped) { stop_check_ = std::move(stopped); }
+
+ protected:
+  // Whether the stop check asks the backup to stop.
+  bool StopAsked() const { return stop_check_ && stop_check_(); }
+
+ private:
+  StopCheck stop_check_;  // asked between two blocks of a backup
 };
 
 // A backup that could not be made, for `message` with the host's error number `error`.

@@ -1,5 +1,6 @@
 #include "platform/files/posix_file_guard.h"
 
+#include <linux/fs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +25,11 @@ constexpr uint64_t kFlushAhead = uint64_t{16} << 20;
 // "`what`: <the host's text for `error`>", as a failed result.
 GuardResult Failed(const std::string& what, int error) {
   return GuardResult{what + ": " + std::strerror(error), error};
+}
+
+// The result of a backup given up at a stop request.
+GuardResult Stopped() {
+  return {"stopped at the operator's request", EINTR};
 }
 
 // Whether `text` is a process id as /proc names its directories.
@@ -165,35 +171,50 @@ FileAccess PosixFileGuard::Access(const std::string& host_path) {
   FileAccess access;
   struct stat info {};
   if (sys_.stat(host_path.c_str(), &info) != 0) return access;  // the open will tell
-  if (S_ISDIR(info.st_mode)) {
-    access.directory = true;
-    if (sys_.access(host_path.c_str(), W_OK | X_OK) != 0) {
-      const int error = errno;
-      access.writable = false;
-      access.read_only_mount = error == EROFS;
-      access.reason = std::strerror(error);
-    }
-    return access;
-  }
-  if (!S_ISREG(info.st_mode)) {
+  access.directory = S_ISDIR(info.st_mode);
+  if (!access.directory && !S_ISREG(info.st_mode)) {
     access.disk_file = false;
     return access;
   }
-  access.write_bit = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
-  // Opening for writing neither truncates nor locks; closing drops no lock of ours (we hold
-  // open file description locks only, and none yet).
-  const int fd = RetryInterrupted([&] {
-    return sys_.open(host_path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
-  });
-  if (fd < 0) {
-    const int error = errno;
-    access.writable = false;
-    access.read_only_mount = error == EROFS;
-    access.reason = std::strerror(error);
-    return access;
+  if (!access.directory) {
+    access.write_bit = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    access.size = static_cast<uint64_t>(info.st_size);
   }
-  sys_.close(fd);
+  // Each question is asked without opening anything for writing, so that a file watcher
+  // sees no close after a write that never happened.
+  struct statvfs volume {};
+  int error = 0;
+  if (sys_.statvfs(host_path.c_str(), &volume) == 0) {
+    access.read_only_mount = (volume.f_flag & ST_RDONLY) != 0;
+    const uint64_t blocks = sys_.geteuid() == 0 ? volume.f_bfree : volume.f_bavail;
+    access.free_bytes = blocks * volume.f_frsize;
+  }
+  if (access.read_only_mount) {
+    error = EROFS;
+  } else if (sys_.faccessat(AT_FDCWD, host_path.c_str(), access.directory ? W_OK | X_OK : W_OK,
+                            AT_EACCESS) != 0) {
+    error = errno;
+  } else if (!access.directory && ImmutableOrAppendOnly(host_path)) {
+    error = EPERM;  // what an open for writing would answer
+  }
+  if (error != 0) {
+    access.writable = false;
+    access.reason = std::strerror(error);
+  }
   return access;
+}
+
+bool PosixFileGuard::ImmutableOrAppendOnly(const std::string& host_path) {
+  // A read-only open: the flags are asked of an open descriptor.
+  const int fd = RetryInterrupted([&] {
+    return sys_.open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+  });
+  if (fd < 0) return false;
+  int flags = 0;
+  const bool flagged =
+      sys_.get_flags(fd, &flags) == 0 && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+  sys_.close(fd);
+  return flagged;
 }
 
 HoldersAnswer PosixFileGuard::Holders(const std::string& host_path) {
@@ -294,12 +315,8 @@ GuardResult PosixFileGuard::SyncDirectory(const std::string& folder) {
   return result;
 }
 
-GuardResult PosixFileGuard::WriteNewFile(const std::string& host_path, const std::string& text,
-                                         const std::string& model_path) {
-  struct stat model {};
-  if (sys_.stat(model_path.c_str(), &model) != 0) {
-    return Failed("cannot create " + host_path + ": " + model_path + " cannot be examined", errno);
-  }
+GuardResult PosixFileGuard::WriteFlushed(const std::string& host_path, const std::string& text,
+                                         const struct stat& model) {
   // O_EXCL refuses every name that exists, a link (even a dangling one) included.
   const int fd = RetryInterrupted([&] {
     return sys_.open(host_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
@@ -322,9 +339,72 @@ GuardResult PosixFileGuard::WriteNewFile(const std::string& host_path, const std
     result = Failed("cannot flush " + host_path, errno);
   }
   if (sys_.close(fd) != 0 && result.ok()) result = Failed("cannot close " + host_path, errno);
+  if (!result.ok()) sys_.unlink(host_path.c_str());
+  return result;
+}
+
+GuardResult PosixFileGuard::RenameToNew(const std::string& from, const std::string& to) {
+  if (sys_.rename_new(from.c_str(), to.c_str()) == 0) return {};
+  int error = errno;
+  if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
+    // The file system has no renameat2 flags: a link fails on a taken name as well.
+    if (sys_.link(from.c_str(), to.c_str()) == 0) {
+      sys_.unlink(from.c_str());
+      return {};
+    }
+    error = errno;
+    struct stat info {};
+    if ((error == EPERM || error == EOPNOTSUPP) && sys_.stat(to.c_str(), &info) != 0 &&
+        errno == ENOENT) {
+      // No links either (a FAT disk, say): the name was just found free.
+      if (sys_.rename(from.c_str(), to.c_str()) == 0) return {};
+      error = errno;
+    }
+  }
+  return Failed("cannot rename " + from + " to " + to, error);
+}
+
+GuardResult PosixFileGuard::WriteNewFile(const std::string& host_path, const std::string& text,
+                                         const std::string& model_path) {
+  struct stat model {};
+  if (sys_.stat(model_path.c_str(), &model) != 0) {
+    return Failed("cannot create " + host_path + ": " + model_path + " cannot be examined", errno);
+  }
+  const std::string temporary = host_path + std::string(kTemporarySuffix);
+  GuardResult result = WriteFlushed(temporary, text, model);
+  if (!result.ok()) return result;
+  return PublishFile(temporary, host_path);
+}
+
+GuardResult PosixFileGuard::RewriteFile(const std::string& host_path, const std::string& text) {
+  struct stat model {};
+  if (sys_.stat(host_path.c_str(), &model) != 0) {
+    return Failed("cannot replace " + host_path + ": it cannot be examined", errno);
+  }
+  const std::string temporary = host_path + std::string(kTemporarySuffix);
+  GuardResult result = WriteFlushed(temporary, text, model);
+  if (result.ok() && sys_.rename(temporary.c_str(), host_path.c_str()) != 0) {
+    result = Failed("cannot rename " + temporary + " to " + host_path, errno);
+    sys_.unlink(temporary.c_str());
+  }
   // The new name itself is on disk only once its directory is.
   if (result.ok()) result = SyncDirectory(SplitPath(host_path).first);
-  if (!result.ok()) sys_.unlink(host_path.c_str());
+  return result;
+}
+
+GuardResult PosixFileGuard::PublishFile(const std::string& temporary_path,
+                                        const std::string& host_path) {
+  GuardResult result = RenameToNew(temporary_path, host_path);
+  if (!result.ok()) {
+    sys_.unlink(temporary_path.c_str());
+    return result;
+  }
+  // The new name itself is on disk only once its directory is.
+  result = SyncDirectory(SplitPath(host_path).first);
+  if (!result.ok()) {
+    result.message = "cannot put " + host_path + " in place: " + result.message;
+    sys_.unlink(host_path.c_str());
+  }
   return result;
 }
 
@@ -429,6 +509,7 @@ GuardResult PosixFileGuard::CopyChecked(int from, int to, int back, uint64_t siz
   uint64_t reported = 0;
   uint64_t flushed = 0;
   for (uint64_t done = 0; done < size;) {
+    if (StopAsked()) return Stopped();
     const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(block, size - done));
     GuardResult result;
     if (now == CopyWay::kCopyRange) {
@@ -463,6 +544,7 @@ GuardResult PosixFileGuard::CopyThenCheck(int from, int to, const std::string& p
   uint64_t flushed = 0;
   uint64_t reported = 0;
   for (uint64_t done = 0; done < size;) {
+    if (StopAsked()) return Stopped();
     const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(block, size - done));
     GuardResult result = WriteBlock(from, to, done, want, buffers.original);
     if (!result.ok()) return result;
@@ -481,6 +563,10 @@ GuardResult PosixFileGuard::CopyThenCheck(int from, int to, const std::string& p
   GuardResult result;
   reported = 0;
   for (uint64_t done = 0; done < size && result.ok();) {
+    if (StopAsked()) {
+      result = Stopped();
+      break;
+    }
     const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(block, size - done));
     result = CompareBlock(from, back, done, want, size, buffers, wrong);
     done += want;
@@ -503,13 +589,25 @@ GuardResult PosixFileGuard::CheckSize(int back, uint64_t size, bool& wrong) {
   return {problem, EIO};
 }
 
-int PosixFileGuard::CreateBackupFile(const std::string& stem, mode_t mode, std::string& path) {
+int PosixFileGuard::CreateBackupFile(const std::string& stem, const std::string& kind, mode_t mode,
+                                     std::string& path, std::string& temporary) {
   // O_EXCL refuses every name that exists, a link (even a dangling one) included.
   int to = -1;
   for (int counter = 1; counter <= kMostNameCounters && to < 0; ++counter) {
-    path = BackupName(stem, counter);
+    path = BackupName(stem, counter, kind);
+    temporary = path + std::string(kTemporarySuffix);
+    // A name is taken by anything there, a link (even a dangling one) included, also by a
+    // plan file left without its backup.
+    const int there = sys_.open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC, 0);
+    const int plan =
+        there >= 0 ? -1 : sys_.open((path + ".plan").c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (there >= 0 || plan >= 0) {
+      sys_.close(there >= 0 ? there : plan);
+      errno = EEXIST;
+      continue;
+    }
     to = RetryInterrupted([&] {
-      return sys_.open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+      return sys_.open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
     });
     if (to < 0 && errno != EEXIST) break;
   }
@@ -517,10 +615,10 @@ int PosixFileGuard::CreateBackupFile(const std::string& stem, mode_t mode, std::
 }
 
 PosixFileGuard::Attempt PosixFileGuard::TryBackup(int from, const struct stat& info,
-                                                  const std::string& stem, bool plain,
-                                                  const BackupProgress& progress) {
+                                                  const std::string& stem, const std::string& kind,
+                                                  bool plain, const BackupProgress& progress) {
   Attempt attempt;
-  const int to = CreateBackupFile(stem, info.st_mode & 0600, attempt.path);
+  const int to = CreateBackupFile(stem, kind, info.st_mode & 0600, attempt.path, attempt.temporary);
   if (to < 0) {
     const int error = errno;
     attempt.result = {std::strerror(error), error};
@@ -532,11 +630,11 @@ PosixFileGuard::Attempt PosixFileGuard::TryBackup(int from, const struct stat& i
   result = KeepLikeOpen(to, info);
   if (result.ok() && plain) {
     attempt.way = CopyWay::kReadWrite;
-    result = CopyThenCheck(from, to, attempt.path, size, attempt.wrong, progress);
+    result = CopyThenCheck(from, to, attempt.temporary, size, attempt.wrong, progress);
   } else if (result.ok()) {
     // The copy is read back through a descriptor of its own, as any later reader reads it.
     const int back = RetryInterrupted(
-        [&] { return sys_.open(attempt.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0); });
+        [&] { return sys_.open(attempt.temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0); });
     if (back < 0) {
       result = Failed("the backup cannot be opened to read it back", errno);
     } else {
@@ -544,17 +642,19 @@ PosixFileGuard::Attempt PosixFileGuard::TryBackup(int from, const struct stat& i
       sys_.close(back);
     }
   }
+  // A stop that came during the last block is taken before the long flush to disk.
+  if (result.ok() && StopAsked()) result = Stopped();
   if (result.ok() && RetryInterrupted([&] { return sys_.fsync(to); }) != 0) {
     result = Failed("the backup cannot be flushed to disk", errno);
   }
   if (sys_.close(to) != 0 && result.ok()) result = Failed("the backup cannot be closed", errno);
-  if (!result.ok()) sys_.unlink(attempt.path.c_str());
+  if (!result.ok()) sys_.unlink(attempt.temporary.c_str());
   return attempt;
 }
 
 BackupResult PosixFileGuard::MakeBackup(const std::string& host_path, const std::string& backup_dir,
                                         std::chrono::system_clock::time_point now,
-                                        const BackupProgress& progress) {
+                                        const std::string& kind, const BackupProgress& progress) {
   const int from = RetryInterrupted(
       [&] { return sys_.open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0); });
   if (from < 0) {
@@ -570,14 +670,14 @@ BackupResult PosixFileGuard::MakeBackup(const std::string& host_path, const std:
   }
   const std::string stem = BackupStem(host_path, backup_dir, now);
 
-  Attempt made = TryBackup(from, info, stem, false, progress);
+  Attempt made = TryBackup(from, info, stem, kind, false, progress);
   std::string note;
   if (made.wrong) {
     // Some file systems read a copy back wrong while it is being made, or report a fast copy
     // done that is not (the last bytes of a file on a FUSE-mounted disk image): it is made
     // once more, into a fresh file, by plain reads and writes, read back when all is written.
     const Attempt first = made;
-    made = TryBackup(from, info, stem, true, progress);
+    made = TryBackup(from, info, stem, kind, true, progress);
     if (made.result.ok()) {
       note = "the copy of " + host_path + " by " + WayName(first.way) + " read back wrong on " +
              "this file system (" + first.result.message + "); the backup was made again by " +
@@ -589,17 +689,15 @@ BackupResult PosixFileGuard::MakeBackup(const std::string& host_path, const std:
     }
   }
   sys_.close(from);
-  GuardResult& result = made.result;
-  if (result.ok()) {
-    // The new name itself is on disk only once its directory is.
-    result = SyncDirectory(SplitPath(made.path).first);
-    if (!result.ok()) sys_.unlink(made.path.c_str());
-  }
+  const GuardResult& result = made.result;
   if (!result.ok()) {
     const char* what = made.created ? " could not be made: " : " cannot be created: ";
-    return BackupFailure("the backup " + made.path + what + result.message, result.error);
+    BackupResult failed =
+        BackupFailure("the backup " + made.path + what + result.message, result.error);
+    failed.stopped = StopAsked();
+    return failed;
   }
-  return {made.path, "", 0, note};
+  return {made.path, made.temporary, "", 0, note, false};
 }
 
 }  // namespace zonefix::platform

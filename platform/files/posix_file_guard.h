@@ -36,11 +36,13 @@ class PosixFileGuard : public FileGuard {
   HoldersAnswer Holders(const std::string& host_path) override;
   GuardResult LockWhole(int fd) override;
   BackupResult MakeBackup(const std::string& host_path, const std::string& backup_dir,
-                          std::chrono::system_clock::time_point now,
+                          std::chrono::system_clock::time_point now, const std::string& kind,
                           const BackupProgress& progress) override;
   GuardResult Sync(int fd) override;
   GuardResult WriteNewFile(const std::string& host_path, const std::string& text,
                            const std::string& model_path) override;
+  GuardResult RewriteFile(const std::string& host_path, const std::string& text) override;
+  GuardResult PublishFile(const std::string& temporary_path, const std::string& host_path) override;
   GuardResult RemoveFile(const std::string& host_path) override;
 
  private:
@@ -52,6 +54,9 @@ class PosixFileGuard : public FileGuard {
   // Adds the holder of a lock that conflicts with a whole-file write lock on `fd`, when the
   // scan has not named it already.
   void QueryLocks(int fd, FileId file, HoldersAnswer& answer);
+  // Whether file `host_path` carries the immutable or the append-only flag, either of which
+  // refuses an open for writing in place.
+  bool ImmutableOrAppendOnly(const std::string& host_path);
   // The program name of process `pid`; empty when it cannot be read.
   std::string ProgramOf(int pid);
   // Whether /proc/PID/fdinfo/FD shows a lock held through that descriptor.
@@ -66,16 +71,27 @@ class PosixFileGuard : public FileGuard {
   // `plain` copies by reads and writes and reads back only once all is written.
   struct Attempt {
     GuardResult result;
-    std::string path;                   // the file it made, or the last name it tried
+    std::string path;                   // the name the copy is to have, or the last one tried
+    std::string temporary;              // the file it made, the copy's temporary name
     CopyWay way = CopyWay::kReadWrite;  // how the bytes were copied
     bool created = false;               // the file was made (and removed again on failure)
     bool wrong = false;                 // copied without an error, but read back wrong
   };
-  Attempt TryBackup(int from, const struct stat& info, const std::string& stem, bool plain,
-                    const BackupProgress& progress);
-  // Creates the first free name of `stem` ("", "-2", "-3" ... before ".bak"); -1 on failure,
-  // with the name last tried in `path` and errno set.
-  int CreateBackupFile(const std::string& stem, mode_t mode, std::string& path);
+  Attempt TryBackup(int from, const struct stat& info, const std::string& stem,
+                    const std::string& kind, bool plain, const BackupProgress& progress);
+  // Creates the temporary file of the first name of `stem` (BackupName with `kind`) free with
+  // its temporary name and a plan name; -1 on failure, with the name last tried in `path`, its
+  // temporary name in `temporary` and errno set.
+  int CreateBackupFile(const std::string& stem, const std::string& kind, mode_t mode,
+                       std::string& path, std::string& temporary);
+  // Writes `text` to `host_path`, a new file kept like `model`, and flushes it; removed again
+  // on failure.
+  GuardResult WriteFlushed(const std::string& host_path, const std::string& text,
+                           const struct stat& model);
+  // Renames `from` to `to` where no name `to` is: by renameat2, or where the file system
+  // does not offer it by a link and an unlink, or where it has no links by a rename once
+  // `to` is found free.
+  GuardResult RenameToNew(const std::string& from, const std::string& to);
   // Gives open file `fd` the permission bits of `model` and, as root, its owner and group.
   GuardResult KeepLikeOpen(int fd, const struct stat& model);
   // Flushes directory `folder` to disk, so that the names made in it survive a power loss.

@@ -3,6 +3,7 @@
 #include <linux/fs.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace zonefix::platform {
@@ -32,6 +33,18 @@ int CloneFile(int destination, int source) {
 
 int SyncRange(int fd, off_t at, off_t count, unsigned flags) {
   return ::sync_file_range(fd, at, count, flags);
+}
+
+int FileSystemOf(const char* path, struct statvfs* info) {
+  return ::statvfs(path, info);
+}
+
+int GetFlags(int fd, int* flags) {
+  return ::ioctl(fd, FS_IOC_GETFLAGS, flags);
+}
+
+int RenameToNewName(const char* from, const char* to) {
+  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
 }
 
 int RealTcgetattr(int fd, termios* mode) {
@@ -67,6 +80,9 @@ const PosixSyscalls kRealSyscalls = {
     .unlink = ::unlink,
     .ftruncate = ::ftruncate,
     .access = ::access,
+    .faccessat = ::faccessat,
+    .statvfs = FileSystemOf,
+    .get_flags = GetFlags,
     .lock = LockCall,
     .clone = CloneFile,
     .copy_range = ::copy_file_range,
@@ -77,6 +93,9 @@ const PosixSyscalls kRealSyscalls = {
     .fchown = ::fchown,
     .geteuid = ::geteuid,
     .getpid = ::getpid,
+    .rename_new = RenameToNewName,
+    .link = ::link,
+    .rename = ::rename,
     .poll = ::poll,
     .clock_gettime = ::clock_gettime,
     .tcgetattr = RealTcgetattr,

@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 #include <termios.h>
 #include <time.h>
@@ -39,6 +40,9 @@ struct PosixSyscalls {
   int (*unlink)(const char* path);                                      // unlink(2)
   int (*ftruncate)(int fd, off_t size);                                 // ftruncate(2)
   int (*access)(const char* path, int mode);                            // access(2)
+  int (*faccessat)(int dir, const char* path, int mode, int flags);     // faccessat(2)
+  int (*statvfs)(const char* path, struct statvfs* info);               // statvfs(3)
+  int (*get_flags)(int fd, int* flags);  // ioctl(2) FS_IOC_GETFLAGS, the inode's flags
   // The guard's locks, copies and flushes.
   int (*lock)(int fd, int command, struct flock* lock);                  // fcntl(2) lock calls
   int (*clone)(int destination, int source);                             // ioctl(2) FICLONE
@@ -51,6 +55,9 @@ struct PosixSyscalls {
   int (*fchown)(int fd, uid_t owner, gid_t group);                   // fchown(2)
   uid_t (*geteuid)();                                                // geteuid(2)
   pid_t (*getpid)();                                                 // getpid(2)
+  int (*rename_new)(const char* from, const char* to);  // renameat2(2) with RENAME_NOREPLACE
+  int (*link)(const char* from, const char* to);        // link(2)
+  int (*rename)(const char* from, const char* to);      // rename(2), replacing `to`
   // The console: waits, the clock, the terminal and signals.
   int (*poll)(pollfd* fds, nfds_t count, int timeout_ms);       // poll(2)
   int (*clock_gettime)(clockid_t clock, timespec* now);         // clock_gettime(2)

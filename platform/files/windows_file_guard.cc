@@ -50,17 +50,21 @@ int64_t ReadAt(HANDLE file, uint8_t* data, DWORD count, uint64_t at) {
 struct CopyProgress {
   const BackupProgress* progress;
   uint64_t size;
+  const std::function<bool()>* stop_asked;  // whether the copy is to stop now
 };
 
+// Tells the progress of CopyFileExW's copy, and cancels it (which removes the copy) at a stop.
 DWORD CALLBACK OnCopied(LARGE_INTEGER, LARGE_INTEGER done, LARGE_INTEGER, LARGE_INTEGER, DWORD,
                         DWORD, HANDLE, HANDLE, LPVOID data) {
   const auto* copy = static_cast<const CopyProgress*>(data);
+  if ((*copy->stop_asked)()) return PROGRESS_CANCEL;
   if (*copy->progress) (*copy->progress)(static_cast<uint64_t>(done.QuadPart), 2 * copy->size);
   return PROGRESS_CONTINUE;
 }
 
-// Reads the file and its copy again and compares them byte for byte.
-GuardResult Check(HANDLE from, HANDLE to, uint64_t size, const BackupProgress& progress) {
+// Reads the file and its copy again and compares them byte for byte; gives up at a stop.
+GuardResult Check(HANDLE from, HANDLE to, uint64_t size, const BackupProgress& progress,
+                  const std::function<bool()>& stop_asked) {
   LARGE_INTEGER copied{};
   if (!::GetFileSizeEx(to, &copied))
     return Failed("the backup cannot be examined", ::GetLastError());
@@ -69,6 +73,7 @@ GuardResult Check(HANDLE from, HANDLE to, uint64_t size, const BackupProgress& p
   std::vector<uint8_t> original(kBufferSize);
   std::vector<uint8_t> copy(kBufferSize);
   for (uint64_t done = 0; done < size;) {
+    if (stop_asked()) return {"stopped at the operator's request", ERROR_CANCELLED};
     const DWORD want = static_cast<DWORD>(std::min<uint64_t>(kBufferSize, size - done));
     const int64_t got = ReadAt(from, original.data(), want, done);
     if (got < 0) return Failed("the file cannot be read", ::GetLastError());
@@ -86,6 +91,55 @@ GuardResult Check(HANDLE from, HANDLE to, uint64_t size, const BackupProgress& p
   return {};
 }
 
+// Whether the volume of the file or directory open as `handle` is read-only (a
+// write-protected disk, a read-only share). Asked of the handle: asking by the volume's
+// name would read its label, which Wine cannot for its root drive and says so.
+bool OnReadOnlyVolume(HANDLE handle) {
+  DWORD flags = 0;
+  return ::GetVolumeInformationByHandleW(handle, nullptr, 0, nullptr, nullptr, &flags, nullptr,
+                                         0) &&
+         (flags & FILE_READ_ONLY_VOLUME) != 0;
+}
+
+// The bytes this process may still write in directory `folder`; the most when unknown.
+uint64_t FreeBytesIn(const std::wstring& folder) {
+  ULARGE_INTEGER available{};
+  if (!::GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr)) return UINT64_MAX;
+  return available.QuadPart;
+}
+
+// Whether the rights on file `path` let this process open it for writing, by an access check
+// of its security against the process's token; true when that cannot be asked (the open tells).
+bool RightsAllowWriting(const std::wstring& path) {
+  const SECURITY_INFORMATION asked =
+      OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+  DWORD needed = 0;
+  ::GetFileSecurityW(path.c_str(), asked, nullptr, 0, &needed);
+  if (needed == 0) return true;
+  std::vector<uint8_t> security(needed);
+  if (!::GetFileSecurityW(path.c_str(), asked, security.data(), needed, &needed)) return true;
+  HANDLE process = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY | TOKEN_DUPLICATE, &process)) {
+    return true;
+  }
+  HANDLE token = nullptr;
+  const bool duplicated = ::DuplicateToken(process, SecurityImpersonation, &token) != FALSE;
+  ::CloseHandle(process);
+  if (!duplicated) return true;
+  GENERIC_MAPPING mapping{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE,
+                          FILE_ALL_ACCESS};
+  DWORD wanted = GENERIC_WRITE;
+  ::MapGenericMask(&wanted, &mapping);
+  PRIVILEGE_SET privileges{};
+  DWORD privileges_size = sizeof privileges;
+  DWORD granted = 0;
+  BOOL allowed = TRUE;
+  const bool checked = ::AccessCheck(security.data(), token, wanted, &mapping, &privileges,
+                                     &privileges_size, &granted, &allowed) != FALSE;
+  ::CloseHandle(token);
+  return !checked || allowed != FALSE;
+}
+
 }  // namespace
 
 FileAccess WindowsFileGuard::Access(const std::string& host_path) {
@@ -93,28 +147,38 @@ FileAccess WindowsFileGuard::Access(const std::string& host_path) {
   uint32_t error = 0;
   const std::wstring path = WindowsLongPath(host_path, error);
   if (path.empty()) return access;  // the open will tell
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return access;
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    access.directory = true;  // whether files can be made in it, the backup's creation tells
-    return access;
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return access;
+  const DWORD attributes = data.dwFileAttributes;
+  access.directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  access.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  if (access.directory) access.free_bytes = FreeBytesIn(path);
+  // An open that asks for no access at all: a device is told from a disk file, and the
+  // volume asked, without anything opened for writing.
+  HANDLE query =
+      ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  bool read_only_volume = false;
+  if (query != INVALID_HANDLE_VALUE) {
+    if (!access.directory) access.disk_file = ::GetFileType(query) == FILE_TYPE_DISK;
+    read_only_volume = OnReadOnlyVolume(query);
+    ::CloseHandle(query);
   }
-  access.write_bit = (attributes & FILE_ATTRIBUTE_READONLY) == 0;
-  // Every kind of sharing, so that the board's own open does not count against the write.
-  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    const DWORD code = ::GetLastError();
-    // Another program's open or lock is the in-use check's to name, not a read-only file.
-    if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) return access;
+  if (!access.disk_file) return access;
+  if (!access.directory) access.write_bit = (attributes & FILE_ATTRIBUTE_READONLY) == 0;
+  // A read-only volume, a read-only file and the file's rights, each asked without an open for
+  // writing; a directory's rights the backup's creation tells.
+  DWORD code = ERROR_SUCCESS;
+  if (read_only_volume) {
+    access.read_only_mount = true;
+    code = ERROR_WRITE_PROTECT;
+  } else if (!access.write_bit || (!access.directory && !RightsAllowWriting(path))) {
+    code = ERROR_ACCESS_DENIED;
+  }
+  if (code != ERROR_SUCCESS) {
     access.writable = false;
-    access.read_only_mount = code == ERROR_WRITE_PROTECT;
     access.reason = TextOf(code);
-    return access;
   }
-  access.disk_file = ::GetFileType(file) == FILE_TYPE_DISK;
-  ::CloseHandle(file);
   return access;
 }
 
@@ -160,46 +224,41 @@ DWORD RestartManagerList(const std::wstring& path, std::vector<RM_PROCESS_INFO>&
   return code;
 }
 
+// The programs other than this one that the Restart Manager finds using `path`; none when it
+// cannot be asked or names none (as Wine's).
+std::vector<FileHolder> RestartManagerHolders(const std::wstring& path) {
+  std::vector<RM_PROCESS_INFO> found;
+  if (RestartManagerList(path, found) != ERROR_SUCCESS) return {};
+  std::vector<FileHolder> holders;
+  for (const RM_PROCESS_INFO& process : found) {
+    const DWORD pid = process.Process.dwProcessId;
+    if (pid == ::GetCurrentProcessId()) continue;
+    holders.push_back(
+        {static_cast<int>(pid), ProgramOfProcess(pid, process.strAppName), HoldKind::kOpen});
+  }
+  return holders;
+}
+
 }  // namespace
 
 HoldersAnswer WindowsFileGuard::Holders(const std::string& host_path) {
-  const std::optional<std::wstring> path = WideFromUtf8(host_path);
-  if (!path) return {false, "the file's name cannot be given to Windows", {}};
-  // This process holds the file open while it asks, so that the answer can be checked: a
-  // Restart Manager that does not list this process (as Wine's, which lists none) cannot
-  // tell who holds the file.
-  HANDLE own = ::CreateFileW(path->c_str(), GENERIC_READ,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  const DWORD own_error = own == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_SUCCESS;
-  std::vector<RM_PROCESS_INFO> found;
-  const DWORD code = RestartManagerList(*path, found);
-  if (own != INVALID_HANDLE_VALUE) ::CloseHandle(own);
-  if (code != ERROR_SUCCESS) {
-    return {false, "the Restart Manager cannot be asked: " + TextOf(code), {}};
+  // An open that shares nothing fails with a sharing violation exactly while another program
+  // has the file open; the Restart Manager then names the programs where it can.
+  uint32_t error = 0;
+  const std::wstring path = WindowsLongPath(host_path, error);
+  if (path.empty()) return {false, host_path + " cannot be examined: " + TextOf(error), {}};
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(file);
+    return {};
   }
-  const DWORD self = ::GetCurrentProcessId();
-  HoldersAnswer answer;
-  bool listed_self = false;
-  for (const RM_PROCESS_INFO& process : found) {
-    const DWORD pid = process.Process.dwProcessId;
-    if (pid == self) {
-      listed_self = true;
-      continue;
-    }
-    answer.holders.push_back(
-        {static_cast<int>(pid), ProgramOfProcess(pid, process.strAppName), HoldKind::kOpen});
+  const DWORD code = ::GetLastError();
+  if (code == ERROR_SHARING_VIOLATION) {
+    std::vector<FileHolder> holders = RestartManagerHolders(path);
+    if (holders.empty()) holders.push_back({-1, "another program", HoldKind::kOpen});
+    return {true, "", holders};
   }
-  if (own_error != ERROR_SUCCESS && answer.holders.empty()) {
-    return {false, "the Restart Manager's answer cannot be checked: " + TextOf(own_error), {}};
-  }
-  if (own_error == ERROR_SUCCESS && !listed_self) {
-    return {false,
-            "this host's Restart Manager does not list the programs that have a file open; a "
-            "lock held by one is still found when the file is locked",
-            {}};
-  }
-  return answer;
+  return {false, "an open of " + host_path + " that shares nothing failed: " + TextOf(code), {}};
 }
 
 GuardResult WindowsFileGuard::LockWhole(int fd) {
@@ -228,8 +287,10 @@ GuardResult WindowsFileGuard::Sync(int fd) {
   return {};
 }
 
-GuardResult WindowsFileGuard::WriteNewFile(const std::string& host_path, const std::string& text,
-                                           const std::string&) {
+namespace {
+
+// Writes `text` to new file `host_path` and flushes it; removed again on failure.
+GuardResult WriteFlushed(const std::string& host_path, const std::string& text) {
   // A new file takes the rights its folder hands down: there are no owner and permission bits
   // to carry over by hand.
   uint32_t error = 0;
@@ -256,9 +317,47 @@ GuardResult WindowsFileGuard::WriteNewFile(const std::string& host_path, const s
   if (!::CloseHandle(file) && result.ok()) {
     result = Failed("cannot close " + host_path, ::GetLastError());
   }
-  // NTFS journals the new name itself; a directory needs no flush of its own here.
   if (!result.ok()) ::DeleteFileW(target.c_str());
   return result;
+}
+
+// Renames `from` to `to`, replacing a file there only when `replace`, and returns once the
+// rename is on disk (NTFS journals it; a directory needs no flush of its own); `from` is
+// removed on failure.
+GuardResult MoveWritten(const std::string& from, const std::string& to, bool replace) {
+  uint32_t error = 0;
+  const std::wstring source = WindowsLongPath(from, error);
+  const std::wstring target = source.empty() ? std::wstring() : WindowsLongPath(to, error);
+  DWORD code = error;
+  if (!target.empty()) {
+    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+    code = ::MoveFileExW(source.c_str(), target.c_str(), flags) ? ERROR_SUCCESS : ::GetLastError();
+  }
+  if (code == ERROR_SUCCESS) return {};
+  if (!source.empty()) ::DeleteFileW(source.c_str());
+  return Failed("cannot rename " + from + " to " + to, code);
+}
+
+}  // namespace
+
+GuardResult WindowsFileGuard::WriteNewFile(const std::string& host_path, const std::string& text,
+                                           const std::string&) {
+  const std::string temporary = host_path + std::string(kTemporarySuffix);
+  GuardResult result = WriteFlushed(temporary, text);
+  if (!result.ok()) return result;
+  return MoveWritten(temporary, host_path, false);
+}
+
+GuardResult WindowsFileGuard::RewriteFile(const std::string& host_path, const std::string& text) {
+  const std::string temporary = host_path + std::string(kTemporarySuffix);
+  GuardResult result = WriteFlushed(temporary, text);
+  if (!result.ok()) return result;
+  return MoveWritten(temporary, host_path, true);
+}
+
+GuardResult WindowsFileGuard::PublishFile(const std::string& temporary_path,
+                                          const std::string& host_path) {
+  return MoveWritten(temporary_path, host_path, false);
 }
 
 GuardResult WindowsFileGuard::RemoveFile(const std::string& host_path) {
@@ -272,7 +371,7 @@ GuardResult WindowsFileGuard::RemoveFile(const std::string& host_path) {
 BackupResult WindowsFileGuard::MakeBackup(const std::string& host_path,
                                           const std::string& backup_dir,
                                           std::chrono::system_clock::time_point now,
-                                          const BackupProgress& progress) {
+                                          const std::string& kind, const BackupProgress& progress) {
   uint32_t error = 0;
   const std::wstring source = WindowsLongPath(host_path, error);
   HANDLE from = source.empty() ? INVALID_HANDLE_VALUE : OpenToRead(source);
@@ -292,16 +391,27 @@ BackupResult WindowsFileGuard::MakeBackup(const std::string& host_path,
 
   // COPY_FILE_FAIL_IF_EXISTS refuses every name that is taken, so nothing is overwritten.
   if (progress) progress(0, 2 * bytes);
-  CopyProgress told{&progress, bytes};
+  const std::function<bool()> stop_asked = [this] { return StopAsked(); };
+  CopyProgress told{&progress, bytes, &stop_asked};
   std::string path;
+  std::string temporary;
   std::wstring target;
   DWORD code = ERROR_FILE_EXISTS;
   for (int counter = 1; counter <= kMostNameCounters && code == ERROR_FILE_EXISTS; ++counter) {
-    path = BackupName(stem, counter);
-    target = WindowsLongPath(path, error);
+    path = BackupName(stem, counter, kind);
+    temporary = path + std::string(kTemporarySuffix);
+    const std::wstring final_name = WindowsLongPath(path, error);
+    target = final_name.empty() ? final_name : WindowsLongPath(temporary, error);
     if (target.empty()) {
       code = error;
       break;
+    }
+    // A name is taken also by a plan file left without its backup.
+    const std::wstring plan_name = WindowsLongPath(path + ".plan", error);
+    if (::GetFileAttributesW(final_name.c_str()) != INVALID_FILE_ATTRIBUTES ||
+        (!plan_name.empty() &&
+         ::GetFileAttributesW(plan_name.c_str()) != INVALID_FILE_ATTRIBUTES)) {
+      continue;
     }
     code = ::CopyFileExW(source.c_str(), target.c_str(), OnCopied, &told, nullptr,
                          COPY_FILE_FAIL_IF_EXISTS)
@@ -311,8 +421,10 @@ BackupResult WindowsFileGuard::MakeBackup(const std::string& host_path,
   }
   if (code != ERROR_SUCCESS) {
     ::CloseHandle(from);
-    return BackupFailure("the backup " + path + " cannot be created: " + TextOf(code),
-                         static_cast<int>(code));
+    BackupResult failed = BackupFailure(
+        "the backup " + path + " cannot be created: " + TextOf(code), static_cast<int>(code));
+    failed.stopped = StopAsked();
+    return failed;
   }
   if (progress) progress(bytes, 2 * bytes);
 
@@ -323,7 +435,7 @@ BackupResult WindowsFileGuard::MakeBackup(const std::string& host_path,
   if (to == INVALID_HANDLE_VALUE) {
     result = Failed("the backup cannot be opened again", ::GetLastError());
   } else {
-    result = Check(from, to, bytes, progress);
+    result = Check(from, to, bytes, progress, stop_asked);
     if (result.ok() && !::FlushFileBuffers(to)) {
       result = Failed("the backup cannot be flushed to disk", ::GetLastError());
     }
@@ -332,13 +444,14 @@ BackupResult WindowsFileGuard::MakeBackup(const std::string& host_path,
     }
   }
   ::CloseHandle(from);
-  // NTFS journals the new name itself; a directory needs no flush of its own here.
   if (!result.ok()) {
     ::DeleteFileW(target.c_str());
-    return BackupFailure("the backup " + path + " could not be made: " + result.message,
-                         result.error);
+    BackupResult failed =
+        BackupFailure("the backup " + path + " could not be made: " + result.message, result.error);
+    failed.stopped = StopAsked();
+    return failed;
   }
-  return {path, "", 0, ""};
+  return {path, temporary, "", 0, "", false};
 }
 
 }  // namespace zonefix::platform

@@ -19,11 +19,13 @@ class WindowsFileGuard : public FileGuard {
   HoldersAnswer Holders(const std::string& host_path) override;
   GuardResult LockWhole(int fd) override;
   BackupResult MakeBackup(const std::string& host_path, const std::string& backup_dir,
-                          std::chrono::system_clock::time_point now,
+                          std::chrono::system_clock::time_point now, const std::string& kind,
                           const BackupProgress& progress) override;
   GuardResult Sync(int fd) override;
   GuardResult WriteNewFile(const std::string& host_path, const std::string& text,
                            const std::string& model_path) override;
+  GuardResult RewriteFile(const std::string& host_path, const std::string& text) override;
+  GuardResult PublishFile(const std::string& temporary_path, const std::string& host_path) override;
   GuardResult RemoveFile(const std::string& host_path) override;
 
  private:

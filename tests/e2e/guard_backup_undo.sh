@@ -15,6 +15,8 @@ expected="$source_dir/samples/expected/ALLUSERS.DAT"
 
 # The backups in directory $1, oldest name first.
 backups() { find "$1" -maxdepth 1 -name 'ALLUSERS.DAT.*.bak' | sort; }
+# The plan in the plan file $1 beside a backup, without the backup's facts below it.
+plan_part() { sed '/^$/,$d' "$1"; }
 
 # The backup beside the file holds the file as it was before the run.
 sample_copy plain
@@ -24,7 +26,7 @@ cmp -s "$work/plain/WC30/DATA/ALLUSERS.DAT" "$expected" || fail "backup: the fil
 mapfile -t made < <(backups "$work/plain/WC30/DATA")
 [[ ${#made[@]} == 1 ]] || fail "backup: ${#made[@]} backups made, want 1"
 cmp -s "${made[0]}" "$original" || fail "backup: the backup differs from the file before the run"
-[[ ${made[0]} =~ /ALLUSERS\.DAT\.[0-9]{8}-[0-9]{6}\.bak$ ]] || fail "backup: named ${made[0]}"
+[[ ${made[0]} =~ /ALLUSERS\.DAT\.[0-9]{8}-[0-9]{6}\.before-update\.bak$ ]] || fail "backup: named ${made[0]}"
 plain_mode=$(stat -c %a "$work/plain/WC30/DATA/ALLUSERS.DAT")
 for made_file in "${made[0]}" "${made[0]}.plan"; do
   [[ $(stat -c %a "$made_file") == "$plain_mode" ]] ||
@@ -35,23 +37,25 @@ done
 run_copy plain
 [[ $status == 0 ]] || fail "rerun: status $status"
 [[ $(backups "$work/plain/WC30/DATA" | wc -l) == 1 ]] || fail "rerun: made a backup"
-[[ $(tail -n 1 "$work/plain.err") == "zonefix: 37 records read, 0 rewritten in C:\WC30\DATA\ALLUSERS.DAT; 2 numbers in other forms left alone, see --report; no backup made: nothing was rewritten" ]] ||
-  fail "rerun: summary $(tail -n 1 "$work/plain.err")"
+[[ $(tail -n 3 "$work/plain.err") == "zonefix: 37 records read, 0 rewritten in C:\WC30\DATA\ALLUSERS.DAT
+zonefix: 2 numbers in other forms left alone, see --report
+zonefix: no backup made: nothing was rewritten" ]] ||
+  fail "rerun: summary $(tail -n 3 "$work/plain.err")"
 
 # Taken names are passed over: every name of the next seconds exists already in --backup-dir.
 sample_copy taken
 mkdir "$work/keep"
 now=$(date +%s)
 for ((s = 0; s < 5; ++s)); do
-  echo "taken $s" >"$work/keep/ALLUSERS.DAT.$(date -d "@$((now + s))" +%Y%m%d-%H%M%S).bak"
+  echo "taken $s" >"$work/keep/ALLUSERS.DAT.$(date -d "@$((now + s))" +%Y%m%d-%H%M%S).before-update.bak"
 done
 run_copy taken --backup-dir "$work/keep"
 [[ $status == 0 ]] || fail "taken names: status $status"
 for ((s = 0; s < 5; ++s)); do
-  name="$work/keep/ALLUSERS.DAT.$(date -d "@$((now + s))" +%Y%m%d-%H%M%S).bak"
+  name="$work/keep/ALLUSERS.DAT.$(date -d "@$((now + s))" +%Y%m%d-%H%M%S).before-update.bak"
   [[ $(cat "$name") == "taken $s" ]] || fail "taken names: $name was overwritten"
 done
-mapfile -t made < <(find "$work/keep" -name '*-2.bak')
+mapfile -t made < <(find "$work/keep" -name '*-2.before-update.bak')
 [[ ${#made[@]} == 1 ]] && cmp -s "${made[0]}" "$original" ||
   fail "taken names: no backup with a counter equal to the file before the run"
 ls "$work/taken/WC30/DATA" | grep -q '\.bak$' && fail "--backup-dir: a backup was made beside the file"
@@ -71,11 +75,15 @@ if mount -t tmpfs -o size=16k tmpfs "$work/small" 2>/dev/null; then
   mounted="$work/small"
   sample_copy full
   run_copy full --backup-dir "$work/small"
+  # The room is looked at before the prompt: refused there, pointing to --backup-dir.
   [[ $status == 1 ]] || fail "full disk: status $status, want 1"
-  grep -qF "BACKUP OF ALLUSERS.DAT FAILED -- nothing done." "$work/full.out" ||
+  grep -qF "NO BACKUP OF ALLUSERS.DAT CAN BE MADE -- nothing done." "$work/full.out" ||
     fail "full disk: no message on the screen"
+  grep -qF "OK to proceed" "$work/full.out" && fail "full disk: the prompt was shown"
   cmp -s "$work/full/WC30/DATA/ALLUSERS.DAT" "$original" || fail "full disk: the file changed"
-  grep -qiF "no space left on device" "$work/full.err" || fail "full disk: stderr: $(cat "$work/full.err")"
+  grep -qF "the backup of ALLUSERS.DAT does not fit in $work/small: " "$work/full.err" &&
+    grep -qF "give --backup-dir DIR to make it elsewhere; nothing written" "$work/full.err" ||
+    fail "full disk: stderr: $(cat "$work/full.err")"
   [[ -z $(ls -A "$work/small") ]] || fail "full disk: a partial backup was left: $(ls -A "$work/small")"
   umount "$work/small" && mounted=
 else
@@ -128,9 +136,9 @@ planned_users="$work/planned/WC30/DATA/ALLUSERS.DAT"
 cmp -s "$planned_users" "$original" && fail "plan: the made-up plan moved nothing"
 cmp -s "$planned_users" "$expected" && fail "plan: the made-up plan moved as the built-in one"
 backup=$(backups "$work/planned/WC30/DATA")
-"$zonefix" --list-exchanges --plan "$work/part.plan" | cmp -s - "$backup.plan" ||
+"$zonefix" --list-exchanges --plan "$work/part.plan" | cmp -s - <(plan_part "$backup.plan") ||
   fail "plan: $backup.plan does not hold the plan"
-grep -qF "; the file as it was is in $backup" "$work/planned.err" ||
+grep -qxF "zonefix: the file as it was is in $backup" "$work/planned.err" ||
   fail "plan: the summary does not name the backup: $(tail -1 "$work/planned.err")"
 cp "$planned_users" "$work/planned.after"
 run_copy planned --undo "$backup"
@@ -141,12 +149,17 @@ cmp -s "$planned_users" "$work/planned.after" || fail "undo under another plan w
 run_copy planned --undo "$backup" --plan "$backup.plan"
 [[ $status == 0 ]] || fail "undo under the same plan: status $status: $(cat "$work/planned.err")"
 cmp -s "$planned_users" "$original" || fail "undo under the same plan: the original is not back"
-# A backup copied by hand, without its plan: the undo goes on with the plan in force, and
-# finds the file as the copy holds it.
+# A backup copied by hand, without its plan: refused before anything is written; with
+# --assume-plan the undo goes on with the plan in force, and finds the file as the copy holds it.
 cp "$backup" "$work/copied.bak"
 run_copy planned --undo "$work/copied.bak"
+[[ $status == 2 ]] || fail "undo of a copied backup: status $status, want 2"
+grep -qF "zonefix: $work/copied.bak has no $work/copied.bak.plan beside it" "$work/planned.err" &&
+  grep -qF "give --assume-plan" "$work/planned.err" ||
+  fail "undo of a copied backup: stderr: $(cat "$work/planned.err")"
+run_copy planned --undo "$work/copied.bak" --assume-plan
 [[ $status == 1 ]] || fail "undo of a copied backup: status $status, want 1"
-grep -qF "zonefix: $work/copied.bak has no $work/copied.bak.plan beside it" "$work/planned.err" ||
+grep -qF "; --assume-plan given: undoing with the plan in force" "$work/planned.err" ||
   fail "undo of a copied backup: stderr: $(cat "$work/planned.err")"
 grep -qxF "zonefix: nothing to put back: $work/copied.bak holds ALLUSERS.DAT as it is now" \
   "$work/planned.err" || fail "undo of a copied backup: stderr: $(cat "$work/planned.err")"

@@ -43,7 +43,7 @@ if grep -qF "read back wrong on this file system" "$work/c.err"; then
 else
   echo "the first copy read back right here"
 fi
-grep -qF "; the file as it was is in $backup" "$work/c.err" || fail "update: summary: $(tail -1 "$work/c.err")"
+grep -qxF "zonefix: the file as it was is in $backup" "$work/c.err" || fail "update: summary: $(tail -1 "$work/c.err")"
 [[ -s $backup.plan ]] || fail "update: no plan beside the backup"
 # The 21 records rewritten, beside the phones in other forms listed as left alone.
 [[ $(tr -d '\r' <"$mnt/report.csv" | grep -c ',moved$') == 21 ]] ||
@@ -53,7 +53,7 @@ fusermount -u "$mnt" || fail "the image cannot be unmounted"
 mount_image
 cmp -s "$users" "$expected" || fail "update: the file is not updated byte for byte"
 cmp -s "$backup" "$original" || fail "update: the backup differs from the file before the run"
-"$zonefix" --list-exchanges | cmp -s - "$backup.plan" || fail "update: $backup.plan does not hold the plan"
+"$zonefix" --list-exchanges | cmp -s - <(sed '/^$/,$d' "$backup.plan") || fail "update: $backup.plan does not hold the plan"
 
 # The undo with that backup, under the plan beside it.
 run_copy c --undo "$backup" --no-backup

@@ -51,6 +51,29 @@ grep -qF "is open in python3 (pid $holder); --force given: going on past this op
   fail "--force: stderr: $(cat "$work/open.err")"
 release
 
+# A process that opens the file while the prompt waits (as a board coming online): refused
+# after Y, named, nothing written and no backup.
+sample_copy late
+mkfifo "$work/late.keys"
+exec {keys}<>"$work/late.keys"
+(cd "$work/late/WC30" && ZONEFIX_DRIVE_C="$work/late" exec "$zonefix" <"$work/late.keys" \
+  >"$work/late.out" 2>"$work/late.err") &
+late=$!
+for _ in $(seq 1000); do grep -qF "OK to proceed" "$work/late.out" 2>/dev/null && break; sleep 0.01; done
+grep -qF "OK to proceed" "$work/late.out" || fail "late open: the prompt never showed"
+hold "$work/late/WC30/DATA/ALLUSERS.DAT" rb
+printf 'Yx' >&"$keys"
+status=0
+wait "$late" || status=$?
+exec {keys}>&-
+[[ $status == 1 ]] || fail "late open: status $status, want 1: $(cat "$work/late.err")"
+cmp -s "$work/late/WC30/DATA/ALLUSERS.DAT" "$original" || fail "late open: the user file changed"
+grep -qxF "zonefix: ALLUSERS.DAT is open in python3 (pid $holder); stop the board first, or give --force" \
+  "$work/late.err" || fail "late open: stderr does not name the holder: $(cat "$work/late.err")"
+grep -qF "ALLUSERS.DAT IS IN USE -- nothing done." "$work/late.out" || fail "late open: no refusal on the screen"
+ls "$work/late/WC30/DATA" | grep -q '\.bak' && fail "late open: a refused run made a backup"
+release
+
 # A process that holds a lock: refused, also with --force.
 sample_copy lock
 hold "$work/lock/WC30/DATA/ALLUSERS.DAT" lock
@@ -147,7 +170,7 @@ for round in 1 2 3 4 5; do
     [[ $loser == a ]] && winner=$pid_b
     # The refused run names the winner; where the winner has ended by the time the refused
     # run looks for it, only the lock itself is left to report.
-    grep -qE "ALLUSERS.DAT is (open in|locked by) zonefix \(pid $winner\)|ALLUSERS.DAT is locked by another process; stop the board first" \
+    grep -qE "ALLUSERS.DAT is (open in|locked by) zonefix \(pid $winner\)|ALLUSERS.DAT is locked by (another process|a process); stop the board first" \
       "$work/$loser.err" || fail "together, round $round: stderr: $(cat "$work/$loser.err")"
     refused_seen=1
     break

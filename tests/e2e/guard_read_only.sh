@@ -15,14 +15,14 @@ sample="$source_dir/samples/board/c"
 original="$sample/WC30/DATA/ALLUSERS.DAT"
 expected="$source_dir/samples/expected/ALLUSERS.DAT"
 
-# Checks that the run of board copy $1 was refused as read-only for reason $2: status 1, the
-# screen's line, standard error naming both paths and the reason, the summary, the file as
-# it was and no backup beside it.
+# Checks that the run of board copy $1 was refused as unwritable for reason $2 with screen
+# line $3 (READ-ONLY when not given): status 1, the screen's line, standard error naming both
+# paths and the reason, the summary, the file as it was and no backup beside it.
 expect_read_only() {
-  local copy=$1 reason=$2 host
+  local copy=$1 reason=$2 screen=${3:-"ALLUSERS.DAT IS READ-ONLY -- nothing done."} host
   host="$work/$copy/WC30/DATA/ALLUSERS.DAT"
   [[ $status == 1 ]] || fail "$copy: status $status, want 1: $(cat "$work/$copy.err")"
-  grep -qaF "ALLUSERS.DAT IS READ-ONLY -- nothing done." "$work/$copy.out" || fail "$copy: no refusal on the screen"
+  grep -qaF "$screen" "$work/$copy.out" || fail "$copy: no '$screen' on the screen"
   grep -qaF "OK to proceed" "$work/$copy.out" && fail "$copy: the prompt was shown"
   grep -qF "zonefix: C:\\WC30\\DATA\\ALLUSERS.DAT ($host) cannot be written: $reason" "$work/$copy.err" ||
     fail "$copy: stderr: $(cat "$work/$copy.err")"
@@ -32,15 +32,18 @@ expect_read_only() {
   [[ -z $(find "$work/$copy/WC30/DATA" -name '*.bak*') ]] || fail "$copy: a backup was made"
 }
 
-# A user without write permission: as root, the run is nobody's; otherwise this user's own,
-# on a file made read-only for everyone.
+# A user without write permission: as root, the run is nobody's, on a file with its owner's
+# write bit (so it cannot be written, but is not read-only); otherwise this user's own, on a
+# file made read-only for everyone.
 sample_copy denied
 if ((EUID == 0)); then
   chmod -R a+rX "$work/denied" && chmod 0755 "$work" "$scratch"
   as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+  denied_screen="ALLUSERS.DAT CANNOT BE WRITTEN -- nothing done."
 else
   chmod a-w "$work/denied/WC30/DATA/ALLUSERS.DAT"
   as_user=()
+  denied_screen="ALLUSERS.DAT IS READ-ONLY -- nothing done."
 fi
 run_as() {
   local copy=$1
@@ -51,9 +54,9 @@ run_as() {
     status=$?
 }
 run_as denied
-expect_read_only denied "Permission denied"
+expect_read_only denied "Permission denied" "$denied_screen"
 run_as denied --force
-expect_read_only denied "Permission denied"
+expect_read_only denied "Permission denied" "$denied_screen"
 # A dry run only reads: it goes on and says that a real run would be refused.
 run_as denied --dry-run
 [[ $status == 0 ]] || fail "dry run without permission: status $status: $(cat "$work/denied.err")"
@@ -101,6 +104,28 @@ if mount -t tmpfs -o size=1m tmpfs "$work/ro" 2>/dev/null; then
 else
   echo "no tmpfs can be mounted here: the read-only file system is checked as the unit tests script it"
 fi
+
+# A data directory where the backup cannot be made (the file itself may be written): refused
+# before the prompt, pointing to --backup-dir, which then goes on.
+sample_copy no-dir
+chmod -R a+rX "$work/no-dir"
+chmod a+w "$work/no-dir/WC30/DATA/ALLUSERS.DAT"
+chmod a-w "$work/no-dir/WC30/DATA"
+mkdir -m 0777 "$work/elsewhere"
+run_as no-dir
+chmod u+w "$work/no-dir/WC30/DATA"
+[[ $status == 1 ]] || fail "no backup directory: status $status, want 1: $(cat "$work/no-dir.err")"
+grep -qaF "NO BACKUP OF ALLUSERS.DAT CAN BE MADE -- nothing done." "$work/no-dir.out" ||
+  fail "no backup directory: no refusal on the screen"
+grep -qaF "OK to proceed" "$work/no-dir.out" && fail "no backup directory: the prompt was shown"
+grep -qxF "zonefix: the backup of ALLUSERS.DAT cannot be made in $work/no-dir/WC30/DATA: Permission denied; give --backup-dir DIR to make it elsewhere; nothing written" \
+  "$work/no-dir.err" || fail "no backup directory: stderr: $(cat "$work/no-dir.err")"
+cmp -s "$work/no-dir/WC30/DATA/ALLUSERS.DAT" "$original" || fail "no backup directory: the file changed"
+chmod a-w "$work/no-dir/WC30/DATA"
+run_as no-dir --backup-dir "$work/elsewhere"
+chmod u+w "$work/no-dir/WC30/DATA"
+[[ $status == 0 ]] || fail "--backup-dir elsewhere: status $status: $(cat "$work/no-dir.err")"
+[[ -n $(find "$work/elsewhere" -name 'ALLUSERS.DAT.*.bak') ]] || fail "--backup-dir elsewhere: no backup there"
 
 # A link to /dev/null: a device, refused as not a disk file before the in-use check.
 sample_copy null

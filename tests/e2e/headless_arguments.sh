@@ -21,13 +21,18 @@ for answer in --help -h --version -V --list-exchanges; do
   [[ $status -eq 1 && $(cat "$scratch/err.txt") == "zonefix: write error: No space left on device" ]] ||
     fail "$answer to a full device: status $status, '$(cat "$scratch/err.txt")'"
 done
-# The summary line, which follows snapshots on standard error: the update is done, but the
-# run fails, since its outcome was not told.
+# The summary, which follows snapshots on standard error, cannot be written: after a run that
+# wrote, the status stays the run's own (status 1 would say nothing was written); after a dry
+# run, which wrote nothing, 1 is the truth.
 status=0
 printf 'Y' | ZONEFIX_DRIVE_C="$board" "$zonefix" --no-backup >/dev/null 2>/dev/full || status=$?
-[[ $status -eq 1 ]] || fail "a summary to a full device: status $status, expected 1"
+[[ $status -eq 0 ]] || fail "a summary to a full device: status $status, expected 0"
 cmp -s "$users" "$expected" || fail "a summary to a full device: the update was not made"
 cp "$original" "$users"
+status=0
+printf 'Y' | ZONEFIX_DRIVE_C="$board" "$zonefix" --dry-run >/dev/null 2>/dev/full || status=$?
+[[ $status -eq 1 ]] || fail "a dry run's summary to a full device: status $status, expected 1"
+cmp -s "$users" "$original" || fail "a dry run's summary to a full device: the file changed"
 
 # Each refused command line: the arguments, then "=>", then the first line on standard error.
 refusals=(

@@ -16,7 +16,8 @@ run_conf() {
       "$zonefix" "$@" >"$scratch/out.txt" 2>"$scratch/err.txt") || status=$?
 }
 
-summary="zonefix: 37 records read, 21 rewritten in C:\\WC30\\DATA\\ALLUSERS.DAT; 2 numbers in other forms left alone, see --report"
+summary="zonefix: 37 records read, 21 rewritten in C:\\WC30\\DATA\\ALLUSERS.DAT
+zonefix: 2 numbers in other forms left alone, see --report"
 
 # A config as a sysop keeps it: other sections, comments, mixed case, a relative path
 # with blanks in quotes, options, an image mount and a mount below ~.
@@ -48,8 +49,9 @@ grep -qF "board.conf:10: drive E not mounted: Directory $scratch/home/not-there 
   fail "config drives: no note on the missing directory: $(cat "$scratch/err.txt")"
 grep -qF 'board.conf:11: mount f skipped: no directory' "$scratch/err.txt" ||
   fail "config drives: no note on the bare mount: $(cat "$scratch/err.txt")"
-[[ $(tail -n 1 "$scratch/err.txt") == "$summary; the file as it was is in $board/WC30/DATA/ALLUSERS.DAT."*.bak ]] ||
-  fail "config drives: summary '$(tail -n 1 "$scratch/err.txt")'"
+[[ $(tail -n 3 "$scratch/err.txt") == "$summary
+zonefix: the file as it was is in $board/WC30/DATA/ALLUSERS.DAT."*.bak ]] ||
+  fail "config drives: summary '$(tail -n 3 "$scratch/err.txt")'"
 grep -q 'zonefix:' "$scratch/out.txt" && fail "config drives: the summary went to standard output"
 [[ $(tail -n 1 "$scratch/out.txt") == ╚* ]] || fail "config drives: output does not end with a screen"
 

@@ -47,14 +47,14 @@ other_forms=$'11,Irma Peña,"Corona, CA",(714) 737-2020,(714) 737-2020,714737202
 other_forms+=$'voice: left alone: not in the 714-NNN-NNNN form / data: left alone: not in the 714-NNN-NNNN form\r'
 grep -qxF "$other_forms" "$scratch/real.csv" || fail "report line of record 11 (other forms)"
 [[ $(grep -vc $',moved\r$' "$scratch/real.csv") -eq 2 ]] || fail "report lists more than record 11"
-grep -q '21 rewritten in .*; 2 numbers in other forms left alone, see --report; the file as' "$scratch/err.txt" ||
-  fail "summary: $(tail -n 1 "$scratch/err.txt")"
-# The README shows this run's summary line as it is, but for the backup's path.
-gone_to=" the file as it was is in "
-readme_line=$(grep -m 1 '^zonefix: 37 records read' "$source_dir/README.md")
-summary_line=$(grep '^zonefix: 37 records read' "$scratch/err.txt")
-[[ ${readme_line%%;"$gone_to"*} == "${summary_line%%;"$gone_to"*}" && $readme_line == *"$gone_to"/*/ALLUSERS.DAT.*.bak ]] ||
-  fail "the README's summary line:"$'\n'"$readme_line"$'\n'"the run's:"$'\n'"$summary_line"
+[[ $(tail -n 3 "$scratch/err.txt") == "zonefix: 37 records read, 21 rewritten in C:\WC30\DATA\ALLUSERS.DAT
+zonefix: 2 numbers in other forms left alone, see --report
+zonefix: the file as it was is in "*.bak ]] || fail "summary: $(tail -n 3 "$scratch/err.txt")"
+# The README shows these lines as the sample run leaves them, but for the backup's path.
+readme_lines=$(grep -m 1 -A 2 '^zonefix: 37 records read' "$source_dir/README.md")
+[[ $(head -n 2 <<<"$readme_lines") == "$(tail -n 3 "$scratch/err.txt" | head -n 2)" &&
+  $(tail -n 1 <<<"$readme_lines") == "zonefix: the file as it was is in /"*/ALLUSERS.DAT.*.bak ]] ||
+  fail "the README's summary lines:"$'\n'"$readme_lines"
 
 # An existing report file is refused before the screen or the board is touched.
 cp "$original" "$users"
@@ -70,4 +70,21 @@ run_board 'Yx' --report
 [[ $status -eq 2 ]] || fail "--report without FILE: exit status $status, expected 2"
 grep -q 'usage: zonefix' "$scratch/err.txt" || fail "--report without FILE: no usage"
 cmp -s "$users" "$original" || fail "--report without FILE: ALLUSERS.DAT changed"
+# A backup directory of 90 characters: the backup's path has a line of its own, and every
+# line with the counts fits 80 columns, the first in the form scripts read.
+cp "$original" "$users"
+long="$scratch/$(printf 'b%.0s' $(seq $((89 - ${#scratch}))))"
+mkdir "$long"
+((${#long} == 90)) || fail "long backup directory: ${#long} characters"
+run_board 'Yx' --backup-dir "$long"
+[[ $status -eq 0 ]] || fail "long backup directory: exit status $status"
+# The summary's lines, after the one naming the user file before the prompt.
+mapfile -t lines < <(grep '^zonefix: ' "$scratch/err.txt" | grep -v '^zonefix: ALLUSERS.DAT is /')
+[[ ${lines[0]} == "zonefix: 37 records read, 21 rewritten in C:\WC30\DATA\ALLUSERS.DAT" ]] ||
+  fail "long backup directory: first line '${lines[0]}'"
+[[ ${lines[-1]} == "zonefix: the file as it was is in $long/ALLUSERS.DAT."*.bak ]] ||
+  fail "long backup directory: last line '${lines[-1]}'"
+for line in "${lines[@]:0:${#lines[@]}-1}"; do
+  ((${#line} <= 80)) || fail "long backup directory: a line of ${#line} columns: $line"
+done
 echo "headless options: ok"

@@ -31,9 +31,10 @@ wait_for "Telephone Area Codes Updated"
 keys x
 [[ $(exit_status) == 0 ]] || fail "normal end: status $(exit_status)"
 expect_terminal_restored "normal end"
-# Long lines wrap onto more than one row; joined, they are the last.
-summary="zonefix: 3 records read, 2 rewritten in C:\WC30\DATA\ALLUSERS.DAT; the file as it was is in "
-summary+="$work/normal/WC30/DATA/ALLUSERS.DAT."
+# The summary's lines: the counts, then the backup on a line of its own, which may wrap;
+# the user file's line comes before them.
+summary="zonefix: 3 records read, 2 rewritten in C:\WC30\DATA\ALLUSERS.DAT"$'\n'
+summary+="zonefix: the file as it was is in $work/normal/WC30/DATA/ALLUSERS.DAT."
 joined=$(tm capture-pane -p -J -t zf | sed '/^ *$/d')
 [[ $joined == "$(place_line normal)"$'\n'"$summary"*.bak ]] ||
   fail "normal end: want only the user file's line and the summary '$summary*.bak', got '$joined'"
@@ -95,9 +96,9 @@ kill -TERM "$(zonefix_pid)"
 [[ $(exit_status) == 143 ]] || fail "SIGTERM: status $(exit_status)"
 expect_terminal_restored "SIGTERM"
 screen_text | grep -qF "Records Fixed: 2" || fail "SIGTERM: the working screen is gone"
-summary="zonefix: stopped by signal 15 after 3 records read, 2 rewritten; the file as it was is in "
-summary+="$work/terminate/WC30/DATA/ALLUSERS.DAT."
-joined=$(tm capture-pane -p -J -t zf | sed '/^ *$/d' | tail -n 1)
+summary="zonefix: stopped by signal 15 after 3 records read, 2 rewritten"$'\n'
+summary+="zonefix: the file as it was is in $work/terminate/WC30/DATA/ALLUSERS.DAT."
+joined=$(tm capture-pane -p -J -t zf | sed '/^ *$/d' | tail -n 2)
 [[ $joined == "$summary"*.bak ]] || fail "SIGTERM: want the summary '$summary*.bak', got '$joined'"
 
 # SIGQUIT at the prompt: the process dies by it (131), the terminal is given back.

@@ -9,8 +9,18 @@
 #include "state/program_state.h"
 #include "support/fake_keyboard.h"
 #include "support/user_file_builder.h"
+#include "update/report/run_summary.h"
 
 namespace zonefix::testing {
+
+// The run's summary lines under `rule`, one after another with a line end between two.
+inline std::string SummaryLines(const ProgramState& state, MoveRule rule = MoveRule::kPositional) {
+  std::string text;
+  for (const std::string& line : RunSummaryLines(state, rule)) {
+    text += (text.empty() ? "" : "\n") + line;
+  }
+  return text;
+}
 
 // Three users: the first and the third move.
 inline std::string ThreeUsers() {

@@ -28,6 +28,17 @@ set_tests_properties(windows.headless_board PROPERTIES
   ENVIRONMENT "WINEPREFIX=${ZONEFIX_WINE_PREFIX}"
   TIMEOUT 300)
 
+# Another program that opens ALLUSERS.DAT while the prompt waits.
+add_executable(hold_probe ${CMAKE_CURRENT_SOURCE_DIR}/windows/hold_probe.cc)
+target_link_options(hold_probe PRIVATE -municode)
+add_test(NAME windows.in_use
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/in_use.sh ${ZONEFIX_WINE_RUN}
+          $<TARGET_FILE:zonefix> $<TARGET_FILE:hold_probe> ${CMAKE_SOURCE_DIR})
+set_tests_properties(windows.in_use PROPERTIES
+  FIXTURES_REQUIRED wine
+  ENVIRONMENT "WINEPREFIX=${ZONEFIX_WINE_PREFIX}"
+  TIMEOUT 300)
+
 # The Linux zonefix from the same sources, the reference of the console screens.
 include(ExternalProject)
 set(ZONEFIX_LINUX_BUILD ${CMAKE_BINARY_DIR}/linux-reference)

@@ -160,6 +160,12 @@ constexpr OptionSpec kOptions[] = {
      "put back the phones of every record that still holds what the update made of its "
      "record in BACKUP, a backup of ALLUSERS.DAT; every other record is left alone and listed",
      "put back the phones from BACKUP, a backup of ALLUSERS.DAT", SetValue<&RunOptions::undo_path>},
+    {"assume-plan", "",
+     "with --undo, undo a backup whose .plan file beside it is missing or cannot be read (a "
+     "copy made by hand) as made under the plan in force, the built-in one or that of --plan; "
+     "without it such a backup is refused before anything is written",
+     "with --undo, undo a backup without a readable plan under the plan in force",
+     SetFlag<&RunOptions::assume_plan>},
     {"summary", "FORMAT",
      "how the summary at the end is written: text (the default), or json for one JSON object "
      "on standard error in place of the summary lines, for scripts",

@@ -22,13 +22,14 @@ namespace zonefix {
 //     passes them over reach it only when Walk::kTakesSkippedRecords;
 //   deferred_writes(): the screen writes held back while records are taken, or nullptr.
 // A pending stop signal between two records ends the program with exit status 128 + N; the
-// file is committed to disk (not in a dry run) and closed at the end.
+// file is committed to disk (not in a dry run) and closed at the end, and the run's backup
+// marked as of a run that went to its end (MarkRunFinished).
 template <typename Walk>
 void WalkUserRecords(ProgramState& state, dos::DosMachine& dos, Walk& walk) {
   OpenUserFile(state, dos);
   walk.Check(state);
   // The backup itself is made by the first write (WriteRecordBack), if any.
-  PrepareBackup(state);
+  PrepareBackup(state, dos);
   state.RecordNumber = 0;
   {
     platform::Screen& screen = *state.host->screen;
@@ -50,6 +51,7 @@ void WalkUserRecords(ProgramState& state, dos::DosMachine& dos, Walk& walk) {
   }
   if (!state.options.dry_run) CommitBoardFile(state, dos);
   CloseBoardFile(state, dos);
+  MarkRunFinished(state, dos);
 }
 
 }  // namespace zonefix

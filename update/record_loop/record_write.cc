@@ -6,6 +6,7 @@
 #include "dos/dos_machine.h"
 #include "dos/error_codes.h"
 #include "dos/services.h"
+#include "platform/console/stop_signal.h"
 #include "platform/host.h"
 #include "record/user_record.h"
 #include "state/program_line.h"
@@ -73,7 +74,11 @@ int16_t TryWriteRecordBuffer(ProgramState& state, dos::DosMachine& dos, uint32_t
 void WriteRecordBack(ProgramState& state, dos::DosMachine& dos, const SplitPlan& plan,
                      std::span<const uint8_t> as_read) {
   // Nothing is written before this first write: the backup holds the file as the run found it.
-  if (state.BackupDue == TRUE) BackUpUserFile(state, dos, plan);
+  if (state.BackupDue == TRUE) {
+    BackUpUserFile(state, dos, plan);
+    // The backup takes long: a stop that came while it was made ends the run before any write.
+    platform::ThrowIfStopRequested(state.host->stop);
+  }
   uint32_t changed = 0;
   const int16_t error = TryWriteRecordBuffer(state, dos, changed);
   if (error != 0) MendFailedWrite(state, dos, as_read, error, changed);

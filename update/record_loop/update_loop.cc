@@ -9,6 +9,7 @@
 #include "record/fields.h"
 #include "record/phone_form.h"
 #include "record/phone_move.h"
+#include "record/undo_rule.h"
 #include "record/user_record.h"
 #include "state/padded_text.h"
 #include "state/program_line.h"
@@ -215,30 +216,97 @@ struct PlanMove {
   }
 }
 
+// The Outcomes of the records an earlier run's cut-off write left torn.
+constexpr std::string_view kFinishedOutcome = "finished: torn write";
+constexpr std::string_view kMaybeTornOutcome = "maybe torn";
+
+// Lists the record of `entry` with `outcome` on standard error and in `report`, if any.
+void ListTorn(ProgramState& state, UpdateReport* report, const ReportEntry& entry,
+              std::string_view outcome) {
+  SayOnErrorStream(state, "record " + std::to_string(entry.record_number) + " (" +
+                              Utf8FromCp437(entry.name) + "): " + std::string(outcome));
+  if (report != nullptr) ListRecord(state, *report, entry, outcome);
+}
+
 // The update's walk over the user records.
 class UpdateWalk {
  public:
   static constexpr bool kTakesSkippedRecords = false;
 
-  UpdateWalk(ProgramState& state, const SplitPlan& plan, UpdateReport* report)
-      : shown_(state), move_{plan, FormMoveOf(state, plan.rule)}, report_(report) {}
-  void Check(ProgramState&) {}
+  UpdateWalk(ProgramState& state, const SplitPlan& plan, UpdateReport* report,
+             const UndoBackup* stopped_run)
+      : shown_(state),
+        move_{plan, FormMoveOf(state, plan.rule)},
+        report_(report),
+        stopped_run_(stopped_run),
+        torn_rule_(PhoneMoveOf(state), plan.rule) {}
+  // Finishes torn records only from a backup of records as long as the file's.
+  void Check(ProgramState& state) {
+    if (stopped_run_ != nullptr && stopped_run_->record_length() != state.RecordLength) {
+      stopped_run_ = nullptr;
+    }
+  }
   void Take(ProgramState& state, dos::DosMachine& dos) {
+    if (stopped_run_ != nullptr) {
+      if (FinishTornWrite(state, dos)) return;
+    } else {
+      ListMaybeTorn(state);
+    }
     RewriteRecord(state, dos, move_, shown_, report_);
   }
   platform::DeferredWrites* deferred_writes() { return &shown_; }
 
  private:
-  ShownRecord shown_;     // the newest record's values, written when the screen is next used
-  PlanMove move_;         // the plan in force and its move under its rule
-  UpdateReport* report_;  // where rewritten records are listed; nullptr for no report
+  // Writes the record in RecordBuffer as the update makes the stopped run's backup of it when
+  // it is a torn write of that (a dry run writes nothing), shows, counts and lists it; false,
+  // with nothing done, for any other record.
+  [[gnu::noinline]] bool FinishTornWrite(ProgramState& state, dos::DosMachine& dos) {
+    const std::vector<uint8_t> backup = stopped_run_->Record(state.RecordNumber);
+    const UndoDecision decision = torn_rule_.Decide(backup, RecordBufferView(state));
+    if (decision.verdict != UndoVerdict::kTornWrite) return false;
+    const std::vector<uint8_t> updated = torn_rule_.AsUpdated(backup);
+    ReportEntry entry = ReportEntryOf(state);
+    ++state.RecordsRead;
+    shown_.MarkShownFrom(RecordBufferBytes(state));
+    std::copy(updated.begin(), updated.end(), RecordBufferBytes(state));
+    entry.voice_after = StoredText(state, kVoiceField);
+    entry.data_after = StoredText(state, kDataField);
+    if (!state.options.dry_run) {
+      WriteRecordBack(state, dos, move_.plan, {shown_.kept(), ShownRecord::kKeptBytes});
+    }
+    ++state.RecordsFixed;
+    ++state.TornWritesFinished;
+    shown_.MarkFixed();
+    ListTorn(state, report_, entry, kFinishedOutcome);
+    return true;
+  }
+  // Counts and lists the record in RecordBuffer when a phone of it may be torn.
+  void ListMaybeTorn(ProgramState& state) {
+    const PhoneMove& move = move_.form.position();
+    bool listed = false;
+    for (const UserField& field : {kVoiceField, kDataField}) {
+      const std::string_view phone = FieldAt(RecordBufferView(state), field).text;
+      if (!MaybeTornPhone(move, state.OldAreaCode, state.NewAreaCode, phone)) [[likely]] {
+        continue;
+      }
+      ++state.MaybeTorn;
+      listed = true;
+    }
+    if (listed) ListTorn(state, report_, ReportEntryOf(state), kMaybeTornOutcome);
+  }
+
+  ShownRecord shown_;              // the newest record's values, written when next used
+  PlanMove move_;                  // the plan in force and its move under its rule
+  UpdateReport* report_;           // where rewritten records are listed; nullptr for no report
+  const UndoBackup* stopped_run_;  // the stopped run's backup; nullptr for none
+  UndoRule torn_rule_;             // tells the stopped run's torn writes
 };
 
 }  // namespace
 
 void UpdateAllRecords(ProgramState& state, dos::DosMachine& dos, const SplitPlan& plan,
-                      UpdateReport* report) {
-  UpdateWalk walk(state, plan, report);
+                      UpdateReport* report, const UndoBackup* stopped_run) {
+  UpdateWalk walk(state, plan, report, stopped_run);
   WalkUserRecords(state, dos, walk);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "errors/run_end.h"
 #include "update/report/report.h"
@@ -31,28 +32,23 @@ std::string Counts(const ProgramState& state) {
          (state.options.dry_run ? " to rewrite" : " rewritten");
 }
 
-// What the run did with the phones in other forms, as in "; 12 numbers in other forms left
-// alone, see --report"; empty when it listed none. The positional rule leaves the other forms
-// alone and moves some phones by position only; the any-form rule moves the other forms and
-// leaves alone the phones that move by position only.
-std::string OtherFormsPart(const ProgramState& state, MoveRule rule) {
-  const std::string moved = std::to_string(state.OtherFormsMoved);
-  const std::string left_alone = std::to_string(state.OtherFormsLeftAlone);
-  std::string part;
-  if (rule == MoveRule::kAnyForm) {
-    if (state.OtherFormsMoved != 0) part = moved + " numbers in other forms moved";
-    if (state.OtherFormsLeftAlone != 0) {
-      part += part.empty() ? left_alone + " numbers in other forms left alone"
-                           : ", " + left_alone + " left alone";
-    }
-  } else {
-    if (state.OtherFormsLeftAlone != 0) part = left_alone + " numbers in other forms left alone";
-    if (state.OtherFormsMoved != 0) {
-      part += part.empty() ? moved + " numbers moved by position only"
-                           : ", " + moved + " moved by position only";
-    }
+// What the run did with the phones in other forms, a line for each count that is not 0, as in
+// "12 numbers in other forms left alone, see --report". The positional rule leaves the other
+// forms alone and moves some phones by position only; the any-form rule (`rule`) moves the
+// other forms and leaves alone the phones that move by position only.
+std::vector<std::string> OtherFormsLines(const ProgramState& state, MoveRule rule) {
+  const bool any_form = rule == MoveRule::kAnyForm;
+  const std::pair<int32_t, const char*> counts[] = {
+      {any_form ? state.OtherFormsMoved : state.OtherFormsLeftAlone,
+       any_form ? " numbers in other forms moved" : " numbers in other forms left alone"},
+      {any_form ? state.OtherFormsLeftAlone : state.OtherFormsMoved,
+       any_form ? " numbers in other forms left alone" : " numbers moved by position only"},
+  };
+  std::vector<std::string> lines;
+  for (const auto& [count, what] : counts) {
+    if (count != 0) lines.push_back(std::to_string(count) + what + ", see --report");
   }
-  return part.empty() ? part : "; " + part + ", see --report";
+  return lines;
 }
 
 // What to do after a DOS service failed part-way: the rewritten records stay, a rerun finishes
@@ -60,8 +56,8 @@ std::string OtherFormsPart(const ProgramState& state, MoveRule rule) {
 // empty when nothing was rewritten.
 std::string AfterServiceError(const ProgramState& state) {
   if (state.RecordsFixed == 0 || state.options.dry_run) return {};
-  if (!state.options.undo_path.empty()) return "; run the same --undo again to finish";
-  std::string text = "; run zonefix again to finish";
+  if (!state.options.undo_path.empty()) return "run the same --undo again to finish";
+  std::string text = "run zonefix again to finish";
   if (!state.BackupPath.empty()) text += ", or --undo the backup to put them back";
   return text;
 }
@@ -167,9 +163,25 @@ std::string ReadyLine(const std::string& variable, const std::string& root, bool
   return variable + "=" + quoted + " zonefix";
 }
 
+// What the run did with records an earlier run's cut-off write left torn, a line for each
+// count that is not 0, as in "1 torn write finished"; none when it met none.
+std::vector<std::string> TornLines(const ProgramState& state) {
+  std::vector<std::string> lines;
+  if (state.TornWritesFinished != 0) {
+    lines.push_back(std::to_string(state.TornWritesFinished) + " torn write" +
+                    (state.TornWritesFinished == 1 ? "" : "s") +
+                    (state.options.dry_run ? " to finish" : " finished"));
+  }
+  if (state.MaybeTorn != 0) {
+    lines.push_back(std::to_string(state.MaybeTorn) + " phone" + (state.MaybeTorn == 1 ? "" : "s") +
+                    " maybe torn, left alone");
+  }
+  return lines;
+}
+
 }  // namespace
 
-std::string RunSummary(const ProgramState& state, MoveRule rule) {
+std::vector<std::string> RunSummaryLines(const ProgramState& state, MoveRule rule) {
   RunEndValues values;
   values.path = Utf8FromCp437(state.UserFilePath);
   values.error = std::to_string(state.ServiceError);
@@ -177,17 +189,31 @@ std::string RunSummary(const ProgramState& state, MoveRule rule) {
   values.signal = std::to_string(state.ExitStatus - kExitSignalBase);
   values.counts = Counts(state);
   values.looked = state.LookedAt;  // host paths, in UTF-8 already
-  std::string line =
-      FillIn(RunEndRowOf(EndOf(state)).summary, values) + OtherFormsPart(state, rule);
-  // The backup is what the operator gives --undo, also after a run that failed on the way.
-  if (!state.BackupPath.empty()) line += "; the file as it was is in " + state.BackupPath;
+  std::vector<std::string> lines = {FillIn(RunEndRowOf(EndOf(state)).summary, values)};
+  for (std::string& line : OtherFormsLines(state, rule)) lines.push_back(std::move(line));
+  for (std::string& line : TornLines(state)) lines.push_back(std::move(line));
+  // The backup is what the operator gives --undo, also after a run that failed on the way;
+  // after a stopped run, the one that holds the file as it was before that run.
+  const std::string before_stopped = "the file as it was before the run that stopped is in ";
+  if (!state.BackupPath.empty() && !state.FirstBackupPath.empty()) {
+    lines.push_back(before_stopped + state.FirstBackupPath);
+    lines.push_back("the file as this run found it is in " + state.BackupPath);
+  } else if (!state.BackupPath.empty()) {
+    lines.push_back("the file as it was is in " + state.BackupPath);
+  } else if (!state.FirstBackupPath.empty() && GivesCounts(EndOf(state))) {
+    lines.push_back(before_stopped + state.FirstBackupPath);
+  }
   // A run that would have made one but wrote nothing says why there is none; the endings that
   // say "nothing written" need not.
   if (state.BackupDue == TRUE && GivesCounts(EndOf(state))) {
-    line += "; no backup made: nothing was rewritten";
+    lines.push_back("no backup made: nothing was rewritten");
   }
-  if (EndOf(state) == RunEnd::kServiceError) line += AfterServiceError(state);
-  return line;
+  if (EndOf(state) == RunEnd::kServiceError) {
+    if (std::string advice = AfterServiceError(state); !advice.empty()) {
+      lines.push_back(std::move(advice));
+    }
+  }
+  return lines;
 }
 
 std::string JsonString(std::string_view text) {
@@ -232,7 +258,7 @@ std::string RunSummaryJson(const ProgramState& state, const RunEndPaths& paths,
   json += ",\"would_rewrite\":" + number(dry_run ? state.RecordsFixed : 0);
   json += ",\"other_forms\":{\"moved\":" + number(state.OtherFormsMoved) +
           ",\"left_alone\":" + number(state.OtherFormsLeftAlone) + "}";
-  json += ",\"torn_finished\":" + number(state.TornFinished);
+  json += ",\"torn_finished\":" + number(state.TornWritesFinished);
   json += ",\"backup\":" + JsonStringOrNull(state.BackupPath);
   json += ",\"report\":" + JsonStringOrNull(paths.report);
   json += ",\"file\":{\"host\":" + JsonStringOrNull(paths.user_file_host) +

@@ -1,4 +1,4 @@
-// What a run did, in one line for the operator once the screen is gone, and the hint for a
+// What a run did, in a few lines for the operator once the screen is gone, and the hint for a
 // board that was not found.
 #pragma once
 
@@ -13,17 +13,21 @@
 
 namespace zonefix {
 
-// The one line that says how the run ended, from its counters, the file it worked on and
-// ExitStatus, as in "37 records read, 21 rewritten in C:\WC30\DATA\ALLUSERS.DAT" (written as
-// zonefix's line, ProgramLine); a cancel or a missing or refused file says so instead, and a
-// service error, a fault or a stop says so with the counts. Within 80 columns for the default
-// file. A run that listed phones in other forms adds their counts, worded by `rule`, the rule
-// in force ("; 12 numbers in other forms left alone, see --report"); a run that made a backup
-// adds "; the file as it was is in BACKUP" with its host path; one that was to make a backup
-// before its first write but wrote nothing adds "; no backup made: nothing was rewritten"; a
-// service error after records were rewritten ends with what to do ("; run zonefix again to
-// finish, or --undo the backup to put them back"). Without a line end.
-std::string RunSummary(const ProgramState& state, MoveRule rule);
+// What the run did, as lines of one fact each for the operator (each written as zonefix's
+// line, ProgramLine, without a line end), from its counters, the file it worked on and
+// ExitStatus. The first says how the run ended, as in "37 records read, 21 rewritten in
+// C:\WC30\DATA\ALLUSERS.DAT" (a cancel or a missing or refused file says so instead, and a
+// service error, a fault or a stop says so with the counts), within 80 columns for the
+// default file. A run that listed phones in other forms has a line for each of their counts,
+// worded by `rule`, the rule in force ("12 numbers in other forms left alone, see --report"),
+// and one for each count of torn records ("1 torn write finished", "2 phones maybe torn, left
+// alone"); a run that made a backup a line "the file as it was is in BACKUP" with its host
+// path, or after a run that stopped part-way one naming FirstBackupPath as the file as it was
+// before that run and one naming BACKUP as the file as this run found it; one that was to make
+// a backup before its first write but wrote nothing "no backup made: nothing was rewritten";
+// a service error after records were rewritten a line of what to do ("run zonefix again to
+// finish, or --undo the backup to put them back").
+std::vector<std::string> RunSummaryLines(const ProgramState& state, MoveRule rule);
 
 // What main knows of a run beyond ProgramState, for the summary as JSON.
 struct RunEndPaths {

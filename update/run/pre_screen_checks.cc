@@ -106,9 +106,9 @@ RunEnd CheckBeforeScreen(platform::HostFileSystem& files, platform::FileGuard* g
     }
     // The backup is undone only under the plan it was made under.
     const BackupPlanCheck check =
-        CheckBackupPlan(files, options.undo_path, objects.plan, options.plan_path);
+        CheckBackupPlan(files, options.undo_path, objects.plan, options.plan_path, options);
     if (!check.line.empty()) Say(errors, check.line);
-    if (check.refused) return RunEnd::kUndoPlanRefused;
+    if (check.refused) return check.end;
     // The undo judges the records by the rule the backup was made under.
     objects.plan.rule = check.rule;
   }

@@ -21,6 +21,9 @@ namespace zonefix {
 
 namespace {
 
+// The columns a centred message may take: 2 to 78, inside the frame.
+constexpr std::size_t kWorkingColumns = 77;
+
 // The data directory of a board whose configuration names none.
 constexpr const char* kDefaultDataDirectory = "C:\\WC30\\DATA\\";
 
@@ -37,19 +40,44 @@ void StartUp(ProgramState& state, dos::DosMachine& dos, const SplitPlan& plan) {
   dos::DosVersion(dos, state.DosVersionNumber);
 }
 
-// Draws the title frame with the program's three title lines and the banner on row 7.
-void ShowTitle(ProgramState& state) {
+// Draws the title frame with the program's three title lines and the banner on row 7; an
+// undo's say that it puts the phones back.
+void ShowTitle(ProgramState& state, bool undo) {
   state.TitleLines = {
       ProgramVersion(),
-      "Moves bulletin-board users' phone numbers to their new area code",
-      "Area code " + state.OldAreaCode + " becomes " + state.NewAreaCode + " for " +
-          CounterText(state.ExchangeCount) + " exchanges",
+      undo ? "Puts bulletin-board users' phone numbers back from a backup"
+           : "Moves bulletin-board users' phone numbers to their new area code",
+      undo ? "Area code " + state.NewAreaCode + " goes back to " + state.OldAreaCode +
+                 " where the backup has it"
+           : "Area code " + state.OldAreaCode + " becomes " + state.NewAreaCode + " for " +
+                 CounterText(state.ExchangeCount) + " exchanges",
   };
   ShowTitleFrame(state);
   SetColourRequest(state, 15, 0);
-  ShowMessageOnRow(state, 7,
-                   "Telephone Area Code Updater: " + state.OldAreaCode + " = " + state.OldAreaCode +
-                       "/" + state.NewAreaCode);
+  ShowMessageOnRow(
+      state, 7,
+      undo ? "Telephone Area Code Undo: " + state.NewAreaCode + " back to " + state.OldAreaCode
+           : "Telephone Area Code Updater: " + state.OldAreaCode + " = " + state.OldAreaCode + "/" +
+                 state.NewAreaCode);
+}
+
+// Names on row 9 the backup an undo puts the phones back from: its host path, or its last
+// name when the path does not fit; bytes outside ASCII shown as "?".
+void ShowUndoBackup(ProgramState& state) {
+  const std::string& path = state.options.undo_path;
+  const std::string label = "Putting phones back from: ";
+  std::string name = path;
+  if (label.size() + name.size() > kWorkingColumns) {
+    name = path.substr(path.find_last_of("/\\") + 1);
+  }
+  if (label.size() + name.size() > kWorkingColumns) {
+    name = "..." + name.substr(name.size() - (kWorkingColumns - label.size() - 3));
+  }
+  for (char& c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) c = '?';
+  }
+  ClearBand(state, 9, 9);
+  ShowMessageOnRow(state, 9, label + name);
 }
 
 // Asks "OK to proceed [Y/n]: " below the user file's `place`; true when the operator goes
@@ -76,7 +104,8 @@ void RunSequence(ProgramState& state, dos::DosMachine& dos, const RunObjects& ru
   StartUp(state, dos, run.plan);
   state.UserFilePath = kDefaultDataDirectory + Text(kUserFileName);
   SetColourRequest(state, 15, 0);
-  ShowTitle(state);
+  const bool undo = run.undo != nullptr;
+  ShowTitle(state, undo);
 
   if (!LocateConfigFile(state, dos)) {
     NoteConfigLookedAt(state, dos);
@@ -84,6 +113,7 @@ void RunSequence(ProgramState& state, dos::DosMachine& dos, const RunObjects& ru
   }
   state.ConfigFound = TRUE;
   ReadBoardConfig(state, dos);
+  if (undo) ShowUndoBackup(state);
   dos::DosCountFiles(dos, WithNul(state.UserFilePath), state.FileCount);
   if (state.FileCount == 0) {
     NoteUserFileLookedAt(state, dos);
@@ -92,19 +122,23 @@ void RunSequence(ProgramState& state, dos::DosMachine& dos, const RunObjects& ru
   }
   CheckUserFileBeforePrompt(state, dos);
   const UserFilePlace place = FindUserFilePlace(state, dos);
+  // A run that stopped part-way before this one: its backup, for the records it left torn.
+  const std::unique_ptr<UndoBackup> stopped_run = FindStoppedRun(state, dos, run.plan);
 
-  if (!OperatorConfirms(state, run.undo != nullptr, place)) {
+  if (!OperatorConfirms(state, undo, place)) {
     const RunEnd end = state.KeyboardEnded == TRUE ? RunEnd::kInputEnded : RunEnd::kCancelled;
     ShowNotice(state, EndScreenLine(state, end));
     PauseSeconds(state, 3);
     EndRun(state, end);
   }
+  // A board that came online while the prompt waited is refused before anything is written.
+  RefuseIfUserFileInUse(state, dos, InUseCheck::kAfterAnswer);
 
   ShowWorkingScreen(state);
   if (run.undo != nullptr) {
     UndoAllRecords(state, dos, run.plan, *run.undo, run.report.get());
   } else {
-    UpdateAllRecords(state, dos, run.plan, run.report.get());
+    UpdateAllRecords(state, dos, run.plan, run.report.get(), stopped_run.get());
   }
   const RunEnd end = state.options.dry_run ? RunEnd::kDryRun
                      : run.undo != nullptr ? RunEnd::kRestored

@@ -2,9 +2,11 @@
 
 #include <utility>
 
+#include "platform/files/read_text_file.h"
 #include "record/fields.h"
 #include "record/user_record.h"
 #include "update/plan/plan_file.h"
+#include "update/user_file/backup_chain.h"
 #include "update/user_file/file_safety.h"
 
 namespace zonefix {
@@ -22,32 +24,56 @@ std::string PlanInBrief(const SplitPlan& plan, const std::string& source = "") {
 }  // namespace
 
 BackupPlanCheck CheckBackupPlan(platform::HostFileSystem& files, const std::string& backup_path,
-                                const SplitPlan& in_force, const std::string& in_force_path) {
+                                const SplitPlan& in_force, const std::string& in_force_path,
+                                const RunOptions& options) {
   const std::string path = BackupPlanPath(backup_path);
   const std::string in_force_text =
       PlanInBrief(in_force, in_force_path.empty() ? "built in" : "from " + in_force_path);
   BackupPlanCheck check;
   check.rule = in_force.rule;
-  platform::HostFileInfo info;
-  if (files.Stat(path, info).error == platform::HostError::kNotFound) {
-    check.line =
-        backup_path + " has no " + path +
-        " beside it to say which plan it was made under; undoing with the plan in force, " +
-        in_force_text;
-    return check;
-  }
-  const PlanOrError made_under = ReadPlanFile(files, path);
-  check.refused = !made_under.plan || !SameSplit(*made_under.plan, in_force);
+  const platform::TextFileRead read = platform::ReadTextFile(files, path, kPlanFileLimit);
+  PlanOrError made_under;
+  if (read.text) made_under = ParsePlan(*read.text, path);
   if (!made_under.plan) {
-    check.line = made_under.error;
+    platform::HostFileInfo info;
+    const bool missing = files.Stat(path, info).error == platform::HostError::kNotFound;
+    const std::string problem =
+        missing ? backup_path + " has no " + path +
+                      " beside it to say which plan it was made under (a copy made by hand has "
+                      "none)"
+                : (read.text ? made_under.error
+                             : "cannot read plan file '" + path + "': " + read.reason);
+    if (options.assume_plan) {
+      check.line =
+          problem + "; --assume-plan given: undoing with the plan in force, " + in_force_text;
+      return check;
+    }
+    check.refused = true;
+    check.line = problem + "; nothing written: to undo it with the plan in force, " +
+                 in_force_text + ", give --assume-plan (with --plan FILE for another plan)";
     return check;
   }
   check.rule = made_under.plan->rule;
-  if (check.refused) {
+  if (!SameSplit(*made_under.plan, in_force)) {
+    check.refused = true;
     check.line = backup_path + " was made under the plan " + PlanInBrief(*made_under.plan) +
                  ", not the plan in force, " + in_force_text +
                  "; give the same plan with --plan to undo it (--plan " + path + ")";
+    return check;
   }
+  const BackupFacts facts = ReadBackupFacts(*read.text);
+  if (facts.follows.empty()) return check;
+  const std::string first = FirstBackupOf(backup_path, facts);
+  check.line = backup_path + " was made after an earlier run that stopped; " + first + " holds " +
+               std::string(kUserFileName) + " as it was before it: --undo " + first +
+               " puts back everything";
+  if (options.force) {
+    check.line += "; --force given: undoing " + backup_path + " all the same";
+    return check;
+  }
+  check.refused = true;
+  check.end = RunEnd::kUndoRefused;
+  check.line += "; nothing written (--force undoes " + backup_path + " all the same)";
   return check;
 }
 

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "errors/run_end.h"
 #include "platform/files/host_file_system.h"
 #include "record/split_plan.h"
+#include "state/program_state.h"
 
 namespace zonefix {
 
@@ -43,19 +45,23 @@ class UndoBackup {
   int64_t size_ = 0;                 // bytes in all
 };
 
-// What the plan file beside an undo's backup says of the plan in force.
+// What the plan file beside an undo's backup says of the plan in force and of the backup.
 struct BackupPlanCheck {
-  bool refused = false;  // the backup was made under another plan, or its plan file is unusable
-  std::string line;      // for standard error: the refusal or a note; empty when the plans agree
+  bool refused = false;                   // the undo does not go on
+  RunEnd end = RunEnd::kUndoPlanRefused;  // how a refusal ends the run
+  std::string line;  // for standard error: the refusal or a note; empty when all is well
   MoveRule rule = MoveRule::kPositional;  // the rule the backup was made under
 };
 
 // Compares the split of the plan in BackupPlanPath(`backup_path`) with that of `in_force`
-// (read from `in_force_path`, empty for the built-in plan). A differing or unreadable plan
-// refuses the undo; a missing file (a backup copied by hand) lets it go on with a note. The
-// rule is the plan file's (positional when it has no rule line), or without a file that of
-// `in_force`.
+// (read from `in_force_path`, empty for the built-in plan). A differing plan refuses the undo;
+// a plan file that is missing (a copy made by hand) or cannot be read refuses it too, unless
+// `options` has assume_plan, which undoes under the plan in force with a note. A backup made
+// after an earlier run that stopped is refused with status 1, naming the backup that holds the
+// file as it was before that run, unless `options` has force. The rule is the plan file's
+// (positional when it has no rule line), or without one that of `in_force`.
 BackupPlanCheck CheckBackupPlan(platform::HostFileSystem& files, const std::string& backup_path,
-                                const SplitPlan& in_force, const std::string& in_force_path);
+                                const SplitPlan& in_force, const std::string& in_force_path,
+                                const RunOptions& options);
 
 }  // namespace zonefix

@@ -33,7 +33,7 @@ TEST(PosixSignalStopTest, EverySignalThatWouldEndTheProcessAsksForAStop) {
 }
 
 TEST(PosixSignalStopTest, PipeAndFileSizeSignalsAreIgnoredAndHandlersGivenBack) {
-  void (*before)(int) = HandlerOf(SIGUSR1);
+  void (*before)(int) = HandlerOf(SIGQUIT);
   {
     PosixSignalStop stop;
     EXPECT_EQ(HandlerOf(SIGPIPE), SIG_IGN);
@@ -41,10 +41,12 @@ TEST(PosixSignalStopTest, PipeAndFileSizeSignalsAreIgnoredAndHandlersGivenBack) 
     ::raise(SIGPIPE);
     ::raise(SIGXFSZ);
     EXPECT_EQ(stop.Pending(), 0);
-    EXPECT_NE(HandlerOf(SIGUSR1), before);
+    EXPECT_NE(HandlerOf(SIGQUIT), before);
   }
-  EXPECT_EQ(HandlerOf(SIGUSR1), before);
+  EXPECT_EQ(HandlerOf(SIGQUIT), before);
   EXPECT_EQ(HandlerOf(SIGPIPE), SIG_DFL);
+  // A stop signal keeps its handler, so that a late one does not end the process.
+  EXPECT_NE(HandlerOf(SIGUSR1), SIG_DFL);
 }
 
 TEST(PosixSignalStopTest, FaultsAndQuitsEndTheProcessByTheirOwnSignal) {
@@ -60,15 +62,26 @@ TEST(PosixSignalStopTest, FaultsAndQuitsEndTheProcessByTheirOwnSignal) {
   }
 }
 
-TEST(PosixSignalStopTest, ASecondStopEndsTheProcessByIt) {
+// A second stop while the run ends, and one once the run is over and only its last lines are
+// left to write, are taken and do nothing: the process ends once, with the run's own status.
+// Before, the second ended the process by its signal, with no summary.
+TEST(PosixSignalStopTest, ALaterStopIsTakenAndDoesNothing) {
   EXPECT_EXIT(
       {
-        PosixSignalStop stop;
+        {
+          PosixSignalStop stop;
+          ::raise(SIGTERM);
+          ::raise(SIGUSR2);
+          if (stop.Pending() != SIGTERM) ::_exit(1);
+        }
+        ::raise(SIGINT);
         ::raise(SIGTERM);
-        ::raise(SIGUSR2);
-        ::_exit(0);
+        ::_exit(7);
       },
-      ::testing::KilledBySignal(SIGUSR2), "");
+      ::testing::ExitedWithCode(7), "");
+  // The next run starts with no stop pending.
+  PosixSignalStop next;
+  EXPECT_EQ(next.Pending(), 0);
 }
 
 TEST(PosixSignalStopTest, AContinueOrAResizeRunsTheResumeHookOnce) {

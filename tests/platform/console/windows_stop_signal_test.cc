@@ -33,6 +33,10 @@ TEST(WindowsStopSignalTest, AStopIsPendingWithItsEventSetUntilTheNextObject) {
     EXPECT_TRUE(WindowsStopSignal::OnControlEvent(CTRL_BREAK_EVENT));
     EXPECT_EQ(stop.Pending(), 21);
     EXPECT_EQ(::WaitForSingleObject(stop.event(), 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    // A second request while the run unwinds is taken and changes nothing; before, it ended
+    // the process at once, with no summary.
+    EXPECT_TRUE(WindowsStopSignal::OnControlEvent(CTRL_C_EVENT));
+    EXPECT_EQ(stop.Pending(), 21);
     EXPECT_FALSE(WindowsStopSignal::OnControlEvent(99));  // not a stop: left to others
   }
   WindowsStopSignal next;

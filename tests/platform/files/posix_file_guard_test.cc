@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -407,17 +408,24 @@ class PosixFileGuardBackupTest : public ::testing::Test {
     dir.WriteFile(kFile, original);
   }
 
-  // One backup of the user file through the scripted calls, copying `step` bytes at a time.
+  // One backup of the user file through the scripted calls, copying `step` bytes at a time,
+  // put under its name once made.
   BackupResult Backup(const std::string& backup_dir = "", std::size_t step = 4096) {
     PosixFileGuard guard(ScriptedSyscalls(), "/proc", step);
-    return guard.MakeBackup(dir.Path(kFile), backup_dir, kNow, [&](uint64_t done, uint64_t total) {
-      reports.emplace_back(done, total);
-    });
+    guard.set_stop_check(stop);
+    BackupResult made =
+        guard.MakeBackup(dir.Path(kFile), backup_dir, kNow, "",
+                         [&](uint64_t done, uint64_t total) { reports.emplace_back(done, total); });
+    if (!made.ok()) return made;
+    const GuardResult published = guard.PublishFile(made.temporary_path, made.path);
+    if (!published.ok()) return BackupFailure(published.message, published.error);
+    return made;
   }
 
   TempDir dir;
   const std::string original = PatternBytes(70000);
   std::vector<std::pair<uint64_t, uint64_t>> reports;  // progress as told
+  StopCheck stop;                                      // asked between two blocks
 };
 
 TEST_F(PosixFileGuardBackupTest, CopyIsByteIdenticalWhicheverWayItIsMade) {
@@ -510,6 +518,44 @@ TEST_F(PosixFileGuardBackupTest, AFailedCopyLeavesNothingBehind) {
     EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{kFile});
     EXPECT_EQ(dir.ReadFile(kFile), original);
   }
+}
+
+// A stop at any moment of the copy or of its check ends the backup at the next block, with no
+// copy left behind; each way of copying is stopped at every block until one runs to its end.
+TEST_F(PosixFileGuardBackupTest, AStopAtAnyBlockEndsTheBackupAndLeavesNothingBehind) {
+  struct Case {
+    const char* way;
+    Script script;
+  };
+  const Case cases[] = {
+      {"copy_file_range", {}},
+      {"read and write", {.copy_range_error = ENOSYS}},
+      // The fast copy reads back wrong: made again the plain way, checked once all is written.
+      {"made again",
+       {.clone_error = 0, .emulate_clone = true, .wrong_from = -10, .wrong_count = 5}},
+  };
+  for (const Case& c : cases) {
+    int stopped_at = 1;
+    for (;; ++stopped_at) {
+      SCOPED_TRACE(std::string(c.way) + ", stopped at check " + std::to_string(stopped_at));
+      script = c.script;
+      int checks = 0;
+      stop = [&checks, stopped_at] { return ++checks >= stopped_at; };
+      const BackupResult result = Backup();
+      if (result.ok()) {
+        EXPECT_FALSE(result.stopped);
+        fs::remove(result.path);
+        break;
+      }
+      EXPECT_TRUE(result.stopped) << result.message;
+      EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{kFile});
+      EXPECT_EQ(dir.ReadFile(kFile), original);
+      ASSERT_LT(stopped_at, 100) << "the stop check is asked without end";
+    }
+    // 70000 bytes in blocks of 4096: a stop was taken at each of the copy's and check's blocks.
+    EXPECT_GT(stopped_at, 18) << c.way;
+  }
+  stop = {};
 }
 
 TEST_F(PosixFileGuardBackupTest, ADirectoryWithoutRoomForANameGivesTheReason) {
@@ -720,10 +766,10 @@ TEST(PosixFileGuardNewFileTest, AFailureLeavesNoNewFileBehind) {
   PosixFileGuard guard(ScriptedSyscalls(), "/proc");
   const GuardResult taken = guard.WriteNewFile(dir.Path("NEW.plan"), "old 714\n", dir.Path(kFile));
   EXPECT_EQ(taken.error, EEXIST);
-  EXPECT_NE(taken.message.find("cannot create " + dir.Path("NEW.plan") + ": File exists"),
-            std::string::npos)
+  EXPECT_NE(taken.message.find("to " + dir.Path("NEW.plan") + ": File exists"), std::string::npos)
       << taken.message;
   EXPECT_EQ(dir.ReadFile("NEW.plan"), "kept\n");
+  EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{kFile, "NEW.plan"}));
 }
 
 // A clone that succeeds is the whole copy: nothing is copied after it, and the check still
@@ -743,13 +789,88 @@ TEST(PosixFileGuardCloneTest, ClonesWhereTheFileSystemOffersIt) {
                   .write_error = EIO,
                   .emulate_clone = where == nullptr};
   PosixFileGuard guard(ScriptedSyscalls(), "/proc");
-  const BackupResult result = guard.MakeBackup(path, "", kNow, nullptr);
+  const BackupResult result = guard.MakeBackup(path, "", kNow, "", nullptr);
   ASSERT_TRUE(result.ok()) << result.message;
   EXPECT_EQ(script.clones, 1);
+  ASSERT_TRUE(guard.PublishFile(result.temporary_path, result.path).ok());
   std::ifstream in(result.path, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), original);
   fs::remove(result.path);
   fs::remove(path);
+}
+
+// What the writability check is told by the host, and every open it makes.
+struct AccessScript {
+  bool read_only_volume = false;
+  int access_error = 0;  // faccessat's errno; 0 lets it answer
+  int flags = 0;         // the file's inode flags
+};
+AccessScript access_script;
+std::vector<int> access_opens;  // the flags of every open the check made
+
+int AccessScriptedOpen(const char* path, int flags, mode_t mode) {
+  access_opens.push_back(flags);
+  return open(path, flags, mode);
+}
+int AccessScriptedAccess(int dir, const char* path, int mode, int flags) {
+  if (access_script.access_error == 0) return faccessat(dir, path, mode, flags);
+  errno = access_script.access_error;
+  return -1;
+}
+int AccessScriptedVolume(const char* path, struct statvfs* info) {
+  const int got = statvfs(path, info);
+  if (access_script.read_only_volume) info->f_flag |= ST_RDONLY;
+  return got;
+}
+int AccessScriptedFlags(int, int* flags) {
+  *flags = access_script.flags;
+  return 0;
+}
+
+// The check answers as an open for writing would, and never opens anything for writing.
+TEST(PosixFileGuardAccessTest, AsksWithoutOpeningForWriting) {
+  struct Case {
+    const char* what;
+    AccessScript script;
+    bool writable;
+    bool read_only_mount;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"writable", {}, true, false, ""},
+      {"read-only volume", {.read_only_volume = true}, false, true, std::strerror(EROFS)},
+      {"no right", {.access_error = EACCES}, false, false, std::strerror(EACCES)},
+      {"immutable", {.access_error = EPERM}, false, false, std::strerror(EPERM)},
+      {"append-only", {.flags = FS_APPEND_FL}, false, false, std::strerror(EPERM)},
+  };
+  TempDir dir;
+  dir.WriteFile(kFile, "records");
+  PosixSyscalls sys = RealPosixSyscalls();
+  sys.open = AccessScriptedOpen;
+  sys.faccessat = AccessScriptedAccess;
+  sys.statvfs = AccessScriptedVolume;
+  sys.get_flags = AccessScriptedFlags;
+  PosixFileGuard guard(sys, "/proc");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    access_script = c.script;
+    access_opens.clear();
+    const FileAccess access = guard.Access(dir.Path(kFile));
+    EXPECT_TRUE(access.disk_file);
+    EXPECT_TRUE(access.write_bit);
+    EXPECT_EQ(access.writable, c.writable);
+    EXPECT_EQ(access.read_only_mount, c.read_only_mount);
+    EXPECT_EQ(access.reason, c.reason);
+    EXPECT_LT(access.free_bytes, UINT64_MAX);
+    for (const int flags : access_opens) EXPECT_EQ(flags & O_ACCMODE, O_RDONLY);
+  }
+  // A directory is asked whether files can be made in it, also without an open.
+  access_script = {.access_error = EACCES};
+  access_opens.clear();
+  const FileAccess folder = guard.Access(dir.path());
+  EXPECT_TRUE(folder.directory);
+  EXPECT_FALSE(folder.writable);
+  EXPECT_TRUE(access_opens.empty());
 }
 
 TEST(PosixFileGuardSyncTest, FailureCarriesTheHostText) {

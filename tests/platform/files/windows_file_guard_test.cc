@@ -1,13 +1,12 @@
 // The Windows file guard on a real (Wine) disk: a verified backup beside the file that never
 // overwrites, a new file beside it, a whole-file lock another open of the file meets, a flush,
-// and the honest "cannot tell" for who has a file open.
+// another program's open found by an open that shares nothing, and the writability check.
 #include "platform/files/windows_file_guard.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -64,28 +63,41 @@ std::chrono::system_clock::time_point When() {
 TEST_F(WindowsFileGuardTest, BackupsAreVerifiedCopiesUnderFreshNames) {
   std::vector<std::pair<uint64_t, uint64_t>> told;
   const auto progress = [&told](uint64_t done, uint64_t total) { told.push_back({done, total}); };
-  const BackupResult first = guard_.MakeBackup(Path("ALLUSERS.DAT"), "", When(), progress);
+  const BackupResult first =
+      guard_.MakeBackup(Path("ALLUSERS.DAT"), "", When(), "before-update", progress);
   ASSERT_TRUE(first.ok()) << first.message;
-  EXPECT_EQ(first.path, Path("ALLUSERS.DAT.20260304-050607.bak"));
+  // Made under a temporary name, it takes its own only when put in place.
+  EXPECT_EQ(first.path, Path("ALLUSERS.DAT.20260304-050607.before-update.bak"));
+  EXPECT_EQ(first.temporary_path, first.path + ".tmp");
+  EXPECT_FALSE(fs::exists(first.path));
+  ASSERT_TRUE(guard_.PublishFile(first.temporary_path, first.path).ok());
+  EXPECT_FALSE(fs::exists(first.temporary_path));
   EXPECT_EQ(ReadWhole(first.path), ReadWhole(dir_ / "ALLUSERS.DAT"));
   ASSERT_FALSE(told.empty());
   EXPECT_EQ(told.back(), (std::pair<uint64_t, uint64_t>{6006, 6006}));  // copied, then checked
 
   // The name is taken: the next copy gets "-2", the first stays as it was.
   std::ofstream(first.path, std::ios::binary | std::ios::trunc) << "kept";
-  const BackupResult second = guard_.MakeBackup(Path("ALLUSERS.DAT"), "", When(), {});
+  const BackupResult second =
+      guard_.MakeBackup(Path("ALLUSERS.DAT"), "", When(), "before-update", {});
   ASSERT_TRUE(second.ok()) << second.message;
-  EXPECT_EQ(second.path, Path("ALLUSERS.DAT.20260304-050607-2.bak"));
+  EXPECT_EQ(second.path, Path("ALLUSERS.DAT.20260304-050607-2.before-update.bak"));
+  // Put in place, it never takes a name that another file has taken meanwhile.
+  std::ofstream(second.path, std::ios::binary) << "taken";
+  EXPECT_FALSE(guard_.PublishFile(second.temporary_path, second.path).ok());
+  EXPECT_EQ(ReadWhole(second.path), "taken");
+  EXPECT_FALSE(fs::exists(second.temporary_path));
   EXPECT_EQ(ReadWhole(first.path), "kept");
 
   // Into another folder; a missing file or folder fails and leaves nothing behind.
   fs::create_directory(dir_ / "backups");
   const BackupResult elsewhere =
-      guard_.MakeBackup(Path("ALLUSERS.DAT"), Path("backups"), When(), {});
+      guard_.MakeBackup(Path("ALLUSERS.DAT"), Path("backups"), When(), "", {});
   ASSERT_TRUE(elsewhere.ok()) << elsewhere.message;
   EXPECT_EQ(fs::path(elsewhere.path).parent_path(), dir_ / "backups");
-  EXPECT_FALSE(guard_.MakeBackup(Path("NONE.DAT"), "", When(), {}).ok());
-  const BackupResult nowhere = guard_.MakeBackup(Path("ALLUSERS.DAT"), Path("none"), When(), {});
+  EXPECT_FALSE(guard_.MakeBackup(Path("NONE.DAT"), "", When(), "", {}).ok());
+  const BackupResult nowhere =
+      guard_.MakeBackup(Path("ALLUSERS.DAT"), Path("none"), When(), "", {});
   EXPECT_FALSE(nowhere.ok());
   EXPECT_NE(nowhere.message.find("cannot be created"), std::string::npos) << nowhere.message;
 }
@@ -119,32 +131,51 @@ TEST_F(WindowsFileGuardTest, ANewFileIsWrittenWholeAndNeverOverAnother) {
   EXPECT_EQ(ReadWhole(dir_ / "NEW.plan"), text);
   const GuardResult taken = guard_.WriteNewFile(Path("NEW.plan"), "other", Path("ALLUSERS.DAT"));
   EXPECT_FALSE(taken.ok());
-  EXPECT_NE(taken.message.find("cannot create "), std::string::npos) << taken.message;
+  EXPECT_NE(taken.message.find("cannot rename "), std::string::npos) << taken.message;
   EXPECT_EQ(ReadWhole(dir_ / "NEW.plan"), text);
+  EXPECT_FALSE(fs::exists(dir_ / "NEW.plan.tmp"));
+  // A replacement takes the old one's place whole.
+  ASSERT_TRUE(guard_.RewriteFile(Path("NEW.plan"), "replaced").ok());
+  EXPECT_EQ(ReadWhole(dir_ / "NEW.plan"), "replaced");
+  EXPECT_FALSE(fs::exists(dir_ / "NEW.plan.tmp"));
   ASSERT_TRUE(guard_.RemoveFile(Path("NEW.plan")).ok());
   EXPECT_FALSE(fs::exists(dir_ / "NEW.plan"));
   EXPECT_FALSE(guard_.RemoveFile(Path("NEW.plan")).ok());
 }
 
-// The Restart Manager is asked who has the file open; this process, which holds it too, is
-// never listed. Where it does not list even this process (Wine 8's lists none), the answer
-// is that the host cannot tell, with the reason.
-TEST_F(WindowsFileGuardTest, WhoHoldsAFileIsAskedOfTheRestartManager) {
-  std::ifstream held(dir_ / "ALLUSERS.DAT", std::ios::binary);
-  const HoldersAnswer answer = guard_.Holders(Path("ALLUSERS.DAT"));
-  if (answer.known) {
-    for (const FileHolder& holder : answer.holders) {
-      EXPECT_NE(holder.pid, static_cast<int>(::GetCurrentProcessId())) << holder.program;
-    }
-  } else {
-    EXPECT_NE(answer.reason.find("Restart Manager"), std::string::npos) << answer.reason;
-    EXPECT_TRUE(answer.holders.empty());
-  }
-  std::cout << "Restart Manager: " << (answer.known ? "answers" : answer.reason) << "\n";
-  // A file that cannot be opened leaves an empty answer unchecked.
-  const HoldersAnswer nowhere = guard_.Holders(Path("NOWHERE.DAT"));
-  EXPECT_FALSE(nowhere.known);
-  EXPECT_NE(nowhere.reason.find("Restart Manager"), std::string::npos) << nowhere.reason;
+// Another open of the file, whatever sharing it allows, is found by an open that shares
+// nothing; once it is closed, nobody holds the file. The Restart Manager, asked then, lists
+// this process only (Wine's lists none), so the holder stays unnamed.
+TEST_F(WindowsFileGuardTest, AnotherOpenIsFoundByAnOpenThatSharesNothing) {
+  EXPECT_TRUE(guard_.Holders(Path("ALLUSERS.DAT")).known);
+  EXPECT_TRUE(guard_.Holders(Path("ALLUSERS.DAT")).holders.empty());
+  WindowsFileSystem others;
+  const HostResult theirs = others.Open(Path("ALLUSERS.DAT"), HostAccess::kRead);
+  ASSERT_TRUE(theirs.ok());
+  const HoldersAnswer held = guard_.Holders(Path("ALLUSERS.DAT"));
+  EXPECT_TRUE(held.known);
+  ASSERT_EQ(held.holders.size(), 1u);
+  EXPECT_EQ(held.holders[0].how, HoldKind::kOpen);
+  EXPECT_EQ(DescribeHolder(held.holders[0]), "another program");
+  others.Close(static_cast<int>(theirs.value));
+  EXPECT_TRUE(guard_.Holders(Path("ALLUSERS.DAT")).holders.empty());
+  EXPECT_FALSE(guard_.Holders(Path("NONE.DAT")).known);
+}
+
+// The writability check opens nothing for writing: a read-only file is told by its
+// attribute, and the file can be written again once the attribute is gone.
+TEST_F(WindowsFileGuardTest, AReadOnlyFileIsToldWithoutAnOpenForWriting) {
+  EXPECT_TRUE(guard_.Access(Path("ALLUSERS.DAT")).writable);
+  const std::wstring path = fs::path(Path("ALLUSERS.DAT")).wstring();
+  ASSERT_TRUE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  const FileAccess read_only = guard_.Access(Path("ALLUSERS.DAT"));
+  EXPECT_FALSE(read_only.writable);
+  EXPECT_FALSE(read_only.write_bit);
+  EXPECT_FALSE(read_only.reason.empty());
+  ASSERT_TRUE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL));
+  EXPECT_TRUE(guard_.Access(Path("ALLUSERS.DAT")).writable);
+  EXPECT_TRUE(guard_.Access(dir_.string()).directory);
+  EXPECT_LT(guard_.Access(dir_.string()).free_bytes, UINT64_MAX);
 }
 
 }  // namespace

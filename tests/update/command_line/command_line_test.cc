@@ -340,14 +340,15 @@ TEST(HelpTextTest, UsageListsTheTableInOrder) {
   EXPECT_EQ(UsageText(OptionTable()),
             "usage: zonefix [--dry-run] [--report FILE] [--plan FILE] [--any-form]\n"
             "               [--list-exchanges] [--dosbox-conf FILE] [--force]\n"
-            "               [--backup-dir DIR] [--no-backup] [--undo BACKUP]\n"
+            "               [--backup-dir DIR] [--no-backup] [--undo BACKUP] [--assume-plan]\n"
             "               [--summary FORMAT] [--help] [--version]\n");
 
   // A long table wraps under the first option, never inside one.
   std::vector<OptionSpec> crowded;
   std::vector<std::string> names;
   for (int i = 0; i < 12; ++i) names.push_back("option-number-" + std::to_string(i));
-  for (const std::string& name : names) crowded.push_back({name, "VALUE", "", "", HandlerOf("report")});
+  for (const std::string& name : names)
+    crowded.push_back({name, "VALUE", "", "", HandlerOf("report")});
   const std::vector<std::string> lines = Lines(UsageText(crowded));
   ASSERT_GT(lines.size(), 2u);
   std::string joined;

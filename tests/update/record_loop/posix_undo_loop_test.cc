@@ -282,26 +282,30 @@ int FlushFailingOneDirectory(int fd) {
   return fsync(fd);
 }
 
-// The plan's name reaches the disk only with a flush of its directory after the plan is made;
-// when only that flush fails, the backup fails: both files go and nothing is written.
+// The plan's name and then the backup's reach the disk only with a flush of their directory
+// after each is renamed into place; when either flush fails, the backup fails: both files go
+// and nothing is written.
 TEST(BackupOnDiskTest, APlanWhoseDirectoryCannotBeFlushedFailsTheBackup) {
   const std::string original = FourUsers().Bytes();
   GuardedRuns runs(original);
   runs.syscalls.fsync = FlushFailingOneDirectory;
-  directory_flushes = 0;
-  failing_directory_flush = 2;  // the backup's directory first, then the plan's
-  EXPECT_EQ(runs.Update(), 1);
-  EXPECT_EQ(directory_flushes, 2);
-  EXPECT_EQ(runs.Users(), original);
-  EXPECT_TRUE(runs.backup().empty());
-  EXPECT_NE(runs.errors().find(" cannot be flushed to disk: Input/output error; nothing written"),
-            std::string::npos)
-      << runs.errors();
-  EXPECT_TRUE(std::filesystem::is_empty(runs.backups().path()));
+  for (const int failing : {1, 2}) {  // the plan's flush, then the backup's
+    SCOPED_TRACE(failing);
+    directory_flushes = 0;
+    failing_directory_flush = failing;
+    EXPECT_EQ(runs.Update(), 1);
+    EXPECT_EQ(directory_flushes, failing);
+    EXPECT_EQ(runs.Users(), original);
+    EXPECT_TRUE(runs.backup().empty());
+    EXPECT_NE(runs.errors().find(" cannot be flushed to disk: Input/output error; nothing written"),
+              std::string::npos)
+        << runs.errors();
+    EXPECT_TRUE(std::filesystem::is_empty(runs.backups().path()));
+  }
   // With every flush going through, the same run makes both.
   failing_directory_flush = 0;
   EXPECT_EQ(runs.Update(), 0);
-  EXPECT_EQ(ContentOf(BackupPlanPath(runs.backup())), FormatPlan(BuiltInPlan()));
+  EXPECT_TRUE(ContentOf(BackupPlanPath(runs.backup())).starts_with(FormatPlan(BuiltInPlan())));
 }
 
 TEST(UndoLoopTest, RefusesAFileOfAnotherRecordLength) {
@@ -350,7 +354,7 @@ TEST(BackupPlanCheckTest, HoldsAnUndoToThePlanItsBackupWasMadeUnder) {
   ASSERT_EQ(runs.Update(), 0);
   const std::string backup = runs.backup();
   const std::string beside = BackupPlanPath(backup);
-  ASSERT_EQ(ContentOf(beside), FormatPlan(made_up));
+  ASSERT_TRUE(ContentOf(beside).starts_with(FormatPlan(made_up)));
 
   platform::PosixFileSystem files;
   struct Case {
@@ -373,34 +377,46 @@ TEST(BackupPlanCheckTest, HoldsAnUndoToThePlanItsBackupWasMadeUnder) {
        other_plan + "714 -> 909 (2 exchanges, from other.plan)" + advice},
   };
   for (const Case& c : cases) {
-    const BackupPlanCheck check = CheckBackupPlan(files, backup, c.in_force, c.in_force_path);
+    const BackupPlanCheck check = CheckBackupPlan(files, backup, c.in_force, c.in_force_path, {});
     EXPECT_EQ(check.refused, c.refused) << c.what;
     EXPECT_EQ(check.line, c.line) << c.what;
   }
 
   // The same plan in other words (a comment, another order of the lines) is the same plan.
   std::ofstream(beside, std::ios::trunc) << "# kept by hand\nexchanges 590 242\nnew 909\nold 714\n";
-  EXPECT_FALSE(CheckBackupPlan(files, backup, made_up, "split.plan").refused);
+  EXPECT_FALSE(CheckBackupPlan(files, backup, made_up, "split.plan", {}).refused);
   // A plan file that is no plan refuses the undo with the reader's own message.
   std::ofstream(beside, std::ios::trunc) << "old 714\n";
-  const BackupPlanCheck broken = CheckBackupPlan(files, backup, made_up, "split.plan");
+  const BackupPlanCheck broken = CheckBackupPlan(files, backup, made_up, "split.plan", {});
   EXPECT_TRUE(broken.refused);
   EXPECT_EQ(broken.line.rfind(beside + ":", 0), 0u) << broken.line;
 
-  // A backup copied by hand, without its plan file: the undo goes on with the plan in force.
+  // A backup copied by hand, without its plan file: refused unless the plan in force is to be
+  // assumed, which the line says how to ask for.
   ASSERT_EQ(std::remove(beside.c_str()), 0);
-  const BackupPlanCheck missing = CheckBackupPlan(files, backup, made_up, "split.plan");
-  EXPECT_FALSE(missing.refused);
-  EXPECT_EQ(missing.line, backup + " has no " + beside +
-                              " beside it to say which plan it was made under; undoing with the "
-                              "plan in force, 714 -> 909 (2 exchanges, from split.plan)");
+  const std::string no_plan = backup + " has no " + beside +
+                              " beside it to say which plan it was made under (a copy made by "
+                              "hand has none); ";
+  const BackupPlanCheck missing = CheckBackupPlan(files, backup, made_up, "split.plan", {});
+  EXPECT_TRUE(missing.refused);
+  EXPECT_EQ(missing.line, no_plan +
+                              "nothing written: to undo it with the plan in force, 714 -> 909 (2 "
+                              "exchanges, from split.plan), give --assume-plan (with --plan FILE "
+                              "for another plan)");
+  RunOptions assume;
+  assume.assume_plan = true;
+  const BackupPlanCheck assumed = CheckBackupPlan(files, backup, made_up, "split.plan", assume);
+  EXPECT_FALSE(assumed.refused);
+  EXPECT_EQ(assumed.line, no_plan +
+                              "--assume-plan given: undoing with the plan in force, 714 -> 909 (2 "
+                              "exchanges, from split.plan)");
 
   // The undo under the same plan puts the original back, and its own backup has its plan.
   runs.before_run = [&](BoardFixture& board) { board.run.plan = made_up; };
   ASSERT_EQ(runs.Undo(backup), 0);
   EXPECT_EQ(testing::FirstDifference(runs.Users(), original), "");
   ASSERT_NE(runs.backup(), backup);
-  EXPECT_EQ(ContentOf(BackupPlanPath(runs.backup())), FormatPlan(made_up));
+  EXPECT_TRUE(ContentOf(BackupPlanPath(runs.backup())).starts_with(FormatPlan(made_up)));
 }
 
 // An update made under the any-form rule says so beside its backup, and the undo that takes
@@ -416,7 +432,7 @@ TEST(BackupPlanCheckTest, TheRuleComesFromThePlanBesideTheBackup) {
   ASSERT_EQ(runs.Update(), 0);
   const std::string backup = runs.backup();
   const std::string beside = BackupPlanPath(backup);
-  ASSERT_TRUE(ContentOf(beside).ends_with("\nrule any-form\n")) << ContentOf(beside);
+  ASSERT_NE(ContentOf(beside).find("\nrule any-form\n"), std::string::npos) << ContentOf(beside);
   const std::string updated = runs.Users();
   ASSERT_NE(testing::FirstDifference(updated, original), "");
 
@@ -424,7 +440,7 @@ TEST(BackupPlanCheckTest, TheRuleComesFromThePlanBesideTheBackup) {
   SplitPlan any_form = BuiltInPlan();
   any_form.rule = MoveRule::kAnyForm;
   // Made under the built-in split: the rule in force does not refuse it, the file's counts.
-  const BackupPlanCheck check = CheckBackupPlan(files, backup, BuiltInPlan(), "");
+  const BackupPlanCheck check = CheckBackupPlan(files, backup, BuiltInPlan(), "", {});
   EXPECT_FALSE(check.refused) << check.line;
   EXPECT_EQ(check.line, "");
   EXPECT_EQ(check.rule, MoveRule::kAnyForm);
@@ -447,10 +463,10 @@ TEST(BackupPlanCheckTest, TheRuleComesFromThePlanBesideTheBackup) {
 
   // An old plan file without a rule line: positional. No plan file: the rule in force.
   std::ofstream(beside, std::ios::trunc) << FormatPlan(BuiltInPlan());
-  EXPECT_EQ(CheckBackupPlan(files, backup, any_form, "").rule, MoveRule::kPositional);
+  EXPECT_EQ(CheckBackupPlan(files, backup, any_form, "", {}).rule, MoveRule::kPositional);
   ASSERT_EQ(std::remove(beside.c_str()), 0);
-  EXPECT_EQ(CheckBackupPlan(files, backup, any_form, "").rule, MoveRule::kAnyForm);
-  EXPECT_EQ(CheckBackupPlan(files, backup, BuiltInPlan(), "").rule, MoveRule::kPositional);
+  EXPECT_EQ(CheckBackupPlan(files, backup, any_form, "", {}).rule, MoveRule::kAnyForm);
+  EXPECT_EQ(CheckBackupPlan(files, backup, BuiltInPlan(), "", {}).rule, MoveRule::kPositional);
 }
 
 }  // namespace

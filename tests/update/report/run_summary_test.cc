@@ -8,10 +8,12 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "errors/run_end.h"
 #include "platform/console/stop_signal.h"
 #include "platform/host.h"
+#include "state/program_line.h"
 #include "support/board_fixture.h"
 #include "support/fake_file_guard.h"
 #include "support/run_end_doubles.h"
@@ -24,6 +26,7 @@ using testing::BoardFixture;
 using testing::FaultingKeyboard;
 using testing::HostCall;
 using testing::StopAfterSecondRecord;
+using testing::SummaryLines;
 using testing::ThreeUsers;
 using testing::UserFileBuilder;
 
@@ -40,7 +43,7 @@ void Guarded(BoardFixture& board, Doubles& doubles) {
   board.state().host->guard = doubles.guard.get();
 }
 
-TEST(RunSummaryTest, OneLineForEachWayARunEnds) {
+TEST(RunSummaryTest, LinesForEachWayARunEnds) {
   const std::string file = "C:\\WC30\\DATA\\ALLUSERS.DAT";
   enum Files { kBoth, kNoConfig, kNoUsers, kUnusableUsers };
   struct Case {
@@ -75,7 +78,7 @@ TEST(RunSummaryTest, OneLineForEachWayARunEnds) {
          b.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied, 5);
        },
        4, "DOS service error 261 after 1 records read, 1 rewritten", false, false,
-       "; run zonefix again to finish"},
+       "\nrun zonefix again to finish"},
       {"fault", kBoth, "Y",
        [](BoardFixture& b, Doubles& d) {
          d.keyboard = std::make_unique<FaultingKeyboard>(b.console.clock);
@@ -97,7 +100,7 @@ TEST(RunSummaryTest, OneLineForEachWayARunEnds) {
          b.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied, 5);
        },
        4, "DOS service error 261 after 1 records read, 1 rewritten", false, true,
-       "; run zonefix again to finish, or --undo the backup to put them back"},
+       "\nrun zonefix again to finish, or --undo the backup to put them back"},
       // A run to be backed up that ends before its first write says why there is no backup.
       {"service error before the first write, with a guard", kBoth, "Y",
        [](BoardFixture& b, Doubles& d) {
@@ -105,7 +108,7 @@ TEST(RunSummaryTest, OneLineForEachWayARunEnds) {
          b.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied, 4);
        },
        4,
-       "DOS service error 261 after 0 records read, 0 rewritten; no backup made: "
+       "DOS service error 261 after 0 records read, 0 rewritten\nno backup made: "
        "nothing was rewritten",
        false},
       {"cancelled with a guard", kBoth, "n", Guarded, 1, "cancelled at the prompt; nothing written",
@@ -129,9 +132,9 @@ TEST(RunSummaryTest, OneLineForEachWayARunEnds) {
     EXPECT_EQ(board.Run(), c.status) << c.what;
     const std::string backup =
         c.backed_up
-            ? "; the file as it was is in " + board.dos.temp.Path(BoardFixture::kUserFile) + ".bak"
+            ? "\nthe file as it was is in " + board.dos.temp.Path(BoardFixture::kUserFile) + ".bak"
             : "";
-    EXPECT_EQ(RunSummary(board.state(), board.run.plan.rule), c.summary + backup + c.advice)
+    EXPECT_EQ(SummaryLines(board.state(), board.run.plan.rule), c.summary + backup + c.advice)
         << c.what;
     HintFacts facts;
     facts.working_directory = "/srv/elsewhere";
@@ -231,9 +234,11 @@ TEST(RunSummaryTest, CountsThePhonesInOtherFormsBeforeTheBackup) {
     std::string summary;
   } cases[] = {
       {false, "2 records read, 1 rewritten in " + file +
-                  "; 2 numbers in other forms left alone, 1 moved by position only, see --report"},
+                  "\n2 numbers in other forms left alone, see --report"
+                  "\n1 numbers moved by position only, see --report"},
       {true, "2 records read, 1 rewritten in " + file +
-                 "; 2 numbers in other forms moved, 1 left alone, see --report"},
+                 "\n2 numbers in other forms moved, see --report"
+                 "\n1 numbers in other forms left alone, see --report"},
   };
   for (const auto& c : cases) {
     BoardFixture board;
@@ -243,8 +248,8 @@ TEST(RunSummaryTest, CountsThePhonesInOtherFormsBeforeTheBackup) {
     board.console.keyboard.TypeText("Y");
     board.run.plan.rule = c.any_form ? MoveRule::kAnyForm : MoveRule::kPositional;
     EXPECT_EQ(board.Run(), 0);
-    EXPECT_EQ(RunSummary(board.state(), board.run.plan.rule),
-              c.summary + "; the file as it was is in " +
+    EXPECT_EQ(SummaryLines(board.state(), board.run.plan.rule),
+              c.summary + "\nthe file as it was is in " +
                   board.dos.temp.Path(BoardFixture::kUserFile) + ".bak");
   }
 
@@ -254,10 +259,10 @@ TEST(RunSummaryTest, CountsThePhonesInOtherFormsBeforeTheBackup) {
     int32_t moved, left_alone;
     std::string part;
   } alone[] = {
-      {false, 0, 12, "; 12 numbers in other forms left alone, see --report"},
-      {false, 3, 0, "; 3 numbers moved by position only, see --report"},
-      {true, 12, 0, "; 12 numbers in other forms moved, see --report"},
-      {true, 0, 3, "; 3 numbers in other forms left alone, see --report"},
+      {false, 0, 12, "\n12 numbers in other forms left alone, see --report"},
+      {false, 3, 0, "\n3 numbers moved by position only, see --report"},
+      {true, 12, 0, "\n12 numbers in other forms moved, see --report"},
+      {true, 0, 3, "\n3 numbers in other forms left alone, see --report"},
       {true, 0, 0, ""},
   };
   for (const auto& c : alone) {
@@ -265,7 +270,7 @@ TEST(RunSummaryTest, CountsThePhonesInOtherFormsBeforeTheBackup) {
     state.UserFilePath = file;
     state.OtherFormsMoved = c.moved;
     state.OtherFormsLeftAlone = c.left_alone;
-    EXPECT_EQ(RunSummary(state, c.any_form ? MoveRule::kAnyForm : MoveRule::kPositional),
+    EXPECT_EQ(SummaryLines(state, c.any_form ? MoveRule::kAnyForm : MoveRule::kPositional),
               "0 records read, 0 rewritten in " + file + c.part);
   }
 }
@@ -282,6 +287,27 @@ TEST(RunSummaryTest, JsonStringsEscapeWhatJsonMustAndKeepUtf8) {
        "\"\\ufffd|\\ufffd|\\ufffd\\ufffd|\\ufffd\\ufffd\\ufffd\""},
   };
   for (const auto& [text, json] : cases) EXPECT_EQ(JsonString(text), json) << text;
+}
+
+// A backup in a directory of 90 characters stays on a line of its own: every line with the
+// counts fits 80 columns, and the first keeps its form for scripts that read it.
+TEST(RunSummaryTest, ALongBackupPathLeavesTheCountLinesWithin80Columns) {
+  ProgramState state;
+  state.UserFilePath = "C:\\WC30\\DATA\\ALLUSERS.DAT";
+  state.RecordsRead = 20000;
+  state.RecordsFixed = 12345;
+  state.OtherFormsLeftAlone = 1234;
+  state.OtherFormsMoved = 567;
+  const std::string directory = "/srv/boards/" + std::string(78, 'd');
+  ASSERT_EQ(directory.size(), 90u);
+  state.BackupPath = directory + "/ALLUSERS.DAT.20270105-011200.bak";
+  const std::vector<std::string> lines = RunSummaryLines(state, MoveRule::kPositional);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "20000 records read, 12345 rewritten in C:\\WC30\\DATA\\ALLUSERS.DAT");
+  EXPECT_EQ(lines[3], "the file as it was is in " + state.BackupPath);
+  for (const std::string& line : {lines[0], lines[1], lines[2]}) {
+    EXPECT_LE(ProgramLine(line).size() - 1, 80u) << line;
+  }
 }
 
 }  // namespace

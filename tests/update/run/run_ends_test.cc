@@ -42,8 +42,6 @@ using testing::ThreeUsers;
 using testing::UserFileBuilder;
 
 constexpr const char* kPath = "C:\\WC30\\DATA\\ALLUSERS.DAT";
-// What the summary of a run that was to make a backup, but rewrote nothing, ends with.
-constexpr const char* kNoBackup = "; no backup made: nothing was rewritten";
 
 // A whole board with a scripted guard, standard error kept, and whatever doubles a case adds.
 struct Board {
@@ -111,7 +109,7 @@ std::map<RunEnd, BoardCase> BoardCases() {
                                 b.UndoFrom(backup);
                               },
                               0, "Telephone Area Codes Restored",
-                              "zonefix: 3 records read, 0 rewritten in " + path + kNoBackup};
+                              "zonefix: 3 records read, 0 rewritten in " + path};
   cases[RunEnd::kDryRun] = {[&](Board& b) {
                               users("Y")(b);
                               b.board.state().options.dry_run = true;
@@ -159,6 +157,13 @@ std::map<RunEnd, BoardCase> BoardCases() {
                               },
                               1, "ALLUSERS.DAT IS READ-ONLY -- nothing done.",
                               "zonefix: " + path + " cannot be written; nothing written"};
+  cases[RunEnd::kCannotWrite] = {[&](Board& b) {
+                                   users("Y")(b);
+                                   b.guard.access_answer.writable = false;
+                                   b.guard.access_answer.reason = "Too many open files";
+                                 },
+                                 1, "ALLUSERS.DAT CANNOT BE WRITTEN -- nothing done.",
+                                 "zonefix: " + path + " cannot be written; nothing written"};
   cases[RunEnd::kInUse] = {[&](Board& b) {
                              users("Y")(b);
                              b.guard.holders_answer.holders = {{42, "boardemu"}};
@@ -171,6 +176,14 @@ std::map<RunEnd, BoardCase> BoardCases() {
                                   },
                                   1, "BACKUP OF ALLUSERS.DAT FAILED -- nothing done.",
                                   "zonefix: backup of " + path + " failed; nothing written"};
+  cases[RunEnd::kNoBackupPossible] = {
+      [&](Board& b) {
+        users("Y")(b);
+        b.guard.access_answer.free_bytes = 10;
+        b.guard.access_answer.size = 11;
+      },
+      1, "NO BACKUP OF ALLUSERS.DAT CAN BE MADE -- nothing done.",
+      "zonefix: no backup of " + path + " can be made; nothing written"};
   cases[RunEnd::kBackupRecordLength] = {
       [&](Board& b) {
         users("Y")(b);
@@ -303,14 +316,14 @@ TEST(RunEndTableTest, EveryWayARunEndsShowsItsLinesAndStatus) {
       if (!c.screen.empty()) {
         EXPECT_TRUE(b.Shows(c.screen)) << c.screen;
       }
-      // The summary line as written, without its line end and the backup's name.
-      std::string summary = ProgramLine(RunSummary(b.board.state(), b.board.run.plan.rule));
+      // The summary's first line as written, without its line end.
+      std::string summary =
+          ProgramLine(RunSummaryLines(b.board.state(), b.board.run.plan.rule).front());
       summary.pop_back();
-      summary = summary.substr(0, summary.find("; the file as it was is in "));
       EXPECT_EQ(summary, WithDirectory(c.summary, b.board.dos.temp.path()));
       // Within 80 columns but for the host path a missing file was looked for at.
       const std::size_t looked = b.board.state().LookedAt.size();
-      EXPECT_LE(summary.substr(0, summary.find(kNoBackup)).size() - looked, 80u);
+      EXPECT_LE(summary.size() - looked, 80u);
       // Nothing done means nothing written and no backup kept.
       if (c.status == 1) {
         EXPECT_EQ(b.board.dos.fs.Count(HostCall::kWrite), 0);

@@ -14,6 +14,7 @@
 #include "support/board_fixture.h"
 #include "support/user_file_builder.h"
 #include "update/report/run_summary.h"
+#include "update/user_file/undo_backup.h"
 
 namespace zonefix {
 namespace {
@@ -259,7 +260,7 @@ TEST(RunZonefixTest, AMissingFileNamesWhereItWasLookedFor) {
   BoardFixture board;
   board.WriteConfig(testing::ConfigBytes("SUNSET BBS", "D:\\BBS\\DATA\\"));
   EXPECT_EQ(board.Run(), 1);
-  EXPECT_EQ(RunSummary(board.state(), board.run.plan.rule),
+  EXPECT_EQ(RunSummaryLines(board.state(), board.run.plan.rule).front(),
             "D:\\BBS\\DATA\\ALLUSERS.DAT not found: drive D is not mapped (ZONEFIX_DRIVE_D is "
             "unset); nothing written");
   // A directory that is not there ends the part of the host path that was found.
@@ -452,6 +453,33 @@ TEST(RunZonefixTest, StopSignalAtThePromptWritesNothing) {
   EXPECT_EQ(board.Run(), 128 + 2);
   EXPECT_EQ(testing::FirstDifference(board.Users(), FourUsers().Bytes()), "");
   ExpectParked(board);
+}
+
+// The undo's prompt screen says that it puts the phones back, and names the backup.
+TEST(RunZonefixTest, TheUndosPromptScreenSaysItPutsPhonesBackFromTheBackup) {
+  BoardFixture board;
+  board.WriteBoard(FourUsersUpdated());
+  board.dos.temp.WriteFile("ALLUSERS.DAT.20270105-011200.bak", FourUsers().Bytes());
+  std::string problem;
+  board.state().options.undo_path = board.dos.temp.Path("ALLUSERS.DAT.20270105-011200.bak");
+  board.run.undo = UndoBackup::Open(board.dos.fs, board.state().options.undo_path, problem);
+  ASSERT_NE(board.run.undo, nullptr) << problem;
+  board.console.keyboard.Type('n');
+  EXPECT_EQ(board.Run(), 1);
+  const platform::CellGrid prompt = board.LastPresented(PresentReason::kBeforeKey);
+  EXPECT_EQ(Inside(prompt, 3), "Puts bulletin-board users' phone numbers back from a backup");
+  EXPECT_EQ(Inside(prompt, 4), "Area code 909 goes back to 714 where the backup has it");
+  EXPECT_EQ(Inside(prompt, 7), "Telephone Area Code Undo: 909 back to 714");
+  const std::string path = board.state().options.undo_path;
+  const std::string named = Inside(prompt, 9);
+  EXPECT_EQ(named, "Putting phones back from: " +
+                       (path.size() <= 51 ? path : "ALLUSERS.DAT.20270105-011200.bak"));
+  EXPECT_EQ(Inside(prompt, 11), "Original Area Code: 909");
+  EXPECT_EQ(Inside(prompt, 13), "Creating Area Code: 714");
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(Row(prompt, row).find("Updat"), std::string::npos) << "row " << row;
+    EXPECT_EQ(Row(prompt, row).find("becomes"), std::string::npos) << "row " << row;
+  }
 }
 
 }  // namespace
