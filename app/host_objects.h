@@ -40,4 +40,9 @@ std::string WriteStandard(StandardStream stream, std::string_view bytes, double 
 // Builds the host's file system, environment and file guard.
 HostObjects MakeHostObjects();
 
+// At the very end of the process: where its console closes with it (a Windows program
+// started by a double click has one of its own), asks for a key and waits for it, so that
+// the last screen and the lines after it can be read; elsewhere does nothing.
+void HoldClosingConsole();
+
 }  // namespace zonefix

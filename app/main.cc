@@ -188,6 +188,10 @@ int RunOnConsole(zonefix::ProgramState& state, zonefix::dos::DosMachine& machine
                  zonefix::RunObjects& run, zonefix::platform::Console& console,
                  zonefix::platform::FileGuard* guard, ErrorLines& errors) {
   errors.HoldWhileScreen();
+  // A word about the terminal, once, with the lines beside the screen.
+  if (!console.Traits().notice.empty()) {
+    errors.Write(zonefix::ProgramLine(console.Traits().notice));
+  }
   zonefix::Host host;
   console.Attach(host);
   host.guard = guard;
@@ -326,11 +330,13 @@ int RunProcess(const std::vector<std::string>& arguments) {
 
 int main(int argc, char** argv) {
   zonefix::PrepareHostProcess();
+  int status = zonefix::kExitFault;
   try {
-    return RunProcess(zonefix::HostArguments(argc, argv));
+    status = RunProcess(zonefix::HostArguments(argc, argv));
   } catch (const std::exception& failure) {
     // Only the host's own set-up can fail here; the run reports its faults on the screen.
     std::fprintf(stderr, "%s", zonefix::ProgramLine(failure.what()).c_str());
-    return zonefix::kExitFault;
   }
+  zonefix::HoldClosingConsole();
+  return status;
 }

@@ -40,4 +40,7 @@ HostObjects MakeHostObjects() {
   return objects;
 }
 
+// A terminal outlives the process: nothing to hold.
+void HoldClosingConsole() {}
+
 }  // namespace zonefix

@@ -9,8 +9,11 @@
 #include "platform/files/windows_file_system.h"
 #include "platform/files/windows_text.h"
 
-// After windows.h, which it needs.
+// After windows.h, which they need.
 #include <shellapi.h>
+#include <tlhelp32.h>
+
+#include <cwchar>
 
 namespace zonefix {
 
@@ -19,7 +22,8 @@ namespace zonefix {
 void PrepareHostProcess() {}
 
 // The C runtime's argv is in the ANSI code page; the wide command line has every name whole.
-// "/?", the Windows way to ask a program for its help, is read as --help.
+// "/?", the Windows way to ask a program for its help, is read as --help, and so are the
+// "-?" and "/h" of the same habit.
 std::vector<std::string> HostArguments(int argc, char** argv) {
   int count = 0;
   wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
@@ -31,7 +35,7 @@ std::vector<std::string> HostArguments(int argc, char** argv) {
     ::LocalFree(wide);
   }
   for (std::string& argument : arguments) {
-    if (argument == "/?") argument = "--help";
+    if (argument == "/?" || argument == "-?" || argument == "/h") argument = "--help";
   }
   return arguments;
 }
@@ -61,6 +65,52 @@ HostObjects MakeHostObjects() {
   objects.files = std::move(files);
   objects.environment = std::make_unique<platform::WindowsEnvironment>();
   return objects;
+}
+
+namespace {
+
+// The executable name of this process's parent; empty when it cannot be found.
+std::wstring ParentProcessName() {
+  HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return {};
+  const DWORD self = ::GetCurrentProcessId();
+  DWORD parent = 0;
+  std::wstring name;
+  for (int pass = 0; pass < 2; ++pass) {
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = ::Process32FirstW(snapshot, &entry); more;
+         more = ::Process32NextW(snapshot, &entry)) {
+      if (pass == 0 && entry.th32ProcessID == self) parent = entry.th32ParentProcessID;
+      if (pass == 1 && parent != 0 && entry.th32ProcessID == parent) name = entry.szExeFile;
+    }
+  }
+  ::CloseHandle(snapshot);
+  return name;
+}
+
+// True when the console closes with this process: no other process is attached to it, and
+// Explorer started this one (a double click, or a shortcut).
+bool ConsoleClosesAtExit() {
+  DWORD attached[2];
+  if (::GetConsoleProcessList(attached, 2) != 1) return false;
+  return ::_wcsicmp(ParentProcessName().c_str(), L"explorer.exe") == 0;
+}
+
+}  // namespace
+
+void HoldClosingConsole() {
+  HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  if (!platform::IsConsoleHandle(input) || !ConsoleClosesAtExit()) return;
+  WriteStandard(StandardStream::kOutput, "\r\nPress any key to close this window.", 0);
+  // Keys typed during the run do not count: only one pressed now closes the window.
+  ::FlushConsoleInputBuffer(input);
+  for (;;) {
+    INPUT_RECORD record{};
+    DWORD read = 0;
+    if (!::ReadConsoleInputW(input, &record, 1, &read) || read == 0) return;
+    if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) return;
+  }
 }
 
 }  // namespace zonefix

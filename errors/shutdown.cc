@@ -2,7 +2,7 @@
 
 #include "dos/services.h"
 #include "errors/run_end.h"
-#include "platform/console/screen.h"
+#include "platform/console/cell_screen.h"
 #include "screen/message_rows.h"
 
 namespace zonefix {
@@ -22,7 +22,7 @@ void Shutdown(ProgramState& state, dos::DosMachine* dos) {
   }
   // The end must be reached even when the screen has failed: a fault here is not reported.
   try {
-    platform::Screen& screen = *state.host->screen;
+    platform::CellScreen& screen = *state.host->screen;
     screen.MoveCursor(23, 79);
     screen.SetColourPair(7, 0);
     screen.WriteLineEnd();

@@ -1,13 +1,14 @@
-// Host: the devices one run of the program works on, each reached through its interface.
+// Host: the devices one run of the program works on: the cell screen, and each other device
+// reached through its interface.
 // main builds the real ones once and points ProgramState::host here; tests point it at
 // doubles. The DOS machine built over the host's file system is no device of the host: the
 // routines that call DOS are handed it.
 #pragma once
 
+#include "platform/console/cell_screen.h"
 #include "platform/console/clock.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/output_sink.h"
-#include "platform/console/screen.h"
 #include "platform/console/stop_signal.h"
 #include "platform/console/tone.h"
 #include "platform/files/file_guard.h"
@@ -15,7 +16,7 @@
 namespace zonefix {
 
 struct Host {
-  platform::Screen* screen = nullptr;      // text screen, 25 x 80 cells
+  platform::CellScreen* screen = nullptr;  // text screen, 25 x 80 cells, over a renderer
   platform::Keyboard* keyboard = nullptr;  // keystrokes
   platform::Clock* clock = nullptr;        // time of day in ticks
   platform::Tone* tone = nullptr;          // tone generator

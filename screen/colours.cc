@@ -1,6 +1,6 @@
 #include "screen/colours.h"
 
-#include "platform/console/screen.h"
+#include "platform/console/cell_screen.h"
 #include "platform/host.h"
 
 namespace zonefix {
@@ -49,7 +49,7 @@ DisplayProbe ProbeDisplay(ProgramState& state) {
   probe.columns = platform::kScreenColumns;
   probe.rows = platform::kScreenRows;
   probe.memory_kb = 256;
-  const platform::Screen* screen = state.host->screen;
+  const platform::CellScreen* screen = state.host->screen;
   probe.adapter_flags = screen != nullptr && screen->ColourDisplay() ? kColourAdapterFound : 0;
   return probe;
 }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/console/screen.h"
+#include "platform/console/cell_screen.h"
 #include "platform/host.h"
 #include "screen/colours.h"
 
@@ -38,7 +38,7 @@ std::string FrameEdge(char left, char right) {
 void ShowMessage(ProgramState& state) {
   if (state.MessageText.size() > kMessageWidth) state.MessageText.resize(kMessageWidth);
   const int length = static_cast<int>(state.MessageText.size());
-  platform::Screen& screen = *state.host->screen;
+  platform::CellScreen& screen = *state.host->screen;
   screen.MoveToColumn(kCentreColumn - length / 2);
   screen.WriteText(state.MessageText);
 }
@@ -47,7 +47,7 @@ void ShowTitleFrame(ProgramState& state) {
   state.ForeColour = 7;
   state.BackColour = 0;
   SetColours(state);
-  platform::Screen& screen = *state.host->screen;
+  platform::CellScreen& screen = *state.host->screen;
   screen.ClearScreen();
   screen.MoveCursor(1, 1);
   screen.WriteText(FrameEdge(kTopLeft, kTopRight));
@@ -75,7 +75,7 @@ void ShowTitleFrame(ProgramState& state) {
 }
 
 void ClearRows(ProgramState& state) {
-  platform::Screen& screen = *state.host->screen;
+  platform::CellScreen& screen = *state.host->screen;
   const std::string blanks(kFrameInside, ' ');
   for (int row = state.FirstRow; row <= state.LastRow; ++row) {
     screen.MoveCursor(row, 2);

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/console/cell_screen.h"
 #include "platform/console/clock.h"
 #include "platform/console/keyboard.h"
-#include "platform/console/screen.h"
 #include "platform/console/stop_signal.h"
 #include "platform/console/tone.h"
 #include "platform/host.h"
@@ -47,7 +47,7 @@ bool ReadKey(ProgramState& state, Text& character, uint8_t& scan) {
 }
 
 void PromptKey(ProgramState& state) {
-  platform::Screen& screen = *state.host->screen;
+  platform::CellScreen& screen = *state.host->screen;
   for (;;) {
     state.KeyAnswer.assign(1, ' ');
     screen.SetCursorVisible(true);

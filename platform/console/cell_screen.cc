@@ -131,34 +131,32 @@ uint8_t CellScreen::AttributeAt(int row, int column) const {
 }
 
 void CellScreen::Present(PresentReason reason) {
-  if (reason != PresentReason::kProgress || deferred_ == nullptr || !deferred_->Pending()) {
-    PresentNow(reason);
-  } else if (renderer_.FrameDue()) {
-    PresentNow(PresentReason::kProgress);
-  } else if (holds_frames_) {
-    // Not drawn now: the writes stay held, and a frame drawn later reads the cells after they
-    // are made, with the cursor they leave.
-    HoldFrame();
+  if (reason == PresentReason::kProgress) {
+    if (!shows_progress_) return;
+    // Too soon: the held writes stay held, and the frame drawn later reads the cells then.
+    const double now = now_();
+    if (now - last_frame_time_ < kProgressFrameSeconds) {
+      held_ = true;
+      return;
+    }
+    last_frame_time_ = now;
   }
+  held_ = !PresentNow(reason);
 }
 
-void CellScreen::HoldFrame() {
-  int row = row_;
-  int column = column_;
-  deferred_->CursorAfter(row, column);
-  renderer_.Hold(ScreenImage{cells_, row, std::min(column, kScreenColumns), cursor_visible_});
+void CellScreen::PresentHeld() {
+  if (held_) held_ = !PresentNow(PresentReason::kProgress);
 }
 
-void CellScreen::PresentNow(PresentReason reason) {
+bool CellScreen::PresentNow(PresentReason reason) {
   Settle();
-  renderer_.Present(ScreenImage{cells_, row_, std::min(column_, kScreenColumns), cursor_visible_},
-                    reason);
+  return renderer_.Present(
+      ScreenImage{cells_, row_, std::min(column_, kScreenColumns), cursor_visible_}, reason);
 }
 
 void CellScreen::SetDeferredWrites(DeferredWrites* writes) {
   Settle();
   deferred_ = writes;
-  if (writes != nullptr) holds_frames_ = renderer_.HoldsFrames();
 }
 
 void CellScreen::ScrollUp() {

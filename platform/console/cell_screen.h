@@ -4,8 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string_view>
+#include <utility>
 
+#include "platform/console/clock.h"
 #include "platform/console/screen.h"
 
 namespace zonefix::platform {
@@ -35,59 +38,78 @@ class Renderer {
  public:
   virtual ~Renderer() = default;
 
-  // Presents the image for the given reason.
-  virtual void Present(const ScreenImage& image, PresentReason reason) = 0;
-  // True when a progress frame presented now would be drawn at once; a renderer that draws
-  // every frame says so.
-  virtual bool FrameDue() { return true; }
-  // True when a progress frame that is not due is kept by Hold, not dropped; the same for the
-  // renderer's whole life.
-  virtual bool HoldsFrames() const { return false; }
-  // Keeps a progress frame that is not due, to be drawn later from the cells as they are then.
-  virtual void Hold(const ScreenImage& image) { static_cast<void>(image); }
+  // Presents the image for the given reason; false when a progress frame cannot be taken now
+  // (the output still has an earlier one to send), and the screen offers a later one.
+  virtual bool Present(const ScreenImage& image, PresentReason reason) = 0;
   // True when the output shows colours.
   virtual bool ColourDisplay() const = 0;
+  // True when the output shows progress frames at all; the same for the renderer's life.
+  virtual bool ShowsProgress() const { return true; }
 };
 
-// The screen every host uses: operations on a cell grid, presentation by a Renderer.
-class CellScreen : public Screen {
+// The host's text screen: the operations the program uses, with rows 1-25 and columns 1-80,
+// on a cell grid, presented by a Renderer.
+class CellScreen {
  public:
-  explicit CellScreen(Renderer& renderer) : renderer_(renderer) {}
+  // Presents through `renderer`; `now` gives the steady seconds that pace progress frames.
+  explicit CellScreen(Renderer& renderer, std::function<double()> now = SteadySeconds)
+      : renderer_(renderer), now_(std::move(now)), shows_progress_(renderer.ShowsProgress()) {}
 
-  void MoveCursor(int row, int column) override;
-  void MoveToColumn(int column) override;
-  void MoveToRow(int row) override;
-  void SetCursorVisible(bool visible) override {
+  // The least time between two progress frames, in seconds: about 30 a second.
+  static constexpr double kProgressFrameSeconds = 1.0 / 30;
+
+  // Moves the cursor to a row and column.
+  void MoveCursor(int row, int column);
+  // Moves the cursor to a column of the current row.
+  void MoveToColumn(int column);
+  // Moves the cursor to a row, keeping its column.
+  void MoveToRow(int row);
+  // Shows or hides the cursor.
+  void SetCursorVisible(bool visible) {
     Settle();
     cursor_visible_ = visible;
   }
-  void WriteText(std::string_view bytes) override;
-  void WriteLineEnd() override;
-  void ClearScreen() override;
-  void SetColourPair(int foreground, int background) override;
+  // Writes bytes at the cursor in the current colours, with no line end.
+  void WriteText(std::string_view bytes);
+  // Moves the cursor to column 1 of the next row, scrolling at the bottom.
+  void WriteLineEnd();
+  // Blanks every cell in the current colours and puts the cursor at row 1, column 1.
+  void ClearScreen();
+  // Sets the current colours: foreground 0-31 (16-31 blinking), background 0-7.
+  void SetColourPair(int foreground, int background);
 
-  int CursorRow() const override {
+  int CursorRow() const {
     Settle();
     return row_;
   }
-  int CursorColumn() const override {
+  int CursorColumn() const {
     Settle();
     return column_ > kScreenColumns ? kScreenColumns : column_;
   }
-  bool CursorVisible() const override {
+  bool CursorVisible() const {
     Settle();
     return cursor_visible_;
   }
-  uint8_t CharacterAt(int row, int column) const override;
-  uint8_t AttributeAt(int row, int column) const override;
+  // The code page 437 byte and attribute byte of a cell.
+  uint8_t CharacterAt(int row, int column) const;
+  uint8_t AttributeAt(int row, int column) const;
   uint8_t CurrentAttribute() const {
     Settle();
     return attribute_;
   }
 
-  bool ColourDisplay() const override { return renderer_.ColourDisplay(); }
-  void Present(PresentReason reason) override;
-  void SetDeferredWrites(DeferredWrites* writes) override;
+  // True when the host display shows colours (decided once at start-up).
+  bool ColourDisplay() const { return renderer_.ColourDisplay(); }
+  // Brings what the operator sees up to date with the cells. A progress frame too soon after
+  // the last one, or one the renderer cannot take yet, is held back (with the writes held
+  // for the screen) until a later frame or PresentHeld.
+  void Present(PresentReason reason);
+  // Shows the progress frame held back, if any, from the cells as they are now: before a
+  // bell, which must ring after what came before it.
+  void PresentHeld();
+  // Sets the writes held back for this screen, or none (nullptr); a progress frame that is not
+  // drawn at once leaves them held. Setting other writes, or none, first makes the pending ones.
+  void SetDeferredWrites(DeferredWrites* writes);
 
   const CellGrid& Cells() const {
     Settle();
@@ -103,20 +125,20 @@ class CellScreen : public Screen {
     }
   }
   void ScrollUp();
-  // Hands the renderer the frame of a progress Present that is not due, with the cells before
-  // the held writes and the cursor after them.
-  [[gnu::noinline]] void HoldFrame();
-  // Makes the held writes and presents the cells.
-  [[gnu::noinline]] void PresentNow(PresentReason reason);
+  // Makes the held writes and presents the cells; false when the renderer did not take them.
+  [[gnu::noinline]] bool PresentNow(PresentReason reason);
 
   Renderer& renderer_;
+  std::function<double()> now_;  // steady seconds
+  bool shows_progress_;          // the renderer's ShowsProgress
   CellGrid cells_{};
   int row_ = 1;     // cursor row, 1-25
   int column_ = 1;  // cursor column, 1-80
   bool cursor_visible_ = true;
   uint8_t attribute_ = 0x07;            // attribute of text written and cells cleared
   DeferredWrites* deferred_ = nullptr;  // writes held back, made before any other operation
-  bool holds_frames_ = false;           // the renderer's HoldsFrames, taken with deferred_
+  double last_frame_time_ = -1e9;       // when the last progress frame was taken
+  bool held_ = false;                   // a progress frame is held back
 };
 
 }  // namespace zonefix::platform

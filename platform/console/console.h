@@ -21,6 +21,7 @@ struct ConsoleTraits {
   bool colour = false;           // the terminal shows colours
   std::string charset;           // the output's character set, as the locale gives it; empty: UTF-8
   TerminalAbilities abilities;   // the sequences the output terminal takes
+  std::string notice;            // a line for standard error about the terminal; empty: none
 };
 
 // A terminal counts for the screen only with TERM set and not "dumb"; NO_COLOR, when set and
@@ -42,7 +43,7 @@ class ConsoleDevices {
 
   // The devices Attach points the host at, set by the host's devices once built.
   struct Handout {
-    Screen* screen = nullptr;
+    CellScreen* screen = nullptr;
     Keyboard* keyboard = nullptr;
     Clock* clock = nullptr;
     Tone* tone = nullptr;

@@ -22,16 +22,17 @@ std::string HeadlessRenderer::Snapshot(const CellGrid& cells, const GlyphSet& gl
   return text;
 }
 
-void HeadlessRenderer::Present(const ScreenImage& image, PresentReason reason) {
-  if (reason == PresentReason::kProgress) return;
+bool HeadlessRenderer::Present(const ScreenImage& image, PresentReason reason) {
+  if (reason == PresentReason::kProgress) return true;
   if (reason == PresentReason::kEnd) {
-    if (ended_) return;
+    if (ended_) return true;
     ended_ = true;
   }
   std::string snapshot = Snapshot(image.cells, glyphs_);
-  if (snapshot == std::string(kScreenRows, '\n') || snapshot == last_snapshot_) return;
+  if (snapshot == std::string(kScreenRows, '\n') || snapshot == last_snapshot_) return true;
   output_.Write(last_snapshot_.empty() ? snapshot : "\f\n" + snapshot);
   last_snapshot_ = std::move(snapshot);
+  return true;
 }
 
 }  // namespace zonefix::platform

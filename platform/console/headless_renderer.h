@@ -18,10 +18,10 @@ class HeadlessRenderer : public Renderer {
   explicit HeadlessRenderer(OutputSink& output, const GlyphSet& glyphs = Utf8Glyphs())
       : output_(output), glyphs_(glyphs) {}
 
-  void Present(const ScreenImage& image, PresentReason reason) override;
+  bool Present(const ScreenImage& image, PresentReason reason) override;
   bool ColourDisplay() const override { return false; }
   // Progress frames are never drawn: only the waits and the end are.
-  bool FrameDue() override { return false; }
+  bool ShowsProgress() const override { return false; }
 
   // The 25 lines of text for a grid of cells, in `glyphs`.
   static std::string Snapshot(const CellGrid& cells, const GlyphSet& glyphs = Utf8Glyphs());

@@ -22,28 +22,51 @@ namespace {
 constexpr int kInputFd = STDIN_FILENO;
 constexpr int kOutputFd = STDOUT_FILENO;
 
+// The descriptor the screen is written to: on a terminal one of its own that never blocks,
+// so that a frame the terminal takes in part stays queued and the work goes on; standard
+// output where there is none.
+class ScreenDescriptor {
+ public:
+  explicit ScreenDescriptor(bool terminal)
+      : own_(terminal ? OpenNonBlockingTerminal(kOutputFd) : -1) {}
+  ~ScreenDescriptor() {
+    if (own_ >= 0) RealPosixSyscalls().close(own_);
+  }
+  ScreenDescriptor(const ScreenDescriptor&) = delete;
+  ScreenDescriptor& operator=(const ScreenDescriptor&) = delete;
+
+  int fd() const { return own_ >= 0 ? own_ : kOutputFd; }
+
+ private:
+  int own_;  // the descriptor of its own, -1 when none
+};
+
 }  // namespace
 
 // Declared in the order they are built; destroyed in reverse, the signal handlers last.
 struct PosixConsoleDevices final : ConsoleDevices {
   explicit PosixConsoleDevices(const ConsoleTraits& traits)
       : raw_mode(traits.terminal_input ? kInputFd : -1),
-        output(kOutputFd, &stop),
+        screen_fd(traits.terminal_output),
+        output(screen_fd.fd(), &stop),
         keyboard(kInputFd, traits.terminal_input ? KeyInput::kTerminal : KeyInput::kBytes, &stop),
         clock(&stop),
         glyphs(GlyphsInCharset(traits.charset.empty() ? "UTF-8" : traits.charset)) {
     if (traits.terminal_output) {
-      auto terminal = std::make_unique<TerminalRenderer>(output, traits.colour, SteadySeconds,
-                                                         glyphs, traits.abilities);
+      auto terminal =
+          std::make_unique<TerminalRenderer>(output, traits.colour, glyphs, traits.abilities);
       terminal_renderer = terminal.get();
-      tone = std::make_unique<BellTone>(*terminal);
       renderer = std::move(terminal);
       SetRescueOutput(kOutputFd, traits.abilities.cursor_visibility);
     } else {
       renderer = std::make_unique<HeadlessRenderer>(output, glyphs);
-      tone = std::make_unique<SilentTone>();
     }
     screen = std::make_unique<CellScreen>(*renderer);
+    if (terminal_renderer != nullptr) {
+      tone = std::make_unique<BellTone>(*screen, *terminal_renderer);
+    } else {
+      tone = std::make_unique<SilentTone>();
+    }
     // Back from a job stop the terminal shows what others left, and after a resize the
     // screen must fit anew: repaint every cell.
     if (terminal_renderer != nullptr) {
@@ -74,14 +97,15 @@ struct PosixConsoleDevices final : ConsoleDevices {
 
   PosixSignalStop stop;
   PosixRawMode raw_mode;  // of the keyboard's terminal, when it is one
+  ScreenDescriptor screen_fd;
   PosixOutput output;
   PosixKeyboard keyboard;
   PosixClock clock;
   GlyphSet glyphs;  // the screen's glyphs in the locale's character set
   std::unique_ptr<Renderer> renderer;
   TerminalRenderer* terminal_renderer = nullptr;  // the renderer when it is a terminal one
-  std::unique_ptr<Tone> tone;
   std::unique_ptr<CellScreen> screen;
+  std::unique_ptr<Tone> tone;  // rings after the frame the screen holds back
 };
 
 std::unique_ptr<Console> Console::Open(const Environment& environment, std::string& error) {
@@ -93,7 +117,7 @@ std::unique_ptr<Console> Console::Open(const Environment& environment, std::stri
   // addressing (or has no entry) gets the plain snapshots.
   if (traits.terminal_output) {
     const std::optional<TerminalAbilities> abilities =
-        TerminfoAbilities(environment.Get("TERM").value_or(""));
+        TerminalAbilitiesOf(environment.Get("TERM").value_or(""), traits.notice);
     traits.terminal_output = abilities.has_value();
     traits.colour = traits.colour && abilities && abilities->colours;
     if (abilities) traits.abilities = *abilities;

@@ -1,6 +1,10 @@
 #include "platform/console/posix_output.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <climits>
 
 #include "platform/console/posix_wait.h"
 
@@ -17,24 +21,48 @@ constexpr size_t kChunkBytes = 1024;
 }  // namespace
 
 void PosixOutput::Write(std::string_view bytes) {
-  if (failed_ || bytes.empty()) return;
+  if (Enqueue(bytes) || !queued_.empty()) Send(true);
+}
+
+void PosixOutput::Queue(std::string_view bytes) {
+  if (Enqueue(bytes)) Send(false);
+}
+
+bool PosixOutput::Busy() {
+  if (!queued_.empty()) Send(false);
+  return !queued_.empty();
+}
+
+bool PosixOutput::Enqueue(std::string_view bytes) {
+  if (failed_ || bytes.empty()) return false;
   // Back from a job stop, these bytes were worked out for a screen the terminal no longer
   // shows: the resume hook repaints the whole screen instead.
-  if (stop_ != nullptr && stop_->RunResumeHook()) return;
-  const ssize_t written = RetryTransfer(
-      [&](size_t offset, size_t left) -> ssize_t {
-        if (!AwaitRoom()) {
-          errno = ECANCELED;
-          return -1;
-        }
-        const ssize_t got =
-            sys_.write(fd_, bytes.data() + offset, left < kChunkBytes ? left : kChunkBytes);
-        // A full non-blocking descriptor is waited for like an interrupted write.
-        if (got < 0 && errno == EAGAIN) errno = EINTR;
-        return got;
-      },
-      bytes.size(), true, [] { return true; });
-  if (written < 0 || static_cast<size_t>(written) < bytes.size()) failed_ = true;
+  if (stop_ != nullptr && stop_->RunResumeHook()) return false;
+  queued_ += bytes;
+  return true;
+}
+
+void PosixOutput::Send(bool wait) {
+  std::size_t sent = 0;
+  while (!failed_ && sent < queued_.size()) {
+    // Without a wait the descriptor is only asked whether it has room now.
+    const bool room = wait ? AwaitRoom() : WaitWritable(fd_, 0, nullptr, sys_);
+    if (!room) {
+      failed_ = wait;
+      break;
+    }
+    const std::size_t left = queued_.size() - sent;
+    const ssize_t got =
+        sys_.write(fd_, queued_.data() + sent, left < kChunkBytes ? left : kChunkBytes);
+    if (got > 0) {
+      sent += static_cast<std::size_t>(got);
+    } else if (got < 0 && errno != EINTR && errno != EAGAIN) {
+      failed_ = true;
+    } else if (!wait) {
+      break;
+    }
+  }
+  queued_.erase(0, failed_ ? queued_.size() : sent);
 }
 
 bool PosixOutput::AwaitRoom() {
@@ -48,6 +76,21 @@ bool PosixOutput::AwaitRoom() {
     }
     if (WaitWritable(fd_, deadline, stop_, sys_)) return true;
   }
+}
+
+int OpenNonBlockingTerminal(int fd, const PosixSyscalls& sys) {
+  char name[PATH_MAX];
+  if (sys.ttyname(fd, name, sizeof name) != 0) return -1;
+  const int own = sys.open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0);
+  if (own < 0) return -1;
+  // The name must still stand for the same terminal.
+  struct stat was {};
+  struct stat is {};
+  if (sys.fstat(fd, &was) != 0 || sys.fstat(own, &is) != 0 || was.st_rdev != is.st_rdev) {
+    sys.close(own);
+    return -1;
+  }
+  return own;
 }
 
 int WriteWithin(int fd, std::string_view bytes, double seconds, const PosixSyscalls& sys) {

@@ -1,6 +1,7 @@
 // The screen's bytes on a file descriptor of the host.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/console/output_sink.h"
@@ -9,11 +10,14 @@
 
 namespace zonefix::platform {
 
-// Writes to a file descriptor, retrying interrupted and partial writes and waiting while it
-// takes no bytes. Once a write fails (the terminal or pipe has gone away; SIGPIPE is
-// ignored) later output is dropped. Once a stop is pending, output that the descriptor
-// does not take within a short grace is dropped, so that a stalled terminal cannot hold
-// the end up. After a job stop the stop's resume hook repaints in place of the next write.
+// Writes to a file descriptor, retrying interrupted and partial writes. Bytes go out in
+// order through one queue: Queue sends what the descriptor takes at once and keeps the rest
+// for later (Busy, or the next Write), so that a slow terminal never holds up the work;
+// Write waits until the queue has gone. Once a write fails (the terminal or pipe has gone
+// away; SIGPIPE is ignored) later output is dropped. Once a stop is pending, output that the
+// descriptor does not take within a short grace is dropped, so that a stalled terminal cannot
+// hold the end up. After a job stop the stop's resume hook repaints in place of the next
+// write.
 class PosixOutput : public OutputSink {
  public:
   explicit PosixOutput(int fd, PosixSignalStop* stop = nullptr,
@@ -21,10 +25,18 @@ class PosixOutput : public OutputSink {
       : sys_(sys), fd_(fd), stop_(stop) {}
 
   void Write(std::string_view bytes) override;
+  void Queue(std::string_view bytes) override;
+  bool Busy() override;
   // True once a write has failed or output was dropped.
   bool failed() const { return failed_; }
 
  private:
+  // Appends `bytes` to the queue, unless output is dropped or the resume hook repaints in
+  // their place; false then.
+  bool Enqueue(std::string_view bytes);
+  // Writes the queued bytes, waiting for room when `wait`, else only while the descriptor
+  // takes them at once.
+  void Send(bool wait);
   // Waits until the descriptor takes bytes; false when output is to be dropped.
   bool AwaitRoom();
 
@@ -33,7 +45,12 @@ class PosixOutput : public OutputSink {
   PosixSignalStop* stop_;      // may be null
   double stop_deadline_ = -1;  // when output is given up after a stop, -1 before one
   bool failed_ = false;        // a write failed; output is dropped
+  std::string queued_;         // bytes not yet written
 };
+
+// A descriptor of its own on the terminal that `fd` writes to, opened non-blocking, so that
+// a write takes what the terminal has room for and never waits; -1 when it has none.
+int OpenNonBlockingTerminal(int fd, const PosixSyscalls& sys = RealPosixSyscalls());
 
 // Writes `bytes` to `fd` without a console around it, as the lines after the screen are,
 // dropping what the descriptor has not taken within `seconds`, so that a terminal that takes

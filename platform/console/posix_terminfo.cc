@@ -7,8 +7,10 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <array>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 namespace zonefix::platform {
 
@@ -103,6 +105,28 @@ class LoadedEntry {
   bool loaded_ = false;
 };
 
+// The parameters of `sequence` when it is one SGR sequence ("ESC [ 38;5;1 m"), else empty.
+std::string SgrParameters(const std::string& sequence) {
+  if (sequence.size() < 4 || !sequence.starts_with("\x1b[") || !sequence.ends_with('m')) return {};
+  std::string parameters = sequence.substr(2, sequence.size() - 3);
+  if (parameters.find_first_not_of("0123456789;:") != std::string::npos) return {};
+  return parameters;
+}
+
+// Sets `forms` to the SGR parameters that `capability` (setaf or setab) gives each of the
+// eight colours from `first` on; false, leaving them, when one is not a single SGR sequence.
+template <std::size_t Count>
+bool TakeColourForms(const LoadedEntry& entry, const char* capability, std::size_t first,
+                     std::array<std::string, Count>& forms) {
+  std::array<std::string, Count> taken = forms;
+  for (std::size_t index = first; index < first + 8 && index < Count; ++index) {
+    taken[index] = SgrParameters(entry.Expanded(capability, static_cast<int>(index)));
+    if (taken[index].empty()) return false;
+  }
+  forms = std::move(taken);
+  return true;
+}
+
 }  // namespace
 
 std::optional<TerminalAbilities> TerminfoAbilities(const std::string& term) {
@@ -136,9 +160,11 @@ std::optional<TerminalAbilities> TerminfoAbilities(const std::string& term) {
   can.reverse = is("rev", "\x1b[7m");
   // An entry whose own exit from underlining is SGR 24 takes the other single resets too.
   can.single_resets = is("rmul", "\x1b[24m");
+  // Colours in whatever SGR form the entry gives them (30-37, or 38;5;N as urxvt's).
   const int colours = entry.Number("colors");
-  can.colours = colours >= 8 && entry.Expanded("setaf", 1) == "\x1b[31m" &&
-                entry.Expanded("setab", 1) == "\x1b[41m";
+  TerminalAbilities forms;
+  can.colours = colours >= 8 && TakeColourForms(entry, "setaf", 0, forms.foreground) &&
+                TakeColourForms(entry, "setab", 0, forms.background);
   can.default_colours = can.colours && is("op", "\x1b[39;49m");
   // The xterm family (xterm, tmux, screen, the Linux console) takes ECH, ED 2 and SGR 90-97,
   // which the entries of tmux and screen, and those of eight colours, leave out; its members
@@ -146,9 +172,32 @@ std::optional<TerminalAbilities> TerminfoAbilities(const std::string& term) {
   const bool xterm_family = can.single_resets && can.default_colours && can.column_move;
   can.erase_characters = is("ech", "\x1b[%p1%dX") || xterm_family;
   can.erase_screen = holds("clear", "\x1b[2J") || xterm_family;
+  // The bright colours as the entry gives them, or SGR 90-97 in the xterm family.
   can.bright_colours =
-      can.colours && (colours >= 16 ? entry.Expanded("setaf", 9) == "\x1b[91m" : xterm_family);
+      can.colours &&
+      (colours >= 16 ? TakeColourForms(entry, "setaf", 8, forms.foreground) : xterm_family);
+  if (can.colours) {
+    can.foreground = forms.foreground;
+    can.background = forms.background;
+  }
   return can;
+}
+
+std::optional<TerminalAbilities> TerminalAbilitiesOf(const std::string& term, std::string& notice) {
+  notice.clear();
+  std::optional<TerminalAbilities> abilities = TerminfoAbilities(term);
+  if (abilities || term.empty() || LoadedEntry(term).loaded() || !Terminfo().usable()) {
+    return abilities;
+  }
+  const std::string missing = "the terminal type " + term + " has no terminfo entry here; ";
+  if (!term.starts_with("xterm")) {
+    notice = missing + "the screens are shown as plain text";
+    return std::nullopt;
+  }
+  notice = missing + "the screen is drawn with the basic sequences of an xterm";
+  TerminalAbilities basics;
+  basics.bright_colours = false;
+  return basics;
 }
 
 }  // namespace zonefix::platform

@@ -17,4 +17,10 @@ namespace zonefix::platform {
 // where their entries leave them out.
 std::optional<TerminalAbilities> TerminfoAbilities(const std::string& term);
 
+// The abilities of a terminal of type `term` as TerminfoAbilities gives them; for a type
+// with no entry here, sets `notice` to a line saying so, and gives the ECMA-48 basics (with
+// the cursor's visibility, but bright colours as bold) where the name says it is one of the
+// xterm family, else nothing: plain snapshots.
+std::optional<TerminalAbilities> TerminalAbilitiesOf(const std::string& term, std::string& notice);
+
 }  // namespace zonefix::platform

@@ -2,6 +2,9 @@
 // opens: on POSIX from the terminal's terminfo entry (posix_terminfo.h), elsewhere all of it.
 #pragma once
 
+#include <array>
+#include <string>
+
 namespace zonefix::platform {
 
 // Each ability names the ECMA-48 sequences the renderer writes for it; a terminal that lacks
@@ -20,6 +23,11 @@ struct TerminalAbilities {
   bool colours = true;            // SGR 30-37 and 40-47 (setaf, setab)
   bool default_colours = true;    // SGR 39 and 49 (op); else a reset
   bool bright_colours = true;     // SGR 90-97; else bright is bold
+  // The SGR parameters that set each colour, in the form the terminal takes ("31", "91",
+  // "38;5;1"): foregrounds by ANSI number 0-15, backgrounds 0-7.
+  std::array<std::string, 16> foreground = {"30", "31", "32", "33", "34", "35", "36", "37",
+                                            "90", "91", "92", "93", "94", "95", "96", "97"};
+  std::array<std::string, 8> background = {"40", "41", "42", "43", "44", "45", "46", "47"};
 
   bool operator==(const TerminalAbilities&) const = default;
 };

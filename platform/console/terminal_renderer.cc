@@ -40,8 +40,8 @@ constexpr int kLongestGap = 16;
 
 // The graphic rendition of an attribute as the terminal is told it.
 struct Rendition {
-  int foreground = 0;  // SGR colour number; 0: the terminal's own
-  int background = 0;  // SGR colour number; 0: the terminal's own
+  int foreground = 0;  // 1 + the ANSI colour number 0-15; 0: the terminal's own
+  int background = 0;  // 1 + the ANSI colour number 0-7; 0: the terminal's own
   bool bold = false;
   bool blink = false;
   bool reverse = false;
@@ -58,8 +58,8 @@ Rendition RenditionOf(int attribute, bool colour, const TerminalAbilities& can) 
   const bool blink = can.blink && (attribute & 0x80) != 0;
   const bool bright = (foreground & 0x08) != 0;
   if (colour) {
-    const int base = bright && can.bright_colours ? 90 : 30;
-    return Rendition{base + kAnsiColour[foreground & 7], 40 + kAnsiColour[background],
+    const int base = bright && can.bright_colours ? 9 : 1;
+    return Rendition{base + kAnsiColour[foreground & 7], 1 + kAnsiColour[background],
                      can.bold && bright && !can.bright_colours, blink, false};
   }
   return Rendition{0, 0, can.bold && bright, blink, can.reverse && background != 0};
@@ -77,7 +77,7 @@ BlankLook LookOf(const Rendition& rendition) {
   if (rendition.reverse) return BlankLook{kReverseBackground, rendition.blink};
   // The ANSI and PC colour numbers map each other the same way.
   const int background =
-      rendition.background == 0 ? kOwnBackground : kAnsiColour[rendition.background - 40];
+      rendition.background == 0 ? kOwnBackground : kAnsiColour[rendition.background - 1];
   return BlankLook{background, rendition.blink};
 }
 
@@ -107,26 +107,26 @@ bool AppendChanges(const Rendition& from, const Rendition& to, bool separated,
                    const TerminalAbilities& can, std::string& out) {
   bool first = !separated;
   bool possible = true;
-  const auto param = [&](int value) {
+  const auto param = [&](std::string_view value) {
     if (!first) out += ';';
     first = false;
-    AppendNumber(value, out);
+    out += value;
   };
-  const auto turn = [&](bool was, bool is, int on, int off) {
+  const auto turn = [&](bool was, bool is, std::string_view on, std::string_view off) {
     if (was == is) return;
     possible = possible && (is || can.single_resets);
     param(is ? on : off);
   };
-  const auto colour = [&](int was, int is, int own) {
+  const auto colour = [&](int was, int is, std::string_view own, const auto& forms) {
     if (was == is) return;
     possible = possible && (is != 0 || can.default_colours);
-    param(is != 0 ? is : own);
+    param(is != 0 ? std::string_view(forms[is - 1]) : own);
   };
-  turn(from.bold, to.bold, 1, 22);
-  turn(from.blink, to.blink, 5, 25);
-  turn(from.reverse, to.reverse, 7, 27);
-  colour(from.foreground, to.foreground, 39);
-  colour(from.background, to.background, 49);
+  turn(from.bold, to.bold, "1", "22");
+  turn(from.blink, to.blink, "5", "25");
+  turn(from.reverse, to.reverse, "7", "27");
+  colour(from.foreground, to.foreground, "39", can.foreground);
+  colour(from.background, to.background, "49", can.background);
   return possible;
 }
 
@@ -211,13 +211,9 @@ std::string Move(int from_row, int from_column, int row, int column, const Termi
 
 }  // namespace
 
-TerminalRenderer::TerminalRenderer(OutputSink& output, bool colour, std::function<double()> now,
-                                   const GlyphSet& glyphs, const TerminalAbilities& abilities)
-    : output_(output),
-      colour_(colour && abilities.colours),
-      pacer_(std::move(now)),
-      glyphs_(glyphs),
-      can_(abilities) {
+TerminalRenderer::TerminalRenderer(OutputSink& output, bool colour, const GlyphSet& glyphs,
+                                   const TerminalAbilities& abilities)
+    : output_(output), colour_(colour && abilities.colours), glyphs_(glyphs), can_(abilities) {
   for (int attribute = 0; attribute < 256; ++attribute) {
     const Rendition rendition = RenditionOf(attribute, colour_, can_);
     unsigned looks = 0;
@@ -228,31 +224,29 @@ TerminalRenderer::TerminalRenderer(OutputSink& output, bool colour, std::functio
   }
 }
 
-bool TerminalRenderer::FrameDue() {
-  return pacer_.Due();
-}
-
-void TerminalRenderer::Hold(const ScreenImage& image) {
-  pacer_.Hold(image);
-}
-
-void TerminalRenderer::Present(const ScreenImage& image, PresentReason reason) {
-  if (!pacer_.Admit(image, reason)) return;
+bool TerminalRenderer::Present(const ScreenImage& image, PresentReason reason) {
+  const bool progress = reason == PresentReason::kProgress;
+  if (progress && output_.Busy()) return false;
   finished_ = false;
   std::string frame;
   const bool last = reason == PresentReason::kEnd;
   Draw(image, last, frame);
   finished_ = last;
-  if (!frame.empty()) output_.Write(frame);
+  if (frame.empty()) return true;
+  // Only progress frames go without waiting: the work goes on while the terminal takes them.
+  if (progress) {
+    output_.Queue(frame);
+  } else {
+    output_.Write(frame);
+  }
+  return true;
 }
 
 void TerminalRenderer::Bell() {
-  FlushHeld();
   output_.Write("\a");
 }
 
 void TerminalRenderer::Finish() {
-  FlushHeld();
   if (finished_) return;
   std::string tail;
   AppendReset(tail);
@@ -287,14 +281,6 @@ void TerminalRenderer::DrawEnlargeRequest(std::string& frame) {
   terminal_attribute_ = kResetAttribute;
   terminal_row_ = terminal_column_ = 0;
   shown_known_ = true;  // until the next size change, which repaints every cell
-}
-
-void TerminalRenderer::FlushHeld() {
-  const std::optional<ScreenImage> held = pacer_.TakeHeld();
-  if (!held) return;
-  std::string frame;
-  Draw(*held, false, frame);
-  if (!frame.empty()) output_.Write(frame);
 }
 
 bool TerminalRenderer::LooksRight(const ShownCell& shown, const Cell& cell, bool exact) const {
@@ -396,20 +382,15 @@ void TerminalRenderer::Draw(const ScreenImage& image, bool last, std::string& fr
   }
   std::string drawn;
   if (!shown_known_) {
-    // The first frame starts from the main screen erased, with the cursor at its top left:
-    // in the terminal's own colours, or in the background most cells want where shorter.
-    const Snapshot before = Save();
-    AppendClear(ClearAttribute(image, 0), true, drawn);
+    // The first frame starts from the main screen erased, with the cursor at its top left, in
+    // the background that leaves the most cells right.
+    AppendClear(ClearAttribute(image, best), true, drawn);
     DrawRows(image, drawn);
-    if (best != 0) TryCleared(image, best, true, before, drawn);
     shown_known_ = true;
   } else if (changed > 0) {
-    // Where an erase of the whole screen would leave more cells right than it takes away,
-    // the frame is tried both ways.
-    std::optional<Snapshot> before;
-    if (gain(best) > 0) before = Save();
+    // An erase of the whole screen first, where it leaves more cells right than it takes away.
+    if (gain(best) > 0) AppendClear(ClearAttribute(image, best), false, drawn);
     DrawRows(image, drawn);
-    if (before) TryCleared(image, best, false, *before, drawn);
   }
   frame += drawn;
   if (last) AppendReset(frame);
@@ -433,31 +414,6 @@ void TerminalRenderer::PlaceShownCursor(std::string& frame) {
 
 void TerminalRenderer::DrawRows(const ScreenImage& image, std::string& frame) {
   for (int row = 1; row <= rows_; ++row) DrawRow(image.cells[row - 1], row, frame);
-}
-
-void TerminalRenderer::TryCleared(const ScreenImage& image, int look_index, bool home,
-                                  const Snapshot& before, std::string& drawn) {
-  const Snapshot after = Save();
-  Restore(before);
-  std::string cleared;
-  AppendClear(ClearAttribute(image, look_index), home, cleared);
-  DrawRows(image, cleared);
-  if (cleared.size() < drawn.size()) {
-    drawn = std::move(cleared);
-  } else {
-    Restore(after);
-  }
-}
-
-TerminalRenderer::Snapshot TerminalRenderer::Save() const {
-  return Snapshot{shown_, terminal_row_, terminal_column_, terminal_attribute_};
-}
-
-void TerminalRenderer::Restore(const Snapshot& snapshot) {
-  shown_ = snapshot.shown;
-  terminal_row_ = snapshot.row;
-  terminal_column_ = snapshot.column;
-  terminal_attribute_ = snapshot.attribute;
 }
 
 void TerminalRenderer::DrawRow(const CellRow& cells, int row, std::string& frame) {

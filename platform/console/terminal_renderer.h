@@ -4,13 +4,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "platform/console/cell_screen.h"
-#include "platform/console/clock.h"
 #include "platform/console/cp437.h"
-#include "platform/console/frame_pacer.h"
 #include "platform/console/output_sink.h"
 #include "platform/console/terminal_abilities.h"
 
@@ -18,27 +15,21 @@ namespace zonefix::platform {
 
 class TerminalRenderer : public Renderer {
  public:
-  // `colour` false draws plain (bold, blink and reverse only); `now` gives steady seconds;
-  // `glyphs` shows each cell's byte in the terminal's character set; `abilities` are the
-  // sequences the terminal takes, the only ones written.
-  TerminalRenderer(OutputSink& output, bool colour, std::function<double()> now = SteadySeconds,
-                   const GlyphSet& glyphs = Utf8Glyphs(),
+  // `colour` false draws plain (bold, blink and reverse only); `glyphs` shows each cell's byte
+  // in the terminal's character set; `abilities` are the sequences the terminal takes, the
+  // only ones written.
+  TerminalRenderer(OutputSink& output, bool colour, const GlyphSet& glyphs = Utf8Glyphs(),
                    const TerminalAbilities& abilities = TerminalAbilities());
 
-  // Writes the difference to what the terminal shows in one piece; during long work at most
-  // about 30 frames a second, the others held back until the next frame or the bell. A held
-  // frame is drawn from the cells as they are then, so they must outlive it.
-  void Present(const ScreenImage& image, PresentReason reason) override;
+  // Writes the difference to what the terminal shows in one piece. A progress frame is
+  // queued without a wait, and refused (false) while the output still has bytes of an
+  // earlier one: the next frame taken brings the terminal to the newest cells at once.
+  bool Present(const ScreenImage& image, PresentReason reason) override;
   bool ColourDisplay() const override { return colour_; }
-  // True when a progress frame presented now would be drawn, not held back.
-  bool FrameDue() override;
-  bool HoldsFrames() const override { return true; }
-  // Holds back a progress frame, as Present does one that is not due.
-  void Hold(const ScreenImage& image) override;
 
-  // Rings the terminal bell, in a write of its own after any held-back frame.
+  // Rings the terminal bell, in a write of its own after what was written before.
   void Bell();
-  // Shows any held-back frame and leaves attributes reset and the cursor visible.
+  // Leaves attributes reset and the cursor visible.
   void Finish();
   // Forgets what the terminal shows, so that the next frame repaints every cell (after the
   // terminal was used by others, as during a job stop).
@@ -62,25 +53,13 @@ class TerminalRenderer : public Renderer {
   };
   using ShownGrid = std::array<std::array<ShownCell, kScreenColumns>, kScreenRows>;
   using CellRow = std::array<Cell, kScreenColumns>;
-  // What the terminal is known to show, kept to try one encoding and go back.
-  struct Snapshot {
-    ShownGrid shown;
-    int row;
-    int column;
-    int attribute;
-  };
-
-  // Appends to `frame` the bytes that bring the terminal up to date with `image`: the fewest
-  // this encoder finds for the same cells. The `last` frame leaves the rendition reset and
-  // the cursor shown.
+  // Appends to `frame` the bytes that bring the terminal up to date with `image`, in one pass
+  // over the cells that changed (after an erase of the whole screen where that leaves more
+  // cells right than it takes away). The `last` frame leaves the rendition reset and the
+  // cursor shown.
   void Draw(const ScreenImage& image, bool last, std::string& frame);
   // Appends, once, the request to enlarge a terminal too small for the screen.
   void DrawEnlargeRequest(std::string& frame);
-  // Encodes the frame again from `before`, the whole screen first erased to the background
-  // `look_index` (as ClearAttribute takes it), and keeps that in place of `drawn`, with what
-  // the terminal then shows, where it is shorter.
-  void TryCleared(const ScreenImage& image, int look_index, bool home, const Snapshot& before,
-                  std::string& drawn);
   // Appends the bytes that bring every row up to date.
   void DrawRows(const ScreenImage& image, std::string& frame);
   // Appends the bytes that bring the cells of `row` up to date.
@@ -121,15 +100,9 @@ class TerminalRenderer : public Renderer {
   int WriteAttribute(int current, const Cell& cell, bool exact) const;
   // Bytes of writing `cell` with `attribute` in force, which it then updates.
   std::size_t WriteCost(int& attribute, const Cell& cell, bool exact) const;
-  // Writes the held-back frame, if there is one.
-  void FlushHeld();
-  // What the terminal shows now, and back to it.
-  Snapshot Save() const;
-  void Restore(const Snapshot& snapshot);
 
   OutputSink& output_;
   bool colour_;               // colour codes sent; plain otherwise
-  FramePacer pacer_;          // the pace of progress frames, and the one held back
   GlyphSet glyphs_;           // the terminal's text for each cell's byte
   TerminalAbilities can_;     // the sequences the terminal takes
   ShownGrid shown_{};         // what the terminal shows

@@ -51,9 +51,8 @@ uint16_t WindowsConsoleRenderer::ConsoleCharacter(uint8_t byte) {
   return GlyphTable()[byte];
 }
 
-WindowsConsoleRenderer::WindowsConsoleRenderer(ConsoleBuffer& buffer, bool colour,
-                                               std::function<double()> now)
-    : buffer_(buffer), colour_(colour), pacer_(std::move(now)) {
+WindowsConsoleRenderer::WindowsConsoleRenderer(ConsoleBuffer& buffer, bool colour)
+    : buffer_(buffer), colour_(colour) {
   Refit();
 }
 
@@ -76,29 +75,16 @@ void WindowsConsoleRenderer::TakeSize(int columns, int rows) {
   cursor_row_ = cursor_column_ = 0;
 }
 
-bool WindowsConsoleRenderer::FrameDue() {
-  return pacer_.Due();
-}
-
-void WindowsConsoleRenderer::Hold(const ScreenImage& image) {
-  pacer_.Hold(image);
-}
-
-void WindowsConsoleRenderer::Present(const ScreenImage& image, PresentReason reason) {
-  if (!pacer_.Admit(image, reason)) return;
+bool WindowsConsoleRenderer::Present(const ScreenImage& image, PresentReason reason) {
   Draw(image, reason == PresentReason::kEnd);
+  return true;
 }
 
 void WindowsConsoleRenderer::Finish() {
-  FlushHeld();
   if (cursor_shown_ != 1) {
     buffer_.ShowCursor(true);
     cursor_shown_ = 1;
   }
-}
-
-void WindowsConsoleRenderer::FlushHeld() {
-  if (const std::optional<ScreenImage> held = pacer_.TakeHeld()) Draw(*held, false);
 }
 
 void WindowsConsoleRenderer::Draw(const ScreenImage& image, bool last) {

@@ -6,12 +6,9 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <span>
 
 #include "platform/console/cell_screen.h"
-#include "platform/console/clock.h"
-#include "platform/console/frame_pacer.h"
 
 namespace zonefix::platform {
 
@@ -40,23 +37,14 @@ class ConsoleBuffer {
 
 class WindowsConsoleRenderer : public Renderer {
  public:
-  // `colour` false draws plain (bright and reverse only); `now` gives steady seconds. Takes
-  // the window's size at once.
-  WindowsConsoleRenderer(ConsoleBuffer& buffer, bool colour,
-                         std::function<double()> now = SteadySeconds);
+  // `colour` false draws plain (bright and reverse only). Takes the window's size at once.
+  WindowsConsoleRenderer(ConsoleBuffer& buffer, bool colour);
 
-  // Writes the cells that differ from what the console shows, one write a row that has any;
-  // during long work at most about 30 frames a second, the others held back until the
-  // next frame. A held frame is drawn from the cells as they are then.
-  void Present(const ScreenImage& image, PresentReason reason) override;
+  // Writes the cells that differ from what the console shows, one write a row that has any.
+  bool Present(const ScreenImage& image, PresentReason reason) override;
   bool ColourDisplay() const override { return colour_; }
-  // True when a progress frame presented now would be drawn, not held back.
-  bool FrameDue() override;
-  bool HoldsFrames() const override { return true; }
-  // Holds back a progress frame, as Present does one that is not due.
-  void Hold(const ScreenImage& image) override;
 
-  // Shows any held-back frame and leaves the cursor shown.
+  // Leaves the cursor shown.
   void Finish();
   // Reads the window's size again; when it changed, the next frame repaints every cell: 25
   // rows or more show every row, 24 leave off row 25, and a window smaller than 80 x 24
@@ -81,14 +69,11 @@ class WindowsConsoleRenderer : public Renderer {
   void DrawEnlargeRequest();
   // Shows or hides the console's cursor at `row`, `column`, telling the console only changes.
   void PlaceCursor(bool visible, int row, int column);
-  // Writes the held-back frame, if there is one.
-  void FlushHeld();
   // Takes the window's size into rows_, too_small_ and the window fields.
   void TakeSize(int columns, int rows);
 
   ConsoleBuffer& buffer_;
   bool colour_;               // the colours shown; plain otherwise
-  FramePacer pacer_;          // the pace of progress frames, and the one held back
   ShownGrid shown_{};         // what the console shows in the screen's cells
   bool shown_known_ = false;  // false until a frame has written every cell
   int window_columns_ = 0;    // the window as last read, 0 when not known

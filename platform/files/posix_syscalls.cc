@@ -104,6 +104,7 @@ const PosixSyscalls kRealSyscalls = {
     .isatty = ::isatty,
     .window_size = RealWindowSize,
     .pipe2 = ::pipe2,
+    .ttyname = ::ttyname_r,
 };
 
 }  // namespace

@@ -65,9 +65,10 @@ struct PosixSyscalls {
   int (*tcsetattr)(int fd, int when, const termios* mode);      // tcsetattr(3)
   int (*sigaction)(int signal, const struct sigaction* action,  // sigaction(2)
                    struct sigaction* previous);
-  int (*isatty)(int fd);                      // isatty(3)
-  int (*window_size)(int fd, winsize* size);  // ioctl(2) TIOCGWINSZ
-  int (*pipe2)(int fds[2], int flags);        // pipe2(2)
+  int (*isatty)(int fd);                            // isatty(3)
+  int (*window_size)(int fd, winsize* size);        // ioctl(2) TIOCGWINSZ
+  int (*pipe2)(int fds[2], int flags);              // pipe2(2)
+  int (*ttyname)(int fd, char* name, size_t size);  // ttyname_r(3)
 };
 
 // The host's own system calls.

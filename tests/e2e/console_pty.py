@@ -5,10 +5,15 @@ of its own (no terminal multiplexer).
   console_pty.py ZONEFIX BOARD WORK CHECK   runs one check; BOARD is a drive C holding
                                             WC30/RODEDEZU.DAT; WORK a scratch directory.
 
+  console_pty.py ZONEFIX BOARD WORK slowlink EXPECTED [TRIES]
+  console_pty.py ZONEFIX BOARD WORK drain EXPECTED [TRIES]
+
 Checks: signals (every ending signal at the prompt), pipe (`zonefix | head -n 1`), stall (a
 stop while the terminal takes no output), suspend (Ctrl+Z, then fg), storm (the closing
-pause under a signal every 40 microseconds). Exits 0 when the check holds, 1 with a message
-otherwise.
+pause under a signal every 40 microseconds), slowlink (the records are written while the
+terminal takes no output at all), drain (a measurement, not a test: a terminal whose queue is
+full drains at 2 KB/s; prints how long after Y the user file was done). Exits 0 when the
+check holds, 1 with a message otherwise.
 """
 
 import fcntl
@@ -262,6 +267,82 @@ def check_storm(zonefix, board, work):
     print("storm: the closing pause took %.1f s" % took)
 
 
+def user_file_done(copy, expected):
+    with open(os.path.join(copy, "WC30", "DATA", "ALLUSERS.DAT"), "rb") as done:
+        return done.read() == expected
+
+
+def check_slowlink(zonefix, board, work, expected_path, tries):
+    # After Y the terminal takes no output at all (as after XOFF, or a link that has stopped
+    # moving): the records are still all written, and once the terminal takes output again
+    # the run ends as usual. Nothing here depends on speed: a run that waited for the
+    # terminal would never write the records, and the time limit only bounds that hang.
+    with open(expected_path, "rb") as want:
+        expected = want.read()
+    for attempt in range(1, tries + 1):
+        copy = fresh_board(board, work, "slowlink")
+        terminal = Terminal([zonefix], os.path.join(copy, "WC30"), environment(copy))
+        terminal.wait_for(PROMPT)
+        termios.tcflow(terminal.slave, termios.TCOOFF)
+        terminal.type(b"Y")
+        end = time.monotonic() + 60
+        while not user_file_done(copy, expected):
+            if time.monotonic() > end or terminal.process.poll() is not None:
+                termios.tcflow(terminal.slave, termios.TCOON)
+                terminal.process.kill()
+                fail("slowlink try %d: the records were not written while the terminal "
+                     "took no output" % attempt)
+            time.sleep(0.02)
+        termios.tcflow(terminal.slave, termios.TCOON)
+        status = terminal.end(30)
+        if status != 0:
+            fail("slowlink try %d: status %s, want 0" % (attempt, status))
+        if not user_file_done(copy, expected):
+            fail("slowlink try %d: the user file differs at the end" % attempt)
+        terminal.expect_restored("slowlink")
+    print("slowlink: %d tries, every user file written while the terminal took nothing" % tries)
+
+
+def measure_drain(zonefix, board, work, expected_path, tries):
+    # A terminal whose output queue is full and drains at 2 KB/s: how long after Y the user
+    # file is done, in each try. Prints the times; fails only a try that never finishes.
+    with open(expected_path, "rb") as want:
+        expected = want.read()
+    times = []
+    for attempt in range(1, tries + 1):
+        copy = fresh_board(board, work, "drain")
+        terminal = Terminal([zonefix], os.path.join(copy, "WC30"), environment(copy))
+        terminal.wait_for(PROMPT)
+        terminal.read_for(0.2)
+        # Fill the queue from the terminal's side, as earlier output would have.
+        filler = os.open(os.ttyname(terminal.slave), os.O_WRONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        try:
+            while True:
+                os.write(filler, b"." * 1024)
+        except BlockingIOError:
+            pass
+        os.close(filler)
+        terminal.type(b"Y")
+        start = time.monotonic()
+        done = None
+        while terminal.process.poll() is None and time.monotonic() - start < 120:
+            if done is None and user_file_done(copy, expected):
+                done = time.monotonic() - start
+            ready, _, _ = select.select([terminal.master], [], [], 0.1)
+            if ready:
+                try:
+                    terminal.seen += os.read(terminal.master, 205)  # 2 KB/s in tenths
+                except OSError:
+                    break
+        if done is None:
+            terminal.process.kill()
+            fail("drain try %d: the user file was not done" % attempt)
+        terminal.end(30)
+        times.append(done)
+        print("drain try %d: user file done %.3f s after Y" % (attempt, done))
+    print("drain: %d tries, slowest %.3f s" % (tries, max(times)))
+
+
 def main():
     zonefix, board, work, check = sys.argv[1:5]
     if check == "signals":
@@ -274,6 +355,10 @@ def main():
         check_suspend(zonefix, board, work)
     elif check == "storm":
         check_storm(zonefix, board, work)
+    elif check in ("slowlink", "drain"):
+        tries = int(sys.argv[6]) if len(sys.argv) > 6 else 1
+        run = check_slowlink if check == "slowlink" else measure_drain
+        run(zonefix, board, work, sys.argv[5], tries)
     else:
         fail("unknown check " + check)
 

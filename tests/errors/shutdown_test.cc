@@ -122,7 +122,7 @@ TEST(ShutdownTest, EveryWayOutClosesTheOpenFileOnce) {
 // A terminal that is gone: every presentation fails.
 class FailingRenderer : public platform::Renderer {
  public:
-  void Present(const platform::ScreenImage&, platform::PresentReason) override {
+  bool Present(const platform::ScreenImage&, platform::PresentReason) override {
     ++attempts;
     throw std::runtime_error("terminal gone");
   }

@@ -19,29 +19,38 @@ class RecordingRenderer : public platform::Renderer {
     bool cursor_visible;
   };
 
-  void Present(const platform::ScreenImage& image, platform::PresentReason reason) override {
+  bool Present(const platform::ScreenImage& image, platform::PresentReason reason) override {
     presented.push_back(
         {reason, image.cells, image.cursor_row, image.cursor_column, image.cursor_visible});
+    return true;
   }
   bool ColourDisplay() const override { return colour; }
-  bool FrameDue() override { return frames_due; }
 
   bool colour = true;                // what ColourDisplay answers
-  bool frames_due = true;            // what FrameDue answers: false holds progress frames back
+  bool frames_due = true;            // false holds every progress frame back
   std::vector<Presented> presented;  // every presentation, oldest first
 };
 
-// A CellScreen over a RecordingRenderer, with helpers to read rows as text.
-class FakeScreen : public platform::CellScreen {
+// The recorder of a FakeScreen, in a base of its own so that it is built before the screen
+// that presents through it.
+struct RecorderOfScreen {
+  RecordingRenderer recorder;
+  double seconds = 0;  // the screen's clock while frames are due
+};
+
+// A CellScreen over a RecordingRenderer, with helpers to read rows as text. Its clock moves
+// a second at each reading while the recorder's frames are due, and stands before the first
+// frame otherwise.
+class FakeScreen : public RecorderOfScreen, public platform::CellScreen {
  public:
-  FakeScreen() : platform::CellScreen(recorder) {}
+  FakeScreen()
+      : platform::CellScreen(recorder, [this] { return recorder.frames_due ? ++seconds : -1e18; }) {
+  }
 
   // Characters of columns first..last of a row, as raw code page 437 bytes.
   std::string RowText(int row, int first = 1, int last = platform::kScreenColumns) const;
   // The row's characters with trailing blanks removed.
   std::string TrimmedRow(int row) const;
-
-  RecordingRenderer recorder;  // constructed before the base uses it only by reference
 };
 
 }  // namespace zonefix::testing

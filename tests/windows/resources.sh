@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # zonefix.exe as Windows sees it before it runs: a version resource naming the product, its
 # version and what it does; a manifest that asks for the UTF-8 code page and long paths; and
-# "/?" answered as --help.
+# "/?", "-?" and "/h" answered as --help, which names the manual beside the program.
 set -uo pipefail
 wine_run=$1
 zonefix=$2
@@ -34,10 +34,13 @@ for name, value in settings.items():
 ' || fail "manifest"
 
 help=$("$wine_run" "$zonefix" --help)
-asked=$("$wine_run" "$zonefix" "/?")
-status=$?
-[[ $status == 0 ]] || fail "/?: exit status $status"
-[[ -n $help && $asked == "$help" ]] || fail "/? does not answer as --help: $asked"
+for ask in "/?" "-?" "/h"; do
+  asked=$("$wine_run" "$zonefix" "$ask")
+  status=$?
+  [[ $status == 0 ]] || fail "$ask: exit status $status"
+  [[ -n $help && $asked == "$help" ]] || fail "$ask does not answer as --help: $asked"
+done
+[[ $help == *"zonefix.txt"* && $help != *"man zonefix"* ]] || fail "--help names no zonefix.txt"
 
 ((failures == 0)) || exit 1
 echo "resources and /? under Wine: ok"

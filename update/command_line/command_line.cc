@@ -36,13 +36,18 @@ constexpr std::string_view kDrivesText =
     "there first. ZONEFIX_DRIVE_A .. ZONEFIX_DRIVE_Z or --dosbox-conf FILE override it (a "
     "variable wins for its letter); with none of them drive C is the host's root. NO_COLOR "
     "set and not empty turns the colours off.";
-// The exit statuses, from the one table of them, and where the whole reference is.
+// The exit statuses, from the one table of them, and where the whole reference is: on
+// Windows the text beside the program, which has no manual pages.
 std::string EndText() {
   std::string text = "Exit status:";
   for (const ExitStatusRow& row : ExitStatusTable()) {
     text += std::string(text.back() == ':' ? " " : "; ") + row.status + " " + row.meaning;
   }
+#ifdef _WIN32
+  return text + ". Full reference: zonefix.txt, beside zonefix.exe.";
+#else
   return text + ". Full reference: man zonefix.";
+#endif
 }
 constexpr std::string_view kFormText =
     "Options are given in full (-h and -V stand for --help and --version); abbreviations are "

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "dos/dos_machine.h"
-#include "platform/console/screen.h"
+#include "platform/console/cell_screen.h"
 #include "platform/console/stop_signal.h"
 #include "platform/host.h"
 #include "record/user_record.h"
@@ -32,7 +32,7 @@ void WalkUserRecords(ProgramState& state, dos::DosMachine& dos, Walk& walk) {
   PrepareBackup(state, dos);
   state.RecordNumber = 0;
   {
-    platform::Screen& screen = *state.host->screen;
+    platform::CellScreen& screen = *state.host->screen;
     platform::StopSignal* const stop = state.host->stop;
     // Held values reach the cells when the screen is next used or shown: on a frame that is
     // due, on any way out of the loop, and before anything else draws.

@@ -18,14 +18,7 @@ void SetFrom(const uint8_t* bytes, const UserField& field, PaddedText<Width>& sh
                         KeptLength(field, bytes[field.position - 1]));
 }
 
-// The number of digits CounterDigits gives for a count of 0 or more.
-int DigitCount(int32_t value) {
-  int digits = 1;
-  for (; value >= 10; value /= 10) ++digits;
-  return digits;
-}
-
-void WriteAt(platform::Screen& screen, int row, std::string_view value) {
+void WriteAt(platform::CellScreen& screen, int row, std::string_view value) {
   screen.MoveCursor(row, kValueColumn);
   screen.WriteText(value);
 }
@@ -40,7 +33,7 @@ void ShownRecord::SetShownValues() {
   SetFrom(kept_.data(), kShownData.field, state_.DataPhone);
 }
 
-void ShownRecord::Make(platform::Screen& screen) {
+void ShownRecord::Make(platform::CellScreen& screen) {
   const bool shown = shown_;
   const bool fixed = fixed_;
   shown_ = false;
@@ -61,19 +54,6 @@ void ShownRecord::Make(platform::Screen& screen) {
   }
   if (fixed && fixed_last_) {
     WriteAt(screen, kRecordsFixedRow, CounterDigits(state_.RecordsFixed).view());
-  }
-}
-
-void ShownRecord::CursorAfter(int& row, int& column) const {
-  if (fixed_ && fixed_last_) {
-    row = kRecordsFixedRow;
-    column = kValueColumn + DigitCount(state_.RecordsFixed);
-  } else if (shown_) {
-    row = kShownData.row;
-    column = kValueColumn + static_cast<int>(state_.DataPhone.view().size());
-  } else if (fixed_) {
-    row = kRecordsFixedRow;
-    column = kValueColumn + DigitCount(state_.RecordsFixed);
   }
 }
 

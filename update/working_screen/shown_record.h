@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/console/screen.h"
+#include "platform/console/cell_screen.h"
 #include "record/fields.h"
 #include "state/program_state.h"
 #include "update/working_screen/working_screen.h"
@@ -49,8 +49,7 @@ class ShownRecord : public platform::DeferredWrites {
   // The first kKeptBytes bytes of the record MarkShownFrom was given last, as they were then.
   const uint8_t* kept() const { return kept_.data(); }
 
-  void Make(platform::Screen& screen) override;
-  void CursorAfter(int& row, int& column) const override;
+  void Make(platform::CellScreen& screen) override;
 
  private:
   // Sets ShownName, ShownCity, VoicePhone and DataPhone from the kept record.
@@ -68,7 +67,7 @@ class ShownRecord : public platform::DeferredWrites {
 class DeferredWritesScope {
  public:
   // Holds `writes`; nullptr holds none.
-  DeferredWritesScope(platform::Screen& screen, platform::DeferredWrites* writes)
+  DeferredWritesScope(platform::CellScreen& screen, platform::DeferredWrites* writes)
       : screen_(screen) {
     screen_.SetDeferredWrites(writes);
   }
@@ -77,7 +76,7 @@ class DeferredWritesScope {
   DeferredWritesScope& operator=(const DeferredWritesScope&) = delete;
 
  private:
-  platform::Screen& screen_;
+  platform::CellScreen& screen_;
 };
 
 }  // namespace zonefix

@@ -46,6 +46,53 @@ TEST(CellScreenTest, RunsOfEveryLengthFillExactlyTheirCells) {
   }
 }
 
+// A renderer that takes a frame only while `taking`, and keeps what it took.
+class TakingRenderer : public Renderer {
+ public:
+  bool Present(const ScreenImage& image, PresentReason reason) override {
+    if (!taking && reason == PresentReason::kProgress) return false;
+    taken.push_back(image.cells[18][34].character);
+    return true;
+  }
+  bool ColourDisplay() const override { return true; }
+
+  bool taking = true;
+  std::string taken;  // row 19, column 35 of every frame taken
+};
+
+// Progress frames at most 30 a second: one too soon is held and drawn later from the cells as
+// they are then; one the renderer refuses is offered again; other frames go at once.
+TEST(CellScreenTest, ProgressFramesArePacedAndHeldOnesShownLater) {
+  TakingRenderer renderer;
+  double now = 100;
+  CellScreen screen(renderer, [&] { return now; });
+  const auto count = [&](char digit) {
+    screen.MoveCursor(19, 35);
+    screen.WriteText(std::string(1, digit));
+    screen.Present(PresentReason::kProgress);
+  };
+  count('1');
+  now += 0.01;
+  count('2');  // too soon: held
+  count('3');
+  EXPECT_EQ(renderer.taken, "1");
+  screen.PresentHeld();
+  EXPECT_EQ(renderer.taken, "13");
+  screen.PresentHeld();  // nothing held any more
+  EXPECT_EQ(renderer.taken, "13");
+  now += 0.05;
+  renderer.taking = false;
+  count('4');  // refused: held
+  renderer.taking = true;
+  now += 0.01;
+  count('5');  // too soon after the refused one
+  EXPECT_EQ(renderer.taken, "13");
+  screen.Present(PresentReason::kBeforePause);  // always shown
+  EXPECT_EQ(renderer.taken, "135");
+  screen.PresentHeld();
+  EXPECT_EQ(renderer.taken, "135");
+}
+
 TEST(TextAttributeTest, BlinkingForegroundsSetBitSeven) {
   EXPECT_EQ(TextAttribute(11, 1), 0x1B);
   EXPECT_EQ(TextAttribute(15, 0), 0x0F);

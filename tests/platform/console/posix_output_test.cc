@@ -41,6 +41,47 @@ TEST(PosixOutputTest, InterruptedAndShortWritesAreCarriedOnInOrder) {
   EXPECT_EQ(pipe.Drain(), text + "!");
 }
 
+// Fills the non-blocking write end of `pipe` until it takes nothing more; the bytes written.
+std::size_t FillPipe(Pipe& pipe) {
+  ::fcntl(pipe.write_end(), F_SETFL, O_NONBLOCK);
+  const std::string block(4096, '-');
+  std::size_t filled = 0;
+  for (ssize_t got; (got = ::write(pipe.write_end(), block.data(), block.size())) > 0;) {
+    filled += static_cast<std::size_t>(got);
+  }
+  return filled;
+}
+
+// A queued frame that the descriptor takes only in part stays queued and is finished by a
+// later Busy, none of them waiting (the test has one thread: a wait would never end), and
+// the bytes arrive whole and in order behind a second frame queued meanwhile.
+TEST(PosixOutputTest, AFrameTakenInPartIsFinishedLaterWithoutAWait) {
+  Pipe pipe;
+  const std::size_t filled = FillPipe(pipe);
+  PosixOutput output(pipe.write_end());
+  const std::string first = std::string(6000, 'a') + "\x1b[12;35H";
+  output.Queue(first);
+  EXPECT_TRUE(output.Busy());  // the pipe is full: nothing went
+  // Room for part of the frame only: one page of the pipe.
+  std::string junk(6144, '\0');
+  ASSERT_EQ(::read(pipe.read_end(), junk.data(), junk.size()), 6144);
+  EXPECT_TRUE(output.Busy());
+  output.Queue("second");
+  EXPECT_TRUE(output.Busy());
+  const std::string arrived = pipe.Drain();
+  EXPECT_FALSE(output.Busy());
+  const std::string rest = pipe.Drain();
+  EXPECT_FALSE(output.failed());
+  EXPECT_EQ((arrived + rest).substr(filled - 6144), first + "second");
+  // The frame went in two parts: what the page took before the drain, the rest after it.
+  EXPECT_GT(arrived.size(), filled - 6144);
+  EXPECT_LT(arrived.size(), filled - 6144 + first.size());
+  // A Write after queued bytes sends them first.
+  output.Queue("third;");
+  output.Write("fourth");
+  EXPECT_EQ(pipe.Drain(), "third;fourth");
+}
+
 TEST(PosixOutputTest, AVanishedReaderIsAFailedOutputNotAnEnd) {
   PosixSignalStop stop;  // ignores SIGPIPE
   Pipe pipe;

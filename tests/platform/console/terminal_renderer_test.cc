@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/console/bell_tone.h"
 #include "support/recording_output.h"
 
 namespace zonefix::platform {
@@ -14,7 +15,7 @@ using testing::RecordingOutput;
 class TerminalRendererTest : public ::testing::Test {
  protected:
   // A colour renderer whose steady clock the test sets.
-  TerminalRendererTest() : renderer(output, true, [this] { return now; }), screen(renderer) {}
+  TerminalRendererTest() : renderer(output, true), screen(renderer, [this] { return now; }) {}
 
   // Presents and gives the bytes of that one presentation.
   std::string Frame(PresentReason reason = PresentReason::kBeforeKey) {
@@ -179,7 +180,7 @@ TEST_F(TerminalRendererTest, ProgressFramesAreSpacedAndHeldBackOnesShownLater) {
   now += 0.01;
   screen.WriteText("4");
   EXPECT_EQ(Frame(PresentReason::kProgress), "");
-  renderer.Bell();  // the held frame goes out first, the bell in a write of its own
+  BellTone(screen, renderer).Sound(660, 1);  // the held frame first, the bell on its own
   ASSERT_GE(output.writes.size(), 2u);
   EXPECT_NE(output.writes[output.writes.size() - 2].find('4'), std::string::npos);
   EXPECT_EQ(output.writes.back(), "\a");
@@ -226,7 +227,7 @@ TEST_F(TerminalRendererTest, FinishShowsTheCursorWhereTheScreenHasIt) {
 // Bright is bold, a light background reverse video, each sent as the shortest change.
 TEST(TerminalRendererPlainTest, MonochromeSendsNoColourCodes) {
   RecordingOutput output;
-  TerminalRenderer renderer(output, false, [] { return 0.0; });
+  TerminalRenderer renderer(output, false);
   CellScreen screen(renderer);
   const struct {
     int fore, back;
@@ -244,6 +245,29 @@ TEST(TerminalRendererPlainTest, MonochromeSendsNoColourCodes) {
   for (const char* colour : {";3", ";4", ";9"}) {
     EXPECT_EQ(frame.find(colour), std::string::npos) << colour;
   }
+}
+
+// A terminal whose entry sets colours in the indexed form (SGR 38;5;N, as urxvt's) gets them
+// in that form, bright ones too, and changes from one to another as the shortest change.
+TEST(TerminalRendererColourFormTest, ColoursGoInTheFormTheTerminalTakes) {
+  TerminalAbilities indexed;
+  for (int colour = 0; colour < 16; ++colour) {
+    indexed.foreground[colour] = "38;5;" + std::to_string(colour);
+    if (colour < 8) indexed.background[colour] = "48;5;" + std::to_string(colour);
+  }
+  RecordingOutput output;
+  TerminalRenderer renderer(output, true, Utf8Glyphs(), indexed);
+  CellScreen screen(renderer);
+  screen.SetColourPair(14, 1);  // yellow on blue: bright ANSI 3 on ANSI 4
+  screen.WriteText("Y");
+  screen.SetColourPair(11, 1);  // light cyan: bright ANSI 6
+  screen.WriteText("C");
+  screen.Present(PresentReason::kBeforeKey);
+  const std::string frame = output.All();
+  EXPECT_NE(frame.find("\x1b[38;5;11;48;5;4mY"), std::string::npos) << frame;
+  EXPECT_NE(frame.find("Y\x1b[38;5;14mC"), std::string::npos) << frame;
+  EXPECT_EQ(frame.find("[9"), std::string::npos) << frame;
+  EXPECT_EQ(frame.find(";3"), std::string::npos) << frame;
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/console/cp437.h"
@@ -274,8 +276,7 @@ void ExpectShows(const ModelTerminal& terminal, const CellScreen& screen, bool c
 // what the terminal takes.
 void PlayRandomFrames(bool colour, bool fits, unsigned seed, const TerminalAbilities& can = {}) {
   RecordingOutput output;
-  TerminalRenderer renderer(
-      output, colour, [] { return 0.0; }, Utf8Glyphs(), can);
+  TerminalRenderer renderer(output, colour, Utf8Glyphs(), can);
   if (fits) renderer.set_terminal_size(kScreenColumns, kScreenRows);
   CellScreen screen(renderer);
   ModelTerminal terminal(!fits, can);
@@ -323,6 +324,61 @@ TEST(TerminalStreamTest, EveryFrameLeavesTheTerminalShowingTheCells) {
   }
 }
 
+// An output whose terminal takes nothing while `stalled`: what is queued then waits in
+// `queued`, and the first Busy after the stall hands it on.
+class StallingOutput : public RecordingOutput {
+ public:
+  void Queue(std::string_view bytes) override {
+    if (stalled) {
+      queued += bytes;
+    } else {
+      Write(bytes);
+    }
+  }
+  bool Busy() override {
+    if (!stalled && !queued.empty()) Write(std::exchange(queued, {}));
+    return !queued.empty();
+  }
+
+  bool stalled = false;
+  std::string queued;  // bytes the terminal has not taken
+};
+
+// Progress frames while the terminal takes nothing: the first is queued, the later ones wait
+// held; once the terminal has room, one frame brings it from the queued one to the newest
+// cells, with no frame between them half sent.
+TEST(TerminalStreamTest, FramesWhileTheOutputIsBusyMergeIntoTheNext) {
+  StallingOutput output;
+  double now = 0;
+  TerminalRenderer renderer(output, true);
+  CellScreen screen(renderer, [&] { return now; });
+  ModelTerminal terminal;
+  screen.SetColourPair(15, 1);
+  screen.ClearScreen();
+  screen.Present(PresentReason::kBeforeKey);
+  output.stalled = true;
+  for (int record = 1; record <= 40; ++record) {
+    now += 0.05;
+    screen.MoveCursor(11, 35);
+    screen.WriteText("Name " + std::to_string(record) + "   ");
+    screen.MoveCursor(19, 35);
+    screen.WriteText(std::to_string(record));
+    screen.Present(PresentReason::kProgress);
+    if (record == 1) {
+      ASSERT_FALSE(output.queued.empty());
+    }
+  }
+  // Only the first progress frame went out, to the queue.
+  EXPECT_EQ(output.queued.find("Name 2"), std::string::npos);
+  EXPECT_EQ(output.writes.size(), 1u);
+  output.stalled = false;
+  now += 0.05;
+  screen.Present(PresentReason::kProgress);
+  for (const std::string& write : output.writes) terminal.Play(write);
+  ExpectShows(terminal, screen, true);
+  EXPECT_NE(output.writes.back().find("40"), std::string::npos);
+}
+
 // Terminals that lack abilities, as their terminfo entries say: a VT100 (no column move, ECH,
 // cursor visibility, single resets or colours), one of eight colours without the xterm
 // family's extras, one with absolute moves and no erase but of the screen, and one with no
@@ -354,7 +410,7 @@ TEST(TerminalStreamTest, ATerminalGetsOnlyTheSequencesItHas) {
 
 TEST(TerminalStreamTest, ShortGapsAreWrittenAndClearsAreErased) {
   RecordingOutput output;
-  TerminalRenderer renderer(output, true, [] { return 0.0; });
+  TerminalRenderer renderer(output, true);
   CellScreen screen(renderer);
   screen.SetColourPair(14, 1);
   screen.ClearScreen();
@@ -476,7 +532,7 @@ TEST(TerminalStreamTest, EachChangeGoesOutInItsShortestKnownForm) {
   for (const EncodingCase& c : cases) {
     SCOPED_TRACE(c.what);
     RecordingOutput output;
-    TerminalRenderer renderer(output, c.colour, [] { return 0.0; });
+    TerminalRenderer renderer(output, c.colour);
     if (c.fits) renderer.set_terminal_size(kScreenColumns, kScreenRows);
     CellScreen screen(renderer);
     ModelTerminal terminal(!c.fits);

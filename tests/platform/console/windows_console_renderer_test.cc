@@ -103,17 +103,9 @@ Frame BoxFrame() {
   return frame;
 }
 
-struct Clock {
-  double seconds = 100;
-  std::function<double()> Now() {
-    return [this] { return seconds; };
-  }
-};
-
 TEST(WindowsConsoleRendererTest, FirstFrameWritesEveryCellOnceWithItsGlyphAndColours) {
   RecordingBuffer buffer(80, 25);
-  Clock clock;
-  WindowsConsoleRenderer renderer(buffer, true, clock.Now());
+  WindowsConsoleRenderer renderer(buffer, true);
   Frame frame = BoxFrame();
   frame.row = 15;
   frame.column = 41;
@@ -140,8 +132,7 @@ TEST(WindowsConsoleRendererTest, FirstFrameWritesEveryCellOnceWithItsGlyphAndCol
 
 TEST(WindowsConsoleRendererTest, LaterFramesWriteOnlyTheChangedRowsFromFirstToLastChange) {
   RecordingBuffer buffer(80, 25);
-  Clock clock;
-  WindowsConsoleRenderer renderer(buffer, true, clock.Now());
+  WindowsConsoleRenderer renderer(buffer, true);
   Frame frame = BoxFrame();
   renderer.Present(frame.Image(), PresentReason::kBeforeKey);
   buffer.Forget();
@@ -168,8 +159,7 @@ TEST(WindowsConsoleRendererTest, LaterFramesWriteOnlyTheChangedRowsFromFirstToLa
 
 TEST(WindowsConsoleRendererTest, CursorIsHiddenBeforeCellsChangeAndShownAfterTheLastFrame) {
   RecordingBuffer buffer(80, 25);
-  Clock clock;
-  WindowsConsoleRenderer renderer(buffer, true, clock.Now());
+  WindowsConsoleRenderer renderer(buffer, true);
   Frame frame = BoxFrame();
   frame.visible = false;
   renderer.Present(frame.Image(), PresentReason::kBeforeKey);
@@ -192,8 +182,7 @@ TEST(WindowsConsoleRendererTest, CursorIsHiddenBeforeCellsChangeAndShownAfterThe
 
 TEST(WindowsConsoleRendererTest, WindowOf24RowsLeavesOffRow25) {
   RecordingBuffer buffer(80, 24);
-  Clock clock;
-  WindowsConsoleRenderer renderer(buffer, true, clock.Now());
+  WindowsConsoleRenderer renderer(buffer, true);
   Frame frame = BoxFrame();
   frame.row = 25;
   frame.column = 10;
@@ -206,8 +195,7 @@ TEST(WindowsConsoleRendererTest, WindowOf24RowsLeavesOffRow25) {
 
 TEST(WindowsConsoleRendererTest, SmallWindowShowsTheRequestAndALargerOneTheWholeScreenAgain) {
   RecordingBuffer buffer(80, 25);
-  Clock clock;
-  WindowsConsoleRenderer renderer(buffer, true, clock.Now());
+  WindowsConsoleRenderer renderer(buffer, true);
   Frame frame = BoxFrame();
   renderer.Present(frame.Image(), PresentReason::kBeforeKey);
 
@@ -232,28 +220,6 @@ TEST(WindowsConsoleRendererTest, SmallWindowShowsTheRequestAndALargerOneTheWhole
   EXPECT_EQ(written, 80 * 25);
   EXPECT_EQ(buffer.Text(11).substr(34, 4), "Anna");
   EXPECT_EQ(buffer.At(25, 80), (ConsoleCell{u'Z', 0x1E}));
-}
-
-TEST(WindowsConsoleRendererTest, ProgressFramesAreHeldToThirtyASecondAndFinishDrawsTheHeldOne) {
-  RecordingBuffer buffer(80, 25);
-  Clock clock;
-  WindowsConsoleRenderer renderer(buffer, true, clock.Now());
-  Frame frame = BoxFrame();
-  renderer.Present(frame.Image(), PresentReason::kProgress);
-  buffer.Forget();
-  clock.seconds += 0.01;
-  EXPECT_FALSE(renderer.FrameDue());
-  frame.Put(19, 35, "2", 0x1E);
-  renderer.Present(frame.Image(), PresentReason::kProgress);
-  EXPECT_TRUE(buffer.writes.empty());
-  // The held frame is drawn from the cells as they are when it is drawn.
-  frame.Put(19, 35, "3", 0x1E);
-  renderer.Finish();
-  ASSERT_EQ(buffer.writes.size(), 1u);
-  EXPECT_EQ(buffer.At(19, 35).character, u'3');
-  EXPECT_TRUE(buffer.cursor_visible);
-  clock.seconds += 0.05;
-  EXPECT_TRUE(renderer.FrameDue());
 }
 
 TEST(WindowsConsoleRendererTest, AttributesAndGlyphs) {

@@ -400,9 +400,15 @@ TEST(HelpTextTest, NamesTheDrivesColoursExitStatusesAndManual) {
   // The help's own paragraphs, unwrapped, hold each of these.
   std::string text;
   for (const std::string& line : Lines(HelpText())) text += line + " ";
-  for (const char* named : {"ZONEFIX_DRIVE_A", "--dosbox-conf FILE", "NO_COLOR set and not empty",
-                            "0 done; 1 nothing written", "4 a DOS service failed",
-                            "128+N stopped by signal N", "man zonefix."}) {
+  for (const char* named :
+       {"ZONEFIX_DRIVE_A", "--dosbox-conf FILE", "NO_COLOR set and not empty",
+        "0 done; 1 nothing written", "4 a DOS service failed", "128+N stopped by signal N",
+#ifdef _WIN32
+        "zonefix.txt, beside zonefix.exe."
+#else
+        "man zonefix."
+#endif
+       }) {
     EXPECT_NE(text.find(named), std::string::npos) << named;
   }
 }

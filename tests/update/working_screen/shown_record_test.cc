@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console/bell_tone.h"
 #include "platform/console/cell_screen.h"
 #include "platform/console/terminal_renderer.h"
 #include "support/recording_output.h"
@@ -39,8 +40,9 @@ std::vector<std::string> ShowRecords(Shown how, int records, double step, int be
   const bool held = how != Shown::kWritten;
   testing::RecordingOutput output;
   double now = 0;
-  platform::TerminalRenderer renderer(output, true, [&now] { return now; });
-  platform::CellScreen screen(renderer);
+  platform::TerminalRenderer renderer(output, true);
+  platform::CellScreen screen(renderer, [&now] { return now; });
+  platform::BellTone bell(screen, renderer);
   screen.SetColourPair(14, 1);
   screen.ClearScreen();
   ProgramState state;
@@ -78,7 +80,7 @@ std::vector<std::string> ShowRecords(Shown how, int records, double step, int be
     if (i == bell_after) {
       screen.MoveCursor(23, 2);
       screen.WriteText("FAULT");
-      renderer.Bell();
+      bell.Sound(660, 1);
     }
   }
   screen.MoveCursor(23, 26);
