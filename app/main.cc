@@ -20,6 +20,8 @@
 #include "errors/run_end.h"
 #include "platform/console/console.h"
 #include "platform/console/output_sink.h"
+#include "platform/files/fat/image_file_guard.h"
+#include "platform/files/fat/image_file_system.h"
 #include "platform/files/read_ahead_file_system.h"
 #include "platform/host.h"
 #include "record/split_plan.h"
@@ -29,6 +31,7 @@
 #include "update/plan/exchange_table.h"
 #include "update/report/report.h"
 #include "update/report/run_summary.h"
+#include "update/run/image_drives.h"
 #include "update/run/pre_screen_checks.h"
 #include "update/run/run_sequence.h"
 
@@ -298,7 +301,9 @@ int RunProcess(const std::vector<std::string>& arguments) {
   if (line.action != CommandLineAction::kRun) return AnswerCommandLine(line);
 
   HostObjects objects = MakeHostObjects();
-  platform::ReadAheadFileSystem files(std::move(objects.files));
+  // Drives that are disk images are reached through the FAT volumes inside them.
+  platform::fat::ImageFileSystem images(std::move(objects.files));
+  platform::ReadAheadFileSystem files(images);
   RunObjects run;
   ErrorLines errors;
   const dos::DriveVariables drive_variables(*objects.environment);
@@ -307,16 +312,24 @@ int RunProcess(const std::vector<std::string>& arguments) {
     return *ended;
   }
   const dos::EnvironmentWithDrives environment(drive_variables, run.drives);
+  RunEnd refused = MountImageDrives(images, environment, state->options, errors);
+  if (refused != RunEnd::kRunning) return EndBeforeScreen(*state, refused, errors);
+  run.images = &images;
+  // A file inside an image is guarded as its image is.
+  std::unique_ptr<platform::fat::ImageFileGuard> guard;
+  if (objects.guard) {
+    guard = std::make_unique<platform::fat::ImageFileGuard>(*objects.guard, images);
+  }
   dos::DosMachine machine(files, environment, state->DataSegment);
-  machine.set_file_guard(objects.guard.get());
+  machine.set_file_guard(guard.get());
   machine.set_error_stream(&errors);
-  const RunEnd refused = CheckBeforeScreen(files, objects.guard.get(), machine, environment,
-                                           state->options, run, errors);
+  refused =
+      CheckBeforeScreen(files, guard.get(), machine, environment, state->options, run, errors);
   if (refused != RunEnd::kRunning) return EndBeforeScreen(*state, refused, errors);
   std::unique_ptr<platform::Console> console = OpenConsole(environment, run, errors);
   if (!console) return EndBeforeScreen(*state, RunEnd::kTerminalRefused, errors);
 
-  int status = RunOnConsole(*state, machine, run, *console, objects.guard.get(), errors);
+  int status = RunOnConsole(*state, machine, run, *console, guard.get(), errors);
   const bool terminal = console->Traits().terminal_output;
   console.reset();
   const auto end_by = EndWriteDeadline();

@@ -18,6 +18,8 @@ loop's is the most any program making these same system calls can be faster than
 What the verified backup costs is measured the same way, side by side on the 64 MiB board and
 on one of 2 GiB (65,535 records of 32,767 bytes): zonefix with its backup against `cp` of the
 file, `sync` of the copy and the bare loop.
+The same 64 MiB board inside a FAT32 disk image (made by mkfs.fat, filled by mcopy) against
+the board on a directory drive: zonefix on each, interleaved, goal within 1.5 times.
 Then: bytes written to an 80x25 pseudo-terminal; peak resident memory by /usr/bin/time -f %M;
 zonefix's instructions per record under callgrind (the difference between 1,000 and 10,000
 records, so that start-up and the screens around the update cancel out).
@@ -155,11 +157,16 @@ ZONEFIX_ARGS = ["--no-backup"]
 
 
 def run_zonefix(zonefix: str, board: str, wait_pause: bool = False, arguments=None):
-    """zonefix headless (with ZONEFIX_ARGS unless `arguments` are given); returns (seconds to
+    """zonefix headless (with ZONEFIX_ARGS unless `arguments` are given) on `board`, a
+    directory or a disk image ("*.img", started with --board-dir C:\\); returns (seconds to
     the closing message, seconds to its end)."""
     start = time.perf_counter()
     arguments = ZONEFIX_ARGS if arguments is None else arguments
-    proc = subprocess.Popen([zonefix, *arguments], cwd=board, env=board_env(board), stdin=subprocess.PIPE,
+    place = board
+    if board.endswith(".img"):
+        arguments = [*arguments, "--board-dir", "C:\\"]
+        place = os.path.dirname(board)
+    proc = subprocess.Popen([zonefix, *arguments], cwd=place, env=board_env(board), stdin=subprocess.PIPE,
                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     proc.stdin.write(b"Y")
     proc.stdin.flush()
@@ -178,6 +185,61 @@ def run_zonefix(zonefix: str, board: str, wait_pause: bool = False, arguments=No
     if not found or status != 0:
         sys.exit(f"zonefix never showed the closing message or failed (exit {status})")
     return closing, ended
+
+
+def image_board(cache: str, master: str) -> str:
+    """The board `master` inside a FAT32 disk image with room to spare, made once."""
+    image = os.path.join(cache, os.path.basename(master) + ".img")
+    if not os.path.exists(image):
+        size = sum(os.path.getsize(os.path.join(d, f)) for d, _, fs in os.walk(master) for f in fs)
+        part = image + ".part"
+        subprocess.run(["truncate", "-s", str(size + (64 << 20)), part], check=True)
+        subprocess.run(["mkfs.fat", "-F", "32", "-n", "BENCH", part], check=True,
+                       stdout=subprocess.DEVNULL)
+        env = dict(os.environ, MTOOLS_SKIP_CHECK="1")
+        subprocess.run(["mmd", "-i", part, "::/DATA"], check=True, env=env)
+        subprocess.run(["mcopy", "-i", part, os.path.join(master, "RODEDEZU.DAT"), "::/"],
+                       check=True, env=env)
+        subprocess.run(["mcopy", "-i", part, user_file(master), "::/DATA/"], check=True, env=env)
+        os.rename(part, image)
+    return image
+
+
+def image_user_file(image: str) -> bytes:
+    """ALLUSERS.DAT as mcopy reads it out of `image`."""
+    with tempfile.TemporaryDirectory() as out:
+        subprocess.run(["mcopy", "-i", image, "::/DATA/ALLUSERS.DAT", out], check=True,
+                       env=dict(os.environ, MTOOLS_SKIP_CHECK="1"))
+        with open(os.path.join(out, "ALLUSERS.DAT"), "rb") as f:
+            return f.read()
+
+
+def compare_image(args, cache: str, work: str, runs: int):
+    """Median seconds of zonefix on the 64 MiB board on a directory drive and inside a disk
+    image, interleaved; every run must leave the same user file."""
+    master = master_board(cache, 65535, 1024, "half")
+    image = image_board(cache, master)
+    copy = os.path.join(cache, "work.img")
+    times = {"directory": [], "image": []}
+    reference = None
+    for run in range(runs):
+        for name in (["directory", "image"] if run % 2 == 0 else ["image", "directory"]):
+            if name == "directory":
+                board = fresh_copy(master, work)
+                times[name].append(run_zonefix(args.zonefix, board)[0])
+                with open(user_file(board), "rb") as f:
+                    result = f.read()
+            else:
+                shutil.copyfile(image, copy)
+                os.sync()
+                times[name].append(run_zonefix(args.zonefix, copy)[0])
+                result = image_user_file(copy)
+            if reference is None:
+                reference = result
+            elif result != reference:
+                sys.exit(f"zonefix left a different file on the {name} drive")
+    os.remove(copy)
+    return {name: statistics.median(t) for name, t in times.items()}, times
 
 
 def run_timed(command: list) -> float:
@@ -320,11 +382,26 @@ def main() -> int:
                         help="runs of each board of the backup comparison")
     parser.add_argument("--backup-only", action="store_true",
                         help="only the comparison of the backup")
+    parser.add_argument("--image-only", action="store_true",
+                        help="only the comparison of a directory drive and a disk image")
     args = parser.parse_args()
     args.zonefix = os.path.realpath(args.zonefix)
     args.cache = os.path.abspath(args.cache)
     os.makedirs(args.cache, exist_ok=True)
     work = os.path.join(args.cache, "work")
+
+    image_medians, image_times = compare_image(args, args.cache, work, args.backup_runs)
+    image_ratio = image_medians["image"] / image_medians["directory"]
+    image_lines = [
+        f"zonefix {'on a directory drive' if name == 'directory' else 'inside a disk image'}, "
+        f"65,535 x 1 KiB (64 MiB), median of {len(t)}: "
+        f"{image_medians[name] * 1000:7.1f} ms  [{' '.join(f'{x * 1000:.1f}' for x in t)}]"
+        for name, t in image_times.items()]
+    image_lines.append(f"zonefix inside a disk image / on a directory drive, 64 MiB: "
+                       f"{image_ratio:.2f} (goal <= 1.5) {'ok' if image_ratio <= 1.5 else 'MISSED'}")
+    if args.image_only:
+        print("\n".join(image_lines))
+        return 0
 
     backup_lines = []
     backup_ratios = []
@@ -392,7 +469,7 @@ def main() -> int:
           ", ".join(f"{r:,} x {n:,} B {kib}" for (r, n), kib in peaks.items()))
     print(f"instructions per record under callgrind: zonefix's own code {own_per_record:.0f}, "
           f"with the libraries {all_per_record:.0f}")
-    for line in lines + backup_lines:
+    for line in lines + backup_lines + image_lines[:-1]:
         print(line)
     z = main_medians["zonefix"]
     bare = z / main_medians["bare"]
@@ -422,6 +499,7 @@ def main() -> int:
           f"{verdict(peak_mib < 4)}")
     for line in backup_verdicts:
         print(line)
+    print(image_lines[-1])
     return 0
 
 

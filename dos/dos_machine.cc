@@ -183,6 +183,18 @@ DosReply DosMachine::CommitFile(uint16_t handle) {
   return DosReply{kGeneralFailure, 0};
 }
 
+DosReply DosMachine::EnterBoardDirectory(std::string_view name) {
+  ResolvedName resolved;
+  if (const uint8_t error = Resolve(name, resolved); error != kDosOk) return DosReply{error, 0};
+  if (!resolved.exists || resolved.kind != platform::HostFileKind::kDirectory) {
+    return DosReply{kPathNotFound, 0};
+  }
+  drives_.current = resolved.drive;
+  drives_.drive[resolved.drive].directory = resolved.components;
+  drives_.holds_working = true;
+  return DosReply{};
+}
+
 std::optional<std::string> DosMachine::HostPath(std::string_view name) {
   ResolvedName resolved;
   if (Resolve(name, resolved) != kDosOk) return std::nullopt;
@@ -321,7 +333,8 @@ std::vector<std::string> OffDrivesMessage(DosMachine& machine,
   // Windows names its directories folders, and an unmapped drive C is its own C:\.
   const bool windows = working.size() >= 2 && working[1] == ':';
   message += std::string("; run zonefix from the board's ") + (windows ? "folder" : "directory") +
-             " below ZONEFIX_DRIVE_C (or another ZONEFIX_DRIVE_ letter)";
+             " below ZONEFIX_DRIVE_C (or another ZONEFIX_DRIVE_ letter), or name that " +
+             (windows ? "folder" : "directory") + " with --board-dir";
   std::vector<std::string> lines{message};
   for (int letter = 0; letter < kDriveCount; ++letter) {
     const Drive& drive = machine.drives().drive[letter];

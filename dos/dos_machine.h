@@ -154,6 +154,11 @@ class DosMachine {
   // the handle is closed; a lock refused fails the open with 33 (lock violation). Commit
   // flushes through it. nullptr: no locks, and a commit has nothing to flush through.
   void set_file_guard(platform::FileGuard* guard) { guard_ = guard; }
+  // 0Eh then 3Bh for the board's directory given in place of the host's working directory:
+  // the drive of `name` becomes the default drive, and the directory its current directory
+  // and the place the board is looked for (WorkingDirectoryOnDrive). 3 when it names no
+  // directory, 15 for an unmapped drive.
+  DosReply EnterBoardDirectory(std::string_view name);
   // The host path DOS name `name` stands for; nothing when it does not resolve.
   std::optional<std::string> HostPath(std::string_view name);
 
@@ -199,8 +204,9 @@ class DosMachine {
   SearchRecord& count_files_record() { return count_files_record_; }
   // The drives, their roots and current directories, and the default drive.
   const Drives& drives() const { return drives_; }
-  // Whether the host's working directory lies on a mapped drive. When it does not, the
-  // default drive is C at its root, which is no place to look for a board's files.
+  // Whether the host's working directory lies on a mapped drive, or a board directory was
+  // entered in its place. When neither, the default drive is C at its root, which is no
+  // place to look for a board's files.
   bool WorkingDirectoryOnDrive() const { return drives_.holds_working; }
   // The host's working directory the drives were mapped from; empty when it was unreadable.
   const std::string& host_working_directory() const { return working_directory_; }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <system_error>
 
+#include "dos/dosbox_imgmount.h"
 #include "platform/files/read_text_file.h"
 
 namespace zonefix::dos {
@@ -156,7 +157,9 @@ class MountReader {
     if (command == "exit") {
       ended_ = true;
     } else if (command == "imgmount") {
-      Note("imgmount skipped: zonefix uses only directory mounts");
+      const ImgmountRequest request = ReadImgmount(Arguments(line.substr(end)));
+      if (!request.note.empty()) Note(request.note);
+      if (request.letter != 0) AddMount(request.letter, request.image, true);
     } else if (command == "mount") {
       ReadMount(line.substr(end));
     }
@@ -214,8 +217,9 @@ class MountReader {
     }
   }
 
-  // Records drive `letter` at `path` unless the emulator would not make that mount.
-  void AddMount(char letter, const std::string& path) {
+  // Records drive `letter` at `path` (a disk image when `image`) unless the emulator would
+  // not make that mount.
+  void AddMount(char letter, const std::string& path, bool image = false) {
     const std::string drive = std::string(1, letter);
     std::string host_path;
     if (path == "~" || path.starts_with("~/")) {
@@ -233,7 +237,16 @@ class MountReader {
       host_path = Below(config_directory_, path);
     }
     host_path = WithoutTrailingSeparators(host_path);
-    switch (place_(host_path)) {
+    const MountPlace found = place_(host_path);
+    if (image && found != MountPlace::kForeign) {
+      if (found == MountPlace::kMissing) {
+        return Note("drive " + drive + " not mounted: image " + host_path + " doesn't exist.");
+      }
+      if (found == MountPlace::kDirectory) {
+        return Note("drive " + drive + " not mounted: " + host_path + " is a directory");
+      }
+    }
+    switch (image && found == MountPlace::kNotDirectory ? MountPlace::kDirectory : found) {
       case MountPlace::kDirectory:
         break;
       case MountPlace::kMissing:
@@ -304,7 +317,9 @@ std::optional<ConfiguredDrives> ReadDosboxDrives(platform::HostFileSystem& files
       *text.text, absolute.parent_path().lexically_normal().string(), home_directory, place);
   for (const ConfigRemark& note : found.notes) messages.push_back(RemarkLine(path, note));
   if (found.mounts.empty()) {
-    messages.push_back(path + ": no mount line of a host directory in its [autoexec] section");
+    messages.push_back(path +
+                       ": no mount line of a host directory or disk image in its [autoexec] "
+                       "section");
     return std::nullopt;
   }
   ConfiguredDrives drives;

@@ -21,7 +21,7 @@ struct ConfigRemark {
   bool operator==(const ConfigRemark&) const = default;
 };
 
-// One directory mount: drive `letter` ('A' to 'Z') is the host directory `path`.
+// One mount: drive `letter` ('A' to 'Z') is the host directory (or disk image) `path`.
 struct DosboxMount {
   char letter = 'C';
   std::string path;  // absolute POSIX path, or a Windows path kept as written
@@ -76,7 +76,8 @@ using MountPlaceCheck = std::function<MountPlace(const std::string& path)>;
 //   dropped ("/" and "D:\" stay). A directory that `place` finds missing or no directory is skipped
 //   with the emulator's own words, and so is one of another host's form; then a letter already
 //   mounted is skipped, as the emulator keeps the first, and drive Z is the emulator's own.
-// - imgmount commands are skipped with a note.
+// - an imgmount line maps its letter to a disk image (ReadImgmount), checked as a mount's
+//   directory is but for a file in place of a directory.
 // A result without mounts is the caller's to refuse.
 DosboxMounts ParseDosboxMounts(std::string_view text, std::string_view config_directory,
                                std::string_view home_directory, const MountPlaceCheck& place);

@@ -27,7 +27,7 @@ struct Drive {
 struct Drives {
   std::array<Drive, kDriveCount> drive;  // A to Z
   int current = kDriveC;                 // the default drive, 0 = A
-  bool holds_working = false;            // whether the default drive holds the working directory
+  bool holds_working = false;  // the default drive holds the working directory (or the board's)
 };
 
 // The host path of an existing `path` with its links resolved; nothing when there is none.

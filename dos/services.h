@@ -24,9 +24,9 @@ void DosTransferInFrame(DosMachine& dos, uint16_t handle, uint16_t code, uint32_
 
 // Reads (0, 10) or writes (1, 11) a block at a position; position 0 keeps the current one.
 // The buffer is `offset` within `segment` (FFFFh: the program's data segment).
-[[gnu::always_inline]] inline void DosReadWrite(DosMachine& dos, int16_t& handle, int16_t& function,
-                                                int32_t& position, uint16_t segment,
-                                                uint16_t offset, int16_t& count, int16_t& error) {
+// Shaped for speed (a record's transfer inline): see the Budgets of ARCHITECTURE.md.
+inline void DosReadWrite(DosMachine& dos, int16_t& handle, int16_t& function, int32_t& position,
+                         uint16_t segment, uint16_t offset, int16_t& count, int16_t& error) {
   const uint16_t code = static_cast<uint16_t>(function);
   const uint32_t at = static_cast<uint32_t>(position);
   if (code > 1 || at == 0) [[unlikely]] {

@@ -62,6 +62,8 @@ constexpr RunEndRow kRows[] = {
     {RunEnd::kUndoRefused, "undo-refused", 1, "", "{line}"},
     {RunEnd::kUndoPlanRefused, "undo-plan-refused", 2, "", "{line}"},
     {RunEnd::kReportRefused, "report-refused", 1, "", "{line}"},
+    {RunEnd::kImageRefused, "image-refused", 1, "", "{line}"},
+    {RunEnd::kBoardDirRefused, "board-dir-refused", 1, "", "{line}"},
     {RunEnd::kTerminalRefused, "terminal-refused", 1, "", "{line}"},
 };
 

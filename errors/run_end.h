@@ -58,6 +58,8 @@ enum class RunEnd : int16_t {
   kUndoRefused,        // --undo's backup unreadable
   kUndoPlanRefused,    // --undo's backup made under another plan
   kReportRefused,      // --report's file there already or not creatable
+  kImageRefused,       // a drive's disk image holds no usable FAT volume
+  kBoardDirRefused,    // --board-dir names no directory, or the image's board is not one
   kTerminalRefused,    // the terminal too small or unusable
 };
 

@@ -2,6 +2,7 @@
 """Writes the seed corpus of the fuzz targets into fuzz/corpus/ (run from anywhere)."""
 
 import os
+import struct
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -75,3 +76,59 @@ write("dosbox_config", "windows_crlf",
 write("dosbox_config", "many_commands",
       b"[autoexec]\nrem x\n:: y\nmount -u c\nmount c rel/ >nul\nmount c /again\n"
       b"mount z /z\nmount d ~other\nmount e \"open\n[dos]\nmount f /f\n[autoexec]\nexit\n")
+
+
+def fat12_volume(files) -> bytes:
+    """A 64 KiB FAT12 volume of 512-byte clusters with directory WC30 holding `files` (name,
+    bytes), laid out one cluster after another."""
+    sectors, root_entries, data = 128, 16, 4
+    image = bytearray(sectors * 512)
+    image[0:11] = b"\xeb\x3c\x90BOARDFMT"
+    struct.pack_into("<HBHBHHBH", image, 11, 512, 1, 1, 2, root_entries, sectors, 0xF8, 1)
+    image[510:512] = b"\x55\xaa"
+    fat = bytearray(512)
+
+    def link(cluster: int, value: int) -> None:
+        at = cluster + cluster // 2
+        pair = struct.unpack_from("<H", fat, at)[0]
+        pair = (pair & 0x000F) | (value << 4) if cluster & 1 else (pair & 0xF000) | value
+        struct.pack_into("<H", fat, at, pair)
+
+    def entry(name: bytes, attributes: int, cluster: int, size: int) -> bytes:
+        return name.ljust(11) + bytes([attributes]) + bytes(14) + struct.pack("<HI", cluster, size)
+
+    link(0, 0xFF8)
+    link(1, 0xFFF)
+    directory = [entry(b".", 0x10, 2, 0), entry(b"..", 0x10, 0, 0)]
+    cluster = 3
+    for name, body in files:
+        count = (len(body) + 511) // 512
+        for i in range(count):
+            link(cluster + i, cluster + i + 1 if i + 1 < count else 0xFFF)
+        offset = (data + cluster - 2) * 512
+        image[offset:offset + len(body)] = body
+        base, _, extension = name.partition(b".")
+        directory.append(entry(base.ljust(8) + extension, 0x20, cluster, len(body)))
+        cluster += count
+    link(2, 0xFFF)
+    image[data * 512:data * 512 + 32 * len(directory)] = b"".join(directory)
+    image[3 * 512:3 * 512 + 32] = entry(b"WC30", 0x10, 2, 0)
+    image[512:1024] = fat
+    image[1024:1536] = fat
+    return bytes(image)
+
+
+# FAT reader: disk images, whole, in a partition of an MBR and as a fixed VHD.
+board_files = [(b"RODEDEZU.DAT", config(b"THE BOARD", b"C:\\WC30\\")),
+               (b"ALLUSERS.DAT", user_file(128, USERS))]
+volume = fat12_volume(board_files)
+table = bytearray(512)
+struct.pack_into("<B", table, 446 + 4, 0x01)
+struct.pack_into("<II", table, 446 + 8, 1, len(volume) // 512)
+table[510:512] = b"\x55\xaa"
+footer = bytearray(512)
+footer[0:8] = b"conectix"
+struct.pack_into(">I", footer, 60, 2)
+write("fat_image", "floppy", volume)
+write("fat_image", "partition", bytes(table) + volume)
+write("fat_image", "fixed_vhd", volume + bytes(footer))

@@ -18,6 +18,7 @@ namespace zonefix {
 // Copies the `Bytes` bytes at `in` (a multiple of 16) to `out`, each byte whose index is from
 // `from` up to `to` (both at most `Bytes`, which stays below 128) made a blank; `in` may be
 // `out`. Branch-free in whole blocks.
+// Shaped for speed (SSE2 where the target has it): see the Budgets of ARCHITECTURE.md.
 template <std::size_t Bytes>
 inline void CopyBlankingRange(const char* in, char* out, std::size_t from, std::size_t to) {
   static_assert(Bytes % 16 == 0 && Bytes < 128);

@@ -32,6 +32,7 @@ struct RunOptions {
   std::string backup_dir;     // directory of the backup; empty: beside ALLUSERS.DAT
   std::string undo_path;      // put the phones back from this backup; empty: update
   bool assume_plan = false;   // undo a backup without a readable plan under the plan in force
+  std::string board_dir;      // DOS directory standing in for the working directory
   bool summary_json = false;  // the summary as one JSON object on standard error
   // Judge phones in other forms as numbers: --any-form, the plan's rule line, or for an undo
   // the rule of the backup's plan.
@@ -44,6 +45,7 @@ struct ProgramState {
 
   // --- Run sequence (update/run/; the backup's by update/user_file/, the end by errors/) ---
   Text UserFilePath;            // path of ALLUSERS.DAT
+  std::string UserFileImage;    // host path of the disk image ALLUSERS.DAT lies in; empty: none
   int ExitStatus = 0;           // status the outermost run function returns
   int16_t EndReason = 0;        // how the run ended: a RunEnd of errors/run_end.h; 0 running
   int16_t ConfigFound = FALSE;  // RODEDEZU.DAT was found (the run summary tells the ends apart)

@@ -6,10 +6,6 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace zonefix::platform {
 
 namespace {
@@ -24,23 +20,6 @@ int ClampColumn(int column) {
 // Puts `count` bytes into the cells from `cells` on, all with `attribute`. Where a cell is the
 // character byte then the attribute byte of one little-endian 16-bit word, four go at a time.
 void FillRun(Cell* cells, const char* bytes, std::size_t count, uint8_t attribute) {
-#if defined(__SSE2__)
-  // Eight cells a store: the bytes interleaved with the attribute. A run that does not end on
-  // a multiple of eight ends with eight that overlap cells just set to the same values.
-  static_assert(sizeof(Cell) == 2 && offsetof(Cell, character) == 0);
-  if (count >= 8) {
-    const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
-    const auto put = [&](std::size_t at) {
-      const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + at));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + at),
-                       _mm_unpacklo_epi8(eight, attributes));
-    };
-    std::size_t at = 0;
-    for (; at + 8 <= count; at += 8) put(at);
-    if (at < count) put(count - 8);
-    return;
-  }
-#endif
   std::size_t i = 0;
   if constexpr (std::endian::native == std::endian::little && sizeof(Cell) == 2 &&
                 offsetof(Cell, character) == 0) {

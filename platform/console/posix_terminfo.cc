@@ -34,6 +34,8 @@ struct TerminfoLibrary {
 };
 
 // The library, loaded at the first call; its routines null when it cannot be loaded.
+// Loaded, not linked, for the memory a run without a terminal takes: see the Budgets of
+// ARCHITECTURE.md.
 const TerminfoLibrary& Terminfo() {
   static const TerminfoLibrary library = [] {
     TerminfoLibrary found;

@@ -33,14 +33,14 @@ std::string Stamp(std::chrono::system_clock::time_point now) {
 }  // namespace
 
 std::string BackupStem(const std::string& host_path, const std::string& backup_dir,
-                       std::chrono::system_clock::time_point now) {
+                       std::chrono::system_clock::time_point now, const std::string& name) {
   const std::filesystem::path file = PathOf(host_path);
   std::filesystem::path folder = backup_dir.empty() ? file.parent_path() : PathOf(backup_dir);
   if (folder.empty()) folder = ".";
   if (folder.has_root_name() && !folder.has_root_directory() && folder.relative_path().empty()) {
     folder += std::filesystem::path::preferred_separator;
   }
-  std::filesystem::path stem = folder / file.filename();
+  std::filesystem::path stem = folder / (name.empty() ? file.filename() : PathOf(name));
   stem += "." + Stamp(now);
   return Utf8Of(stem);
 }

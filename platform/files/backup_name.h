@@ -14,9 +14,10 @@ inline constexpr int kMostNameCounters = 9999;
 
 // The backup's name without its counter and ".bak": `host_path`'s name followed by "." and
 // the local time of `now` as YYYYMMDD-HHMMSS, in `backup_dir`, or beside the file when that
-// is empty. A bare drive name ("D:") stands for its root.
+// is empty. A bare drive name ("D:") stands for its root. A `name` that is not empty stands
+// for the file's name (a file kept inside `host_path`, a disk image).
 std::string BackupStem(const std::string& host_path, const std::string& backup_dir,
-                       std::chrono::system_clock::time_point now);
+                       std::chrono::system_clock::time_point now, const std::string& name = "");
 
 // The name tried at `counter` (1, 2, ...): "STEM.bak", then "STEM-2.bak", ...; with `kind`
 // not empty "STEM.KIND.bak", "STEM-2.KIND.bak", ...

@@ -70,6 +70,34 @@ struct FileAccess {
   uint64_t size = 0;                 // a file's size in bytes
 };
 
+// A run of a file's bytes that lie one after the other in another host file.
+struct FilePiece {
+  uint64_t offset = 0;    // the run's first byte in the file
+  uint64_t position = 0;  // where that byte lies in the host file
+  uint64_t length = 0;    // bytes in the run
+};
+
+// A file whose bytes lie in pieces of another host file, as a file kept inside a disk image.
+struct PiecedFile {
+  std::string host_path;          // the host file the pieces lie in (the image)
+  std::string name;               // the file's own name, which its backup is named after
+  std::vector<FilePiece> pieces;  // in the file's order, each starting where the last ended
+};
+
+// The place in the host file of byte `at` of a file made of `pieces`, with in `run` how many
+// bytes lie one after the other from there (0 past the end); with no pieces the file is the
+// host file itself and `run` has no end.
+uint64_t PlaceOfByte(const std::vector<FilePiece>& pieces, uint64_t at, uint64_t& run);
+
+// The length of the block of a copy from byte `done` of the `size` bytes of a file made of
+// `pieces`: at most `block` bytes and within one piece; `from_at` is where it lies in the
+// host file.
+std::size_t BlockOfPieces(const std::vector<FilePiece>& pieces, uint64_t done, uint64_t size,
+                          std::size_t block, uint64_t& from_at);
+
+// The bytes of a file made of `pieces`.
+uint64_t PiecedSize(const std::vector<FilePiece>& pieces);
+
 // Told how far a backup has got: `done` of `total` units, where each byte counts once when
 // copied and once when checked, so `total` is twice the file's size.
 using BackupProgress = std::function<void(uint64_t done, uint64_t total)>;
@@ -104,6 +132,13 @@ class FileGuard {
   virtual BackupResult MakeBackup(const std::string& host_path, const std::string& backup_dir,
                                   std::chrono::system_clock::time_point now,
                                   const std::string& kind, const BackupProgress& progress) = 0;
+  // MakeBackup for a file whose bytes lie in pieces of `file.host_path`: the copy is named
+  // after `file.name`, made beside the host file (or in `backup_dir`), kept like it, and
+  // checked against the pieces.
+  virtual BackupResult MakeBackupOfPieces(const PiecedFile& file, const std::string& backup_dir,
+                                          std::chrono::system_clock::time_point now,
+                                          const std::string& kind,
+                                          const BackupProgress& progress) = 0;
   // Flushes open file `fd` to disk.
   virtual GuardResult Sync(int fd) = 0;
   // Writes `text` to a new temporary file "<host_path>.tmp", kept like `model_path` as a backup

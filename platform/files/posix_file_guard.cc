@@ -15,6 +15,7 @@
 namespace zonefix::platform {
 namespace {
 
+// Shaped for speed and memory: see the Budgets of ARCHITECTURE.md.
 // Most bytes one block of the copy and its check moves; kept small, as two of them are live
 // and the whole run stays under 4 MiB, and as a block this size is still in the processor's
 // caches when it is read back. Larger blocks measured slower.
@@ -413,13 +414,13 @@ GuardResult PosixFileGuard::RemoveFile(const std::string& host_path) {
   return {};
 }
 
-GuardResult PosixFileGuard::CopyRangeBlock(int from, int to, uint64_t at, std::size_t count,
-                                           bool& supported) {
-  auto from_at = static_cast<off_t>(at);
+GuardResult PosixFileGuard::CopyRangeBlock(int from, uint64_t from_at, int to, uint64_t at,
+                                           std::size_t count, bool& supported) {
+  auto read_at = static_cast<off_t>(from_at);
   auto to_at = static_cast<off_t>(at);
   for (std::size_t done = 0; done < count;) {
     const ssize_t copied = RetryInterrupted(
-        [&] { return sys_.copy_range(from, &from_at, to, &to_at, count - done, 0); });
+        [&] { return sys_.copy_range(from, &read_at, to, &to_at, count - done, 0); });
     if (copied < 0) {
       const int error = errno;
       // Kernels and file systems without an in-kernel copy between these files.
@@ -433,10 +434,10 @@ GuardResult PosixFileGuard::CopyRangeBlock(int from, int to, uint64_t at, std::s
   return {};
 }
 
-GuardResult PosixFileGuard::WriteBlock(int from, int to, uint64_t at, std::size_t count,
-                                       std::vector<uint8_t>& buffer) {
+GuardResult PosixFileGuard::WriteBlock(int from, uint64_t from_at, int to, uint64_t at,
+                                       std::size_t count, std::vector<uint8_t>& buffer) {
   const ssize_t got = RetryInterrupted(
-      [&] { return sys_.pread(from, buffer.data(), count, static_cast<off_t>(at)); });
+      [&] { return sys_.pread(from, buffer.data(), count, static_cast<off_t>(from_at)); });
   if (got < 0) return Failed("the file cannot be read", errno);
   if (got != static_cast<ssize_t>(count)) return {"the file grew shorter during the copy", EIO};
   for (std::size_t put = 0; put < count;) {
@@ -450,10 +451,12 @@ GuardResult PosixFileGuard::WriteBlock(int from, int to, uint64_t at, std::size_
   return {};
 }
 
-GuardResult PosixFileGuard::CompareBlock(int from, int back, uint64_t at, std::size_t count,
-                                         uint64_t size, Buffers& buffers, bool& wrong) {
-  const ssize_t got = RetryInterrupted(
-      [&] { return sys_.pread(from, buffers.original.data(), count, static_cast<off_t>(at)); });
+GuardResult PosixFileGuard::CompareBlock(int from, uint64_t from_at, int back, uint64_t at,
+                                         std::size_t count, uint64_t size, Buffers& buffers,
+                                         bool& wrong) {
+  const ssize_t got = RetryInterrupted([&] {
+    return sys_.pread(from, buffers.original.data(), count, static_cast<off_t>(from_at));
+  });
   if (got < 0) return Failed("the file cannot be read", errno);
   const ssize_t read = RetryInterrupted(
       [&] { return sys_.pread(back, buffers.copy.data(), count, static_cast<off_t>(at)); });
@@ -493,13 +496,15 @@ void PosixFileGuard::StartDiskWrites(int to, uint64_t& flushed, uint64_t done, u
   flushed = done;
 }
 
-GuardResult PosixFileGuard::CopyChecked(int from, int to, int back, uint64_t size, CopyWay& way,
-                                        bool& wrong, const BackupProgress& progress) {
+GuardResult PosixFileGuard::CopyChecked(int from, const std::vector<FilePiece>& pieces, int to,
+                                        int back, uint64_t size, CopyWay& way, bool& wrong,
+                                        const BackupProgress& progress) {
   Buffers buffers(std::min(kBufferSize, step_));
   const std::size_t block = buffers.original.size();
   if (progress) progress(0, 2 * size);
   // A clone shares the file's blocks until either is written: instant, and no room taken.
-  way = sys_.clone(to, from) == 0 ? CopyWay::kClone : CopyWay::kCopyRange;
+  // Only a whole file is cloned.
+  way = pieces.empty() && sys_.clone(to, from) == 0 ? CopyWay::kClone : CopyWay::kCopyRange;
   if (way == CopyWay::kClone && progress) progress(size, 2 * size);
   if (way != CopyWay::kClone) {
     GuardResult room = ReserveRoom(to, size);
@@ -510,19 +515,20 @@ GuardResult PosixFileGuard::CopyChecked(int from, int to, int back, uint64_t siz
   uint64_t flushed = 0;
   for (uint64_t done = 0; done < size;) {
     if (StopAsked()) return Stopped();
-    const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(block, size - done));
+    uint64_t from_at = 0;
+    const std::size_t want = BlockOfPieces(pieces, done, size, block, from_at);
     GuardResult result;
     if (now == CopyWay::kCopyRange) {
       bool supported = true;
-      result = CopyRangeBlock(from, to, done, want, supported);
+      result = CopyRangeBlock(from, from_at, to, done, want, supported);
       if (!supported) now = CopyWay::kReadWrite;
       if (!supported && done == 0) way = now;
     }
     if (result.ok() && now == CopyWay::kReadWrite) {
-      result = WriteBlock(from, to, done, want, buffers.original);
+      result = WriteBlock(from, from_at, to, done, want, buffers.original);
     }
     // Each block is read back at once, while both sides are in the processor's caches.
-    if (result.ok()) result = CompareBlock(from, back, done, want, size, buffers, wrong);
+    if (result.ok()) result = CompareBlock(from, from_at, back, done, want, size, buffers, wrong);
     if (!result.ok()) return result;
     done += want;
     if (now != CopyWay::kClone) StartDiskWrites(to, flushed, done, size);
@@ -534,8 +540,9 @@ GuardResult PosixFileGuard::CopyChecked(int from, int to, int back, uint64_t siz
   return CheckSize(back, size, wrong);
 }
 
-GuardResult PosixFileGuard::CopyThenCheck(int from, int to, const std::string& path, uint64_t size,
-                                          bool& wrong, const BackupProgress& progress) {
+GuardResult PosixFileGuard::CopyThenCheck(int from, const std::vector<FilePiece>& pieces, int to,
+                                          const std::string& path, uint64_t size, bool& wrong,
+                                          const BackupProgress& progress) {
   Buffers buffers(std::min(kBufferSize, step_));
   const std::size_t block = buffers.original.size();
   if (progress) progress(0, 2 * size);
@@ -545,8 +552,9 @@ GuardResult PosixFileGuard::CopyThenCheck(int from, int to, const std::string& p
   uint64_t reported = 0;
   for (uint64_t done = 0; done < size;) {
     if (StopAsked()) return Stopped();
-    const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(block, size - done));
-    GuardResult result = WriteBlock(from, to, done, want, buffers.original);
+    uint64_t from_at = 0;
+    const std::size_t want = BlockOfPieces(pieces, done, size, block, from_at);
+    GuardResult result = WriteBlock(from, from_at, to, done, want, buffers.original);
     if (!result.ok()) return result;
     done += want;
     StartDiskWrites(to, flushed, done, size);
@@ -567,8 +575,9 @@ GuardResult PosixFileGuard::CopyThenCheck(int from, int to, const std::string& p
       result = Stopped();
       break;
     }
-    const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(block, size - done));
-    result = CompareBlock(from, back, done, want, size, buffers, wrong);
+    uint64_t from_at = 0;
+    const std::size_t want = BlockOfPieces(pieces, done, size, block, from_at);
+    result = CompareBlock(from, from_at, back, done, want, size, buffers, wrong);
     done += want;
     if (result.ok() && progress && (done - reported >= step_ || done == size)) {
       progress(size + done, 2 * size);
@@ -614,7 +623,8 @@ int PosixFileGuard::CreateBackupFile(const std::string& stem, const std::string&
   return to;
 }
 
-PosixFileGuard::Attempt PosixFileGuard::TryBackup(int from, const struct stat& info,
+PosixFileGuard::Attempt PosixFileGuard::TryBackup(int from, const struct stat& info, uint64_t size,
+                                                  const std::vector<FilePiece>& pieces,
                                                   const std::string& stem, const std::string& kind,
                                                   bool plain, const BackupProgress& progress) {
   Attempt attempt;
@@ -626,11 +636,10 @@ PosixFileGuard::Attempt PosixFileGuard::TryBackup(int from, const struct stat& i
   }
   attempt.created = true;
   GuardResult& result = attempt.result;
-  const auto size = static_cast<uint64_t>(info.st_size);
   result = KeepLikeOpen(to, info);
   if (result.ok() && plain) {
     attempt.way = CopyWay::kReadWrite;
-    result = CopyThenCheck(from, to, attempt.temporary, size, attempt.wrong, progress);
+    result = CopyThenCheck(from, pieces, to, attempt.temporary, size, attempt.wrong, progress);
   } else if (result.ok()) {
     // The copy is read back through a descriptor of its own, as any later reader reads it.
     const int back = RetryInterrupted(
@@ -638,7 +647,7 @@ PosixFileGuard::Attempt PosixFileGuard::TryBackup(int from, const struct stat& i
     if (back < 0) {
       result = Failed("the backup cannot be opened to read it back", errno);
     } else {
-      result = CopyChecked(from, to, back, size, attempt.way, attempt.wrong, progress);
+      result = CopyChecked(from, pieces, to, back, size, attempt.way, attempt.wrong, progress);
       sys_.close(back);
     }
   }
@@ -655,6 +664,22 @@ PosixFileGuard::Attempt PosixFileGuard::TryBackup(int from, const struct stat& i
 BackupResult PosixFileGuard::MakeBackup(const std::string& host_path, const std::string& backup_dir,
                                         std::chrono::system_clock::time_point now,
                                         const std::string& kind, const BackupProgress& progress) {
+  return Backup(host_path, "", {}, backup_dir, now, kind, progress);
+}
+
+BackupResult PosixFileGuard::MakeBackupOfPieces(const PiecedFile& file,
+                                                const std::string& backup_dir,
+                                                std::chrono::system_clock::time_point now,
+                                                const std::string& kind,
+                                                const BackupProgress& progress) {
+  return Backup(file.host_path, file.name, file.pieces, backup_dir, now, kind, progress);
+}
+
+BackupResult PosixFileGuard::Backup(const std::string& host_path, const std::string& name,
+                                    const std::vector<FilePiece>& pieces,
+                                    const std::string& backup_dir,
+                                    std::chrono::system_clock::time_point now,
+                                    const std::string& kind, const BackupProgress& progress) {
   const int from = RetryInterrupted(
       [&] { return sys_.open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0); });
   if (from < 0) {
@@ -668,16 +693,17 @@ BackupResult PosixFileGuard::MakeBackup(const std::string& host_path, const std:
     sys_.close(from);
     return BackupFailure(host_path + " is not an ordinary file that can be backed up", error);
   }
-  const std::string stem = BackupStem(host_path, backup_dir, now);
+  const std::string stem = BackupStem(host_path, backup_dir, now, name);
+  const uint64_t size = pieces.empty() ? static_cast<uint64_t>(info.st_size) : PiecedSize(pieces);
 
-  Attempt made = TryBackup(from, info, stem, kind, false, progress);
+  Attempt made = TryBackup(from, info, size, pieces, stem, kind, false, progress);
   std::string note;
   if (made.wrong) {
     // Some file systems read a copy back wrong while it is being made, or report a fast copy
     // done that is not (the last bytes of a file on a FUSE-mounted disk image): it is made
     // once more, into a fresh file, by plain reads and writes, read back when all is written.
     const Attempt first = made;
-    made = TryBackup(from, info, stem, kind, true, progress);
+    made = TryBackup(from, info, size, pieces, stem, kind, true, progress);
     if (made.result.ok()) {
       note = "the copy of " + host_path + " by " + WayName(first.way) + " read back wrong on " +
              "this file system (" + first.result.message + "); the backup was made again by " +

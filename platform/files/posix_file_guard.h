@@ -38,6 +38,9 @@ class PosixFileGuard : public FileGuard {
   BackupResult MakeBackup(const std::string& host_path, const std::string& backup_dir,
                           std::chrono::system_clock::time_point now, const std::string& kind,
                           const BackupProgress& progress) override;
+  BackupResult MakeBackupOfPieces(const PiecedFile& file, const std::string& backup_dir,
+                                  std::chrono::system_clock::time_point now,
+                                  const std::string& kind, const BackupProgress& progress) override;
   GuardResult Sync(int fd) override;
   GuardResult WriteNewFile(const std::string& host_path, const std::string& text,
                            const std::string& model_path) override;
@@ -66,9 +69,16 @@ class PosixFileGuard : public FileGuard {
   enum class CopyWay { kClone, kCopyRange, kReadWrite };
   // The way as the messages name it.
   static const char* WayName(CopyWay way);
-  // One try at a backup of open file `from` (described by `info`) to a new file named from
-  // `stem`: created, kept like the file, copied and checked, flushed; removed on failure.
-  // `plain` copies by reads and writes and reads back only once all is written.
+  // The backup of the file of `pieces` (none: all of it) in host file `host_path`, named
+  // after `name` (empty: after the host file).
+  BackupResult Backup(const std::string& host_path, const std::string& name,
+                      const std::vector<FilePiece>& pieces, const std::string& backup_dir,
+                      std::chrono::system_clock::time_point now, const std::string& kind,
+                      const BackupProgress& progress);
+  // One try at a backup of the `size` bytes of `pieces` (none: all) of open file `from`
+  // (described by `info`) to a new file named from `stem`: created, kept like the file,
+  // copied and checked, flushed; removed on failure. `plain` copies by reads and writes and
+  // reads back only once all is written.
   struct Attempt {
     GuardResult result;
     std::string path;                   // the name the copy is to have, or the last one tried
@@ -77,7 +87,8 @@ class PosixFileGuard : public FileGuard {
     bool created = false;               // the file was made (and removed again on failure)
     bool wrong = false;                 // copied without an error, but read back wrong
   };
-  Attempt TryBackup(int from, const struct stat& info, const std::string& stem,
+  Attempt TryBackup(int from, const struct stat& info, uint64_t size,
+                    const std::vector<FilePiece>& pieces, const std::string& stem,
                     const std::string& kind, bool plain, const BackupProgress& progress);
   // Creates the temporary file of the first name of `stem` (BackupName with `kind`) free with
   // its temporary name and a plan name; -1 on failure, with the name last tried in `path`, its
@@ -103,25 +114,31 @@ class PosixFileGuard : public FileGuard {
     std::vector<uint8_t> original;
     std::vector<uint8_t> copy;
   };
-  // Copies all of `from` into `to` (a clone, else copy_file_range, else reads and writes;
-  // `way` tells which) and checks each block against the copy read through `back` as it goes;
+  // Copies all of `from` (the bytes of `pieces` in it, when there are any) into `to` (a
+  // clone of a whole file, else copy_file_range, else reads and writes; `way` tells which)
+  // and checks each block against the copy read through `back` as it goes;
   // the disk writes start behind it. `wrong` is set when the copy reads back different.
-  GuardResult CopyChecked(int from, int to, int back, uint64_t size, CopyWay& way, bool& wrong,
-                          const BackupProgress& progress);
-  // Copies all of `from` into `to` by reads and writes, then reads back the copy at `path`
-  // through a descriptor opened once it is all written.
-  GuardResult CopyThenCheck(int from, int to, const std::string& path, uint64_t size, bool& wrong,
+  GuardResult CopyChecked(int from, const std::vector<FilePiece>& pieces, int to, int back,
+                          uint64_t size, CopyWay& way, bool& wrong, const BackupProgress& progress);
+  // Copies all of `from` (or of its `pieces`) into `to` by reads and writes, then reads back the
+  // copy at `path` through a descriptor opened once it is all written.
+  GuardResult CopyThenCheck(int from, const std::vector<FilePiece>& pieces, int to,
+                            const std::string& path, uint64_t size, bool& wrong,
                             const BackupProgress& progress);
-  // Copies the block [at, at + count) by copy_file_range; `supported` false when the kernel
-  // or the file systems do not offer it between these files.
-  GuardResult CopyRangeBlock(int from, int to, uint64_t at, std::size_t count, bool& supported);
-  // Copies the block [at, at + count) by a read into `buffer` and writes.
-  GuardResult WriteBlock(int from, int to, uint64_t at, std::size_t count,
+  // Copies the block [at, at + count) of the copy, which lies at `from_at` in `from`, by
+  // copy_file_range; `supported` false when the kernel or the file systems do not offer it
+  // between these files.
+  GuardResult CopyRangeBlock(int from, uint64_t from_at, int to, uint64_t at, std::size_t count,
+                             bool& supported);
+  // Copies the block [at, at + count), from `from_at` in `from`, by a read into `buffer` and
+  // writes.
+  GuardResult WriteBlock(int from, uint64_t from_at, int to, uint64_t at, std::size_t count,
                          std::vector<uint8_t>& buffer);
-  // Compares the block [at, at + count) of the file (of `size` bytes) and of the copy read
-  // through `back`; on a difference `wrong` is set and the message names the first wrong byte.
-  GuardResult CompareBlock(int from, int back, uint64_t at, std::size_t count, uint64_t size,
-                           Buffers& buffers, bool& wrong);
+  // Compares the block [at, at + count) of the file (of `size` bytes, the block at `from_at`
+  // in `from`) and of the copy read through `back`; on a difference `wrong` is set and the
+  // message names the first wrong byte.
+  GuardResult CompareBlock(int from, uint64_t from_at, int back, uint64_t at, std::size_t count,
+                           uint64_t size, Buffers& buffers, bool& wrong);
   // Whether the copy read through `back` has exactly `size` bytes, nothing past the file's end.
   GuardResult CheckSize(int back, uint64_t size, bool& wrong);
   // Reserves the disk room for `size` bytes of copy `to` before they are written, which makes

@@ -1,6 +1,7 @@
 // A host file system that serves sequential reads of a file from a read-ahead window over
 // another host file system. Every other call, and every read that is not sequential, goes
 // straight through; results are passed on as the wrapped file system gives them.
+// Shaped for speed: see the Budgets of ARCHITECTURE.md.
 #pragma once
 
 #include <cstddef>
@@ -70,12 +71,10 @@ class ReadAheadFileSystem final : public HostFileSystem {
   // Fills the window from `position` with as many whole `count`-byte pieces as fit.
   void Fill(int fd, std::size_t count, int64_t position);
   // ReadAt for a read the window does not hold: it may start a window, else goes to the host.
-  [[gnu::noinline]] HostResult ReadOutsideWindow(int fd, uint8_t* buffer, std::size_t count,
-                                                 int64_t position);
+  HostResult ReadOutsideWindow(int fd, uint8_t* buffer, std::size_t count, int64_t position);
   // WriteAt through the window's descriptor for bytes the window holds ahead of the reads:
   // the bytes the host takes are copied into the window too.
-  [[gnu::noinline]] HostResult WriteIntoWindow(int fd, const uint8_t* buffer, std::size_t count,
-                                               int64_t position);
+  HostResult WriteIntoWindow(int fd, const uint8_t* buffer, std::size_t count, int64_t position);
 
   std::unique_ptr<HostFileSystem> owned_;  // the wrapped file system when this owns it
   HostFileSystem& inner_;                  // the wrapped file system

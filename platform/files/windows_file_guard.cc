@@ -62,9 +62,10 @@ DWORD CALLBACK OnCopied(LARGE_INTEGER, LARGE_INTEGER done, LARGE_INTEGER, LARGE_
   return PROGRESS_CONTINUE;
 }
 
-// Reads the file and its copy again and compares them byte for byte; gives up at a stop.
-GuardResult Check(HANDLE from, HANDLE to, uint64_t size, const BackupProgress& progress,
-                  const std::function<bool()>& stop_asked) {
+// Reads the file (the bytes of `pieces` in it, when there are any) and its copy again and
+// compares them byte for byte; gives up at a stop.
+GuardResult Check(HANDLE from, const std::vector<FilePiece>& pieces, HANDLE to, uint64_t size,
+                  const BackupProgress& progress, const std::function<bool()>& stop_asked) {
   LARGE_INTEGER copied{};
   if (!::GetFileSizeEx(to, &copied))
     return Failed("the backup cannot be examined", ::GetLastError());
@@ -74,8 +75,9 @@ GuardResult Check(HANDLE from, HANDLE to, uint64_t size, const BackupProgress& p
   std::vector<uint8_t> copy(kBufferSize);
   for (uint64_t done = 0; done < size;) {
     if (stop_asked()) return {"stopped at the operator's request", ERROR_CANCELLED};
-    const DWORD want = static_cast<DWORD>(std::min<uint64_t>(kBufferSize, size - done));
-    const int64_t got = ReadAt(from, original.data(), want, done);
+    uint64_t from_at = 0;
+    const DWORD want = static_cast<DWORD>(BlockOfPieces(pieces, done, size, kBufferSize, from_at));
+    const int64_t got = ReadAt(from, original.data(), want, from_at);
     if (got < 0) return Failed("the file cannot be read", ::GetLastError());
     const int64_t back = ReadAt(to, copy.data(), want, done);
     if (back < 0) return Failed("the backup cannot be read back", ::GetLastError());
@@ -87,6 +89,29 @@ GuardResult Check(HANDLE from, HANDLE to, uint64_t size, const BackupProgress& p
     }
     done += want;
     if (progress) progress(size + done, 2 * size);
+  }
+  return {};
+}
+
+// Copies the bytes of `pieces` of `from` into the new file `to`, block by block; gives up at
+// a stop.
+GuardResult CopyPieces(HANDLE from, const std::vector<FilePiece>& pieces, HANDLE to, uint64_t size,
+                       const BackupProgress& progress, const std::function<bool()>& stop_asked) {
+  std::vector<uint8_t> buffer(kBufferSize);
+  for (uint64_t done = 0; done < size;) {
+    if (stop_asked()) return {"stopped at the operator's request", ERROR_CANCELLED};
+    uint64_t from_at = 0;
+    const DWORD want = static_cast<DWORD>(BlockOfPieces(pieces, done, size, kBufferSize, from_at));
+    const int64_t got = ReadAt(from, buffer.data(), want, from_at);
+    if (got < 0) return Failed("the file cannot be read", ::GetLastError());
+    if (got != want) return {"the file grew shorter during the copy", ERROR_INVALID_DATA};
+    DWORD wrote = 0;
+    if (!::WriteFile(to, buffer.data(), want, &wrote, nullptr)) {
+      return Failed("the backup cannot be written", ::GetLastError());
+    }
+    if (wrote != want) return Failed("the backup cannot be written", ERROR_DISK_FULL);
+    done += want;
+    if (progress) progress(done, 2 * size);
   }
   return {};
 }
@@ -372,6 +397,22 @@ BackupResult WindowsFileGuard::MakeBackup(const std::string& host_path,
                                           const std::string& backup_dir,
                                           std::chrono::system_clock::time_point now,
                                           const std::string& kind, const BackupProgress& progress) {
+  return Backup(host_path, "", {}, backup_dir, now, kind, progress);
+}
+
+BackupResult WindowsFileGuard::MakeBackupOfPieces(const PiecedFile& file,
+                                                  const std::string& backup_dir,
+                                                  std::chrono::system_clock::time_point now,
+                                                  const std::string& kind,
+                                                  const BackupProgress& progress) {
+  return Backup(file.host_path, file.name, file.pieces, backup_dir, now, kind, progress);
+}
+
+BackupResult WindowsFileGuard::Backup(const std::string& host_path, const std::string& name,
+                                      const std::vector<FilePiece>& pieces,
+                                      const std::string& backup_dir,
+                                      std::chrono::system_clock::time_point now,
+                                      const std::string& kind, const BackupProgress& progress) {
   uint32_t error = 0;
   const std::wstring source = WindowsLongPath(host_path, error);
   HANDLE from = source.empty() ? INVALID_HANDLE_VALUE : OpenToRead(source);
@@ -386,8 +427,8 @@ BackupResult WindowsFileGuard::MakeBackup(const std::string& host_path,
     return BackupFailure(host_path + " is not an ordinary file that can be backed up",
                          ERROR_INVALID_FUNCTION);
   }
-  const uint64_t bytes = static_cast<uint64_t>(size.QuadPart);
-  const std::string stem = BackupStem(host_path, backup_dir, now);
+  const uint64_t bytes = pieces.empty() ? static_cast<uint64_t>(size.QuadPart) : PiecedSize(pieces);
+  const std::string stem = BackupStem(host_path, backup_dir, now, name);
 
   // COPY_FILE_FAIL_IF_EXISTS refuses every name that is taken, so nothing is overwritten.
   if (progress) progress(0, 2 * bytes);
@@ -413,10 +454,27 @@ BackupResult WindowsFileGuard::MakeBackup(const std::string& host_path,
          ::GetFileAttributesW(plan_name.c_str()) != INVALID_FILE_ATTRIBUTES)) {
       continue;
     }
-    code = ::CopyFileExW(source.c_str(), target.c_str(), OnCopied, &told, nullptr,
-                         COPY_FILE_FAIL_IF_EXISTS)
-               ? ERROR_SUCCESS
-               : ::GetLastError();
+    if (pieces.empty()) {
+      code = ::CopyFileExW(source.c_str(), target.c_str(), OnCopied, &told, nullptr,
+                           COPY_FILE_FAIL_IF_EXISTS)
+                 ? ERROR_SUCCESS
+                 : ::GetLastError();
+    } else {
+      // CREATE_NEW refuses every name that is taken, as the copy's flag does.
+      HANDLE made = ::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+      code = made == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_SUCCESS;
+      if (made != INVALID_HANDLE_VALUE) {
+        const GuardResult copied = CopyPieces(from, pieces, made, bytes, progress, stop_asked);
+        ::CloseHandle(made);
+        if (!copied.ok()) {
+          ::DeleteFileW(target.c_str());
+          ::CloseHandle(from);
+          return BackupFailure("the backup " + path + " could not be made: " + copied.message,
+                               copied.error);
+        }
+      }
+    }
     if (code == ERROR_ALREADY_EXISTS) code = ERROR_FILE_EXISTS;
   }
   if (code != ERROR_SUCCESS) {
@@ -435,7 +493,7 @@ BackupResult WindowsFileGuard::MakeBackup(const std::string& host_path,
   if (to == INVALID_HANDLE_VALUE) {
     result = Failed("the backup cannot be opened again", ::GetLastError());
   } else {
-    result = Check(from, to, bytes, progress, stop_asked);
+    result = Check(from, pieces, to, bytes, progress, stop_asked);
     if (result.ok() && !::FlushFileBuffers(to)) {
       result = Failed("the backup cannot be flushed to disk", ::GetLastError());
     }

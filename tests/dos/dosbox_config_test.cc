@@ -150,9 +150,8 @@ TEST(ParseDosboxMountsTest, ReadsTheMountsOfRealLookingConfigs) {
        "mount e ~other/dos\n"
        "exit\n"
        "mount f /srv/never\n",
-       {{'C', "/srv/new", 7}},
-       {{2, "imgmount skipped: zonefix uses only directory mounts"},
-        {3, "imgmount skipped: zonefix uses only directory mounts"},
+       {{'A', "/srv/floppy.img", 3}, {'C', "/srv/new", 7}},
+       {{2, "imgmount skipped: a CD image holds no board zonefix can rewrite"},
         {4, "drive D not mounted: /srv/board.ISO isn't a directory"},
         {8,
          "mount skipped: the emulator takes no type overlay (dir, floppy or cdrom, in small "
@@ -346,12 +345,14 @@ TEST(ReadDosboxDrivesTest, RefusesAConfigWithoutADirectoryMountedOrUnreadable) {
   temp.WriteFile("none.conf", "[autoexec]\nmount c\n");
   std::vector<std::string> messages;
   EXPECT_FALSE(ReadDosboxDrives(fs, temp.Path("none.conf"), "", messages));
-  EXPECT_EQ(messages, (std::vector<std::string>{
-                          temp.Path("none.conf") +
-                              ":2: mount c skipped: no directory; the emulator shows its usage "
-                              "and mounts nothing",
-                          temp.Path("none.conf") +
-                              ": no mount line of a host directory in its [autoexec] section"}));
+  EXPECT_EQ(
+      messages,
+      (std::vector<std::string>{
+          temp.Path("none.conf") +
+              ":2: mount c skipped: no directory; the emulator shows its usage "
+              "and mounts nothing",
+          temp.Path("none.conf") +
+              ": no mount line of a host directory or disk image in its [autoexec] section"}));
   messages.clear();
   EXPECT_FALSE(ReadDosboxDrives(fs, temp.Path("missing.conf"), "", messages));
   ASSERT_EQ(messages.size(), 1u);

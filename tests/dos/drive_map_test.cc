@@ -249,7 +249,8 @@ TEST(DriveMapTest, TheOffDrivesMessageSaysWhereEachDriveCameFrom) {
             (std::vector<std::string>{
                 "the working directory " + temp.Path("elsewhere") +
                     " is not on any mapped drive; run zonefix from the board's directory below "
-                    "ZONEFIX_DRIVE_C (or another ZONEFIX_DRIVE_ letter)",
+                    "ZONEFIX_DRIVE_C (or another ZONEFIX_DRIVE_ letter), or name that directory "
+                    "with --board-dir",
                 "drive C: is " + temp.Path("conf/c") + ", from board.conf:7",
                 "drive D: is " + temp.Path("gone") +
                     ", from ZONEFIX_DRIVE_D; that directory does not exist",
@@ -266,7 +267,7 @@ TEST(DriveMapTest, TheOffDrivesMessageSaysWhereEachDriveCameFrom) {
             (std::vector<std::string>{
                 "the working directory (unreadable) is not on any mapped drive; run zonefix "
                 "from the board's directory below ZONEFIX_DRIVE_C (or another ZONEFIX_DRIVE_ "
-                "letter)",
+                "letter), or name that directory with --board-dir",
                 "drive C: is /, the host root, since ZONEFIX_DRIVE_C is unset"}));
 
   // On Windows: folders, and drive C the Windows drive C:\ (not there in this memory host).
@@ -276,7 +277,8 @@ TEST(DriveMapTest, TheOffDrivesMessageSaysWhereEachDriveCameFrom) {
   EXPECT_EQ(OffDrivesMessage(on_d, none),
             (std::vector<std::string>{
                 "the working directory D:\\boards\\WC30 is not on any mapped drive; run zonefix "
-                "from the board's folder below ZONEFIX_DRIVE_C (or another ZONEFIX_DRIVE_ letter)",
+                "from the board's folder below ZONEFIX_DRIVE_C (or another ZONEFIX_DRIVE_ letter), "
+                "or name that folder with --board-dir",
                 "drive C: is C:\\, the Windows drive, since ZONEFIX_DRIVE_C is unset; that folder "
                 "does not exist"}));
 }

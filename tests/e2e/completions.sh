@@ -26,13 +26,15 @@ done < <("$zonefix" --help </dev/null)
 sorted() { printf '%s\n' "$@" | sort; }
 all_longs=$(sorted "${longs[@]}")
 all_options=$(sorted "${longs[@]}" "${shorts[@]}")
-# What a value should complete to: "file", "directory" or "format" (or "" for an option
-# without one).
+# What a value should complete to: "file" or "directory", "dos" for a DOS directory, which
+# no host name completes, or "format" for one of a few words (or "" for an option without a
+# value).
 kind_of() {
   case ${value_of[$1]} in
     "") echo "" ;;
     DIR) echo directory ;;
     FORMAT) echo format ;;
+    DOSDIR) echo dos ;;
     *) echo file ;;
   esac
 }
@@ -127,6 +129,7 @@ for option in "${longs[@]}"; do
     file) wanted="=_files" ;;
     directory) wanted="=_files -/" ;;
     format) wanted="=(text json)" ;;
+    dos) wanted="=" ;;
     *) wanted="" ;;
   esac
   [[ ${zsh_action[$option]} == "$wanted" ]] ||

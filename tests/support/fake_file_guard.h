@@ -92,6 +92,13 @@ class FakeFileGuard : public platform::FileGuard {
     if (result.ok() && result.temporary_path.empty()) result.temporary_path = result.path + ".tmp";
     return result;
   }
+  platform::BackupResult MakeBackupOfPieces(const platform::PiecedFile& file,
+                                            const std::string& backup_dir,
+                                            std::chrono::system_clock::time_point now,
+                                            const std::string& kind,
+                                            const platform::BackupProgress& progress) override {
+    return MakeBackup(file.host_path + ":" + file.name, backup_dir, now, kind, progress);
+  }
   platform::GuardResult Sync(int fd) override {
     calls.push_back("Sync");
     sync_calls.push_back(fd);

@@ -1,5 +1,6 @@
 # The tests of the Windows build, under Wine: the unit tests of the Windows twins, found when ctest starts
-# (PRE_TEST, so that building needs no Wine), the headless checks on the sample board and
+# (PRE_TEST, so that building needs no Wine), the headless checks on the sample board and on
+# boards inside disk images, and
 # the console screens in tmux panes, compared cell by cell with those of the Linux zonefix,
 # which is built here for them with the build machine's compiler. One lasting wineserver, started and stopped by the `wine`
 # fixture, serves them all; the prefix is the build tree's wine-prefix.
@@ -27,6 +28,16 @@ set_tests_properties(windows.headless_board PROPERTIES
   FIXTURES_REQUIRED wine
   ENVIRONMENT "WINEPREFIX=${ZONEFIX_WINE_PREFIX}"
   TIMEOUT 300)
+
+# Boards inside FAT disk images, given as Windows paths.
+add_test(NAME windows.image_board
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/image_board.sh ${ZONEFIX_WINE_RUN}
+          $<TARGET_FILE:zonefix> ${CMAKE_SOURCE_DIR})
+set_tests_properties(windows.image_board PROPERTIES
+  FIXTURES_REQUIRED wine
+  ENVIRONMENT "WINEPREFIX=${ZONEFIX_WINE_PREFIX}"
+  TIMEOUT 300
+  SKIP_RETURN_CODE 77)
 
 # Another program that opens ALLUSERS.DAT while the prompt waits.
 add_executable(hold_probe ${CMAKE_CURRENT_SOURCE_DIR}/windows/hold_probe.cc)

@@ -152,6 +152,10 @@ constexpr OptionSpec kOptions[] = {
      "-conf files",
      "map the drives as the mount lines of an emulator config",
      AddValue<&RunOptions::dosbox_config_paths>, 0, true},
+    {"board-dir", "DOSDIR",
+     "look for RODEDEZU.DAT in DOSDIR (C:\\WC30, say) first, then along PATH, in place of "
+     "the working directory; the way to start on a drive that is a disk image",
+     "look for the board in DOSDIR, a DOS directory", SetValue<&RunOptions::board_dir>},
     {"force", "",
      "go on although another program has ALLUSERS.DAT open (a program holding a lock on it "
      "still stops a run that writes)",

@@ -7,6 +7,8 @@ namespace zonefix {
 namespace {
 
 constexpr std::string_view kDirectory = "DIR";  // the value name of a directory
+// The value name of a DOS directory, which no host name completes.
+constexpr std::string_view kDosDirectory = "DOSDIR";
 
 // Whether `row` answers at once and ends the reading (--help, --version): it then stands
 // alone on a command line.
@@ -20,8 +22,10 @@ bool Answers(const OptionSpec& row) {
 std::string NamesTaking(std::span<const OptionSpec> table, bool directory) {
   std::string names;
   for (const OptionSpec& row : table) {
-    if (row.value_name.empty() || !row.choices.empty()) continue;
-    if ((row.value_name == kDirectory) != directory) continue;
+    if (row.value_name.empty() || !row.choices.empty() || row.value_name == kDosDirectory ||
+        (row.value_name == kDirectory) != directory) {
+      continue;
+    }
     names += (names.empty() ? "--" : " | --") + std::string(row.name);
   }
   return names;
@@ -76,6 +80,11 @@ std::string BashCompletion(std::span<const OptionSpec> table) {
             " -- \"$cur\")\n      return 0\n      ;;\n";
   }
   for (const OptionSpec& row : table) {
+    if (row.value_name != kDosDirectory) continue;
+    text += "    --" + std::string(row.name) +
+            ")\n      # A DOS directory, which no host name completes.\n      return 0\n      ;;\n";
+  }
+  for (const OptionSpec& row : table) {
     if (row.choices.empty()) continue;
     text += "    --" + std::string(row.name) + ")\n      mapfile -t COMPREPLY < <(compgen -W \"" +
             std::string(row.choices) + "\" -- \"$cur\")\n      return 0\n      ;;\n";
@@ -89,6 +98,7 @@ std::string BashCompletion(std::span<const OptionSpec> table) {
           "    word=${COMP_WORDS[i]%%=*}\n"
           "    case $word in\n";
   for (const OptionSpec& row : table) {
+    if (row.repeated) text += "      --" + std::string(row.name) + ") ;;\n";
     if (row.short_name == 0) continue;
     const std::string short_form{'-', row.short_name};
     const std::string long_form = "--" + std::string(row.name);
@@ -114,24 +124,26 @@ std::string ZshCompletion(std::span<const OptionSpec> table) {
   for (const OptionSpec& row : table) {
     const std::string name(row.name);
     const std::string summary = "[" + std::string(row.summary) + "]";
-    std::string spec;
+    std::string argument;
     if (Answers(row)) {
       const std::string names = row.short_name != 0
                                     ? "{-" + std::string(1, row.short_name) + ",--" + name + "}"
                                     : "--" + name;
-      spec = "'(- *)'" + names + "'" + summary + "'";
+      argument = "'(- *)'" + names + "'" + summary + "'";
     } else if (row.value_name.empty()) {
-      spec = "'--" + name + summary + "'";
+      argument = "'--" + name + summary + "'";
+    } else if (row.value_name == kDosDirectory) {
+      argument = "'--" + name + "=" + summary + ":DOS directory:'";
     } else if (!row.choices.empty()) {
-      spec = "'--" + name + "=" + summary + ":" + name + " " + Lowered(row.value_name) + ":(" +
-             std::string(row.choices) + ")'";
+      argument = "'--" + name + "=" + summary + ":" + name + " " + Lowered(row.value_name) + ":(" +
+                 std::string(row.choices) + ")'";
     } else {
       const bool directory = row.value_name == kDirectory;
       // An option that may be given again ("*") is offered again.
-      spec = std::string(row.repeated ? "'*--" : "'--") + name + "=" + summary + ":" + name +
-             (directory ? " directory" : " file") + ":_files" + (directory ? " -/" : "") + "'";
+      argument = std::string(row.repeated ? "'*--" : "'--") + name + "=" + summary + ":" + name +
+                 (directory ? " directory" : " file") + ":_files" + (directory ? " -/" : "") + "'";
     }
-    text += " \\\n  " + spec;
+    text += " \\\n  " + argument;
   }
   return text + "\n";
 }
@@ -150,6 +162,8 @@ std::string FishCompletion(std::span<const OptionSpec> table) {
       line += described;
     } else if (!row.choices.empty()) {
       line += " -x -a '" + std::string(row.choices) + "'" + described;
+    } else if (row.value_name == kDosDirectory) {
+      line += " -x" + described;  // a DOS directory, which no host name completes
     } else if (row.value_name == kDirectory) {
       // The directories of the value, also in the form --name=DIR.
       line += " -x" + described +

@@ -27,8 +27,8 @@ namespace {
 
 // Sets `moved` from the verdict on the phone whose length byte is at `length_byte` of the
 // whole record in RecordBuffer, and Exchange when one was read; true when the phone moves.
-[[gnu::always_inline]] inline bool JudgePhone(ProgramState& state, const PhoneMove& move,
-                                              const uint8_t* length_byte, int16_t& moved) {
+inline bool JudgePhone(ProgramState& state, const PhoneMove& move, const uint8_t* length_byte,
+                       int16_t& moved) {
   const PhoneVerdict verdict = move.JudgeStored(length_byte);
   if (verdict.read) state.Exchange = verdict.exchange;
   moved = verdict.moves ? TRUE : FALSE;
@@ -38,9 +38,8 @@ namespace {
 // Puts the phone at `field` back into its text area as shown (its text, then blanks), with
 // NewAreaCode in place of the old one (at `at` of the text) when `moved` is TRUE; unless its
 // length byte is above 14: such a phone was never read, and its stored characters stay.
-[[gnu::always_inline]] inline void PutPhone(ProgramState& state, const PhoneMove& move,
-                                            const UserField& field, int16_t moved,
-                                            std::size_t at = 0) {
+inline void PutPhone(ProgramState& state, const PhoneMove& move, const UserField& field,
+                     int16_t moved, std::size_t at = 0) {
   uint8_t* length_byte = RecordBufferBytes(state) + field.position - 1;
   if (*length_byte > field.maximum) return;
   // The blocks read and written back lie so near the start of the data segment that they
@@ -118,7 +117,7 @@ struct PlanMove {
 
 // Puts NewAreaCode into the moving phones of the record in RecordBuffer, writes it back (a
 // dry run writes nothing) and counts it. Out of line: the record loop's common path stays
-// short.
+// short. Shaped for speed: see the Budgets of ARCHITECTURE.md.
 [[gnu::noinline]] void RewriteMovedRecord(ProgramState& state, dos::DosMachine& dos,
                                           const PlanMove& move, ShownRecord& shown) {
   if (!state.options.dry_run) {
@@ -181,9 +180,8 @@ struct PlanMove {
 // least kShortestUserRecord, so every field lies inside it. FieldLength is left the data
 // phone's length byte, as when each field is taken in turn. The shown values are left to
 // `shown` to write; a record rewritten is listed in `report`, if any.
-[[gnu::always_inline]] inline void RewriteRecord(ProgramState& state, dos::DosMachine& dos,
-                                                 const PlanMove& plan_move, ShownRecord& shown,
-                                                 UpdateReport* report) {
+inline void RewriteRecord(ProgramState& state, dos::DosMachine& dos, const PlanMove& plan_move,
+                          ShownRecord& shown, UpdateReport* report) {
   const FormMove& form = plan_move.form;
   const PhoneMove& move = form.position();
   // The record's bytes are tested in place; the shown values are set from a copy of its first

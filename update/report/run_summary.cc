@@ -184,6 +184,7 @@ std::vector<std::string> TornLines(const ProgramState& state) {
 std::vector<std::string> RunSummaryLines(const ProgramState& state, MoveRule rule) {
   RunEndValues values;
   values.path = Utf8FromCp437(state.UserFilePath);
+  if (!state.UserFileImage.empty()) values.path += " inside " + state.UserFileImage;
   values.error = std::to_string(state.ServiceError);
   values.fault = std::to_string(state.FaultNumber);
   values.signal = std::to_string(state.ExitStatus - kExitSignalBase);

@@ -6,6 +6,7 @@
 #include "state/program_line.h"
 #include "update/plan/exchange_table.h"
 #include "update/plan/plan_file.h"
+#include "update/run/image_drives.h"
 
 namespace zonefix {
 
@@ -83,6 +84,10 @@ RunEnd CheckBeforeScreen(platform::HostFileSystem& files, platform::FileGuard* g
                          dos::DosMachine& machine, const dos::EnvironmentWithDrives& environment,
                          const RunOptions& options, RunObjects& objects,
                          platform::OutputSink& errors) {
+  if (const RunEnd entered = EnterBoardDirectory(objects.images, machine, options, errors);
+      entered != RunEnd::kRunning) {
+    return entered;
+  }
   if (!machine.WorkingDirectoryOnDrive()) {
     for (const std::string& line : dos::OffDrivesMessage(machine, environment)) Say(errors, line);
     return RunEnd::kOffDrives;

@@ -34,7 +34,8 @@ RunEnd ReadDriveConfigs(platform::HostFileSystem& files, const dos::DriveVariabl
                         const RunOptions& options, RunObjects& objects,
                         platform::OutputSink& errors);
 
-// The checks once the DOS machine is built, in order: the working directory on a drive,
+// The checks once the DOS machine is built, in order: --board-dir's directory, or the board
+// of an image drive C (EnterBoardDirectory), the working directory on a drive,
 // --backup-dir (there, a directory, writable when a backup is to be made), --undo's backup
 // (readable, made under the plan in force) and last --report (created). Gives kRunning when
 // the run may go on, with what it made in `objects` (an undo's rule set in its plan);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "dos/drive_map.h"
+#include "platform/files/fat/image_file_system.h"
 #include "record/split_plan.h"
 #include "update/report/report.h"
 #include "update/user_file/undo_backup.h"
@@ -18,6 +19,7 @@ struct RunObjects {
   dos::ConfiguredDrives drives;          // the drives of --dosbox-conf
   std::unique_ptr<UndoBackup> undo;      // the backup of --undo; nullptr for an update
   std::unique_ptr<UpdateReport> report;  // the report of --report; nullptr for none
+  platform::fat::ImageFileSystem* images = nullptr;  // where image drives are mounted; or none
 };
 
 }  // namespace zonefix

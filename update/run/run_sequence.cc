@@ -113,6 +113,10 @@ void RunSequence(ProgramState& state, dos::DosMachine& dos, const RunObjects& ru
   }
   state.ConfigFound = TRUE;
   ReadBoardConfig(state, dos);
+  // The guard's lines and the summary name the image a user file lies in.
+  if (run.images != nullptr) {
+    state.UserFileImage = run.images->ImageOf(dos.HostPath(state.UserFilePath).value_or(""));
+  }
   if (undo) ShowUndoBackup(state);
   dos::DosCountFiles(dos, WithNul(state.UserFilePath), state.FileCount);
   if (state.FileCount == 0) {

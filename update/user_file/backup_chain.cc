@@ -9,6 +9,10 @@
 
 namespace zonefix {
 
+std::string BackupPlanPath(const std::string& backup_path) {
+  return backup_path + ".plan";
+}
+
 namespace {
 
 // The comment lines of the facts: "# <key> <value>".

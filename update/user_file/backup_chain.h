@@ -13,6 +13,10 @@
 
 namespace zonefix {
 
+// The host path of the file beside backup `backup_path` that holds the plan it was made
+// under: "<backup_path>.plan".
+std::string BackupPlanPath(const std::string& backup_path);
+
 // What a backup was made before.
 enum class BackupKind {
   kUpdate,  // an update

@@ -68,8 +68,12 @@ bool ForcedPast(const ProgramState& state, const platform::FileHolder& holder) {
 std::string HolderLine(const ProgramState& state, const platform::FileHolder& holder,
                        bool refused) {
   const bool lock = holder.how == platform::HoldKind::kLock;
-  const std::string line = UserFileName(state) + (lock ? " is locked by " : " is open in ") +
-                           platform::DescribeHolder(holder) + "; ";
+  // A file inside a disk image is held as its image is.
+  const std::string held = state.UserFileImage.empty()
+                               ? UserFileName(state)
+                               : state.UserFileImage + " (holding " + UserFileName(state) + ")";
+  const std::string line =
+      held + (lock ? " is locked by " : " is open in ") + platform::DescribeHolder(holder) + "; ";
   if (!state.options.force) return line + "stop the board first, or give --force";
   if (!ForcedPast(state, holder))
     return line + "--force does not go past a lock: stop the board first";
@@ -109,10 +113,6 @@ class BackupProgressRow {
 };
 
 }  // namespace
-
-std::string BackupPlanPath(const std::string& backup_path) {
-  return backup_path + ".plan";
-}
 
 std::string UserFileName(const ProgramState& state) {
   const std::size_t slash = state.UserFilePath.find_last_of("\\:");

@@ -48,10 +48,6 @@ void CheckUserFileBeforePrompt(ProgramState& state, dos::DosMachine& dos);
 // whoever the guard finds holding it. Does not return.
 [[noreturn]] void RefuseUserFileInUse(ProgramState& state, dos::DosMachine& dos);
 
-// The host path of the file beside backup `backup_path` that holds the plan it was made
-// under: "<backup_path>.plan".
-std::string BackupPlanPath(const std::string& backup_path);
-
 // The host folder where this run makes its backup: --backup-dir, or the folder of the file.
 std::string BackupFolder(ProgramState& state, dos::DosMachine& dos);
 

@@ -7,7 +7,6 @@
 #include "record/user_record.h"
 #include "update/plan/plan_file.h"
 #include "update/user_file/backup_chain.h"
-#include "update/user_file/file_safety.h"
 
 namespace zonefix {
 

@@ -1,5 +1,6 @@
 // The values of the newest record on the working screen, written into the cells only when
 // the screen is next used or a frame shows it, so that a record costs no cell writes.
+// Shaped for speed: see the Budgets of ARCHITECTURE.md.
 #pragma once
 
 #include <array>

@@ -457,6 +457,34 @@ TEST_F(PosixFileGuardBackupTest, CopyIsByteIdenticalWhicheverWayItIsMade) {
   }
 }
 
+TEST_F(PosixFileGuardBackupTest, APiecedFileIsCopiedFromItsPiecesNamedAfterItself) {
+  // A file of three pieces of the host file, out of their order there, one of a single byte.
+  const std::vector<FilePiece> pieces = {{0, 50000, 10000}, {10000, 100, 8900}, {18900, 30000, 1}};
+  const std::string wanted =
+      original.substr(50000, 10000) + original.substr(100, 8900) + original.substr(30000, 1);
+  struct Case {
+    const char* way;
+    int clone_error;       // 0: a clone would be made, were the whole file copied
+    int copy_range_error;  // 0: copy_file_range; else read and write
+  };
+  for (const Case c : {Case{"copy_file_range", 0, 0}, Case{"read and write", 0, ENOSYS}}) {
+    SCOPED_TRACE(c.way);
+    script = Script{.clone_error = c.clone_error,
+                    .copy_range_error = c.copy_range_error,
+                    .emulate_clone = true};
+    PosixFileGuard guard(ScriptedSyscalls(), "/proc", 4096);
+    const BackupResult result =
+        guard.MakeBackupOfPieces({dir.Path(kFile), "INNER.DAT", pieces}, "", kNow, "", {});
+    ASSERT_TRUE(result.ok()) << result.message;
+    ASSERT_TRUE(guard.PublishFile(result.temporary_path, result.path).ok());
+    EXPECT_EQ(script.clones, 0);  // a clone would copy the whole host file
+    EXPECT_EQ(fs::path(result.path).parent_path(), fs::path(dir.path()));
+    EXPECT_TRUE(fs::path(result.path).filename().string().starts_with("INNER.DAT."));
+    EXPECT_EQ(dir.ReadFile(fs::path(result.path).filename().string()), wanted);
+    fs::remove(result.path);
+  }
+}
+
 TEST_F(PosixFileGuardBackupTest, GoesToTheBackupDirectoryWhenGiven) {
   dir.MakeDirectory("saved");
   const BackupResult result = Backup(dir.Path("saved"));

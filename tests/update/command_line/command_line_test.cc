@@ -339,9 +339,9 @@ TEST(ParseCommandLineTest, SummaryFormatIsTextOrJson) {
 TEST(HelpTextTest, UsageListsTheTableInOrder) {
   EXPECT_EQ(UsageText(OptionTable()),
             "usage: zonefix [--dry-run] [--report FILE] [--plan FILE] [--any-form]\n"
-            "               [--list-exchanges] [--dosbox-conf FILE] [--force]\n"
-            "               [--backup-dir DIR] [--no-backup] [--undo BACKUP] [--assume-plan]\n"
-            "               [--summary FORMAT] [--help] [--version]\n");
+            "               [--list-exchanges] [--dosbox-conf FILE] [--board-dir DOSDIR]\n"
+            "               [--force] [--backup-dir DIR] [--no-backup] [--undo BACKUP]\n"
+            "               [--assume-plan] [--summary FORMAT] [--help] [--version]\n");
 
   // A long table wraps under the first option, never inside one.
   std::vector<OptionSpec> crowded;

@@ -25,6 +25,7 @@
 #include "support/user_file_builder.h"
 #include "update/record_loop/undo_loop.h"
 #include "update/report/report.h"
+#include "update/user_file/backup_chain.h"
 #include "update/user_file/file_safety.h"
 #include "update/user_file/undo_backup.h"
 

@@ -360,14 +360,21 @@ class StopAfterRecord : public platform::StopSignal {
   int signal_;
 };
 
-#ifndef _WIN32  // hangup is a POSIX signal
+// A stop between two records ends the run with 128 + the signal once the record read last is
+// whole, every board file closed.
 TEST(FaultsTest, StopSignalBetweenRecordsEndsAfterAWholeRecord) {
   struct Case {
     int after;
     int signal;
   };
-  for (const Case c : {Case{2, SIGINT}, Case{5, SIGTERM}, Case{kRecords, SIGHUP}}) {
-    SCOPED_TRACE(c.signal);
+  const Case cases[] = {
+      {1, SIGTERM},       {2, SIGINT}, {5, SIGTERM}, {kRecords, SIGINT},
+#ifndef _WIN32
+      {kRecords, SIGHUP},  // hangup is a POSIX signal
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.after) + " " + std::to_string(c.signal));
     std::unique_ptr<StopAfterRecord> stop;
     const Outcome outcome = RunBoard([&](BoardFixture& board) {
       stop = std::make_unique<StopAfterRecord>(board.dos.fs, c.after, c.signal);
@@ -375,9 +382,11 @@ TEST(FaultsTest, StopSignalBetweenRecordsEndsAfterAWholeRecord) {
     });
     EXPECT_EQ(outcome.status, kExitSignalBase + c.signal);
     ExpectRewrittenUpTo(outcome, c.after);
+    int closes = 0;
+    for (const HostCallRecord& call : outcome.calls) closes += call.call == HostCall::kClose;
+    EXPECT_EQ(closes, 3);  // RODEDEZU.DAT, ALLUSERS.DAT for the prompt's count and for the run
   }
 }
-#endif  // _WIN32
 
 // The presentations other than progress frames, and the cells at the end.
 struct Shown {

@@ -1,7 +1,6 @@
 // Board files that are damaged, truncated or made to mislead: each run ends with a clear
 // message and the right exit status, and no byte changes that should not.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -215,11 +214,10 @@ struct HostRun {
   int status = 0;
   CellGrid last{};
   std::vector<std::string> notes;
-  int reads = 0;  // host reads of the run
 };
 
 HostRun RunArranged(const std::function<void(BoardFixture&)>& arrange) {
-  BoardFixture board(testing::Storage::kDisk);  // links, pipes and sparse files
+  BoardFixture board(testing::Storage::kDisk);  // for links
   board.WriteConfig();
   arrange(board);
   board.console.keyboard.Type('Y');
@@ -228,7 +226,6 @@ HostRun RunArranged(const std::function<void(BoardFixture&)>& arrange) {
   run.status = board.Run();
   run.last = board.screen().Cells();
   run.notes = board.errors.writes;
-  run.reads = board.dos.fs.Count(testing::HostCall::kRead);
   return run;
 }
 
@@ -265,42 +262,6 @@ TEST(HostNamesRunTest, AStaleNameDifferingOnlyInCaseStopsTheRunAndIsNamed) {
 
 // Files the update cannot handle are refused before any record is read, like a file with
 // too many records.
-TEST(UnusableUserFileTest, DevicesPipesAndFilesOf4GiBAreRefused) {
-  struct Case {
-    const char* name;
-    std::function<void(BoardFixture&)> arrange;
-    const char* reason;
-  };
-  UserFileBuilder users(128);
-  users.Add({.name = "ANN LEE", .voice = "714-242-1234"});
-  const Case cases[] = {
-      {"FIFO",
-       [](BoardFixture& board) {
-         ASSERT_EQ(::mkfifo(board.dos.temp.Path(BoardFixture::kUserFile).c_str(), 0600), 0);
-       },
-       "ALLUSERS.DAT is not a disk file"},
-      {"character device",
-       [](BoardFixture& board) {
-         std::filesystem::create_symlink("/dev/zero", board.dos.temp.Path(BoardFixture::kUserFile));
-       },
-       "ALLUSERS.DAT is not a disk file"},
-      {"4 GiB",
-       [&](BoardFixture& board) {
-         board.dos.temp.WriteFile(BoardFixture::kUserFile, users.Bytes());
-         std::filesystem::resize_file(board.dos.temp.Path(BoardFixture::kUserFile),
-                                      uint64_t{1} << 32);
-       },
-       "ALLUSERS.DAT holds more than 65535 records"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const HostRun run = RunArranged(c.arrange);
-    EXPECT_EQ(run.status, kExitNothingDone);
-    EXPECT_EQ(Inside(run.last, 13), std::string(c.reason) + " -- nothing done.");
-    EXPECT_EQ(run.reads, 1);  // RODEDEZU.DAT only
-  }
-}
-
 }  // namespace
 }  // namespace zonefix
 #endif  // _WIN32

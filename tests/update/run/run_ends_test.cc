@@ -28,6 +28,7 @@
 #include "support/user_file_builder.h"
 #include "update/command_line/command_line.h"
 #include "update/report/run_summary.h"
+#include "update/run/image_drives.h"
 #include "update/run/pre_screen_checks.h"
 #include "update/user_file/undo_backup.h"
 
@@ -274,6 +275,17 @@ std::map<RunEnd, CheckCase> CheckCases() {
         o.report_path = f.temp.Path("moves.csv");
       },
       1, "zonefix: report file 'DIR/moves.csv' already exists; name a new file"};
+  cases[RunEnd::kImageRefused] = {
+      [](testing::DosFixture& f, RunOptions&) {
+        f.temp.WriteFile("blank.img", std::string(4096, '\0'));
+        f.env.Set("ZONEFIX_DRIVE_D", f.temp.Path("blank.img"));
+      },
+      1,
+      "zonefix: DIR/blank.img: no FAT boot sector (no jump instruction at its start) and no MBR "
+      "partition table (drive D:, from ZONEFIX_DRIVE_D)"};
+  cases[RunEnd::kBoardDirRefused] = {
+      [](testing::DosFixture&, RunOptions& o) { o.board_dir = "C:\\NOWHERE"; }, 1,
+      "zonefix: --board-dir C:\\NOWHERE: no such directory"};
   return cases;
 }
 
@@ -286,6 +298,9 @@ RunEnd RunChecks(testing::DosFixture& f, RunObjects& objects, platform::OutputSi
     end = ReadDriveConfigs(f.fs, variables, state.options, objects, errors);
   if (end != RunEnd::kRunning) return end;
   const dos::EnvironmentWithDrives environment(f.env, objects.drives);
+  platform::fat::ImageFileSystem images(f.fs);
+  end = MountImageDrives(images, environment, state.options, errors);
+  if (end != RunEnd::kRunning) return end;
   testing::FakeFileGuard guard;
   return CheckBeforeScreen(f.fs, &guard, f.machine(), environment, state.options, objects, errors);
 }

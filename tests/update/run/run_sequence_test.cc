@@ -2,11 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
+#include "errors/run_end.h"
 #include "platform/console/stop_signal.h"
 #include "platform/host.h"
 #include "record/split_plan.h"
@@ -310,33 +318,81 @@ TEST(RunZonefixTest, HeaderOnlyFileKeepsTheCountersAtZero) {
   EXPECT_EQ(testing::FirstDifference(board.Users(), UserFileBuilder(128).Bytes()), "");
 }
 
+// Every user file the run cannot take is refused before a record is read, with its line on
+// the screen and nothing written: what its header says, and on a POSIX host's disk a device,
+// a pipe or a file of 4 GiB.
 TEST(RunZonefixTest, UnusableUserFilesAreRefused) {
   struct Case {
-    uint16_t record_length;
-    std::size_t trailing;
+    const char* what;
+    testing::Storage storage;
+    // Puts ALLUSERS.DAT in place; gives its bytes, or nothing where it cannot be read back.
+    std::function<std::optional<std::string>(BoardFixture&)> arrange;
     std::string message;
+    // Host reads of the run: RODEDEZU.DAT, and where the file is read, its header for the
+    // prompt's record count and at the open.
+    int reads;
+  };
+  // A file of records of `length` bytes, one user and then `trailing` bytes.
+  const auto file = [](uint16_t length, std::size_t trailing = 0) {
+    return [=](BoardFixture& board) -> std::optional<std::string> {
+      UserFileBuilder users(length);
+      if (length >= 107) users.Add({.name = "ANN LEE", .voice = "714-242-1234"});
+      users.Trailing(trailing);
+      board.dos.temp.WriteFile(BoardFixture::kUserFile, users.Bytes());
+      return users.Bytes();
+    };
   };
   const std::string done = " -- nothing done.";
   const Case cases[] = {
-      {0, 0, "ALLUSERS.DAT header gives no record length" + done},
-      {106, 0, "ALLUSERS.DAT records of 106 bytes are too short" + done},
-      {32768, 0, "ALLUSERS.DAT records of 32768 bytes are too long" + done},
-      {65535, 0, "ALLUSERS.DAT records of 65535 bytes are too long" + done},
+      {"no record length", testing::Storage::kMemory, file(0),
+       "ALLUSERS.DAT header gives no record length" + done, 3},
+      {"too short", testing::Storage::kMemory, file(106),
+       "ALLUSERS.DAT records of 106 bytes are too short" + done, 3},
+      {"too long", testing::Storage::kMemory, file(32768),
+       "ALLUSERS.DAT records of 32768 bytes are too long" + done, 3},
+      {"longest length", testing::Storage::kMemory, file(65535),
+       "ALLUSERS.DAT records of 65535 bytes are too long" + done, 3},
       // Header and 65,535 records: record number 65,536 would wrap round to the header.
-      {107, 107u * 65535, "ALLUSERS.DAT holds more than 65535 records" + done},
+      {"too many", testing::Storage::kMemory, file(107, 107u * 65535),
+       "ALLUSERS.DAT holds more than 65535 records" + done, 3},
+#ifndef _WIN32
+      {"FIFO", testing::Storage::kDisk,
+       [](BoardFixture& board) -> std::optional<std::string> {
+         EXPECT_EQ(::mkfifo(board.dos.temp.Path(BoardFixture::kUserFile).c_str(), 0600), 0);
+         return std::nullopt;
+       },
+       "ALLUSERS.DAT is not a disk file" + done, 1},
+      {"character device", testing::Storage::kDisk,
+       [](BoardFixture& board) -> std::optional<std::string> {
+         std::filesystem::create_symlink("/dev/zero", board.dos.temp.Path(BoardFixture::kUserFile));
+         return std::nullopt;
+       },
+       "ALLUSERS.DAT is not a disk file" + done, 1},
+      {"4 GiB", testing::Storage::kDisk,
+       [&](BoardFixture& board) -> std::optional<std::string> {
+         file(128)(board);
+         std::filesystem::resize_file(board.dos.temp.Path(BoardFixture::kUserFile),
+                                      uint64_t{1} << 32);
+         return std::nullopt;
+       },
+       "ALLUSERS.DAT holds more than 65535 records" + done, 1},
+#endif
   };
   for (const Case& c : cases) {
-    UserFileBuilder users(c.record_length);
-    if (c.record_length >= 107) users.Add({.name = "ANN LEE", .voice = "714-242-1234"});
-    users.Trailing(c.trailing);
-    BoardFixture board;
-    board.WriteBoard(users.Bytes());
+    SCOPED_TRACE(c.what);
+    BoardFixture board(c.storage);
+    board.WriteConfig();
+    const std::optional<std::string> bytes = c.arrange(board);
     board.console.keyboard.Type('Y');
-    EXPECT_EQ(board.Run(), 1) << c.record_length;
+    board.dos.fs.ClearCalls();
+    EXPECT_EQ(board.Run(), kExitNothingDone);
     EXPECT_EQ(Inside(board.screen().Cells(), 13), c.message);
     EXPECT_EQ(board.state().RecordsRead, 0);
-    EXPECT_EQ(testing::FirstDifference(board.Users(), users.Bytes()), "") << c.record_length;
+    EXPECT_EQ(board.dos.fs.Count(HostCall::kRead), c.reads);
     EXPECT_EQ(board.dos.fs.Count(HostCall::kWrite), 0);
+    if (bytes) {
+      EXPECT_EQ(testing::FirstDifference(board.Users(), *bytes), "");
+    }
     ExpectParked(board);
   }
 }
@@ -416,32 +472,6 @@ TEST(RunZonefixTest, FaultIsTrappedAndReported) {
   EXPECT_EQ(Inside(board.screen().Cells(), 21), "++ TRACEBACK: 9");
   EXPECT_EQ(board.console.tone.played.size(), 2u);
   EXPECT_EQ(testing::FirstDifference(board.Users(), FourUsers().Bytes()), "");
-  ExpectParked(board);
-}
-
-// A stop signal that arrives once record `after` has been handled.
-class StopAfterRecord : public platform::StopSignal {
- public:
-  StopAfterRecord(const ProgramState& state, uint16_t after) : state_(state), after_(after) {}
-  int Pending() override { return state_.RecordNumber >= after_ ? 15 : 0; }
-
- private:
-  const ProgramState& state_;
-  uint16_t after_;
-};
-
-TEST(RunZonefixTest, StopSignalEndsTheRunBetweenRecords) {
-  BoardFixture board;
-  board.WriteBoard(FourUsers().Bytes());
-  board.console.keyboard.Type('Y');
-  StopAfterRecord stop(board.state(), 1);
-  board.state().host->stop = &stop;
-  EXPECT_EQ(board.Run(), 128 + 15);
-  const UserFileBuilder users = FourUsers();
-  std::string expected = users.Bytes();
-  expected.replace(users.Offset(1, 78), 30, FourUsersUpdated().substr(users.Offset(1, 78), 30));
-  EXPECT_EQ(testing::FirstDifference(board.Users(), expected), "");
-  EXPECT_EQ(board.dos.fs.Count(HostCall::kClose), 3);
   ExpectParked(board);
 }
 

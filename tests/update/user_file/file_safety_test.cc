@@ -19,6 +19,7 @@
 #include "support/run_end_doubles.h"
 #include "support/user_file_builder.h"
 #include "update/report/run_summary.h"
+#include "update/user_file/backup_chain.h"
 
 namespace zonefix {
 namespace {
