@@ -41,16 +41,26 @@ namespace {
 // The host's standard error, the one channel of every line zonefix writes beside its screen,
 // in the order they come. Each line goes at once, except while the screen is up on a terminal
 // that standard error shares: then lines are kept and written once the console has given the
-// terminal back, so that they never land among the screen's cells.
+// terminal back, so that they never land among the screen's cells. The last line is kept,
+// as the refusal a JSON summary gives.
 class ErrorLines : public zonefix::platform::OutputSink {
  public:
   void Write(std::string_view bytes) override {
+    last_ = bytes;
     if (hold_) {
       held_ += bytes;
     } else {
       std::fwrite(bytes.data(), 1, bytes.size(), stderr);
       std::fflush(stderr);
     }
+  }
+  // The last line written, without "zonefix: " and its line end.
+  std::string LastLine() const {
+    std::string_view line = last_;
+    if (line.ends_with('\n')) line.remove_suffix(1);
+    const std::string_view lead = "zonefix: ";
+    if (line.starts_with(lead)) line.remove_prefix(lead.size());
+    return std::string(line);
   }
   // From now on, while the screen is up, keeps the lines when standard error is a terminal.
   void HoldWhileScreen() { hold_ = zonefix::StandardIsTerminal(zonefix::StandardStream::kError); }
@@ -65,6 +75,7 @@ class ErrorLines : public zonefix::platform::OutputSink {
  private:
   bool hold_ = false;  // the screen is up on standard error's terminal
   std::string held_;   // lines kept until the screen is gone
+  std::string last_;   // the last line written
 };
 
 // How long the lines after the screen may wait for a terminal that takes no output.
@@ -108,7 +119,22 @@ int PrintAnswer(const std::string& text) {
 int AnswerCommandLine(const zonefix::CommandLine& line) {
   if (line.action != zonefix::CommandLineAction::kMisuse) return PrintAnswer(line.message);
   std::fputs(line.message.c_str(), stderr);
-  return 2;
+  return zonefix::kExitCommandLine;
+}
+
+// Ends a run that the checks before the screen refused as `refused`: with --summary=json, the
+// summary as JSON with the refusal, the last line of `errors`, on standard error. Returns the
+// way's status.
+int EndBeforeScreen(zonefix::ProgramState& state, zonefix::RunEnd refused,
+                    const ErrorLines& errors) {
+  using namespace zonefix;
+  state.EndReason = static_cast<int16_t>(refused);
+  state.ExitStatus = RunEndRowOf(refused).status;
+  if (state.options.summary_json) {
+    WriteStandard(StandardStream::kError, RunSummaryJson(state, {}, errors.LastLine()),
+                  kEndWriteSeconds);
+  }
+  return state.ExitStatus;
 }
 
 // Reads the files the options name before anything else is looked at (--plan, so that a
@@ -122,12 +148,12 @@ std::optional<int> ReadOptionFiles(zonefix::platform::HostFileSystem& files,
   using namespace zonefix;
   ExpandHomeInOptions(state.options, environment);
   RunEnd refused = ReadPlanOption(files, state.options, run, errors);
-  if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
+  if (refused != RunEnd::kRunning) return EndBeforeScreen(state, refused, errors);
   if (state.options.list_exchanges) {
     return PrintAnswer(FormatPlan(run.plan));
   }
   refused = ReadDriveConfigs(files, environment, state.options, run, errors);
-  if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
+  if (refused != RunEnd::kRunning) return EndBeforeScreen(state, refused, errors);
   return std::nullopt;
 }
 
@@ -181,21 +207,36 @@ int RunOnConsole(zonefix::ProgramState& state, zonefix::dos::DosMachine& machine
 }
 
 // Once the screen has ended, what happened stays: on standard output after a terminal's
-// screen, on standard error after snapshots, which keep standard output to themselves.
+// screen, on standard error after snapshots, which keep standard output to themselves; with
+// --summary=json as one JSON object on standard error, `paths` giving the files it names.
 // After a terminal's screen, which leaves the cursor at the start of its last row, the
 // lines go below it. The run's held lines go to standard error before it. A summary that
 // standard output cannot take (a terminal gone away) goes to standard error, with the write
 // error named there; the exit status, which a lost summary turns into "nothing written" only
-// after a run that wrote nothing. Every line ends by `end_by` and, after a stop, by the
-// stop's `stop_deadline`.
-int WriteSummary(const zonefix::ProgramState& state, zonefix::MoveRule rule, bool terminal,
-                 ErrorLines& errors, int status, std::chrono::steady_clock::time_point end_by,
-                 double stop_deadline) {
+// after a run that wrote nothing. With --summary=json the summary is one JSON object on
+// standard error in place of the lines, `paths` giving the files it names. Every line ends by
+// `end_by` and, after a stop, by the stop's `stop_deadline`.
+int WriteSummary(zonefix::ProgramState& state, zonefix::MoveRule rule, bool terminal,
+                 ErrorLines& errors, const zonefix::RunEndPaths& paths, int status,
+                 std::chrono::steady_clock::time_point end_by, double stop_deadline) {
   using namespace zonefix;
+  const std::vector<std::string> lines = RunSummaryLines(state, rule);
   std::string summary;
-  for (const std::string& line : RunSummaryLines(state, rule)) summary += ProgramLine(line);
+  for (const std::string& line : lines) summary += ProgramLine(line);
   std::string unwritten;  // why the summary could not be written where it belongs
-  if (terminal) {
+  if (state.options.summary_json) {
+    std::string message;  // the lines as one, as the single summary line once read
+    for (const std::string& line : lines) message += (message.empty() ? "" : "; ") + line;
+    if (terminal)
+      unwritten =
+          WriteStandard(StandardStream::kOutput, "\n\n", SecondsUntil(end_by), stop_deadline);
+    errors.Release(SecondsUntil(end_by), stop_deadline);
+    state.ExitStatus = status;
+    const std::string failed =
+        WriteStandard(StandardStream::kError, RunSummaryJson(state, paths, message),
+                      SecondsUntil(end_by), stop_deadline);
+    if (!failed.empty()) unwritten = failed;
+  } else if (terminal) {
     unwritten = WriteStandard(StandardStream::kOutput, "\n\n", SecondsUntil(end_by), stop_deadline);
     errors.Release(SecondsUntil(end_by), stop_deadline);
     const std::string failed =
@@ -216,6 +257,26 @@ int WriteSummary(const zonefix::ProgramState& state, zonefix::MoveRule rule, boo
     if (!wrote) status = std::max(status, kExitNothingDone);
   }
   return status;
+}
+
+// The files the summary names: the report `run` leaves, which is removed here when it has no
+// row and the run wrote nothing and did not run to its end (a cancel, a refusal), as it would
+// only block its name for the next run; and ALLUSERS.DAT's host path.
+zonefix::RunEndPaths KeptFiles(const zonefix::ProgramState& state,
+                               zonefix::dos::DosMachine& machine, zonefix::RunObjects& run,
+                               int status) {
+  using namespace zonefix;
+  std::unique_ptr<UpdateReport>& report = run.report;
+  if (report && report->rows() == 0 && state.RecordsFixed == 0 && status != kExitUpdated) {
+    report->Discard();
+    report.reset();
+  }
+  RunEndPaths paths;
+  if (report) paths.report = report->path();
+  if (!state.UserFilePath.empty()) {
+    paths.user_file_host = machine.HostPath(state.UserFilePath).value_or("");
+  }
+  return paths;
 }
 
 // After the summary, on standard error: the hint for a board not found on an unmapped drive,
@@ -259,7 +320,7 @@ int RunProcess(const std::vector<std::string>& arguments) {
   const dos::EnvironmentWithDrives environment(drive_variables, run.drives);
   state->options.hold_at_record = HoldAtRecord(environment.Get("ZONEFIX_HOLD_AT_RECORD"));
   RunEnd refused = MountImageDrives(images, environment, state->options, errors);
-  if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
+  if (refused != RunEnd::kRunning) return EndBeforeScreen(*state, refused, errors);
   run.images = &images;
   // A file inside an image is guarded as its image is.
   std::unique_ptr<platform::fat::ImageFileGuard> guard;
@@ -271,9 +332,9 @@ int RunProcess(const std::vector<std::string>& arguments) {
   machine.set_error_stream(&errors);
   refused =
       CheckBeforeScreen(files, guard.get(), machine, environment, state->options, run, errors);
-  if (refused != RunEnd::kRunning) return RunEndRowOf(refused).status;
+  if (refused != RunEnd::kRunning) return EndBeforeScreen(*state, refused, errors);
   std::unique_ptr<platform::Console> console = OpenConsole(environment, run, errors);
-  if (!console) return RunEndRowOf(RunEnd::kTerminalRefused).status;
+  if (!console) return EndBeforeScreen(*state, RunEnd::kTerminalRefused, errors);
 
   int status = RunOnConsole(*state, machine, run, *console, guard.get(), errors);
   const bool terminal = console->Traits().terminal_output;
@@ -281,7 +342,9 @@ int RunProcess(const std::vector<std::string>& arguments) {
   const double stop_deadline = console->StopWaitDeadline();
   console.reset();
   const auto end_by = EndWriteDeadline();
-  status = WriteSummary(*state, run.plan.rule, terminal, errors, status, end_by, stop_deadline);
+  const RunEndPaths paths = KeptFiles(*state, machine, run, status);
+  status =
+      WriteSummary(*state, run.plan.rule, terminal, errors, paths, status, end_by, stop_deadline);
   WriteHint(*state, machine, environment, end_by, stop_deadline);
   return status;
 }

@@ -3,7 +3,13 @@
 #   cmake --install BUILD --prefix DIR   installs bin/zonefix, share/man/man1/zonefix.1, the
 #                                        completions of bash, zsh and fish, and
 #                                        share/doc/zonefix/{copyright,changelog.gz}
-#   cpack -G DEB                         (in BUILD) makes zonefix_VERSION_ARCH.deb
+#   cpack -G DEB                         (in BUILD) makes zonefix_VERSION_ARCH.deb, the same
+#                                        bytes for every package of one commit
+
+# Every package carries the time of the last commit (SOURCE_DATE_EPOCH), not of its making.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/source_date.cmake ${CMAKE_BINARY_DIR}/source_date.cmake
+               @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/source_date.cmake)
 
 # A Windows build packs a zip instead: cmake/package_windows.cmake.
 if(WIN32)

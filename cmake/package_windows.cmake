@@ -3,8 +3,9 @@
 #   cmake --build BUILD && cpack --config BUILD/CPackConfig.cmake   (or cpack in BUILD)
 #
 # make zonefix-VERSION-win64.zip, one folder of that name holding zonefix.exe (statically
-# linked: no DLL beside it), the manual as plain text (zonefix.txt), the README (README.txt)
-# and the licence (LICENSE.txt), all with Windows line ends. The manual is set by groff on the build machine.
+# linked: no DLL beside it), the manual as plain text (zonefix.txt), the README for Windows
+# (README.txt, from doc/README.windows.txt) and the licence (LICENSE.txt), all with Windows
+# line ends, and SHA256SUMS beside the zip. The manual is set by groff on the build machine.
 
 # The program's own resources: version and manifest.
 include(${CMAKE_CURRENT_LIST_DIR}/windows_resources.cmake)
@@ -24,14 +25,17 @@ add_custom_command(OUTPUT ${ZONEFIX_MANUAL_TEXT}
   DEPENDS ${CMAKE_SOURCE_DIR}/doc/zonefix.1
   COMMENT "Setting the manual as text for Windows"
   VERBATIM)
-# The README and the licence as they are, with CR LF line ends.
-foreach(pair IN ITEMS "README.md|${ZONEFIX_README_TEXT}" "LICENSE|${ZONEFIX_LICENSE_TEXT}")
+# The README for Windows, its version filled in, and the licence, with CR LF line ends.
+configure_file(${CMAKE_SOURCE_DIR}/doc/README.windows.txt ${CMAKE_BINARY_DIR}/doc/README.windows.txt
+               @ONLY)
+foreach(pair IN ITEMS "${CMAKE_BINARY_DIR}/doc/README.windows.txt|${ZONEFIX_README_TEXT}"
+                      "${CMAKE_SOURCE_DIR}/LICENSE|${ZONEFIX_LICENSE_TEXT}")
   string(REPLACE "|" ";" pair "${pair}")
   list(GET pair 0 source)
   list(GET pair 1 text)
   add_custom_command(OUTPUT ${text}
-    COMMAND sh -c "sed 's/\$/\\r/' '${CMAKE_SOURCE_DIR}/${source}' > '${text}'"
-    DEPENDS ${CMAKE_SOURCE_DIR}/${source}
+    COMMAND sh -c "sed 's/\$/\\r/' '${source}' > '${text}'"
+    DEPENDS ${source}
     VERBATIM)
 endforeach()
 add_custom_target(zonefix_windows_documents ALL
@@ -48,5 +52,16 @@ set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_FILE_NAME "zonefix-${PROJECT_VERSION}-win64")
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_STRIP_FILES ON)
+
+# SHA256SUMS beside the zip, in the form sha256sum -c reads.
+file(WRITE ${CMAKE_BINARY_DIR}/windows_checksums.cmake [=[
+# The zip is made in cpack's own tree and then copied, as it is, to CPACK_PACKAGE_DIRECTORY.
+foreach(package IN LISTS CPACK_PACKAGE_FILES)
+  get_filename_component(name "${package}" NAME)
+  file(SHA256 "${package}" sum)
+  file(WRITE "${CPACK_PACKAGE_DIRECTORY}/SHA256SUMS" "${sum}  ${name}\n")
+endforeach()
+]=])
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_BINARY_DIR}/windows_checksums.cmake)
 
 include(CPack)

@@ -299,7 +299,7 @@ std::optional<ConfiguredDrives> ReadDosboxDrives(platform::HostFileSystem& files
   constexpr std::size_t kConfigLimit = 1 << 20;
   const platform::TextFileRead text = platform::ReadTextFile(files, path, kConfigLimit);
   if (!text.text) {
-    messages.push_back("cannot read the DOSBox config " + path + ": " + text.reason);
+    messages.push_back("cannot read the DOSBox config '" + path + "': " + text.reason);
     return std::nullopt;
   }
   std::error_code error;

@@ -15,8 +15,9 @@ namespace zonefix {
 // Exit statuses of the program.
 inline constexpr int kExitUpdated = 0;       // the update ran to its end
 inline constexpr int kExitNothingDone = 1;   // nothing was written: cancel, missing or refused file
-inline constexpr int kExitServiceError = 2;  // a DOS service failed ("ECode error:")
+inline constexpr int kExitCommandLine = 2;   // a wrong command line or a refused option file
 inline constexpr int kExitFault = 3;         // a run-time fault was reported by ErrorTrap
+inline constexpr int kExitServiceError = 4;  // a DOS service failed ("ECode error:")
 inline constexpr int kExitSignalBase = 128;  // plus the number of the stop signal
 
 // Thrown once a run has ended, with EndReason and ExitStatus set; only RunToEnd catches it,
@@ -70,6 +71,7 @@ enum class RunEnd : int16_t {
 // for (" at /srv/c/WC30/DATA/ALLUSERS.DAT"; empty when not known).
 struct RunEndRow {
   RunEnd end;
+  const char* reason;   // its name for scripts, as --summary=json gives it: "cancelled"
   int status;           // the exit status; for kStopped, 128 to which the signal is added
   const char* screen;   // the line left on the screen; empty when the way shows none
   const char* summary;  // the summary line after "zonefix: "
@@ -89,6 +91,15 @@ struct RunEndValues {
   std::string line;
   std::string looked;  // where a board file not found was looked for, with its lead-in
 };
+
+// One exit status and what it means, as --help and the manual's EXIT STATUS give it.
+struct ExitStatusRow {
+  const char* status;   // "0", ... or "128+N"
+  const char* meaning;  // what it says of the run, as in "nothing written"
+};
+
+// Every exit status the program gives, in rising order.
+std::span<const ExitStatusRow> ExitStatusTable();
 
 // Every row, in the order of RunEnd, kRunning left out.
 std::span<const RunEndRow> RunEndTable();

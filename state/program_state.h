@@ -27,12 +27,13 @@ struct RunOptions {
   std::string plan_path;        // plan file of another split; empty for the built-in one
   bool list_exchanges = false;  // print the plan in force instead of running
   std::vector<std::string> dosbox_config_paths;  // emulator configs whose mounts map drives
-  bool force = false;        // go on although another process holds ALLUSERS.DAT
-  bool no_backup = false;    // make no backup before the first write
-  std::string backup_dir;    // directory of the backup; empty: beside ALLUSERS.DAT
-  std::string undo_path;     // put the phones back from this backup; empty: update
-  bool assume_plan = false;  // undo a backup without a readable plan under the plan in force
-  std::string board_dir;     // DOS directory standing in for the working directory
+  bool force = false;         // go on although another process holds ALLUSERS.DAT
+  bool no_backup = false;     // make no backup before the first write
+  std::string backup_dir;     // directory of the backup; empty: beside ALLUSERS.DAT
+  std::string undo_path;      // put the phones back from this backup; empty: update
+  bool assume_plan = false;   // undo a backup without a readable plan under the plan in force
+  std::string board_dir;      // DOS directory standing in for the working directory
+  bool summary_json = false;  // the summary as one JSON object on standard error
   // Judge phones in other forms as numbers: --any-form, the plan's rule line, or for an undo
   // the rule of the backup's plan.
   bool any_form = false;

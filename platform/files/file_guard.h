@@ -43,6 +43,7 @@ struct HoldersAnswer {
   bool known = true;                // false: the host cannot tell who has the file open
   std::string reason;               // why it cannot tell, when not known
   std::vector<FileHolder> holders;  // other processes, locks first; empty when none found
+  int unseen = 0;                   // processes that could not be looked into (other users')
 };
 
 // A backup copy made, or why it could not be.

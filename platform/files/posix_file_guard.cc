@@ -119,9 +119,14 @@ bool PosixFileGuard::ScanProcesses(FileId file, HoldersAnswer& answer) {
     if (!IsPid(process->d_name) || own == process->d_name) continue;
     const std::string pid = process->d_name;
     const std::string fd_dir = Join(proc_root_, pid + "/fd");
-    // Processes of other users, and processes that have just ended, cannot be looked into.
+    // Processes of other users, and processes that have just ended, cannot be looked into;
+    // the first are counted, so that the operator learns that the check did not see them.
+    errno = 0;
     DIR* fds = sys_.opendir(fd_dir.c_str());
-    if (fds == nullptr) continue;
+    if (fds == nullptr) {
+      if (errno == EACCES || errno == EPERM) ++answer.unseen;
+      continue;
+    }
     bool open = false;
     bool locked = false;
     while (const struct dirent* fd = sys_.readdir(fds)) {

@@ -2,11 +2,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/files/backup_name.h"
 #include "platform/files/windows_api.h"
 #include "platform/files/windows_error_map.h"
+#include "platform/files/windows_text.h"
+
+// After <windows.h>, which it needs.
+#include <restartmanager.h>
 
 namespace zonefix::platform {
 namespace {
@@ -201,9 +207,68 @@ FileAccess WindowsFileGuard::Access(const std::string& host_path) {
   return access;
 }
 
+namespace {
+
+// The file name of the program that process `pid` runs ("dosbox.exe"), or `fallback` when
+// the process cannot be asked.
+std::string ProgramOfProcess(DWORD pid, const wchar_t* fallback) {
+  std::string program = Utf8FromWide(fallback);
+  HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (process == nullptr) return program;
+  wchar_t image[MAX_PATH];
+  DWORD length = MAX_PATH;
+  if (::QueryFullProcessImageNameW(process, 0, image, &length)) {
+    const std::wstring_view path(image, length);
+    program = Utf8FromWide(path.substr(path.find_last_of(L"\\/") + 1));
+  }
+  ::CloseHandle(process);
+  return program;
+}
+
+// The processes that the Restart Manager finds using `path`, or the Windows error of the
+// session that asked.
+DWORD RestartManagerList(const std::wstring& path, std::vector<RM_PROCESS_INFO>& found) {
+  DWORD session = 0;
+  WCHAR key[CCH_RM_SESSION_KEY + 1] = {};
+  DWORD code = ::RmStartSession(&session, 0, key);
+  if (code != ERROR_SUCCESS) return code;
+  LPCWSTR files[] = {path.c_str()};
+  code = ::RmRegisterResources(session, 1, files, 0, nullptr, 0, nullptr);
+  UINT needed = 0;
+  UINT count = 0;
+  DWORD reasons = 0;
+  if (code == ERROR_SUCCESS) code = ::RmGetList(session, &needed, &count, nullptr, &reasons);
+  // The list can grow between the two calls: ask again until it fits.
+  while (code == ERROR_MORE_DATA) {
+    found.resize(needed);
+    count = needed;
+    code = ::RmGetList(session, &needed, &count, found.data(), &reasons);
+  }
+  found.resize(code == ERROR_SUCCESS ? count : 0);
+  ::RmEndSession(session);
+  return code;
+}
+
+// The programs other than this one that the Restart Manager finds using `path`; none when it
+// cannot be asked or names none (as Wine's).
+std::vector<FileHolder> RestartManagerHolders(const std::wstring& path) {
+  std::vector<RM_PROCESS_INFO> found;
+  if (RestartManagerList(path, found) != ERROR_SUCCESS) return {};
+  std::vector<FileHolder> holders;
+  for (const RM_PROCESS_INFO& process : found) {
+    const DWORD pid = process.Process.dwProcessId;
+    if (pid == ::GetCurrentProcessId()) continue;
+    holders.push_back(
+        {static_cast<int>(pid), ProgramOfProcess(pid, process.strAppName), HoldKind::kOpen});
+  }
+  return holders;
+}
+
+}  // namespace
+
 HoldersAnswer WindowsFileGuard::Holders(const std::string& host_path) {
-  // Windows does not list who has a file open, but an open that shares nothing fails with a
-  // sharing violation exactly while another program has it open.
+  // An open that shares nothing fails with a sharing violation exactly while another program
+  // has the file open; the Restart Manager then names the programs where it can.
   uint32_t error = 0;
   const std::wstring path = WindowsLongPath(host_path, error);
   if (path.empty()) return {false, host_path + " cannot be examined: " + TextOf(error), {}};
@@ -214,7 +279,9 @@ HoldersAnswer WindowsFileGuard::Holders(const std::string& host_path) {
   }
   const DWORD code = ::GetLastError();
   if (code == ERROR_SHARING_VIOLATION) {
-    return {true, "", {{-1, "another program", HoldKind::kOpen}}};
+    std::vector<FileHolder> holders = RestartManagerHolders(path);
+    if (holders.empty()) holders.push_back({-1, "another program", HoldKind::kOpen});
+    return {true, "", holders};
   }
   return {false, "an open of " + host_path + " that shares nothing failed: " + TextOf(code), {}};
 }

@@ -356,8 +356,8 @@ TEST(ReadDosboxDrivesTest, RefusesAConfigWithoutADirectoryMountedOrUnreadable) {
   messages.clear();
   EXPECT_FALSE(ReadDosboxDrives(fs, temp.Path("missing.conf"), "", messages));
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_TRUE(
-      messages[0].starts_with("cannot read the DOSBox config " + temp.Path("missing.conf") + ": "))
+  EXPECT_TRUE(messages[0].starts_with("cannot read the DOSBox config '" +
+                                      temp.Path("missing.conf") + "': "))
       << messages[0];
 }
 

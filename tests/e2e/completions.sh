@@ -27,11 +27,13 @@ sorted() { printf '%s\n' "$@" | sort; }
 all_longs=$(sorted "${longs[@]}")
 all_options=$(sorted "${longs[@]}" "${shorts[@]}")
 # What a value should complete to: "file" or "directory", "dos" for a DOS directory, which
-# no host name completes (or "" for an option without a value).
+# no host name completes, or "format" for one of a few words (or "" for an option without a
+# value).
 kind_of() {
   case ${value_of[$1]} in
     "") echo "" ;;
     DIR) echo directory ;;
+    FORMAT) echo format ;;
     DOSDIR) echo dos ;;
     *) echo file ;;
   esac
@@ -53,6 +55,15 @@ bash_complete() {
 [[ $(bash_complete -) == "$all_options" ]] ||
   fail "bash offers for '-':"$'\n'"$(diff <(bash_complete -) <(echo "$all_options"))"
 
+# An option already given is not offered again, nor its other name; zsh's _arguments and
+# fish leave them out by themselves.
+given=$(bash_complete --dry-run --report moves.csv -h --summary=json --)
+for gone in --dry-run --report --help --summary; do
+  grep -qx -- "$gone" <<<"$given" && fail "bash offers $gone again: $given"
+done
+[[ $(wc -l <<<"$given") -eq $((${#longs[@]} - 4)) ]] ||
+  fail "bash, after four options, offers: $given"
+
 # --- fish: its own completer, asked as the shell asks it.
 fish_complete() {
   fish --no-config -c "source '$completions/zonefix.fish'; complete -C '$1'" | cut -f 1 |
@@ -70,6 +81,7 @@ for option in "${longs[@]}"; do
   case $(kind_of "$option") in
     file) wanted=$files ;;
     directory) wanted=keep ;;
+    format) wanted=$(sorted json text) ;;
     *) wanted="" ;;
   esac
   for shell in bash fish; do
@@ -116,6 +128,7 @@ for option in "${longs[@]}"; do
   case $(kind_of "$option") in
     file) wanted="=_files" ;;
     directory) wanted="=_files -/" ;;
+    format) wanted="=(text json)" ;;
     dos) wanted="=" ;;
     *) wanted="" ;;
   esac

@@ -68,7 +68,7 @@ run_copy missing --backup-dir "$work/no/such/dir"
 [[ $status == 1 ]] || fail "missing directory: status $status, want 1"
 cmp -s "$work/missing/WC30/DATA/ALLUSERS.DAT" "$original" || fail "missing directory: the file changed"
 [[ ! -s $work/missing.out ]] || fail "missing directory: a screen was drawn: $(head -c 200 "$work/missing.out")"
-[[ $(cat "$work/missing.err") == "zonefix: the backup directory $work/no/such/dir cannot be used: No such file or directory" ]] ||
+[[ $(cat "$work/missing.err") == "zonefix: the backup directory '$work/no/such/dir' cannot be used: No such file or directory" ]] ||
   fail "missing directory: stderr: $(cat "$work/missing.err")"
 mkdir "$work/small"
 if mount -t tmpfs -o size=16k tmpfs "$work/small" 2>/dev/null; then

@@ -86,6 +86,29 @@ for force in "" --force; do
 done
 release
 
+# Processes of other users, as an unprivileged user meets them: their descriptors cannot be
+# looked into, and the run says so before its prompt; as root the same run sees every one.
+if [[ $(id -u) -eq 0 ]] && command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
+  sample_copy others
+  # A copy of the program that the other user can run wherever the build tree lies.
+  cp "$zonefix" "$work/zonefix-others"
+  chmod 755 "$scratch" "$work/zonefix-others" && chmod -R a+rwX "$work/others"
+  hold "$work/others/WC30/DATA/ALLUSERS.DAT" rb
+  unseen='^zonefix: could not check [0-9]+ process(es)? of other users; run as root to see them$'
+  as_nobody=0
+  (cd "$work/others/WC30" && printf 'n' |
+    setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups \
+      env ZONEFIX_DRIVE_C="$work/others" "$work/zonefix-others" --dry-run >/dev/null 2>"$work/others.err") ||
+    as_nobody=$?
+  [[ $as_nobody == 1 ]] || fail "other users: status $as_nobody, want 1: $(cat "$work/others.err")"
+  grep -qE "$unseen" "$work/others.err" || fail "other users: no word of them: $(cat "$work/others.err")"
+  run_copy others --dry-run
+  grep -qE "$unseen" "$work/others.err" && fail "as root: the line of unseen processes"
+  grep -qF "is open in python3 (pid $holder)" "$work/others.err" ||
+    fail "as root: the holder is not named: $(cat "$work/others.err")"
+  release
+fi
+
 # Two runs of a large board waiting at the prompt together, answered at once: the lock
 # taken at the open lets at most one of them rewrite records. Whichever way the race goes,
 # exactly one run rewrites the moved records and the file ends as after one clean run; the

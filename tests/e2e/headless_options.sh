@@ -50,6 +50,11 @@ grep -qxF "$other_forms" "$scratch/real.csv" || fail "report line of record 11 (
 [[ $(tail -n 3 "$scratch/err.txt") == "zonefix: 37 records read, 21 rewritten in C:\WC30\DATA\ALLUSERS.DAT
 zonefix: 2 numbers in other forms left alone, see --report
 zonefix: the file as it was is in "*.bak ]] || fail "summary: $(tail -n 3 "$scratch/err.txt")"
+# The README shows these lines as the sample run leaves them, but for the backup's path.
+readme_lines=$(grep -m 1 -A 2 '^zonefix: 37 records read' "$source_dir/README.md")
+[[ $(head -n 2 <<<"$readme_lines") == "$(tail -n 3 "$scratch/err.txt" | head -n 2)" &&
+  $(tail -n 1 <<<"$readme_lines") == "zonefix: the file as it was is in /"*/ALLUSERS.DAT.*.bak ]] ||
+  fail "the README's summary lines:"$'\n'"$readme_lines"
 
 # An existing report file is refused before the screen or the board is touched.
 cp "$original" "$users"

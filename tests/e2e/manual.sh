@@ -27,7 +27,7 @@ rendered_version=$(groff -man -Tascii -P-cbou "$page" 2>/dev/null | grep -c "zon
 
 # Sections in the order of man-pages(7), DIAGNOSTICS where ERRORS stands.
 sections=$(sed -n 's/^\.SH "\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' "$page" | paste -sd,)
-wanted="NAME,SYNOPSIS,DESCRIPTION,OPTIONS,EXIT STATUS,DIAGNOSTICS,ENVIRONMENT,FILES,NOTES,EXAMPLES,COPYRIGHT,SEE ALSO"
+wanted="NAME,SYNOPSIS,DESCRIPTION,OPTIONS,EXIT STATUS,DIAGNOSTICS,ENVIRONMENT,FILES,NOTES,EXAMPLES,REPORTING BUGS,COPYRIGHT,SEE ALSO"
 [[ $sections == "$wanted" ]] || fail "sections: $sections"$'\n'"wanted:   $wanted"
 
 # Options named in the OPTIONS section (the tag line after each .TP) against --help.

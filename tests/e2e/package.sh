@@ -4,7 +4,8 @@
 # where each shell looks, the copyright file and the changelog; the package must carry the project version, a maintainer with an address
 # and a homepage, depend on nothing beyond the C and C++ runtime and the terminfo library, and
 # pass lintian with no error or warning (and, built optimised, with every hardening flag and
-# no .comment section); the installed binary must report the project version.
+# no .comment section); the installed binary must report the project version; two packages of
+# one build are the same bytes.
 # Usage: package.sh ZONEFIX_BINARY BUILD_DIR
 source "$(dirname "$0")/harness.bash"
 need cpack dpkg-deb gzip lintian
@@ -99,6 +100,21 @@ if [[ ${#debs[@]} -ne 1 || ! -f ${debs[0]} ]]; then
   fail "cpack made ${#debs[@]} packages: ${debs[*]}"
 fi
 deb=${debs[0]}
+
+# A second package of the same build, made at least a second later, is the same bytes: every
+# time in it is the last commit's, not the packing's.
+sleep 1.1
+again=$scratch/cpack-again
+mkdir -p "$again"
+(cd "$again" && cpack -G DEB -B "$again" --config "$build/CPackConfig.cmake") >"$scratch/cpack.log" 2>&1 ||
+  fail "the second cpack -G DEB failed"
+cmp -s "$deb" "$again/${deb##*/}" || fail "two packages of one build differ"
+if commit_time=$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null); then
+  newest=$(dpkg-deb --fsys-tarfile "$deb" | TZ=UTC tar -tv --numeric-owner --full-time |
+    awk '{ print $4 " " $5 }' | sort -u | tail -n 1)
+  [[ $(date -u -d "$newest" +%s) -le $commit_time ]] ||
+    fail "the package holds times after the last commit's: $newest"
+fi
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Package) == zonefix ]] || fail "Package is '$(field Package)'"

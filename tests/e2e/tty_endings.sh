@@ -66,7 +66,7 @@ standard_board error
 rm "$work/error/WC30/DATA/ALLUSERS.DAT" && mkdir "$work/error/WC30/DATA/ALLUSERS.DAT"
 answer error y
 wait_for "ECode error:"
-[[ $(exit_status) == 2 ]] || fail "error report: status $(exit_status)"
+[[ $(exit_status) == 4 ]] || fail "error report: status $(exit_status)"
 expect_terminal_restored "error report"
 # Below the screen: the user file (no records to count in a directory), the failed operation
 # with both paths and the host's reason, then the summary; the long lines wrap, so the rows

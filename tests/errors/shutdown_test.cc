@@ -59,7 +59,7 @@ TEST(ReportServiceErrorTest, ShowsTheCodeOnRow22AndEndsAtOnce) {
   EXPECT_EQ(screen.RowText(21, 2, 78), Blanks(77));
   EXPECT_EQ(screen.RowText(22, 2, 78), Blanks(24) + "ECode error: 258, Element: 0" + Blanks(25));
   EXPECT_EQ(screen.RowText(23, 2, 78), Blanks(77));
-  EXPECT_EQ(ending.state().ExitStatus, 2);
+  EXPECT_EQ(ending.state().ExitStatus, 4);
   EXPECT_TRUE(ending.console.tone.played.empty());
   EXPECT_EQ(ending.console.clock.now, start);  // no wait
   EXPECT_EQ(screen.recorder.presented.back().reason, platform::PresentReason::kEnd);
@@ -102,7 +102,7 @@ TEST(ShutdownTest, EveryWayOutClosesTheOpenFileOnce) {
   const Case cases[] = {
       {"returns", [](ProgramState& s) { s.ExitStatus = 0; }, 0},
       {"EndRun", [](ProgramState& s) { EndRun(s, RunEnd::kCancelled); }, 1},
-      {"service error", ReportServiceError, 2},
+      {"service error", ReportServiceError, 4},
       {"fault", [](ProgramState&) { throw std::runtime_error("fault"); }, kExitFault},
       {"stop", [](ProgramState&) { throw platform::StopSignalled{15}; }, 128 + 15},
   };
@@ -138,7 +138,7 @@ TEST(ShutdownTest, AScreenThatFailsToPresentStillEndsTheRun) {
     int status;  // the exit status the run ends with
   };
   const Case cases[] = {{"run returns", [](ProgramState&) {}, 1},
-                        {"service error", ReportServiceError, 2}};
+                        {"service error", ReportServiceError, 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Ending ending;

@@ -142,8 +142,9 @@ def last(win, linux, win_cursor, linux_cursor):
     texts = row_texts(win)
     if any(t.startswith(NOTE) for t in texts):
         start = next(i for i, t in enumerate(texts) if t.startswith(NOTE))
+        # The note runs on, wrapped, until the next line of zonefix's own or a blank row.
         end = start + 1
-        while end < len(texts) and texts[end].startswith(" "):
+        while end < len(texts) and texts[end].strip() and not texts[end].startswith("zonefix: "):
             end += 1
         win = win[:start] + win[end:]
         note_rows = end - start

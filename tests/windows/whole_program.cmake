@@ -72,6 +72,11 @@ foreach(case colour cancel no_color large rows24 resize working refusals)
     TIMEOUT 300)
 endforeach()
 
+# The zip, its README and its checksum, as cpack makes them (no Wine needed).
+add_test(NAME windows.package
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/package.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
+set_tests_properties(windows.package PROPERTIES TIMEOUT 120)
+
 # The program's version resource and manifest, read as Windows reads them, and "/?".
 add_executable(resource_probe ${CMAKE_CURRENT_SOURCE_DIR}/windows/resource_probe.cc)
 target_link_libraries(resource_probe PRIVATE zonefix_platform_files version)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "errors/run_end.h"
 #include "platform/files/home_path.h"
 #include "record/split_plan.h"
 #include "state/program_line.h"
@@ -35,17 +36,19 @@ constexpr std::string_view kDrivesText =
     "there first. ZONEFIX_DRIVE_A .. ZONEFIX_DRIVE_Z or --dosbox-conf FILE override it (a "
     "variable wins for its letter); with none of them drive C is the host's root. NO_COLOR "
     "set and not empty turns the colours off.";
-// Where the manual is: on Windows the text beside the program, which has no manual pages.
+// The exit statuses, from the one table of them, and where the whole reference is: on
+// Windows the text beside the program, which has no manual pages.
+std::string EndText() {
+  std::string text = "Exit status:";
+  for (const ExitStatusRow& row : ExitStatusTable()) {
+    text += std::string(text.back() == ':' ? " " : "; ") + row.status + " " + row.meaning;
+  }
 #ifdef _WIN32
-#define ZONEFIX_MANUAL "Full reference: zonefix.txt, beside zonefix.exe."
+  return text + ". Full reference: zonefix.txt, beside zonefix.exe.";
 #else
-#define ZONEFIX_MANUAL "Full reference: man zonefix."
+  return text + ". Full reference: man zonefix.";
 #endif
-constexpr std::string_view kEndText =
-    "Exit status: 0 done, 1 nothing written, 2 a DOS service failed, a wrong command line or "
-    "an unusable --plan or --dosbox-conf FILE, 3 a run-time fault, 128+N stopped by signal "
-    "N. " ZONEFIX_MANUAL;
-#undef ZONEFIX_MANUAL
+}
 constexpr std::string_view kFormText =
     "Options are given in full (-h and -V stand for --help and --version); abbreviations are "
     "refused. A value follows its option as "
@@ -70,6 +73,31 @@ std::optional<CommandLine> SetFlag(std::string_view, RunOptions& options) {
 template <std::string RunOptions::*field>
 std::optional<CommandLine> SetValue(std::string_view value, RunOptions& options) {
   options.*field = value;
+  return std::nullopt;
+}
+
+// The answer that refuses a value of an option, with `problem` as its line.
+CommandLine RefusedValue(const std::string& problem) {
+  return {CommandLineAction::kMisuse, ProgramLine(problem)};
+}
+
+// --report FILE: any name but "-", as standard output holds the screens.
+std::optional<CommandLine> SetReportPath(std::string_view value, RunOptions& options) {
+  if (value == "-") {
+    return RefusedValue(
+        "--report cannot write to standard output, which holds the screens; "
+        "name a file");
+  }
+  options.report_path = value;
+  return std::nullopt;
+}
+
+// --summary FORMAT: "text", the lines for a reader, or "json", one object for a script.
+std::optional<CommandLine> SetSummaryFormat(std::string_view value, RunOptions& options) {
+  if (value != "text" && value != "json") {
+    return RefusedValue("--summary takes text or json, not '" + std::string(value) + "'");
+  }
+  options.summary_json = value == "json";
   return std::nullopt;
 }
 
@@ -100,8 +128,8 @@ constexpr OptionSpec kOptions[] = {
      "read, show and count the records, but write nothing", SetFlag<&RunOptions::dry_run>},
     {"report", "FILE",
      "also write a CSV list of the rewritten records to FILE, a new file; an existing FILE is "
-     "refused before anything is done",
-     "write a CSV list of the rewritten records to a new FILE", SetValue<&RunOptions::report_path>},
+     "refused before anything is done, and so is \"-\", as standard output holds the screens",
+     "write a CSV list of the rewritten records to a new FILE", SetReportPath},
     {"plan", "FILE",
      "move the numbers by the split plan in FILE (old area code, new area code, moved "
      "exchanges) in place of the built-in split; a plan that cannot be read or is wrong is "
@@ -147,6 +175,10 @@ constexpr OptionSpec kOptions[] = {
      "without it such a backup is refused before anything is written",
      "with --undo, undo a backup without a readable plan under the plan in force",
      SetFlag<&RunOptions::assume_plan>},
+    {"summary", "FORMAT",
+     "how the summary at the end is written: text (the default), or json for one JSON object "
+     "on standard error in place of the summary lines, for scripts",
+     "write the summary as text or as one JSON object", SetSummaryFormat, 0, false, "text json"},
     {"help", "", "show this text", "show the help text", Help, 'h'},
     {"version", "", "show the version and the licence", "show the version and the licence", Version,
      'V'},
@@ -293,7 +325,7 @@ std::string HelpText() {
   text += "\n";
   AppendWrapped(text, Words(kFormText), 0, 0);
   text += "\n";
-  AppendWrapped(text, Words(kEndText), 0, 0);
+  AppendWrapped(text, Words(EndText()), 0, 0);
   return text;
 }
 
@@ -360,7 +392,9 @@ CommandLine ParseCommandLine(std::span<const OptionSpec> table,
     } else {
       // An option in the place of the value is taken as a forgotten value, not as the value.
       if (parsed && optarg != nullptr) value = optarg;
-      if (!parsed || value.empty() || (equals == std::string_view::npos && value[0] == '-')) {
+      // A lone "-" is the usual name of a standard stream, a value, which the option judges.
+      const bool option_like = value.size() > 1 && value[0] == '-';
+      if (!parsed || value.empty() || (equals == std::string_view::npos && option_like)) {
         return Misuse(option + " needs a " + std::string(row->value_name), table);
       }
     }

@@ -39,8 +39,9 @@ struct OptionSpec {
   // that ends the reading (help, version, or a misuse whose message is its one line, to
   // which the parser adds the usage), or nothing to read on.
   std::optional<CommandLine> (*handle)(std::string_view value, RunOptions& options);
-  char short_name = 0;    // its one-letter form, as 'h' for -h; 0 for none
-  bool repeated = false;  // it may be given more than once
+  char short_name = 0;            // its one-letter form, as 'h' for -h; 0 for none
+  bool repeated = false;          // it may be given more than once
+  std::string_view choices = {};  // the words its value may be, blank-separated; empty: any
 };
 
 // The program's options, in the order --help and the usage line show them.

@@ -1,5 +1,6 @@
 #include "update/command_line/completions.h"
 
+#include <cctype>
 #include <string_view>
 
 namespace zonefix {
@@ -21,7 +22,7 @@ bool Answers(const OptionSpec& row) {
 std::string NamesTaking(std::span<const OptionSpec> table, bool directory) {
   std::string names;
   for (const OptionSpec& row : table) {
-    if (row.value_name.empty() || row.value_name == kDosDirectory ||
+    if (row.value_name.empty() || !row.choices.empty() || row.value_name == kDosDirectory ||
         (row.value_name == kDirectory) != directory) {
       continue;
     }
@@ -34,9 +35,16 @@ std::string NamesTaking(std::span<const OptionSpec> table, bool directory) {
 std::string Heading(std::string_view shell, std::string_view installed) {
   return "# " + std::string(shell) +
          " completion for zonefix, made from its option table: its options, file names\n"
-         "# after the options that take a file and directory names after those that take a\n"
-         "# directory. Installed as " +
+         "# after the options that take a file, directory names after those that take a\n"
+         "# directory and the choices of those that take one of a few words. Installed as " +
          std::string(installed) + ".\n\n";
+}
+
+// `text` in lower case, as "format" for FORMAT.
+std::string Lowered(std::string_view text) {
+  std::string lowered(text);
+  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lowered;
 }
 
 }  // namespace
@@ -76,9 +84,33 @@ std::string BashCompletion(std::span<const OptionSpec> table) {
     text += "    --" + std::string(row.name) +
             ")\n      # A DOS directory, which no host name completes.\n      return 0\n      ;;\n";
   }
-  text += "  esac\n  local options=\"" + options.substr(1) +
-          "\"\n  mapfile -t COMPREPLY < <(compgen -W \"$options\" -- \"$cur\")\n}\n\n"
-          "complete -F _zonefix zonefix\n";
+  for (const OptionSpec& row : table) {
+    if (row.choices.empty()) continue;
+    text += "    --" + std::string(row.name) + ")\n      mapfile -t COMPREPLY < <(compgen -W \"" +
+            std::string(row.choices) + "\" -- \"$cur\")\n      return 0\n      ;;\n";
+  }
+  // An option is given at most once: those before the cursor, with their other names, are
+  // not offered again.
+  text += "  esac\n  local options=\" " + options.substr(1) +
+          " \"\n"
+          "  local i word\n"
+          "  for ((i = 1; i < COMP_CWORD; i++)); do\n"
+          "    word=${COMP_WORDS[i]%%=*}\n"
+          "    case $word in\n";
+  for (const OptionSpec& row : table) {
+    if (row.repeated) text += "      --" + std::string(row.name) + ") ;;\n";
+    if (row.short_name == 0) continue;
+    const std::string short_form{'-', row.short_name};
+    const std::string long_form = "--" + std::string(row.name);
+    text += "      " + short_form + " | " + long_form + ") options=${options/ " + short_form +
+            " / } options=${options/ " + long_form + " / } ;;\n";
+  }
+  text +=
+      "      -*) options=${options/ $word / } ;;\n"
+      "    esac\n"
+      "  done\n"
+      "  mapfile -t COMPREPLY < <(compgen -W \"$options\" -- \"$cur\")\n}\n\n"
+      "complete -F _zonefix zonefix\n";
   return text;
 }
 
@@ -102,6 +134,9 @@ std::string ZshCompletion(std::span<const OptionSpec> table) {
       argument = "'--" + name + summary + "'";
     } else if (row.value_name == kDosDirectory) {
       argument = "'--" + name + "=" + summary + ":DOS directory:'";
+    } else if (!row.choices.empty()) {
+      argument = "'--" + name + "=" + summary + ":" + name + " " + Lowered(row.value_name) + ":(" +
+                 std::string(row.choices) + ")'";
     } else {
       const bool directory = row.value_name == kDirectory;
       // An option that may be given again ("*") is offered again.
@@ -125,6 +160,8 @@ std::string FishCompletion(std::span<const OptionSpec> table) {
     const std::string described = " -d '" + std::string(row.summary) + "'";
     if (row.value_name.empty()) {
       line += described;
+    } else if (!row.choices.empty()) {
+      line += " -x -a '" + std::string(row.choices) + "'" + described;
     } else if (row.value_name == kDosDirectory) {
       line += " -x" + described;  // a DOS directory, which no host name completes
     } else if (row.value_name == kDirectory) {

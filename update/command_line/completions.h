@@ -1,6 +1,7 @@
-// The shells' completions of zonefix, made from the option table as --help is: the options,
-// file names after an option whose value is a file and directory names after one whose value
-// is a directory (DIR), and nothing else, since zonefix takes no arguments.
+// The shells' completions of zonefix, made from the option table as --help is: the options
+// not given yet, file names after an option whose value is a file, directory names after one
+// whose value is a directory (DIR), the choices of one whose value is one of a few words, and
+// nothing else, since zonefix takes no arguments.
 #pragma once
 
 #include <span>

@@ -58,7 +58,10 @@ void UpdateReport::Discard() {
 
 void UpdateReport::Add(const ReportEntry& entry, std::string_view outcome) {
   const platform::HostResult written = WriteLine(ReportLine(entry, outcome));
-  if (written.ok()) return;
+  if (written.ok()) {
+    ++rows_;
+    return;
+  }
   // Part of the line may have reached the file: the report is cut back to its last whole
   // line, so that every line in it is a record really rewritten.
   files_.Truncate(fd_, complete_);

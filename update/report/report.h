@@ -60,6 +60,11 @@ class UpdateReport {
   // report is unusable afterwards.
   void Discard();
 
+  // The lines written below the header so far.
+  int64_t rows() const { return rows_; }
+  // The file's name, as given.
+  const std::string& path() const { return path_; }
+
  private:
   UpdateReport(platform::HostFileSystem& files, std::string path, int fd)
       : files_(files), path_(std::move(path)), fd_(fd) {}
@@ -71,6 +76,7 @@ class UpdateReport {
   std::string path_;                 // its name, as given
   int fd_;                           // its descriptor; -1 once discarded
   int64_t complete_ = 0;             // bytes of the whole lines written so far
+  int64_t rows_ = 0;                 // lines written below the header
 };
 
 }  // namespace zonefix

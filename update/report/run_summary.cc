@@ -1,6 +1,7 @@
 #include "update/report/run_summary.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -48,6 +49,52 @@ std::vector<std::string> OtherFormsLines(const ProgramState& state, MoveRule rul
     if (count != 0) lines.push_back(std::to_string(count) + what + ", see --report");
   }
   return lines;
+}
+
+// What to do after a DOS service failed part-way: the rewritten records stay, a rerun finishes
+// the rest (it moves only what still holds the old area code) and the backup puts them back;
+// empty when nothing was rewritten.
+std::string AfterServiceError(const ProgramState& state) {
+  if (state.RecordsFixed == 0 || state.options.dry_run) return {};
+  if (!state.options.undo_path.empty()) return "run the same --undo again to finish";
+  std::string text = "run zonefix again to finish";
+  if (!state.BackupPath.empty()) text += ", or --undo the backup to put them back";
+  return text;
+}
+
+// The length of the UTF-8 sequence that starts at `at` in `text`, or 0 when none is valid
+// there (overlong forms, surrogates and code points above U+10FFFF included).
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  std::size_t length = 0;
+  uint32_t code = 0;
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (byte(at + i) & 0x3F);
+  }
+  const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+  if (overlong || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
+  return length;
+}
+
+// `text` as a JSON string, or null when it is empty.
+std::string JsonStringOrNull(std::string_view text) {
+  return text.empty() ? "null" : JsonString(text);
 }
 
 // Whether `directory` is a Windows path: "C:\..." or "\\server\share...".
@@ -162,7 +209,62 @@ std::vector<std::string> RunSummaryLines(const ProgramState& state, MoveRule rul
   if (state.BackupDue == TRUE && GivesCounts(EndOf(state))) {
     lines.push_back("no backup made: nothing was rewritten");
   }
+  if (EndOf(state) == RunEnd::kServiceError) {
+    if (std::string advice = AfterServiceError(state); !advice.empty()) {
+      lines.push_back(std::move(advice));
+    }
+  }
   return lines;
+}
+
+std::string JsonString(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string json = "\"";
+  for (std::size_t at = 0; at < text.size();) {
+    const char c = text[at];
+    const std::size_t length = Utf8SequenceAt(text, at);
+    if (length == 0) {
+      json += "\\ufffd";
+      ++at;
+      continue;
+    }
+    if (c == '"' || c == '\\') {
+      json += '\\';
+      json += c;
+    } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      json += "\\u00";
+      json += kHex[(c >> 4) & 0xF];
+      json += kHex[c & 0xF];
+    } else {
+      json.append(text.substr(at, length));
+    }
+    at += length;
+  }
+  return json + "\"";
+}
+
+std::string RunSummaryJson(const ProgramState& state, const RunEndPaths& paths,
+                           const std::string& message) {
+  const RunEnd end = EndOf(state);
+  const bool dry_run = state.options.dry_run;
+  const char* mode = dry_run ? "dry-run" : state.options.undo_path.empty() ? "update" : "undo";
+  const std::string dos_path = Utf8FromCp437(state.UserFilePath);
+  const auto number = [](int32_t value) { return std::to_string(value); };
+  std::string json = "{\"status\":" + number(state.ExitStatus);
+  json += ",\"reason\":" + JsonString(RunEndRowOf(end).reason);
+  json += ",\"message\":" + JsonString(message);
+  json += ",\"mode\":" + JsonString(mode);
+  json += ",\"records_read\":" + number(state.RecordsRead);
+  json += ",\"rewritten\":" + number(dry_run ? 0 : state.RecordsFixed);
+  json += ",\"would_rewrite\":" + number(dry_run ? state.RecordsFixed : 0);
+  json += ",\"other_forms\":{\"moved\":" + number(state.OtherFormsMoved) +
+          ",\"left_alone\":" + number(state.OtherFormsLeftAlone) + "}";
+  json += ",\"torn_finished\":" + number(state.TornWritesFinished);
+  json += ",\"backup\":" + JsonStringOrNull(state.BackupPath);
+  json += ",\"report\":" + JsonStringOrNull(paths.report);
+  json += ",\"file\":{\"host\":" + JsonStringOrNull(paths.user_file_host) +
+          ",\"dos\":" + JsonStringOrNull(dos_path) + "}}\n";
+  return json;
 }
 
 std::vector<std::string> BoardNotFoundHint(const ProgramState& state, const HintFacts& facts) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dos/drive_map.h"
@@ -23,8 +24,27 @@ namespace zonefix {
 // alone"); a run that made a backup a line "the file as it was is in BACKUP" with its host
 // path, or after a run that stopped part-way one naming FirstBackupPath as the file as it was
 // before that run and one naming BACKUP as the file as this run found it; one that was to make
-// a backup before its first write but wrote nothing "no backup made: nothing was rewritten".
+// a backup before its first write but wrote nothing "no backup made: nothing was rewritten";
+// a service error after records were rewritten a line of what to do ("run zonefix again to
+// finish, or --undo the backup to put them back").
 std::vector<std::string> RunSummaryLines(const ProgramState& state, MoveRule rule);
+
+// What main knows of a run beyond ProgramState, for the summary as JSON.
+struct RunEndPaths {
+  std::string user_file_host;  // ALLUSERS.DAT's host path; empty when none was found
+  std::string report;          // the report file the run leaves; empty for none
+};
+
+// The summary as one JSON object on one line, ended by a line end: "status", "reason" (the
+// run end's name), "message" (`message`: RunSummary's line, or a refusal's own), "mode", the
+// counts, "backup", "report" and "file" with its "host" and "dos" paths (null where there is
+// none). The fields are those the manual's "The JSON summary" lists.
+std::string RunSummaryJson(const ProgramState& state, const RunEndPaths& paths,
+                           const std::string& message);
+
+// `text` as a JSON string in double quotes: quotes, backslashes and control characters
+// escaped, UTF-8 kept, and each byte that is not part of valid UTF-8 given as U+FFFD.
+std::string JsonString(std::string_view text);
 
 // What the hint for a board not found goes by: the host's working directory, as the shell
 // names it ("C:\..." on Windows), and which drives a variable or a config maps.

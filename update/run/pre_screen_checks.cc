@@ -25,14 +25,14 @@ std::string BackupDirectoryProblem(platform::HostFileSystem& files, platform::Fi
   platform::HostFileInfo info;
   const platform::HostResult found = files.Stat(directory, info);
   if (!found.ok())
-    return "the backup directory " + directory + " cannot be used: " + found.ErrorText();
+    return "the backup directory '" + directory + "' cannot be used: " + found.ErrorText();
   if (info.kind != platform::HostFileKind::kDirectory) {
-    return "the backup directory " + directory + " is not a directory";
+    return "the backup directory '" + directory + "' is not a directory";
   }
   if (guard == nullptr || options.no_backup) return {};
   const platform::FileAccess access = guard->Access(directory);
   if (access.writable) return {};
-  return "the backup directory " + directory + " cannot be written: " + access.reason;
+  return "the backup directory '" + directory + "' cannot be written: " + access.reason;
 }
 
 }  // namespace

@@ -127,6 +127,11 @@ void RefuseIfUserFileInUse(ProgramState& state, dos::DosMachine& dos, InUseCheck
     SayOnErrorStream(state, "cannot tell whether another program has " + UserFileName(state) +
                                 " open (" + answer.reason + "); going on");
   }
+  if (answer.unseen > 0) {
+    SayOnErrorStream(state, "could not check " + std::to_string(answer.unseen) +
+                                (answer.unseen == 1 ? " process" : " processes") +
+                                " of other users; run as root to see them");
+  }
   bool refused = false;
   for (const platform::FileHolder& holder : answer.holders) {
     refused = refused || !ForcedPast(state, holder);

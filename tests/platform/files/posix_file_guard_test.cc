@@ -1,5 +1,6 @@
 #include "platform/files/posix_file_guard.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
@@ -16,6 +17,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -139,6 +142,39 @@ TEST(PosixFileGuardHoldersTest, NobodyElseAndOurOwnLockGiveAnEmptyList) {
   EXPECT_TRUE(answer.known) << answer.reason;
   EXPECT_TRUE(answer.holders.empty()) << DescribeHolder(answer.holders.front());
   close(fd);
+}
+
+// opendir, but a process's descriptor table named in `kClosedTables` is refused with the
+// errno given there, as /proc refuses those of other users' processes (EACCES) and of one that
+// has just ended (ENOENT).
+DIR* OpendirRefusingSomeTables(const char* path) {
+  static const std::pair<std::string_view, int> kClosedTables[] = {
+      {"/100/fd", EACCES}, {"/101/fd", EACCES}, {"/102/fd", ENOENT}};
+  for (const auto& [ending, error] : kClosedTables) {
+    if (std::string_view(path).ends_with(ending)) {
+      errno = error;
+      return nullptr;
+    }
+  }
+  return opendir(path);
+}
+
+TEST(PosixFileGuardHoldersTest, CountsTheProcessesItCouldNotLookInto) {
+  TempDir dir;
+  dir.WriteFile(kFile, "records");
+  // A process table of four processes besides "self": two of another user, one that has just
+  // ended and one whose descriptors can be read (and hold nothing).
+  for (const char* fds :
+       {"proc/self/fd", "proc/100/fd", "proc/101/fd", "proc/102/fd", "proc/103/fd"}) {
+    fs::create_directories(dir.Path(fds));
+  }
+  PosixSyscalls sys = RealPosixSyscalls();
+  sys.opendir = OpendirRefusingSomeTables;
+  PosixFileGuard guard(sys, dir.Path("proc"));
+  const HoldersAnswer answer = guard.Holders(dir.Path(kFile));
+  EXPECT_TRUE(answer.known) << answer.reason;
+  EXPECT_TRUE(answer.holders.empty());
+  EXPECT_EQ(answer.unseen, 2);
 }
 
 TEST(PosixFileGuardHoldersTest, WithoutAProcessTableCannotTellButStillFindsLocks) {

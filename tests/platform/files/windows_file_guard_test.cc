@@ -163,7 +163,8 @@ TEST_F(WindowsFileGuardTest, AnotherProgramsOpenIsNoReadOnlyFile) {
 }
 
 // Another open of the file, whatever sharing it allows, is found by an open that shares
-// nothing; once it is closed, nobody holds the file.
+// nothing; once it is closed, nobody holds the file. The Restart Manager, asked then, lists
+// this process only (Wine's lists none), so the holder stays unnamed.
 TEST_F(WindowsFileGuardTest, AnotherOpenIsFoundByAnOpenThatSharesNothing) {
   EXPECT_TRUE(guard_.Holders(Path("ALLUSERS.DAT")).known);
   EXPECT_TRUE(guard_.Holders(Path("ALLUSERS.DAT")).holders.empty());

@@ -56,6 +56,8 @@ void ExpectCases(std::span<const OptionSpec> table, std::span<const Case> cases)
 }
 
 constexpr auto kRun = CommandLineAction::kRun;
+constexpr const char* kReportToOutput =
+    "--report cannot write to standard output, which holds the screens; name a file";
 constexpr auto kHelp = CommandLineAction::kHelp;
 constexpr auto kVersion = CommandLineAction::kVersion;
 constexpr auto kMisuse = CommandLineAction::kMisuse;
@@ -194,7 +196,11 @@ TEST(ParseCommandLineTest, EachMisuseHasItsOwnMessage) {
       {{"--report", ""}, kMisuse, false, "", "--report needs a FILE"},
       {{"--report="}, kMisuse, false, "", "--report needs a FILE"},
       {{"--report", "--dry-run"}, kMisuse, false, "", "--report needs a FILE"},
-      {{"--report", "-"}, kMisuse, false, "", "--report needs a FILE"},
+      // Standard output holds the screens, in either form of the value.
+      {{"--report", "-"}, kMisuse, false, "", kReportToOutput},
+      {{"--report=-"}, kMisuse, false, "", kReportToOutput},
+      {{"--summary=xml"}, kMisuse, false, "", "--summary takes text or json, not 'xml'"},
+      {{"--summary", "-"}, kMisuse, false, "", "--summary takes text or json, not '-'"},
       {{"--report", "--"}, kMisuse, false, "", "--report needs a FILE"},
       {{"--dry-run", "--report"}, kMisuse, true, "", "--report needs a FILE"},
       // An option given twice, in any form.
@@ -318,12 +324,24 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+TEST(ParseCommandLineTest, SummaryFormatIsTextOrJson) {
+  for (const auto& [arguments, json] :
+       {std::pair<std::vector<std::string>, bool>{{"--summary", "json"}, true},
+        {{"--summary=json"}, true},
+        {{"--summary=text"}, false},
+        {{}, false}}) {
+    RunOptions options;
+    EXPECT_EQ(ParseCommandLine(arguments, options).action, kRun);
+    EXPECT_EQ(options.summary_json, json) << ::testing::PrintToString(arguments);
+  }
+}
+
 TEST(HelpTextTest, UsageListsTheTableInOrder) {
   EXPECT_EQ(UsageText(OptionTable()),
             "usage: zonefix [--dry-run] [--report FILE] [--plan FILE] [--any-form]\n"
             "               [--list-exchanges] [--dosbox-conf FILE] [--board-dir DOSDIR]\n"
             "               [--force] [--backup-dir DIR] [--no-backup] [--undo BACKUP]\n"
-            "               [--assume-plan] [--help] [--version]\n");
+            "               [--assume-plan] [--summary FORMAT] [--help] [--version]\n");
 
   // A long table wraps under the first option, never inside one.
   std::vector<OptionSpec> crowded;
@@ -382,12 +400,13 @@ TEST(HelpTextTest, NamesTheDrivesColoursExitStatusesAndManual) {
   // The help's own paragraphs, unwrapped, hold each of these.
   std::string text;
   for (const std::string& line : Lines(HelpText())) text += line + " ";
-  for (const char* named : {"ZONEFIX_DRIVE_A", "--dosbox-conf FILE", "NO_COLOR set and not empty",
-                            "0 done, 1 nothing written", "128+N stopped by signal N",
+  for (const char* named :
+       {"ZONEFIX_DRIVE_A", "--dosbox-conf FILE", "NO_COLOR set and not empty",
+        "0 done; 1 nothing written", "4 a DOS service failed", "128+N stopped by signal N",
 #ifdef _WIN32
-                            "zonefix.txt, beside zonefix.exe."
+        "zonefix.txt, beside zonefix.exe."
 #else
-                            "man zonefix."
+        "man zonefix."
 #endif
        }) {
     EXPECT_NE(text.find(named), std::string::npos) << named;

@@ -275,7 +275,7 @@ TEST(UndoLoopTest, TornWriteIsMendedAndEndsAsAServiceError) {
     board.state().options.no_backup = true;
     board.dos.fs.FailCall(testing::HostCall::kWrite, platform::HostError::kDeviceFault, 1, 80);
   };
-  EXPECT_EQ(runs.Undo(runs.backup()), 2);
+  EXPECT_EQ(runs.Undo(runs.backup()), 4);
   EXPECT_EQ(testing::FirstDifference(runs.Users(), updated), "");
   EXPECT_NE(BoardFixture::RowOf(runs.board().screen().Cells(), 22).find("ECode error:"),
             std::string::npos);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "errors/run_end.h"
@@ -52,8 +53,9 @@ TEST(RunSummaryTest, LinesForEachWayARunEnds) {
     std::function<void(BoardFixture&, Doubles&)> set_up;
     int status;
     std::string summary;
-    bool not_found;          // the hint applies when drive C is not mapped
-    bool backed_up = false;  // the summary ends naming the backup the run made
+    bool not_found;           // the hint applies when drive C is not mapped
+    bool backed_up = false;   // the summary ends naming the backup the run made
+    std::string advice = {};  // what to do, after the backup's name
   };
   const auto nothing = [](BoardFixture&, Doubles&) {};
   const Case cases[] = {
@@ -75,7 +77,8 @@ TEST(RunSummaryTest, LinesForEachWayARunEnds) {
        [](BoardFixture& b, Doubles&) {
          b.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied, 5);
        },
-       2, "DOS service error 261 after 1 records read, 1 rewritten", false},
+       4, "DOS service error 261 after 1 records read, 1 rewritten", false, false,
+       "\nrun zonefix again to finish"},
       {"fault", kBoth, "Y",
        [](BoardFixture& b, Doubles& d) {
          d.keyboard = std::make_unique<FaultingKeyboard>(b.console.clock);
@@ -96,14 +99,15 @@ TEST(RunSummaryTest, LinesForEachWayARunEnds) {
          Guarded(b, d);
          b.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied, 5);
        },
-       2, "DOS service error 261 after 1 records read, 1 rewritten", false, true},
+       4, "DOS service error 261 after 1 records read, 1 rewritten", false, true,
+       "\nrun zonefix again to finish, or --undo the backup to put them back"},
       // A run to be backed up that ends before its first write says why there is no backup.
       {"service error before the first write, with a guard", kBoth, "Y",
        [](BoardFixture& b, Doubles& d) {
          Guarded(b, d);
          b.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied, 4);
        },
-       2,
+       4,
        "DOS service error 261 after 0 records read, 0 rewritten\nno backup made: "
        "nothing was rewritten",
        false},
@@ -130,7 +134,8 @@ TEST(RunSummaryTest, LinesForEachWayARunEnds) {
         c.backed_up
             ? "\nthe file as it was is in " + board.dos.temp.Path(BoardFixture::kUserFile) + ".bak"
             : "";
-    EXPECT_EQ(SummaryLines(board.state(), board.run.plan.rule), c.summary + backup) << c.what;
+    EXPECT_EQ(SummaryLines(board.state(), board.run.plan.rule), c.summary + backup + c.advice)
+        << c.what;
     HintFacts facts;
     facts.working_directory = "/srv/elsewhere";
     const std::vector<std::string> hint = BoardNotFoundHint(board.state(), facts);
@@ -268,6 +273,20 @@ TEST(RunSummaryTest, CountsThePhonesInOtherFormsBeforeTheBackup) {
     EXPECT_EQ(SummaryLines(state, c.any_form ? MoveRule::kAnyForm : MoveRule::kPositional),
               "0 records read, 0 rewritten in " + file + c.part);
   }
+}
+
+TEST(RunSummaryTest, JsonStringsEscapeWhatJsonMustAndKeepUtf8) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"C:\\WC30", "\"C:\\\\WC30\""},
+      {"a \"b\"", "\"a \\\"b\\\"\""},
+      {"tab\tline\n\x01\x7f", "\"tab\\u0009line\\u000a\\u0001\\u007f\""},
+      {"J\xc3\xbcrgen \xe2\x95\x94 \xf0\x9f\x93\x9e",
+       "\"J\xc3\xbcrgen \xe2\x95\x94 \xf0\x9f\x93\x9e\""},
+      // Not UTF-8: a lone continuation byte, a cut sequence, an overlong form, a surrogate.
+      {"\x80|\xc3|\xc0\xaf|\xed\xa0\x80",
+       "\"\\ufffd|\\ufffd|\\ufffd\\ufffd|\\ufffd\\ufffd\\ufffd\""},
+  };
+  for (const auto& [text, json] : cases) EXPECT_EQ(JsonString(text), json) << text;
 }
 
 // A backup in a directory of 90 characters stays on a line of its own: every line with the

@@ -112,7 +112,7 @@ TEST(ReadBoardConfigTest, FailedReadIsReported) {
   BoardFixture board;
   board.WriteBoard(testing::UserFileBuilder(128).Bytes());
   board.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied);
-  EXPECT_EQ(board.Run(), 2);
+  EXPECT_EQ(board.Run(), 4);
   EXPECT_NE(board.screen().TrimmedRow(22).find("ECode error: 261, Element: 0"), std::string::npos);
   EXPECT_EQ(board.dos.fs.Count(HostCall::kClose), 1);  // by Shutdown
 }

@@ -3,6 +3,8 @@
 // error that names what a service was doing when it failed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -12,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "dos/drive_map.h"
 #include "errors/run_end.h"
@@ -202,7 +205,7 @@ std::map<RunEnd, BoardCase> BoardCases() {
         users("Y")(b);
         b.board.dos.fs.FailCall(HostCall::kRead, platform::HostError::kDeviceFault, 5);
       },
-      2, "ECode error: 287, Element: 0",
+      4, "ECode error: 287, Element: 0",
       "zonefix: DOS service error 287 after 1 records read, 1 rewritten"};
   cases[RunEnd::kFault] = {[&](Board& b) {
                              users("Y")(b);
@@ -237,7 +240,7 @@ std::map<RunEnd, CheckCase> CheckCases() {
       [](testing::DosFixture& f, RunOptions& o) {
         o.dosbox_config_paths = {f.temp.Path("no.conf")};
       },
-      2, "zonefix: cannot read the DOSBox config DIR/no.conf: No such file or directory"};
+      2, "zonefix: cannot read the DOSBox config 'DIR/no.conf': No such file or directory"};
 #ifndef _WIN32  // the memory host's paths are of the POSIX form, which configs read as foreign
   // Two of the emulator's own configs hold the working directory on drive C, at two roots.
   cases[RunEnd::kConfigsDisagree] = {
@@ -255,7 +258,7 @@ std::map<RunEnd, CheckCase> CheckCases() {
                                1, ""};
   cases[RunEnd::kBackupDirRefused] = {
       [](testing::DosFixture& f, RunOptions& o) { o.backup_dir = f.temp.Path("keep"); }, 1,
-      "zonefix: the backup directory DIR/keep cannot be used: No such file or directory"};
+      "zonefix: the backup directory 'DIR/keep' cannot be used: No such file or directory"};
   cases[RunEnd::kUndoRefused] = {
       [](testing::DosFixture& f, RunOptions& o) { o.undo_path = f.temp.Path("no.bak"); }, 1,
       "zonefix: cannot open backup 'DIR/no.bak': No such file or directory"};
@@ -379,6 +382,87 @@ TEST(RunEndTableTest, EveryWayARunEndsShowsItsLinesAndStatus) {
   }
 }
 
+// The manual's .TP entries between the line `from` and the next section heading: each tag
+// and the text below it, macros, quotes and escapes taken off, lines joined by blanks.
+std::vector<std::pair<std::string, std::string>> ManualEntries(const std::string& from) {
+  std::ifstream in(std::string(ZONEFIX_SOURCE_DIR) + "/doc/zonefix.1");
+  std::vector<std::pair<std::string, std::string>> entries;
+  const auto plain = [](std::string line) {
+    if (line.starts_with('.'))
+      line = line.find(' ') == std::string::npos ? "" : line.substr(line.find(' ') + 1);
+    std::string text;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (line.compare(i, 2, "\\-") == 0) {
+        text += '-';
+        ++i;
+      } else if (line.compare(i, 4, "\\(em") == 0) {
+        text += '-';
+        i += 3;
+      } else if (line.compare(i, 3, "\\fI") == 0 || line.compare(i, 3, "\\fP") == 0) {
+        i += 2;
+      } else if (line[i] != '"') {
+        text += line[i];
+      }
+    }
+    return text;
+  };
+  bool inside = false;
+  bool tag = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line == from) {
+      inside = true;
+      continue;
+    }
+    if (inside && (line.starts_with(".SH ") || line.starts_with(".SS "))) break;
+    if (!inside) continue;
+    if (line == ".TP") {
+      tag = true;
+    } else if (tag) {
+      entries.emplace_back(plain(line), "");
+      std::erase(entries.back().first, ' ');
+      tag = false;
+    } else if (!entries.empty() && !line.starts_with(".PP")) {
+      std::string& text = entries.back().second;
+      text += (text.empty() ? "" : " ") + plain(line);
+    }
+  }
+  return entries;
+}
+
+// The status of every way a run ends, as the manual gives it under its reason's name, and
+// every exit status with the meaning --help gives it.
+TEST(RunEndTableTest, TheManualGivesEveryRowItsStatus) {
+  std::map<std::string, std::string> manual;
+  for (const auto& [reason, text] : ManualEntries(".SS \"The JSON summary\"")) {
+    manual[reason] = text.substr(0, text.find(' '));
+  }
+  for (const RunEndRow& row : RunEndTable()) {
+    SCOPED_TRACE(row.reason);
+    ASSERT_TRUE(manual.contains(row.reason));
+    EXPECT_EQ(manual[row.reason],
+              row.end == RunEnd::kStopped ? "128+n" : std::to_string(row.status));
+  }
+  const auto statuses = ManualEntries(".SH \"EXIT STATUS\"");
+  ASSERT_EQ(statuses.size(), ExitStatusTable().size());
+  const auto lower = [](std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+  };
+  for (std::size_t i = 0; i < statuses.size(); ++i) {
+    const ExitStatusRow& row = ExitStatusTable()[i];
+    EXPECT_EQ(statuses[i].first, lower(row.status));
+    EXPECT_TRUE(lower(statuses[i].second).starts_with(lower(row.meaning))) << statuses[i].second;
+  }
+  // Each status of a row is one the table names.
+  for (const RunEndRow& row : RunEndTable()) {
+    const std::string status = row.end == RunEnd::kStopped ? "128+N" : std::to_string(row.status);
+    EXPECT_TRUE(std::any_of(ExitStatusTable().begin(), ExitStatusTable().end(),
+                            [&](const ExitStatusRow& s) { return status == s.status; }))
+        << row.reason;
+  }
+}
+
 // The plan in force is resolved once, before the screen: the plan file's or the built-in one,
 // under the rule of --any-form or the plan's rule line; the command line's options stay as
 // given.
@@ -446,7 +530,7 @@ TEST(RunEndTableTest, AServiceErrorNamesWhatFailedOnStandardError) {
     b.board.WriteBoard(ThreeUsers());
     b.board.console.keyboard.Type('Y');
     b.board.dos.fs.FailCall(c.call, c.error, c.nth);
-    EXPECT_EQ(b.board.Run(), 2);
+    EXPECT_EQ(b.board.Run(), 4);
     std::string line = c.line;
     const std::string host = b.board.dos.temp.Path(c.file);
     line.replace(line.find("HOST"), 4, host);
@@ -491,7 +575,9 @@ TEST(RunEndTableTest, TheManualAndTheHelpListEveryExitStatusOfTheTable) {
   // whose answers, misuse and set-up failures take statuses of the table) give no other.
   EXPECT_EQ(ManualStatuses(), TableStatuses());
   const std::string help = HelpText();
-  const std::string exit_line = help.substr(help.find("Exit status:"));
+  // The paragraph unwrapped: a status may end a line of --help.
+  std::string exit_line = help.substr(help.find("Exit status:"));
+  std::replace(exit_line.begin(), exit_line.end(), '\n', ' ');
   for (const std::string& status : TableStatuses()) {
     EXPECT_NE(exit_line.find(status == "128+" ? "128+N" : " " + status + " "), std::string::npos)
         << status << " in: " << exit_line;

@@ -427,7 +427,7 @@ TEST(RunZonefixTest, FailingServiceIsReportedAndEndsTheRun) {
   board.console.keyboard.Type('Y');
   // Reads: the configuration, the header for the prompt and for the walk, record 1, record 2.
   board.dos.fs.FailCall(HostCall::kRead, platform::HostError::kAccessDenied, 5);
-  EXPECT_EQ(board.Run(), 2);
+  EXPECT_EQ(board.Run(), 4);
   EXPECT_EQ(Inside(board.screen().Cells(), 22), "ECode error: 261, Element: 0");
   // Record 1 stays rewritten; the rest is untouched.
   const UserFileBuilder users = FourUsers();
@@ -445,7 +445,7 @@ TEST(RunZonefixTest, ShortWriteIsADiskFullError) {
   board.console.keyboard.Type('Y');
   board.dos.fs.FailCall(HostCall::kWrite, platform::HostError::kNoSpace, 1,
                         4);  // 4 of 128 bytes reach the disk
-  EXPECT_EQ(board.Run(), 2);
+  EXPECT_EQ(board.Run(), 4);
   EXPECT_EQ(Inside(board.screen().Cells(), 22), "ECode error: 295, Element: 0");
   EXPECT_EQ(board.state().RecordsFixed, 0);
   EXPECT_EQ(Inside(board.screen().Cells(), 19), "Records  Read: 1");

@@ -497,7 +497,7 @@ TEST(GuardedRunTest, FailedCommitIsAServiceError) {
   GuardedBoard run;
   run.guard.sync_answer.message = "fsync: Input/output error";
   run.guard.sync_answer.error = EIO;
-  EXPECT_EQ(run.board.Run(), 2);
+  EXPECT_EQ(run.board.Run(), 4);
   EXPECT_NE(run.Row(22).find("ECode error:"), std::string::npos);
   EXPECT_EQ(run.Row(23).find("Telephone Area Codes Updated"), std::string::npos);
 }
