@@ -1,5 +1,6 @@
 #include "update/record_loop/update_loop.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -57,9 +58,14 @@ Text StoredText(const ProgramState& state, const UserField& field) {
 }
 
 // `phone` as written back: NewAreaCode in place of the old one, at `at`, when `moved` is TRUE.
+// Only the part of the new code that falls within the stored text shows in it: a length byte
+// shorter than the phone's text area hides the rest, as it hides it when the record is read.
 Text PhoneAfter(const ProgramState& state, const Text& phone, int16_t moved, std::size_t at) {
-  if (moved != TRUE) return phone;
-  return phone.substr(0, at) + state.NewAreaCode + phone.substr(at + state.NewAreaCode.size());
+  if (moved != TRUE || at >= phone.size()) return phone;
+  const std::size_t shown = std::min(state.NewAreaCode.size(), phone.size() - at);
+  Text after = phone;
+  after.replace(at, shown, state.NewAreaCode, 0, shown);
+  return after;
 }
 
 // The report entry of the record in RecordBuffer, taken before its phones are put back; the
