@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 
 namespace zonefix::platform::fat {
 namespace {
@@ -64,6 +65,20 @@ std::string ShortName(const uint8_t* entry) {
   base.erase(base.find_last_not_of(' ') + 1);
   extension.erase(extension.find_last_not_of(' ') + 1);
   return extension.empty() ? base : base + "." + extension;
+}
+
+// Whether the 11 name bytes of an entry hold only what a DOS name may: no control byte (but a
+// leading 05h, which stands for E5h) and none of the characters DOS keeps out of names.
+bool IsDosName(const uint8_t* entry) {
+  constexpr std::string_view kNotInNames = "\"*+,./:;<=>?[\\]|";
+  for (std::size_t at = 0; at < 11; ++at) {
+    const uint8_t byte = entry[at];
+    if (at == 0 && byte == 0x05) continue;
+    if (byte < 0x20 || kNotInNames.find(static_cast<char>(byte)) != std::string_view::npos) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // `path` below `parent` as messages show it, "\" between the names.
@@ -373,6 +388,12 @@ bool FatVolume::List(const FatEntry& directory, const std::string& what,
     FatEntry entry;
     entry.name = ShortName(raw);
     if (entry.name == "." || entry.name == "..") continue;
+    // A name DOS cannot use is a damaged entry: nothing could open it, and its clusters would
+    // go unchecked.
+    if (!IsDosName(raw)) {
+      problem = what + ": an entry whose name holds a byte DOS keeps out of names";
+      return false;
+    }
     entry.attributes = attributes;
     entry.first_cluster = Word(raw + 26);
     if (type_ == FatType::kFat32) entry.first_cluster |= uint32_t{Word(raw + 20)} << 16;

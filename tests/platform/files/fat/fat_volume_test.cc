@@ -169,6 +169,32 @@ TEST(FatVolumeTest, RefusesADamagedVolumeSayingWhatIsWrong) {
   }
 }
 
+// An entry whose name no DOS path can reach ("/" or a control byte in it) is damage: its
+// file could be listed but never opened, and its clusters would go unchecked.
+TEST(FatVolumeTest, RefusesAnEntryWhoseNameDosCannotUse) {
+  FatImageBuilder builder(FatType::kFat16);
+  builder.AddFile("WC30/DATA/ALLUSERS.DAT", Pattern(2048));
+  builder.AddFile("WC30/NOTES.TXT", Pattern(100));
+  const std::string sound = builder.Build();
+  const uint64_t notes = builder.EntryPlace("WC30/NOTES.TXT");
+  const std::string names[] = {"NO/TES  TXT", std::string("NO\0TES  TXT", 11), "NOTES   T:T"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    std::string damaged = sound;
+    damaged.replace(notes, 11, name);
+    OpenImage image(damaged);
+    ASSERT_NE(image.volume, nullptr) << image.problem;
+    EXPECT_EQ(image.volume->CheckAll(),
+              "\\WC30: an entry whose name holds a byte DOS keeps out of names");
+  }
+  // A leading 05h stands for E5h, a name byte DOS allows.
+  std::string kept = sound;
+  kept[notes] = '\x05';
+  OpenImage image(kept);
+  ASSERT_NE(image.volume, nullptr) << image.problem;
+  EXPECT_EQ(image.volume->CheckAll(), "");
+}
+
 TEST(FatVolumeTest, StampsAWrittenFileAsDosDoes) {
   FatImageBuilder builder(FatType::kFat12);
   builder.AddFile("DATA/ALLUSERS.DAT", Pattern(700));
