@@ -28,6 +28,8 @@ import termios
 import time
 
 PROMPT = b"OK to proceed [Y/n]:"
+# The sequence that shows the cursor, the last of a frame that waits for a key.
+CURSOR_SHOWN = b"\x1b[?25h"
 # Limits on waits that bound a hang are stretched by the build's factor (the sanitizer's is
 # slower); the limits that are the program's promises are not.
 TIME_FACTOR = float(os.environ.get("ZONEFIX_TIME_FACTOR", "1"))
@@ -78,6 +80,13 @@ class Terminal:
             if time.monotonic() > end:
                 fail("never showed %r; last output %r" % (text, self.seen[-300:]))
             self.read_for(0.1)
+
+    def wait_for_prompt(self):
+        """Reads until the prompt's whole frame is out: its text, then the cursor shown at it,
+        which ends the frame. A terminal stopped before that would hold the frame's rest, and
+        the program at the prompt with it."""
+        self.wait_for(PROMPT)
+        self.wait_for(CURSOR_SHOWN, after=self.seen.rfind(PROMPT))
 
     def type(self, keys):
         os.write(self.master, keys)
@@ -178,7 +187,7 @@ def check_stall(zonefix, board, work):
     # The terminal stops taking output (as after XOFF); SIGTERM still ends the run at once.
     copy = fresh_board(board, work, "stall")
     terminal = Terminal([zonefix], os.path.join(copy, "WC30"), environment(copy))
-    terminal.wait_for(PROMPT)
+    terminal.wait_for_prompt()
     termios.tcflow(terminal.slave, termios.TCOOFF)
     terminal.type(b"Y")
     time.sleep(0.5)  # the working screen is now waiting to be written
@@ -286,16 +295,18 @@ def check_slowlink(zonefix, board, work, expected_path, tries):
     for attempt in range(1, tries + 1):
         copy = fresh_board(board, work, "slowlink")
         terminal = Terminal([zonefix], os.path.join(copy, "WC30"), environment(copy))
-        terminal.wait_for(PROMPT)
+        terminal.wait_for_prompt()
         termios.tcflow(terminal.slave, termios.TCOOFF)
         terminal.type(b"Y")
         end = time.monotonic() + 60
         while not user_file_done(copy, expected):
-            if time.monotonic() > end or terminal.process.poll() is not None:
+            ended = terminal.process.poll()
+            if time.monotonic() > end or ended is not None:
                 termios.tcflow(terminal.slave, termios.TCOON)
                 terminal.process.kill()
                 fail("slowlink try %d: the records were not written while the terminal "
-                     "took no output" % attempt)
+                     "took no output%s" % (attempt, "" if ended is None else
+                                           " (it ended with status %d)" % ended))
             time.sleep(0.02)
         termios.tcflow(terminal.slave, termios.TCOON)
         status = terminal.end(30)
@@ -316,7 +327,7 @@ def measure_drain(zonefix, board, work, expected_path, tries):
     for attempt in range(1, tries + 1):
         copy = fresh_board(board, work, "drain")
         terminal = Terminal([zonefix], os.path.join(copy, "WC30"), environment(copy))
-        terminal.wait_for(PROMPT)
+        terminal.wait_for_prompt()
         terminal.read_for(0.2)
         # Fill the queue from the terminal's side, as earlier output would have.
         filler = os.open(os.ttyname(terminal.slave), os.O_WRONLY | os.O_NOCTTY | os.O_NONBLOCK)
