@@ -280,8 +280,17 @@ def check_storm(zonefix, board, work):
     print("storm: the closing pause took %.1f s" % took)
 
 
-def user_file_done(copy, expected):
-    with open(os.path.join(copy, "WC30", "DATA", "ALLUSERS.DAT"), "rb") as done:
+def user_file_path(copy):
+    return os.path.join(copy, "WC30", "DATA", "ALLUSERS.DAT")
+
+
+def user_file_done(copy, expected, untouched):
+    # The file is opened only once its time stamp has moved from `untouched` (taken before Y),
+    # that is after the run's first write: before it, the run looks for other programs that
+    # have the file open, and would find this check among them.
+    if os.stat(user_file_path(copy)).st_mtime_ns == untouched:
+        return False
+    with open(user_file_path(copy), "rb") as done:
         return done.read() == expected
 
 
@@ -297,9 +306,10 @@ def check_slowlink(zonefix, board, work, expected_path, tries):
         terminal = Terminal([zonefix], os.path.join(copy, "WC30"), environment(copy))
         terminal.wait_for_prompt()
         termios.tcflow(terminal.slave, termios.TCOOFF)
+        untouched = os.stat(user_file_path(copy)).st_mtime_ns
         terminal.type(b"Y")
         end = time.monotonic() + 60
-        while not user_file_done(copy, expected):
+        while not user_file_done(copy, expected, untouched):
             ended = terminal.process.poll()
             if time.monotonic() > end or ended is not None:
                 termios.tcflow(terminal.slave, termios.TCOON)
@@ -312,7 +322,7 @@ def check_slowlink(zonefix, board, work, expected_path, tries):
         status = terminal.end(30)
         if status != 0:
             fail("slowlink try %d: status %s, want 0" % (attempt, status))
-        if not user_file_done(copy, expected):
+        if not user_file_done(copy, expected, None):
             fail("slowlink try %d: the user file differs at the end" % attempt)
         terminal.expect_restored("slowlink")
     print("slowlink: %d tries, every user file written while the terminal took nothing" % tries)
@@ -337,11 +347,12 @@ def measure_drain(zonefix, board, work, expected_path, tries):
         except BlockingIOError:
             pass
         os.close(filler)
+        untouched = os.stat(user_file_path(copy)).st_mtime_ns
         terminal.type(b"Y")
         start = time.monotonic()
         done = None
         while terminal.process.poll() is None and time.monotonic() - start < 120:
-            if done is None and user_file_done(copy, expected):
+            if done is None and user_file_done(copy, expected, untouched):
                 done = time.monotonic() - start
             ready, _, _ = select.select([terminal.master], [], [], 0.1)
             if ready:
