@@ -42,19 +42,25 @@ bool SizeToScreen(HANDLE output, const CONSOLE_SCREEN_BUFFER_INFO& before) {
   return true;
 }
 
-// Puts back the buffer's and window's size of the saved output, the window at the top of
-// the buffer, and its cursor, shown.
-void PutBackOutput(HANDLE output) {
+// Gives back the saved input mode where `input`, and puts back the saved output where
+// `output`: the buffer's and window's size, the window at the top of the buffer, and its
+// cursor, shown. Each at most once, whoever asks first.
+void PutBack(bool input, bool output) {
+  if (HANDLE handle = input ? saved.input.exchange(nullptr) : nullptr; handle != nullptr) {
+    ::SetConsoleMode(handle, saved.input_mode);
+  }
+  HANDLE handle = output ? saved.output.exchange(nullptr) : nullptr;
+  if (handle == nullptr) return;
   if (saved.sized) {
-    ::SetConsoleScreenBufferSize(output, saved.buffer.dwSize);
+    ::SetConsoleScreenBufferSize(handle, saved.buffer.dwSize);
     const SMALL_RECT& was = saved.buffer.srWindow;
     const SMALL_RECT window{0, 0, static_cast<SHORT>(was.Right - was.Left),
                             static_cast<SHORT>(was.Bottom - was.Top)};
-    ::SetConsoleWindowInfo(output, TRUE, &window);
+    ::SetConsoleWindowInfo(handle, TRUE, &window);
   }
   CONSOLE_CURSOR_INFO cursor = saved.cursor;
   cursor.bVisible = TRUE;
-  ::SetConsoleCursorInfo(output, &cursor);
+  ::SetConsoleCursorInfo(handle, &cursor);
 }
 
 }  // namespace
@@ -96,21 +102,11 @@ WindowsConsoleMode::WindowsConsoleMode(void* input, void* output) {
 }
 
 WindowsConsoleMode::~WindowsConsoleMode() {
-  if (input_active_) {
-    if (HANDLE input = saved.input.exchange(nullptr); input != nullptr) {
-      ::SetConsoleMode(input, saved.input_mode);
-    }
-  }
-  if (output_active_) {
-    if (HANDLE output = saved.output.exchange(nullptr); output != nullptr) PutBackOutput(output);
-  }
+  PutBack(input_active_, output_active_);
 }
 
 void RescueWindowsConsole() {
-  if (HANDLE input = saved.input.exchange(nullptr); input != nullptr) {
-    ::SetConsoleMode(input, saved.input_mode);
-  }
-  if (HANDLE output = saved.output.exchange(nullptr); output != nullptr) PutBackOutput(output);
+  PutBack(true, true);
 }
 
 }  // namespace zonefix::platform
