@@ -24,9 +24,6 @@ namespace {
 // terminal does.
 const std::optional<std::string> kConsoleTerminal = "windows-console";
 
-// Milliseconds of one clock tick, 1/18.2 s.
-constexpr double kTickMilliseconds = 1000 / 18.2;
-
 // Sounds a tone through the console's Beep, at its pitch and for its length: the console
 // has no bell to write, since a BEL in its buffer would show as a glyph where the console
 // does not process output.
@@ -34,7 +31,8 @@ class ConsoleBeepTone : public Tone {
  public:
   void Sound(int frequency, int ticks) override {
     if (frequency <= 0 || ticks <= 0) return;
-    ::Beep(static_cast<DWORD>(frequency), static_cast<DWORD>(ticks * kTickMilliseconds + 0.5));
+    ::Beep(static_cast<DWORD>(frequency),
+           static_cast<DWORD>(ticks * (1000 / kTicksPerSecond) + 0.5));
   }
 };
 
