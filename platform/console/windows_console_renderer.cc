@@ -95,9 +95,8 @@ void WindowsConsoleRenderer::DrawRow(const std::array<Cell, kScreenColumns>& cel
     wanted[column] = ConsoleCell{ConsoleCharacter(cells[column].character),
                                  ConsoleAttribute(cells[column].attribute, colour_)};
   }
-  // The changed cells of a row go in one write, from the first to the last of them, so that
-  // the console never shows a row half changed; the unchanged cells between are written
-  // again as they are.
+  // One write from the first changed cell to the last, so that the console never shows the
+  // row half changed.
   auto& shown = shown_[row - 1];
   const auto differs = [&](int column) { return !shown_known_ || shown[column] != wanted[column]; };
   int first = 0;
