@@ -1,8 +1,7 @@
 // The console of a Windows process: the standard handles, console modes and the control
-// handler. A handle counts as a console only when GetConsoleMode accepts it; TERM means
-// nothing on Windows, NO_COLOR still turns the colours off. A console's screen is drawn
-// through the console API, which every console takes, whether or not it knows escape
-// sequences.
+// handler. TERM means nothing on Windows; NO_COLOR still turns the colours off. A console's
+// screen is drawn through the console API, which every console takes, whether or not it
+// knows escape sequences.
 #include "platform/console/bell_tone.h"
 #include "platform/console/cell_screen.h"
 #include "platform/console/console.h"
