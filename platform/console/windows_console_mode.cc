@@ -35,11 +35,9 @@ bool SizeToScreen(HANDLE output, const CONSOLE_SCREEN_BUFFER_INFO& before) {
   // The window first, which must fit in the buffer, then the buffer around it.
   const SMALL_RECT window{0, 0, kScreenColumns - 1, static_cast<SHORT>(height - 1)};
   if (!::SetConsoleWindowInfo(output, TRUE, &window)) return false;
-  if (!::SetConsoleScreenBufferSize(output, COORD{kScreenColumns, height})) {
-    ::SetConsoleWindowInfo(output, TRUE, &before.srWindow);
-    return false;
-  }
-  return true;
+  if (::SetConsoleScreenBufferSize(output, COORD{kScreenColumns, height})) return true;
+  ::SetConsoleWindowInfo(output, TRUE, &before.srWindow);  // the window as it was
+  return false;
 }
 
 // Gives back the saved input mode where `input`, and puts back the saved output where
@@ -86,14 +84,12 @@ WindowsConsoleMode::WindowsConsoleMode(void* input, void* output) {
     saved.output.store(output);
     output_active_ = true;
   }
-  DWORD mode = 0;
-  if (IsConsoleHandle(input) && ::GetConsoleMode(input, &mode)) {
-    saved.input_mode = mode;
+  if (IsConsoleHandle(input) && ::GetConsoleMode(input, &saved.input_mode)) {
     // Processed input stays on, so that Ctrl+C goes to the control handler, not the keys;
     // window input gives the records of a resized buffer.
-    DWORD raw = mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
-                                           ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
-    raw |= ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT;
+    const DWORD cooked =
+        ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT;
+    const DWORD raw = (saved.input_mode & ~cooked) | ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT;
     if (::SetConsoleMode(input, raw)) {
       saved.input.store(input);
       input_active_ = true;
