@@ -11,9 +11,6 @@ namespace zonefix::platform {
 
 namespace {
 
-#ifndef SIGBREAK
-#define SIGBREAK 21  // the C runtime's number for Ctrl+Break
-#endif
 constexpr int kSignalHangUp = 1;  // SIGHUP, which Windows' C runtime does not define
 
 // The signal each stop request stands for.
