@@ -1,7 +1,6 @@
 // The console of a Windows process: the standard handles, console modes and the control
-// handler. TERM means nothing on Windows; NO_COLOR still turns the colours off. A console's
-// screen is drawn through the console API, which every console takes, whether or not it
-// knows escape sequences.
+// handler, a console's screen drawn through the console API, which every console takes.
+// TERM means nothing on Windows; NO_COLOR still turns the colours off.
 #include "platform/console/bell_tone.h"
 #include "platform/console/cell_screen.h"
 #include "platform/console/console.h"
