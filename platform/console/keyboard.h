@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace zonefix::platform {
 
@@ -10,6 +11,24 @@ struct KeyStroke {
   uint8_t character = 0;  // 0 for keys without a character (cursor and function keys)
   uint8_t scan = 0;       // PC scan code (Up 72, Down 80, Left 75, Right 77, F1 59 ...)
 };
+
+// PC scan codes of the keys every host keyboard gives by name; F1 to F10 run on from F1.
+inline constexpr uint8_t kScanEscape = 1, kScanBackspace = 14, kScanTab = 15, kScanEnter = 28,
+                         kScanF1 = 59, kScanHome = 71, kScanUp = 72, kScanPageUp = 73,
+                         kScanLeft = 75, kScanRight = 77, kScanEnd = 79, kScanDown = 80,
+                         kScanPageDown = 81, kScanInsert = 82, kScanDelete = 83, kScanF11 = 133,
+                         kScanF12 = 134;
+
+// Code `first` of some naming of keys (a sequence's letter or number, a virtual key) and the
+// `count - 1` codes after it stand for the keys with scan codes from `scan` on.
+struct ScanRange {
+  int first = 0;
+  uint8_t scan = 0;
+  int count = 1;
+};
+
+// The scan code that `ranges` give `code`, or 0 for none.
+uint8_t ScanOf(std::span<const ScanRange> ranges, int code);
 
 // Abstract so that tests can script keystrokes.
 class Keyboard {

@@ -8,47 +8,15 @@ namespace zonefix::platform {
 
 namespace {
 
-// PC scan codes, as the terminal key decoder gives them.
-constexpr uint8_t kEscapeScan = 1, kBackspaceScan = 14, kTabScan = 15, kEnterScan = 28;
-constexpr uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kHome = 71, kEnd = 79,
-                  kPageUp = 73, kPageDown = 81, kInsert = 82, kDelete = 83, kF1 = 59, kF11 = 133,
-                  kF12 = 134;
-
 // How often a pipe is looked at while a wait goes on.
 constexpr double kPipePollSeconds = 0.01;
 
-// The scan code of a key without a character, by virtual key; 0 for none.
-uint8_t ScanOfVirtualKey(uint16_t key) {
-  switch (key) {
-    case VK_UP:
-      return kUp;
-    case VK_DOWN:
-      return kDown;
-    case VK_LEFT:
-      return kLeft;
-    case VK_RIGHT:
-      return kRight;
-    case VK_HOME:
-      return kHome;
-    case VK_END:
-      return kEnd;
-    case VK_PRIOR:
-      return kPageUp;
-    case VK_NEXT:
-      return kPageDown;
-    case VK_INSERT:
-      return kInsert;
-    case VK_DELETE:
-      return kDelete;
-    case VK_F11:
-      return kF11;
-    case VK_F12:
-      return kF12;
-    default:
-      if (key >= VK_F1 && key <= VK_F10) return static_cast<uint8_t>(kF1 + (key - VK_F1));
-      return 0;
-  }
-}
+// The keys without a character, by virtual key.
+constexpr ScanRange kVirtualKeys[] = {
+    {VK_UP, kScanUp},         {VK_DOWN, kScanDown},     {VK_LEFT, kScanLeft},
+    {VK_RIGHT, kScanRight},   {VK_HOME, kScanHome},     {VK_END, kScanEnd},
+    {VK_PRIOR, kScanPageUp},  {VK_NEXT, kScanPageDown}, {VK_INSERT, kScanInsert},
+    {VK_DELETE, kScanDelete}, {VK_F1, kScanF1, 10},     {VK_F11, kScanF11, 2}};
 
 }  // namespace
 
@@ -56,19 +24,19 @@ std::optional<KeyStroke> KeyOfConsoleRecord(const ConsoleKeyRecord& record) {
   if (!record.down) return std::nullopt;
   switch (record.virtual_key) {
     case VK_RETURN:
-      return KeyStroke{13, kEnterScan};
+      return KeyStroke{13, kScanEnter};
     case VK_ESCAPE:
-      return KeyStroke{27, kEscapeScan};
+      return KeyStroke{27, kScanEscape};
     case VK_BACK:
-      return KeyStroke{8, kBackspaceScan};
+      return KeyStroke{8, kScanBackspace};
     case VK_TAB:
       // Shift+Tab, like the terminal's back-tab sequence, has no character.
-      if ((record.control_state & SHIFT_PRESSED) != 0) return KeyStroke{0, kTabScan};
-      return KeyStroke{9, kTabScan};
+      if ((record.control_state & SHIFT_PRESSED) != 0) return KeyStroke{0, kScanTab};
+      return KeyStroke{9, kScanTab};
     default:
       break;
   }
-  if (const uint8_t scan = ScanOfVirtualKey(record.virtual_key); scan != 0) {
+  if (const uint8_t scan = ScanOf(kVirtualKeys, record.virtual_key); scan != 0) {
     return KeyStroke{0, scan};
   }
   const bool alt = (record.control_state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
