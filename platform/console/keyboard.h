@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 
@@ -41,6 +42,41 @@ class Keyboard {
   virtual std::optional<KeyStroke> PollKey() = 0;
   // Waits up to `seconds` for a keystroke to be waiting; true when one waits (it is not taken).
   virtual bool WaitForKey(double seconds) = 0;
+};
+
+// A keyboard whose host turns its input into a queue of keystrokes: the three calls, written
+// once over the host's clock, waits and decoding.
+class QueuedKeyboard : public Keyboard {
+ public:
+  std::optional<KeyStroke> ReadKey() final;
+  std::optional<KeyStroke> PollKey() final;
+  // At the end of the input no key can come: it sleeps out the time and answers false.
+  bool WaitForKey(double seconds) final;
+
+ protected:
+  // Queues a keystroke behind those not yet taken.
+  void Push(const KeyStroke& key) { keys_.push_back(key); }
+  // True once the input has ended: no more comes than what has been taken in.
+  bool ended() const { return ended_; }
+  void MarkEnded() { ended_ = true; }
+
+ private:
+  // Seconds on the host's clock, which deadlines are given on.
+  virtual double Now() = 0;
+  // Turns the input at hand into keystrokes; called when none is queued.
+  virtual void Gather() {}
+  // Waits until input is at hand or the input has ended, or until `deadline` (kNoDeadline:
+  // without limit; passed: it only looks), taking in what came. A pending stop throws
+  // StopSignalled.
+  virtual void WaitForInput(double deadline) = 0;
+  // Sleeps until `deadline`; a pending stop throws StopSignalled.
+  virtual void SleepUntil(double deadline) = 0;
+
+  // Takes the front keystroke; one must be queued.
+  KeyStroke Take();
+
+  std::deque<KeyStroke> keys_;  // decoded and not yet taken
+  bool ended_ = false;
 };
 
 }  // namespace zonefix::platform
