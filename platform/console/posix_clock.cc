@@ -1,18 +1,10 @@
 #include "platform/console/posix_clock.h"
 
-#include <cmath>
 #include <ctime>
 
 #include "platform/console/posix_wait.h"
 
 namespace zonefix::platform {
-
-namespace {
-
-// Waiting this much past a tick makes sure the next reading sees the new tick.
-constexpr double kTickMargin = 0.0005;
-
-}  // namespace
 
 double PosixClock::LocalSecondsSinceMidnight() const {
   timespec now{};
@@ -24,13 +16,11 @@ double PosixClock::LocalSecondsSinceMidnight() const {
 }
 
 double PosixClock::TimeOfDay() {
-  return std::floor(LocalSecondsSinceMidnight() * kTicksPerSecond) / kTicksPerSecond;
+  return WholeTicks(LocalSecondsSinceMidnight());
 }
 
 double PosixClock::SecondsToNextTick() {
-  const double now = LocalSecondsSinceMidnight();
-  const double next = (std::floor(now * kTicksPerSecond) + 1) / kTicksPerSecond;
-  return next - now + kTickMargin;
+  return SecondsToTickAfter(LocalSecondsSinceMidnight());
 }
 
 void PosixClock::Sleep(double seconds) {

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "platform/console/clock.h"
-#include "platform/console/posix_retry.h"
 #include "platform/console/posix_signal_stop.h"
+#include "platform/files/posix_syscalls.h"
 
 namespace zonefix::platform {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/console/keyboard.h"
-#include "platform/console/posix_retry.h"
 #include "platform/console/posix_signal_stop.h"
+#include "platform/files/posix_syscalls.h"
 
 namespace zonefix::platform {
 

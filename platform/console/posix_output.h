@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "platform/console/output_sink.h"
-#include "platform/console/posix_retry.h"
 #include "platform/console/posix_signal_stop.h"
+#include "platform/files/posix_syscalls.h"
 
 namespace zonefix::platform {
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/console/posix_retry.h"
 #include "platform/console/stop_signal.h"
+#include "platform/files/posix_syscalls.h"
 
 namespace zonefix::platform {
 

@@ -65,12 +65,14 @@ bool WaitWritable(int fd, double deadline, PosixSignalStop* stop, const PosixSys
 
 bool ReadInto(int fd, std::string& buffer, PosixSignalStop* stop, const PosixSyscalls& sys) {
   char bytes[4096];
-  const ssize_t got = RetryTransfer([&](size_t, size_t left) { return sys.read(fd, bytes, left); },
-                                    sizeof bytes, false,
-                                    [&] {
-                                      ThrowIfStopRequested(stop);
-                                      return true;
-                                    });
+  ssize_t got = 0;
+  bool interrupted = false;
+  // An interrupted read is made again, unless a stop came.
+  do {
+    got = sys.read(fd, bytes, sizeof bytes);
+    interrupted = got < 0 && errno == EINTR;
+    if (interrupted) ThrowIfStopRequested(stop);
+  } while (interrupted);
   if (got <= 0) return false;
   buffer.append(bytes, static_cast<std::size_t>(got));
   return true;

@@ -250,11 +250,8 @@ void TerminalRenderer::Finish() {
   if (finished_) return;
   std::string tail;
   AppendReset(tail);
-  if (terminal_cursor_visible_ != 1) {
-    if (shown_known_ && !too_small_) PlaceShownCursor(tail);
-    AppendCursorVisibility(true, tail);
-  }
-  terminal_cursor_visible_ = 1;
+  if (terminal_cursor_visible_ != 1 && shown_known_ && !too_small_) PlaceShownCursor(tail);
+  SetCursorVisibility(true, tail);
   finished_ = true;
   if (!tail.empty()) output_.Write(tail);
 }
@@ -338,10 +335,7 @@ void TerminalRenderer::Draw(const ScreenImage& image, bool last, std::string& fr
   if (too_small_) {
     DrawEnlargeRequest(frame);
     if (last) AppendReset(frame);
-    if (last && terminal_cursor_visible_ != 1) {
-      AppendCursorVisibility(true, frame);
-      terminal_cursor_visible_ = 1;
-    }
+    if (last) SetCursorVisibility(true, frame);
     return;
   }
   const int cursor_row = std::min(image.cursor_row, rows_);
@@ -368,11 +362,8 @@ void TerminalRenderer::Draw(const ScreenImage& image, bool last, std::string& fr
       }
     }
   }
-  if (changed > 0 && !last && terminal_cursor_visible_ != 0) {
-    // Hidden while cells change, so that it does not flicker across them.
-    AppendCursorVisibility(false, frame);
-    terminal_cursor_visible_ = 0;
-  }
+  // Hidden while cells change, so that it does not flicker across them.
+  if (changed > 0 && !last) SetCursorVisibility(false, frame);
   // An erase in colours is used only where it reaches no cell beyond the screen's.
   const int looks = colour_ && fits_ ? kErasedLooks : 1;
   int best = 0;
@@ -400,10 +391,7 @@ void TerminalRenderer::Draw(const ScreenImage& image, bool last, std::string& fr
   cursor_row_ = cursor_row;
   cursor_column_ = image.cursor_column;
   if (visible) PlaceShownCursor(frame);
-  if (terminal_cursor_visible_ != visible) {
-    AppendCursorVisibility(visible != 0, frame);
-    terminal_cursor_visible_ = visible;
-  }
+  SetCursorVisibility(visible != 0, frame);
 }
 
 void TerminalRenderer::PlaceShownCursor(std::string& frame) {
@@ -538,8 +526,10 @@ void TerminalRenderer::Put(const CellRow& cells, int row, int column, std::strin
   terminal_column_ = column < kScreenColumns ? column + 1 : 0;
 }
 
-void TerminalRenderer::AppendCursorVisibility(bool visible, std::string& frame) const {
+void TerminalRenderer::SetCursorVisibility(bool visible, std::string& frame) {
+  if (terminal_cursor_visible_ == (visible ? 1 : 0)) return;
   if (can_.cursor_visibility) frame += visible ? kShowCursor : kHideCursor;
+  terminal_cursor_visible_ = visible ? 1 : 0;
 }
 
 void TerminalRenderer::AppendMove(int row, int column, std::string& frame) {

@@ -84,8 +84,8 @@ class TerminalRenderer : public Renderer {
   void AppendMove(int row, int column, std::string& frame);
   // Appends what makes `attribute` (or the reset rendition) the one in force, if it is not.
   void AppendAttribute(int attribute, std::string& frame);
-  // Appends what shows or hides the cursor, where the terminal can.
-  void AppendCursorVisibility(bool visible, std::string& frame) const;
+  // Appends what shows or hides the cursor, where the terminal can, if it is not so already.
+  void SetCursorVisibility(bool visible, std::string& frame);
   // Appends what resets the rendition, if it is not already reset.
   void AppendReset(std::string& frame);
   // True when the terminal cell shows what `cell` asks for; `exact` asks also for its

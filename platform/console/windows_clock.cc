@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <ctime>
 
-#include "platform/console/clock_ticks.h"
 #include "platform/console/windows_wait.h"
 #include "platform/files/windows_api.h"
 

@@ -95,22 +95,14 @@ struct WindowsConsoleDevices final : ConsoleDevices {
   std::unique_ptr<Keyboard> keyboard;
 };
 
-std::unique_ptr<Console> Console::Open(const Environment& environment, std::string& error) {
-  HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
-  HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
-  const bool output_console = IsConsoleHandle(output);
-  const ConsoleTraits traits = DecideConsole(IsConsoleHandle(input), output_console,
-                                             kConsoleTerminal, environment.Get("NO_COLOR"));
-  if (traits.terminal_output) {
-    int columns = 0;
-    int rows = 0;
-    if (ConsoleWindowSize(output, columns, rows)) {
-      error = TerminalSizeProblem(columns, rows);
-      if (!error.empty()) return nullptr;
-    }
-  }
-  error.clear();
-  return std::unique_ptr<Console>(new Console(traits));
+ConsoleTraits HostConsoleTraits(const Environment& environment) {
+  return DecideConsole(IsConsoleHandle(::GetStdHandle(STD_INPUT_HANDLE)),
+                       IsConsoleHandle(::GetStdHandle(STD_OUTPUT_HANDLE)), kConsoleTerminal,
+                       environment.Get("NO_COLOR"));
+}
+
+bool HostTerminalSize(int& columns, int& rows) {
+  return ConsoleWindowSize(::GetStdHandle(STD_OUTPUT_HANDLE), columns, rows);
 }
 
 std::unique_ptr<ConsoleDevices> MakeConsoleDevices(const ConsoleTraits& traits) {

@@ -13,6 +13,21 @@ namespace {
 // The most one WriteConsoleW or WriteFile is asked to take.
 constexpr std::size_t kMaxPiece = 1u << 16;
 
+// Hands `text` to `write` (data, count, count written; false on failure) in pieces until all
+// is through; a failure, or a write that takes nothing, sets `failed`.
+template <typename Char, typename Write>
+void WriteInPieces(std::basic_string_view<Char> text, bool& failed, const Write& write) {
+  while (!failed && !text.empty()) {
+    DWORD written = 0;
+    const auto piece = static_cast<DWORD>(std::min(text.size(), kMaxPiece));
+    if (!write(text.data(), piece, &written) || written == 0) {
+      failed = true;
+      return;
+    }
+    text.remove_prefix(written);
+  }
+}
+
 // The length of the UTF-8 character that `lead` starts (1 for a byte that starts none).
 std::size_t SequenceLength(uint8_t lead) {
   if (lead >= 0xF0 && lead <= 0xF7) return 4;
@@ -49,15 +64,9 @@ void WindowsOutput::Write(std::string_view bytes) {
 }
 
 void WindowsOutput::WriteBytes(std::string_view bytes) {
-  while (!failed_ && !bytes.empty()) {
-    DWORD written = 0;
-    const auto piece = static_cast<DWORD>(std::min(bytes.size(), kMaxPiece));
-    if (!::WriteFile(handle_, bytes.data(), piece, &written, nullptr) || written == 0) {
-      failed_ = true;
-      break;
-    }
-    bytes.remove_prefix(written);
-  }
+  WriteInPieces(bytes, failed_, [this](const char* data, DWORD piece, DWORD* written) {
+    return ::WriteFile(handle_, data, piece, written, nullptr);
+  });
 }
 
 void WindowsOutput::WriteToConsole(std::string_view bytes) {
@@ -71,16 +80,10 @@ void WindowsOutput::WriteToConsole(std::string_view bytes) {
   std::wstring wide(static_cast<std::size_t>(needed > 0 ? needed : 0), L'\0');
   ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
                         needed);
-  std::wstring_view left = wide;
-  while (!failed_ && !left.empty()) {
-    DWORD written = 0;
-    const auto piece = static_cast<DWORD>(std::min(left.size(), kMaxPiece));
-    if (!::WriteConsoleW(handle_, left.data(), piece, &written, nullptr) || written == 0) {
-      failed_ = true;
-      break;
-    }
-    left.remove_prefix(written);
-  }
+  WriteInPieces(std::wstring_view(wide), failed_,
+                [this](const wchar_t* data, DWORD piece, DWORD* written) {
+                  return ::WriteConsoleW(handle_, data, piece, written, nullptr);
+                });
 }
 
 }  // namespace zonefix::platform
