@@ -78,6 +78,8 @@ class TerminalRenderer : public Renderer {
   // Erases the whole screen in `attribute`, first moving the cursor to the top left when
   // `home`, recording it in shown_.
   void AppendClear(int attribute, bool home, std::string& frame);
+  // What a cell shows once erased in `attribute` (or the reset rendition).
+  ShownCell ErasedIn(int attribute) const;
   // Moves the terminal's cursor to the screen's, if it is not there.
   void PlaceShownCursor(std::string& frame);
   // Appends the shortest way this encoder knows to put the terminal's cursor at row, column.
