@@ -366,19 +366,16 @@ void TerminalRenderer::Draw(const ScreenImage& image, bool last, std::string& fr
   for (int look = 1; look < looks; ++look) {
     if (gain(look) > gain(best)) best = look;
   }
-  std::string drawn;
-  if (!shown_known_) {
+  if (changed > 0) {
     // The first frame starts from the main screen erased, with the cursor at its top left, in
-    // the background that leaves the most cells right.
-    AppendClear(ClearAttribute(image, best), true, drawn);
-    DrawRows(image, drawn);
+    // the background that leaves the most cells right; a later one erases the whole screen
+    // first where that leaves more cells right than it takes away.
+    if (!shown_known_ || gain(best) > 0) {
+      AppendClear(ClearAttribute(image, best), !shown_known_, frame);
+    }
+    for (int row = 1; row <= rows_; ++row) DrawRow(image.cells[row - 1], row, frame);
     shown_known_ = true;
-  } else if (changed > 0) {
-    // An erase of the whole screen first, where it leaves more cells right than it takes away.
-    if (gain(best) > 0) AppendClear(ClearAttribute(image, best), false, drawn);
-    DrawRows(image, drawn);
   }
-  frame += drawn;
   if (last) AppendReset(frame);
   // The last screen leaves the cursor shown, whatever the cells say. A hidden cursor is
   // moved to its place only when it is shown.
@@ -390,13 +387,10 @@ void TerminalRenderer::Draw(const ScreenImage& image, bool last, std::string& fr
 }
 
 void TerminalRenderer::PlaceShownCursor(std::string& frame) {
-  if (terminal_row_ != cursor_row_ || terminal_column_ != cursor_column_) {
-    AppendMove(cursor_row_, cursor_column_, frame);
-  }
-}
-
-void TerminalRenderer::DrawRows(const ScreenImage& image, std::string& frame) {
-  for (int row = 1; row <= rows_; ++row) DrawRow(image.cells[row - 1], row, frame);
+  if (terminal_row_ == cursor_row_ && terminal_column_ == cursor_column_) return;
+  frame += Move(terminal_row_, terminal_column_, cursor_row_, cursor_column_, can_);
+  terminal_row_ = cursor_row_;
+  terminal_column_ = cursor_column_;
 }
 
 void TerminalRenderer::DrawRow(const CellRow& cells, int row, std::string& frame) {
@@ -522,12 +516,6 @@ void TerminalRenderer::SetCursorVisibility(bool visible, std::string& frame) {
   if (terminal_cursor_visible_ == (visible ? 1 : 0)) return;
   if (can_.cursor_visibility) frame += visible ? kShowCursor : kHideCursor;
   terminal_cursor_visible_ = visible ? 1 : 0;
-}
-
-void TerminalRenderer::AppendMove(int row, int column, std::string& frame) {
-  frame += Move(terminal_row_, terminal_column_, row, column, can_);
-  terminal_row_ = row;
-  terminal_column_ = column;
 }
 
 void TerminalRenderer::AppendAttribute(int attribute, std::string& frame) {
