@@ -72,6 +72,26 @@ foreach(case colour cancel no_color large rows24 resize working refusals)
     TIMEOUT 300)
 endforeach()
 
+# Started as by a double click: a launcher run as explorer.exe starts zonefix.exe on its
+# console and lets go of it; the window then waits for a key. From a command line it does not.
+# Each case runs alone: Wine 8 was seen to end a program and the child it started together
+# (exit status 1, mid-run) while the unit tests' many short runs came and went on the same
+# wineserver; with the machine only busy, never.
+add_executable(shell_start ${CMAKE_CURRENT_SOURCE_DIR}/windows/shell_start.cc)
+target_link_options(shell_start PRIVATE -municode)
+foreach(case shell direct stay)
+  add_test(NAME windows.closing_console.${case}
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/closing_console.sh ${case}
+            ${ZONEFIX_WINE_RUN}
+            $<TARGET_FILE:zonefix> $<TARGET_FILE:shell_start> ${CMAKE_SOURCE_DIR})
+  set_tests_properties(windows.closing_console.${case} PROPERTIES
+    FIXTURES_REQUIRED wine
+    ENVIRONMENT "WINEPREFIX=${ZONEFIX_WINE_PREFIX};ZONEFIX_TIME_FACTOR=${ZONEFIX_TIME_FACTOR}"
+    TIMEOUT 300
+    SKIP_RETURN_CODE 77
+    RUN_SERIAL TRUE)
+endforeach()
+
 # The zip, its README and its checksum, as cpack makes them (no Wine needed).
 add_test(NAME windows.package
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/package.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
