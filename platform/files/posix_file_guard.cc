@@ -661,12 +661,6 @@ PosixFileGuard::Attempt PosixFileGuard::TryBackup(int from, const struct stat& i
   return attempt;
 }
 
-BackupResult PosixFileGuard::MakeBackup(const std::string& host_path, const std::string& backup_dir,
-                                        std::chrono::system_clock::time_point now,
-                                        const std::string& kind, const BackupProgress& progress) {
-  return Backup(host_path, "", {}, backup_dir, now, kind, progress);
-}
-
 BackupResult PosixFileGuard::MakeBackupOfPieces(const PiecedFile& file,
                                                 const std::string& backup_dir,
                                                 std::chrono::system_clock::time_point now,

@@ -393,13 +393,6 @@ GuardResult WindowsFileGuard::RemoveFile(const std::string& host_path) {
   return {};
 }
 
-BackupResult WindowsFileGuard::MakeBackup(const std::string& host_path,
-                                          const std::string& backup_dir,
-                                          std::chrono::system_clock::time_point now,
-                                          const std::string& kind, const BackupProgress& progress) {
-  return Backup(host_path, "", {}, backup_dir, now, kind, progress);
-}
-
 BackupResult WindowsFileGuard::MakeBackupOfPieces(const PiecedFile& file,
                                                   const std::string& backup_dir,
                                                   std::chrono::system_clock::time_point now,

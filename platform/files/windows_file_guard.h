@@ -20,9 +20,6 @@ class WindowsFileGuard : public FileGuard {
   FileAccess Access(const std::string& host_path) override;
   HoldersAnswer Holders(const std::string& host_path) override;
   GuardResult LockWhole(int fd) override;
-  BackupResult MakeBackup(const std::string& host_path, const std::string& backup_dir,
-                          std::chrono::system_clock::time_point now, const std::string& kind,
-                          const BackupProgress& progress) override;
   BackupResult MakeBackupOfPieces(const PiecedFile& file, const std::string& backup_dir,
                                   std::chrono::system_clock::time_point now,
                                   const std::string& kind, const BackupProgress& progress) override;
