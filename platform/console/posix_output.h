@@ -37,8 +37,6 @@ class PosixOutput : public OutputSink {
   // Writes the queued bytes, waiting for room when `wait`, else only while the descriptor
   // takes them at once.
   void Send(bool wait);
-  // Waits until the descriptor takes bytes; false when output is to be dropped.
-  bool AwaitRoom();
 
   const PosixSyscalls& sys_;
   int fd_;                 // descriptor written to

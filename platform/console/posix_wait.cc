@@ -1,5 +1,6 @@
 #include "platform/console/posix_wait.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 
@@ -60,19 +61,21 @@ void SleepUntil(double deadline, PosixSignalStop* stop, const PosixSyscalls& sys
 }
 
 bool WaitWritable(int fd, double deadline, PosixSignalStop* stop, const PosixSyscalls& sys) {
-  return PollOnce(fd, POLLOUT, deadline, stop, sys);
+  for (;;) {
+    if (stop != nullptr && stop->Pending() != 0)
+      deadline = std::min(deadline, stop->WaitDeadline());
+    if (PollOnce(fd, POLLOUT, deadline, stop, sys)) return true;
+    if (MonotonicSeconds(sys) >= deadline) return false;
+  }
 }
 
 bool ReadInto(int fd, std::string& buffer, PosixSignalStop* stop, const PosixSyscalls& sys) {
   char bytes[4096];
   ssize_t got = 0;
-  bool interrupted = false;
   // An interrupted read is made again, unless a stop came.
-  do {
-    got = sys.read(fd, bytes, sizeof bytes);
-    interrupted = got < 0 && errno == EINTR;
-    if (interrupted) ThrowIfStopRequested(stop);
-  } while (interrupted);
+  while ((got = sys.read(fd, bytes, sizeof bytes)) < 0 && errno == EINTR) {
+    ThrowIfStopRequested(stop);
+  }
   if (got <= 0) return false;
   buffer.append(bytes, static_cast<std::size_t>(got));
   return true;
