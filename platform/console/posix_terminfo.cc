@@ -74,25 +74,17 @@ class LoadedEntry {
   std::string String(const char* name) const {
     const char* value = lib_.tigetstr(name);
     if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
-    std::string text;
-    for (std::string_view rest = value; !rest.empty();) {
-      const std::size_t padding = rest.find("$<");
-      const std::size_t end = padding == std::string_view::npos ? padding : rest.find('>', padding);
-      if (end == std::string_view::npos) {
-        text += rest;
-        break;
-      }
-      text += rest.substr(0, padding);
-      rest.remove_prefix(end + 1);
+    std::string text = value;
+    for (std::size_t at = text.find("$<"); at != std::string::npos; at = text.find("$<", at)) {
+      const std::size_t end = text.find('>', at);
+      if (end == std::string::npos) break;
+      text.erase(at, end + 1 - at);
     }
     return text;
   }
 
-  // The numeric capability `name`; -1 when the entry lacks it.
-  int Number(const char* name) const {
-    const int value = lib_.tigetnum(name);
-    return value < 0 ? -1 : value;
-  }
+  // The numeric capability `name`; negative when the entry lacks it.
+  int Number(const char* name) const { return lib_.tigetnum(name); }
 
   // The string capability `name` expanded with the one parameter `value`; empty without it.
   std::string Expanded(const char* name, int value) const {
