@@ -62,14 +62,12 @@ struct PosixConsoleDevices final : ConsoleDevices {
       renderer = std::make_unique<HeadlessRenderer>(output, glyphs);
     }
     screen = std::make_unique<CellScreen>(*renderer);
-    if (terminal_renderer != nullptr) {
-      tone = std::make_unique<BellTone>(*screen, *terminal_renderer);
-    } else {
+    if (terminal_renderer == nullptr) {
       tone = std::make_unique<SilentTone>();
-    }
-    // Back from a job stop the terminal shows what others left, and after a resize the
-    // screen must fit anew: repaint every cell.
-    if (terminal_renderer != nullptr) {
+    } else {
+      tone = std::make_unique<BellTone>(*screen, *terminal_renderer);
+      // Back from a job stop the terminal shows what others left, and after a resize the
+      // screen must fit anew: repaint every cell.
       FitTerminal();
       stop.set_on_resume([this] {
         FitTerminal();

@@ -37,11 +37,8 @@ PosixRawMode::PosixRawMode(int fd, const PosixSyscalls& sys) : sys_(sys), fd_(fd
   saved_mode = original;
   raw_mode = raw;
   saved_mode_fd = fd_;
-  if (sys_.tcsetattr(fd_, TCSANOW, &raw) != 0) {
-    saved_mode_fd = -1;
-    return;
-  }
-  active_ = true;
+  active_ = sys_.tcsetattr(fd_, TCSANOW, &raw) == 0;
+  if (!active_) saved_mode_fd = -1;
 }
 
 PosixRawMode::~PosixRawMode() {
