@@ -38,8 +38,7 @@ void Wake() {
   errno = saved;
 }
 
-// Records the first stop signal and wakes the waits; a later one does nothing, so that the
-// run ends once, in order.
+// Records the first stop signal and wakes the waits; a later one does nothing.
 void OnStop(int signal) {
   if (pending_stop != 0) return;
   pending_stop = signal;
@@ -97,9 +96,7 @@ void IgnoreWriteSignals() {
 PosixSignalStop::PosixSignalStop(const PosixSyscalls& sys) : sys_(sys) {
   pending_stop = 0;
   resumed = 0;
-  if (sys_.pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0) {
-    wake_[0] = wake_[1] = -1;
-  }
+  if (sys_.pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0) wake_[0] = wake_[1] = -1;
   wake_write_fd = wake_[1];
   // The stop signals keep their handler after: one that comes while the last lines are
   // written is taken and does nothing, so that the process ends with the run's status.
