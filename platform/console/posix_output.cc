@@ -45,14 +45,12 @@ void PosixOutput::Send(bool wait) {
   std::size_t sent = 0;
   while (!failed_ && sent < queued_.size()) {
     // Without a wait the descriptor is only asked whether it has room now.
-    const bool room = WaitWritable(fd_, wait ? kNoDeadline : 0, wait ? stop_ : nullptr, sys_);
-    if (!room) {
+    if (!WaitWritable(fd_, wait ? kNoDeadline : 0, wait ? stop_ : nullptr, sys_)) {
       failed_ = wait;
       break;
     }
-    const std::size_t left = queued_.size() - sent;
     const ssize_t got =
-        sys_.write(fd_, queued_.data() + sent, left < kChunkBytes ? left : kChunkBytes);
+        sys_.write(fd_, queued_.data() + sent, std::min(queued_.size() - sent, kChunkBytes));
     if (got > 0) {
       sent += static_cast<std::size_t>(got);
     } else if (got < 0 && errno != EINTR && errno != EAGAIN) {
