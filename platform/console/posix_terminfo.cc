@@ -16,9 +16,7 @@ namespace zonefix::platform {
 
 namespace {
 
-// The system's terminfo library, loaded when a terminal's entry is first asked for: a run
-// without a terminal never maps it (it would add some 200 KiB to every run's peak memory).
-// The library stays loaded for the rest of the process.
+// The routines of the system's terminfo library.
 struct TerminfoLibrary {
   decltype(&::setupterm) setupterm = nullptr;
   decltype(&::tigetstr) tigetstr = nullptr;
@@ -33,9 +31,9 @@ struct TerminfoLibrary {
   }
 };
 
-// The library, loaded at the first call; its routines null when it cannot be loaded.
-// Loaded, not linked, for the memory a run without a terminal takes: see the Budgets of
-// ARCHITECTURE.md.
+// The library, loaded at the first call and kept; its routines null when it cannot be loaded.
+// Loaded, not linked: a run without a terminal never maps it (some 200 KiB of peak memory;
+// see the Budgets of ARCHITECTURE.md).
 const TerminfoLibrary& Terminfo() {
   static const TerminfoLibrary library = [] {
     TerminfoLibrary found;
@@ -161,8 +159,7 @@ std::optional<TerminalAbilities> TerminfoAbilities(const std::string& term) {
                 TakeColourForms(entry, "setab", 0, forms.background);
   can.default_colours = can.colours && is("op", "\x1b[39;49m");
   // The xterm family (xterm, tmux, screen, the Linux console) takes ECH, ED 2 and SGR 90-97,
-  // which the entries of tmux and screen, and those of eight colours, leave out; its members
-  // are known by their SGR 24, 39;49 and column move.
+  // which the entries of tmux and screen, and those of eight colours, leave out.
   const bool xterm_family = can.single_resets && can.default_colours && can.column_move;
   can.erase_characters = is("ech", "\x1b[%p1%dX") || xterm_family;
   can.erase_screen = holds("clear", "\x1b[2J") || xterm_family;
