@@ -112,8 +112,7 @@ ConsoleTraits HostConsoleTraits(const Environment& environment) {
   ConsoleTraits traits = DecideConsole(sys.isatty(kInputFd) == 1, sys.isatty(kOutputFd) == 1,
                                        environment.Get("TERM"), environment.Get("NO_COLOR"));
   traits.charset = LocaleCharset(environment);
-  // What the terminal takes is asked once, here; a terminal whose entry offers no cursor
-  // addressing (or has no entry) gets the plain snapshots.
+  // What the terminal takes is asked once, here; one that cannot be drawn on gets snapshots.
   if (traits.terminal_output) {
     const std::optional<TerminalAbilities> abilities =
         TerminalAbilitiesOf(environment.Get("TERM").value_or(""), traits.notice);
