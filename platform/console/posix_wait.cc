@@ -53,11 +53,7 @@ bool WaitReadable(int fd, double deadline, PosixSignalStop* stop, const PosixSys
 }
 
 void SleepUntil(double deadline, PosixSignalStop* stop, const PosixSyscalls& sys) {
-  for (;;) {
-    Settle(stop);
-    if (MonotonicSeconds(sys) >= deadline) return;
-    PollOnce(-1, 0, deadline, stop, sys);
-  }
+  WaitReadable(-1, deadline, stop, sys);  // no descriptor: only the time, resumes and stops
 }
 
 bool WaitWritable(int fd, double deadline, PosixSignalStop* stop, const PosixSyscalls& sys) {
