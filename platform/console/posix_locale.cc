@@ -17,11 +17,9 @@ constexpr char kPosixCharset[] = "ANSI_X3.4-1968";
 
 // `text` in lower case without "-" and "_", so that "UTF-8", "utf8" and "Utf_8" compare equal.
 std::string Folded(std::string_view text) {
-  std::string folded;
-  for (const char c : text) {
-    if (c != '-' && c != '_')
-      folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
+  std::string folded(text);
+  std::erase_if(folded, [](char c) { return c == '-' || c == '_'; });
+  for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return folded;
 }
 

@@ -15,11 +15,8 @@ constexpr int kSliceMs = 200;
 // The poll() timeout that ends at `deadline`.
 int TimeoutMs(double deadline, bool sliced, const PosixSyscalls& sys) {
   if (std::isinf(deadline)) return sliced ? kSliceMs : -1;
-  const double left = deadline - MonotonicSeconds(sys);
-  if (left <= 0) return 0;
-  const double ms = std::ceil(left * 1000);
-  if (sliced && ms > kSliceMs) return kSliceMs;
-  return ms > 1e9 ? 1000000000 : static_cast<int>(ms);
+  const double ms = std::ceil((deadline - MonotonicSeconds(sys)) * 1000);
+  return static_cast<int>(std::clamp(ms, 0.0, sliced ? double{kSliceMs} : 1e9));
 }
 
 // One poll of `fd` (-1: none) for `events` and of the stop's wake pipe, at most until
