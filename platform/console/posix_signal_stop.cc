@@ -73,10 +73,8 @@ void OnTerminalStop(int signal) {
   const int saved = errno;
   RescueTerminal();
   struct sigaction ours {};
-  struct sigaction standard {};
-  standard.sa_handler = SIG_DFL;
-  sigemptyset(&standard.sa_mask);
-  ::sigaction(signal, &standard, &ours);
+  ::sigaction(signal, nullptr, &ours);
+  ::signal(signal, SIG_DFL);
   sigset_t only;
   sigemptyset(&only);
   sigaddset(&only, signal);
