@@ -96,8 +96,7 @@ PosixSignalStop::PosixSignalStop(const PosixSyscalls& sys) : sys_(sys) {
   resumed = 0;
   if (sys_.pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0) wake_[0] = wake_[1] = -1;
   wake_write_fd = wake_[1];
-  // The stop signals keep their handler after: one that comes while the last lines are
-  // written is taken and does nothing, so that the process ends with the run's status.
+  // The stop signals keep their handler after, so that a late one is taken and does nothing.
   for (int signal : kStopSignals) Install(signal, OnStop, false);
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) Install(signal, OnStop, false);
   for (int signal : kFatalSignals) Install(signal, OnFatal);

@@ -131,8 +131,7 @@ std::optional<TerminalAbilities> TerminfoAbilities(const std::string& term) {
   const auto holds = [&](const char* name, std::string_view form) {
     return entry.String(name).find(form) != std::string::npos;
   };
-  // Cursor addressing, a way to erase the screen and a rendition reset, as the renderer
-  // writes them, or the screen cannot be drawn.
+  // Cursor addressing, a screen erase and a rendition reset, or the screen cannot be drawn.
   const std::string reset = entry.String("sgr0");
   const bool resets = reset.starts_with("\x1b[m") || reset.starts_with("\x1b[0m") ||
                       reset.starts_with("\x1b[0;") || reset.starts_with("\x1b(B\x1b[m");
