@@ -56,6 +56,7 @@ class CellScreen {
       : renderer_(renderer), now_(std::move(now)), shows_progress_(renderer.ShowsProgress()) {}
 
   // The least time between two progress frames, in seconds: about 30 a second.
+  // Shaped for the bytes to the terminal: see the Budgets of ARCHITECTURE.md.
   static constexpr double kProgressFrameSeconds = 1.0 / 30;
 
   // Moves the cursor to a row and column.

@@ -2,10 +2,22 @@
 #pragma once
 
 #include <chrono>
+#include <cmath>
 
 namespace zonefix::platform {
 
 inline constexpr double kTicksPerSecond = 18.2;
+
+// `seconds` rounded down to a whole number of ticks.
+inline double WholeTicks(double seconds) {
+  return std::floor(seconds * kTicksPerSecond) / kTicksPerSecond;
+}
+
+// Seconds from `seconds` until the next tick begins, and a margin past it (half a
+// millisecond) so that the next reading sees the new tick.
+inline double SecondsToTickAfter(double seconds) {
+  return (std::floor(seconds * kTicksPerSecond) + 1) / kTicksPerSecond - seconds + 0.0005;
+}
 
 // Seconds on a steady clock, for the spacing of frames.
 inline double SteadySeconds() {

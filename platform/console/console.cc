@@ -22,6 +22,18 @@ std::string TerminalSizeProblem(int columns, int rows) {
          std::to_string(kLeastTerminalRows) + " rows";
 }
 
+std::unique_ptr<Console> Console::Open(const Environment& environment, std::string& error) {
+  const ConsoleTraits traits = HostConsoleTraits(environment);
+  int columns = 0;
+  int rows = 0;
+  error.clear();
+  if (traits.terminal_output && HostTerminalSize(columns, rows)) {
+    error = TerminalSizeProblem(columns, rows);
+  }
+  if (!error.empty()) return nullptr;
+  return std::unique_ptr<Console>(new Console(traits));
+}
+
 Console::Console(const ConsoleTraits& traits)
     : traits_(traits), devices_(MakeConsoleDevices(traits)) {}
 

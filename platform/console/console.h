@@ -56,6 +56,10 @@ class ConsoleDevices {
   Handout handout;
 };
 
+// What the host's standard input and output are, from their descriptors and `environment`.
+ConsoleTraits HostConsoleTraits(const Environment& environment);
+// The size of the output terminal; false when it is not known.
+bool HostTerminalSize(int& columns, int& rows);
 // Builds the host's devices for a console of `traits`, in the order they need each other.
 std::unique_ptr<ConsoleDevices> MakeConsoleDevices(const ConsoleTraits& traits);
 

@@ -14,6 +14,11 @@ namespace zonefix::platform {
 // The UTF-8 text of the glyph the PC screen shows for `byte`; never a control character.
 std::string_view Cp437Glyph(uint8_t byte);
 
+// True for the bytes whose glyph is a blank: the space and 0.
+inline bool BlankGlyph(uint8_t byte) {
+  return byte == ' ' || byte == 0;
+}
+
 // What an output shows for each code page 437 byte: the glyphs in UTF-8, or in another
 // character set. Never a control character.
 class GlyphSet {

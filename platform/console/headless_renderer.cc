@@ -2,20 +2,11 @@
 
 namespace zonefix::platform {
 
-namespace {
-
-// Cells that show as a blank: the space and the character with code 0.
-bool IsBlank(const Cell& cell) {
-  return cell.character == ' ' || cell.character == 0;
-}
-
-}  // namespace
-
 std::string HeadlessRenderer::Snapshot(const CellGrid& cells, const GlyphSet& glyphs) {
   std::string text;
   for (const auto& row : cells) {
     int width = kScreenColumns;
-    while (width > 0 && IsBlank(row[width - 1])) --width;
+    while (width > 0 && BlankGlyph(row[width - 1].character)) --width;
     for (int column = 0; column < width; ++column) text += glyphs[row[column].character];
     text += '\n';
   }

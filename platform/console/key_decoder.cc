@@ -7,18 +7,16 @@ namespace zonefix::platform {
 namespace {
 
 constexpr uint8_t kEsc = 0x1B;
-
-// PC scan codes of the keys without a character.
-constexpr uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kHome = 71, kEnd = 79,
-                  kPageUp = 73, kPageDown = 81, kInsert = 82, kDelete = 83, kF1 = 59, kF11 = 133,
-                  kF12 = 134, kTab = 15;
-
-DecodedKey Special(std::size_t consumed, uint8_t scan) {
-  return {consumed, KeyStroke{0, scan}};
-}
+constexpr KeyStroke kEscapeKey{kEsc, kScanEscape};
 
 DecodedKey Swallowed(std::size_t consumed) {
   return {consumed, std::nullopt};
+}
+
+// The key without a character of scan code `scan`; for 0 (no key) the sequence is swallowed.
+DecodedKey Special(std::size_t consumed, uint8_t scan) {
+  if (scan == 0) return Swallowed(consumed);
+  return {consumed, KeyStroke{0, scan}};
 }
 
 // A single byte that is not ESC: its character, with the PC scan code of the few keys the
@@ -26,89 +24,37 @@ DecodedKey Swallowed(std::size_t consumed) {
 KeyStroke PlainKey(uint8_t byte) {
   switch (byte) {
     case 0x0D:
-      return {13, 28};  // Enter
+      return {13, kScanEnter};
     case 0x08:
     case 0x7F:
-      return {8, 14};  // Backspace
+      return {8, kScanBackspace};
     case 0x09:
-      return {9, 15};  // Tab
+      return {9, kScanTab};
     default:
       return {byte, 0};
   }
 }
 
-// Scan code of the key named by the final byte of a CSI or SS3 sequence, or 0.
-uint8_t ScanOfLetter(char letter) {
-  switch (letter) {
-    case 'A':
-      return kUp;
-    case 'B':
-      return kDown;
-    case 'C':
-      return kRight;
-    case 'D':
-      return kLeft;
-    case 'H':
-      return kHome;
-    case 'F':
-      return kEnd;
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      return static_cast<uint8_t>(kF1 + (letter - 'P'));
-    default:
-      return 0;
-  }
-}
+// The keys named by the final byte of a CSI or SS3 sequence.
+constexpr ScanRange kLetterKeys[] = {{'A', kScanUp},   {'B', kScanDown}, {'C', kScanRight},
+                                     {'D', kScanLeft}, {'H', kScanHome}, {'F', kScanEnd},
+                                     {'P', kScanF1, 4}};
 
-// Scan code of the key named by the number of a "CSI number ~" sequence, or 0.
-uint8_t ScanOfNumber(int number) {
-  switch (number) {
-    case 1:
-    case 7:
-      return kHome;
-    case 2:
-      return kInsert;
-    case 3:
-      return kDelete;
-    case 4:
-    case 8:
-      return kEnd;
-    case 5:
-      return kPageUp;
-    case 6:
-      return kPageDown;
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-      return static_cast<uint8_t>(kF1 + (number - 11));  // F1-F5
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-      return static_cast<uint8_t>(kF1 + 5 + (number - 17));  // F6-F10
-    case 23:
-      return kF11;
-    case 24:
-      return kF12;
-    default:
-      return 0;
-  }
-}
+// The keys named by the number of a "CSI number ~" sequence (F1-F5 from 11, F6-F10 from 17).
+constexpr ScanRange kNumberKeys[] = {{1, kScanHome},       {2, kScanInsert}, {3, kScanDelete},
+                                     {4, kScanEnd},        {5, kScanPageUp}, {6, kScanPageDown},
+                                     {7, kScanHome},       {8, kScanEnd},    {11, kScanF1, 5},
+                                     {17, kScanF1 + 5, 5}, {23, kScanF11, 2}};
+
+// The keys the Linux console sends as ESC [ [ and a letter: F1-F5.
+constexpr ScanRange kLinuxConsoleKeys[] = {{'A', kScanF1, 5}};
 
 // ESC [ ...: parameters, intermediates and a final byte.
 DecodedKey DecodeCsi(std::string_view bytes, bool complete) {
   std::size_t at = 2;
-  if (at < bytes.size() && bytes[at] == '[') {
-    // The Linux console sends F1-F5 as ESC [ [ A to ESC [ [ E.
+  if (at < bytes.size() && bytes[at] == '[') {  // the Linux console's F1-F5
     if (bytes.size() < 4) return complete ? Swallowed(bytes.size()) : DecodedKey{};
-    const char letter = bytes[3];
-    if (letter >= 'A' && letter <= 'E') return Special(4, static_cast<uint8_t>(kF1 + letter - 'A'));
-    return Swallowed(4);
+    return Special(4, ScanOf(kLinuxConsoleKeys, bytes[3]));
   }
   int number = 0;
   bool first_parameter = true;
@@ -124,15 +70,9 @@ DecodedKey DecodeCsi(std::string_view bytes, bool complete) {
   const char final = bytes[at];
   if (final < 0x40 || final > 0x7E) return Swallowed(at);  // broken off; the rest is a new key
   const std::size_t consumed = at + 1;
-  uint8_t scan = 0;
-  if (final == '~') {
-    scan = ScanOfNumber(number);
-  } else if (final == 'Z') {
-    scan = kTab;  // Shift+Tab
-  } else {
-    scan = ScanOfLetter(final);
-  }
-  return scan != 0 ? Special(consumed, scan) : Swallowed(consumed);
+  if (final == '~') return Special(consumed, ScanOf(kNumberKeys, number));
+  if (final == 'Z') return Special(consumed, kScanTab);  // Shift+Tab
+  return Special(consumed, ScanOf(kLetterKeys, final));
 }
 
 // The length of the UTF-8 sequence a lead byte starts.
@@ -160,16 +100,15 @@ DecodedKey DecodeKey(std::string_view bytes, bool complete) {
     return Swallowed(have);
   }
   if (lead != kEsc) return {1, PlainKey(lead)};
-  if (bytes.size() == 1) return complete ? DecodedKey{1, KeyStroke{kEsc, 1}} : DecodedKey{};
+  if (bytes.size() == 1) return complete ? DecodedKey{1, kEscapeKey} : DecodedKey{};
   const char second = bytes[1];
   if (second == '[') return DecodeCsi(bytes, complete);
   if (second == 'O') {
     if (bytes.size() < 3) return complete ? Swallowed(bytes.size()) : DecodedKey{};
-    const uint8_t scan = ScanOfLetter(bytes[2]);
-    return scan != 0 ? Special(3, scan) : Swallowed(3);
+    return Special(3, ScanOf(kLetterKeys, bytes[2]));
   }
-  if (second == static_cast<char>(kEsc)) return {1, KeyStroke{kEsc, 1}};  // Escape, then more
-  return Swallowed(2);                                                    // Alt with a key
+  if (second == static_cast<char>(kEsc)) return {1, kEscapeKey};  // Escape, then more
+  return Swallowed(2);                                            // Alt with a key
 }
 
 }  // namespace zonefix::platform

@@ -1,18 +1,10 @@
 #include "platform/console/posix_clock.h"
 
-#include <cmath>
 #include <ctime>
 
 #include "platform/console/posix_wait.h"
 
 namespace zonefix::platform {
-
-namespace {
-
-// Waiting this much past a tick makes sure the next reading sees the new tick.
-constexpr double kTickMargin = 0.0005;
-
-}  // namespace
 
 double PosixClock::LocalSecondsSinceMidnight() const {
   timespec now{};
@@ -21,16 +13,6 @@ double PosixClock::LocalSecondsSinceMidnight() const {
   ::localtime_r(&now.tv_sec, &local);
   return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
          static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-double PosixClock::TimeOfDay() {
-  return std::floor(LocalSecondsSinceMidnight() * kTicksPerSecond) / kTicksPerSecond;
-}
-
-double PosixClock::SecondsToNextTick() {
-  const double now = LocalSecondsSinceMidnight();
-  const double next = (std::floor(now * kTicksPerSecond) + 1) / kTicksPerSecond;
-  return next - now + kTickMargin;
 }
 
 void PosixClock::Sleep(double seconds) {

@@ -9,11 +9,11 @@
 #include "platform/console/posix_keyboard.h"
 #include "platform/console/posix_locale.h"
 #include "platform/console/posix_output.h"
-#include "platform/console/posix_retry.h"
 #include "platform/console/posix_signal_stop.h"
 #include "platform/console/posix_terminal_mode.h"
 #include "platform/console/posix_terminfo.h"
 #include "platform/console/terminal_renderer.h"
+#include "platform/files/posix_syscalls.h"
 
 namespace zonefix::platform {
 
@@ -62,14 +62,12 @@ struct PosixConsoleDevices final : ConsoleDevices {
       renderer = std::make_unique<HeadlessRenderer>(output, glyphs);
     }
     screen = std::make_unique<CellScreen>(*renderer);
-    if (terminal_renderer != nullptr) {
-      tone = std::make_unique<BellTone>(*screen, *terminal_renderer);
-    } else {
+    if (terminal_renderer == nullptr) {
       tone = std::make_unique<SilentTone>();
-    }
-    // Back from a job stop the terminal shows what others left, and after a resize the
-    // screen must fit anew: repaint every cell.
-    if (terminal_renderer != nullptr) {
+    } else {
+      tone = std::make_unique<BellTone>(*screen, *terminal_renderer);
+      // Back from a job stop the terminal shows what others left, and after a resize the
+      // screen must fit anew: repaint every cell.
       FitTerminal();
       stop.set_on_resume([this] {
         FitTerminal();
@@ -87,10 +85,10 @@ struct PosixConsoleDevices final : ConsoleDevices {
 
   // Gives the terminal renderer the terminal's size, which makes it repaint every cell.
   void FitTerminal() {
-    winsize size{};
-    if (RealPosixSyscalls().window_size(kOutputFd, &size) == 0 && size.ws_col > 0 &&
-        size.ws_row > 0) {
-      terminal_renderer->set_terminal_size(size.ws_col, size.ws_row);
+    int columns = 0;
+    int rows = 0;
+    if (HostTerminalSize(columns, rows) && columns > 0 && rows > 0) {
+      terminal_renderer->set_terminal_size(columns, rows);
     } else {
       terminal_renderer->Invalidate();
     }
@@ -109,13 +107,12 @@ struct PosixConsoleDevices final : ConsoleDevices {
   std::unique_ptr<Tone> tone;  // rings after the frame the screen holds back
 };
 
-std::unique_ptr<Console> Console::Open(const Environment& environment, std::string& error) {
+ConsoleTraits HostConsoleTraits(const Environment& environment) {
   const PosixSyscalls& sys = RealPosixSyscalls();
   ConsoleTraits traits = DecideConsole(sys.isatty(kInputFd) == 1, sys.isatty(kOutputFd) == 1,
                                        environment.Get("TERM"), environment.Get("NO_COLOR"));
   traits.charset = LocaleCharset(environment);
-  // What the terminal takes is asked once, here; a terminal whose entry offers no cursor
-  // addressing (or has no entry) gets the plain snapshots.
+  // What the terminal takes is asked once, here; one that cannot be drawn on gets snapshots.
   if (traits.terminal_output) {
     const std::optional<TerminalAbilities> abilities =
         TerminalAbilitiesOf(environment.Get("TERM").value_or(""), traits.notice);
@@ -123,15 +120,15 @@ std::unique_ptr<Console> Console::Open(const Environment& environment, std::stri
     traits.colour = traits.colour && abilities && abilities->colours;
     if (abilities) traits.abilities = *abilities;
   }
-  if (traits.terminal_output) {
-    winsize size{};
-    if (sys.window_size(kOutputFd, &size) == 0) {
-      error = TerminalSizeProblem(size.ws_col, size.ws_row);
-      if (!error.empty()) return nullptr;
-    }
-  }
-  error.clear();
-  return std::unique_ptr<Console>(new Console(traits));
+  return traits;
+}
+
+bool HostTerminalSize(int& columns, int& rows) {
+  winsize size{};
+  if (RealPosixSyscalls().window_size(kOutputFd, &size) != 0) return false;
+  columns = size.ws_col;
+  rows = size.ws_row;
+  return true;
 }
 
 std::unique_ptr<ConsoleDevices> MakeConsoleDevices(const ConsoleTraits& traits) {

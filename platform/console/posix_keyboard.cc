@@ -12,64 +12,35 @@ constexpr double kEscapeSeconds = 0.04;
 
 }  // namespace
 
-std::optional<KeyStroke> PosixKeyboard::ReadKey() {
-  for (;;) {
-    Decode();
-    if (!keys_.empty()) return Take();
-    if (ended_) return std::nullopt;
-    WaitReadable(fd_, kNoDeadline, stop_, sys_);
-    Read();
-  }
-}
-
-std::optional<KeyStroke> PosixKeyboard::PollKey() {
-  if (keys_.empty() && !ended_ && WaitReadable(fd_, MonotonicSeconds(sys_), stop_, sys_)) Read();
-  Decode();
-  if (keys_.empty()) return std::nullopt;
-  return Take();
-}
-
-bool PosixKeyboard::WaitForKey(double seconds) {
-  const double deadline = MonotonicSeconds(sys_) + seconds;
-  for (;;) {
-    Decode();
-    if (!keys_.empty()) return true;
-    if (MonotonicSeconds(sys_) >= deadline) return false;
-    if (ended_) {
-      SleepUntil(deadline, stop_, sys_);
-      return false;
-    }
-    if (WaitReadable(fd_, deadline, stop_, sys_)) Read();
-  }
-}
-
-void PosixKeyboard::Read() {
-  if (!ReadInto(fd_, bytes_, stop_, sys_)) ended_ = true;
-}
-
-void PosixKeyboard::Decode() {
+void PosixKeyboard::Gather() {
   if (input_ == KeyInput::kBytes) {
-    for (char byte : bytes_) keys_.push_back(KeyStroke{static_cast<uint8_t>(byte), 0});
+    for (char byte : bytes_) Push(KeyStroke{static_cast<uint8_t>(byte), 0});
     bytes_.clear();
     return;
   }
   while (!bytes_.empty()) {
-    DecodedKey decoded = DecodeKey(bytes_, ended_);
+    DecodedKey decoded = DecodeKey(bytes_, ended());
     if (decoded.consumed == 0) {
       const std::size_t before = bytes_.size();
-      if (WaitReadable(fd_, MonotonicSeconds(sys_) + kEscapeSeconds, stop_, sys_)) Read();
+      WaitForInput(Now() + kEscapeSeconds);
       if (bytes_.size() > before) continue;
       decoded = DecodeKey(bytes_, true);
     }
     bytes_.erase(0, decoded.consumed);
-    if (decoded.key) keys_.push_back(*decoded.key);
+    if (decoded.key) Push(*decoded.key);
   }
 }
 
-std::optional<KeyStroke> PosixKeyboard::Take() {
-  const KeyStroke key = keys_.front();
-  keys_.pop_front();
-  return key;
+void PosixKeyboard::WaitForInput(double deadline) {
+  if (WaitReadable(fd_, deadline, stop_, sys_)) Read();
+}
+
+void PosixKeyboard::SleepUntil(double deadline) {
+  platform::SleepUntil(deadline, stop_, sys_);
+}
+
+void PosixKeyboard::Read() {
+  if (!ReadInto(fd_, bytes_, stop_, sys_)) MarkEnded();
 }
 
 }  // namespace zonefix::platform

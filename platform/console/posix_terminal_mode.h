@@ -1,7 +1,7 @@
 // Raw mode of the keyboard's terminal, and its rescue and re-entry from signal handlers.
 #pragma once
 
-#include "platform/console/posix_retry.h"
+#include "platform/files/posix_syscalls.h"
 
 namespace zonefix::platform {
 

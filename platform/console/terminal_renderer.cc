@@ -88,11 +88,6 @@ bool ErasesAlike(const Rendition& rendition) {
   return !rendition.blink && !rendition.reverse;
 }
 
-// True for the bytes whose glyph is a blank.
-bool Blank(uint8_t character) {
-  return character == ' ' || character == 0;
-}
-
 void AppendNumber(int value, std::string& out) {
   char digits[12];
   const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
@@ -250,11 +245,8 @@ void TerminalRenderer::Finish() {
   if (finished_) return;
   std::string tail;
   AppendReset(tail);
-  if (terminal_cursor_visible_ != 1) {
-    if (shown_known_ && !too_small_) PlaceShownCursor(tail);
-    AppendCursorVisibility(true, tail);
-  }
-  terminal_cursor_visible_ = 1;
+  if (terminal_cursor_visible_ != 1 && shown_known_ && !too_small_) PlaceShownCursor(tail);
+  SetCursorVisibility(true, tail);
   finished_ = true;
   if (!tail.empty()) output_.Write(tail);
 }
@@ -289,7 +281,7 @@ bool TerminalRenderer::LooksRight(const ShownCell& shown, const Cell& cell, bool
     return true;
   }
   const Rendition wanted = RenditionOf(cell.attribute, colour_, can_);
-  if (!Blank(cell.character)) {
+  if (!BlankGlyph(cell.character)) {
     return shown.erased == kWritten && shown.character == cell.character &&
            RenditionOf(shown.attribute, colour_, can_) == wanted;
   }
@@ -300,7 +292,7 @@ bool TerminalRenderer::LooksRight(const ShownCell& shown, const Cell& cell, bool
     // An erase in colours leaves a foreground that terminals record differently.
     return !exact && BlankLook{shown.erased, false} == LookOf(wanted);
   }
-  if (!Blank(shown.character)) return false;
+  if (!BlankGlyph(shown.character)) return false;
   const Rendition rendition = RenditionOf(shown.attribute, colour_, can_);
   if (exact) return rendition == wanted;
   return LookOf(rendition) == LookOf(wanted);
@@ -319,7 +311,7 @@ bool TerminalRenderer::BlankLooksAlike(int attribute, const Cell& cell) const {
 }
 
 int TerminalRenderer::WriteAttribute(int current, const Cell& cell, bool exact) const {
-  if (!exact && current != kUnknownAttribute && Blank(cell.character) &&
+  if (!exact && current != kUnknownAttribute && BlankGlyph(cell.character) &&
       BlankLooksAlike(current, cell)) {
     return current;
   }
@@ -338,10 +330,7 @@ void TerminalRenderer::Draw(const ScreenImage& image, bool last, std::string& fr
   if (too_small_) {
     DrawEnlargeRequest(frame);
     if (last) AppendReset(frame);
-    if (last && terminal_cursor_visible_ != 1) {
-      AppendCursorVisibility(true, frame);
-      terminal_cursor_visible_ = 1;
-    }
+    if (last) SetCursorVisibility(true, frame);
     return;
   }
   const int cursor_row = std::min(image.cursor_row, rows_);
@@ -360,7 +349,7 @@ void TerminalRenderer::Draw(const ScreenImage& image, bool last, std::string& fr
     for (int column = 1; column <= kScreenColumns; ++column) {
       const bool ok = shown_known_ && Right(cells, row, column);
       ok ? ++right : ++changed;
-      if (!Blank(cells[column - 1].character)) continue;
+      if (!BlankGlyph(cells[column - 1].character)) continue;
       auto& wanting = ok ? right_wanting : saved;
       for (unsigned looks = erase_looks_[cells[column - 1].attribute]; looks != 0;
            looks &= looks - 1) {
@@ -368,11 +357,8 @@ void TerminalRenderer::Draw(const ScreenImage& image, bool last, std::string& fr
       }
     }
   }
-  if (changed > 0 && !last && terminal_cursor_visible_ != 0) {
-    // Hidden while cells change, so that it does not flicker across them.
-    AppendCursorVisibility(false, frame);
-    terminal_cursor_visible_ = 0;
-  }
+  // Hidden while cells change, so that it does not flicker across them.
+  if (changed > 0 && !last) SetCursorVisibility(false, frame);
   // An erase in colours is used only where it reaches no cell beyond the screen's.
   const int looks = colour_ && fits_ ? kErasedLooks : 1;
   int best = 0;
@@ -380,19 +366,16 @@ void TerminalRenderer::Draw(const ScreenImage& image, bool last, std::string& fr
   for (int look = 1; look < looks; ++look) {
     if (gain(look) > gain(best)) best = look;
   }
-  std::string drawn;
-  if (!shown_known_) {
+  if (changed > 0) {
     // The first frame starts from the main screen erased, with the cursor at its top left, in
-    // the background that leaves the most cells right.
-    AppendClear(ClearAttribute(image, best), true, drawn);
-    DrawRows(image, drawn);
+    // the background that leaves the most cells right; a later one erases the whole screen
+    // first where that leaves more cells right than it takes away.
+    if (!shown_known_ || gain(best) > 0) {
+      AppendClear(ClearAttribute(image, best), !shown_known_, frame);
+    }
+    for (int row = 1; row <= rows_; ++row) DrawRow(image.cells[row - 1], row, frame);
     shown_known_ = true;
-  } else if (changed > 0) {
-    // An erase of the whole screen first, where it leaves more cells right than it takes away.
-    if (gain(best) > 0) AppendClear(ClearAttribute(image, best), false, drawn);
-    DrawRows(image, drawn);
   }
-  frame += drawn;
   if (last) AppendReset(frame);
   // The last screen leaves the cursor shown, whatever the cells say. A hidden cursor is
   // moved to its place only when it is shown.
@@ -400,20 +383,14 @@ void TerminalRenderer::Draw(const ScreenImage& image, bool last, std::string& fr
   cursor_row_ = cursor_row;
   cursor_column_ = image.cursor_column;
   if (visible) PlaceShownCursor(frame);
-  if (terminal_cursor_visible_ != visible) {
-    AppendCursorVisibility(visible != 0, frame);
-    terminal_cursor_visible_ = visible;
-  }
+  SetCursorVisibility(visible != 0, frame);
 }
 
 void TerminalRenderer::PlaceShownCursor(std::string& frame) {
-  if (terminal_row_ != cursor_row_ || terminal_column_ != cursor_column_) {
-    AppendMove(cursor_row_, cursor_column_, frame);
-  }
-}
-
-void TerminalRenderer::DrawRows(const ScreenImage& image, std::string& frame) {
-  for (int row = 1; row <= rows_; ++row) DrawRow(image.cells[row - 1], row, frame);
+  if (terminal_row_ == cursor_row_ && terminal_column_ == cursor_column_) return;
+  frame += Move(terminal_row_, terminal_column_, cursor_row_, cursor_column_, can_);
+  terminal_row_ = cursor_row_;
+  terminal_column_ = cursor_column_;
 }
 
 void TerminalRenderer::DrawRow(const CellRow& cells, int row, std::string& frame) {
@@ -462,7 +439,7 @@ void TerminalRenderer::PlaceCursor(const CellRow& cells, int row, int column, st
 int TerminalRenderer::EraseRun(const CellRow& cells, int row, int column, std::string& frame) {
   const Cell& cell = cells[column - 1];
   const bool exact = row == exact_row_;
-  if (!Blank(cell.character) || (exact && column == exact_column_)) return 0;
+  if (!BlankGlyph(cell.character) || (exact && column == exact_column_)) return 0;
   // The rendition to erase in: the one in force where its erase leaves the blank wanted,
   // else the cell's own.
   const auto leaves = [&](int attribute) {
@@ -471,16 +448,13 @@ int TerminalRenderer::EraseRun(const CellRow& cells, int row, int column, std::s
   int attribute = terminal_attribute_;
   if (attribute == kUnknownAttribute || !leaves(attribute)) attribute = cell.attribute;
   if (!leaves(attribute)) return 0;
-  const BlankLook look = LookOf(RenditionOf(attribute, colour_, can_));
-  const int8_t erased = static_cast<int8_t>(look.background);
   // The blanks from here on that the erase leaves right, and the last of them to change.
-  const ShownCell left{' ', static_cast<uint8_t>(attribute < 0 ? kPlainAttribute : attribute),
-                       erased};
+  const ShownCell left = ErasedIn(attribute);
   int end = column;
   int changed = column;
   while (end < kScreenColumns) {
     const Cell& next = cells[end];
-    if (!Blank(next.character) || (exact && end + 1 == exact_column_) ||
+    if (!BlankGlyph(next.character) || (exact && end + 1 == exact_column_) ||
         !LooksRight(left, next, false)) {
       break;
     }
@@ -492,7 +466,7 @@ int TerminalRenderer::EraseRun(const CellRow& cells, int row, int column, std::s
   while (after <= kScreenColumns && Right(cells, row, after)) ++after;
 
   const bool to_line_end =
-      can_.erase_line && end == kScreenColumns && (fits_ || look.background == kOwnBackground);
+      can_.erase_line && end == kScreenColumns && (fits_ || left.erased == kOwnBackground);
   if (!to_line_end && !can_.erase_characters) return 0;
   std::string erase = Sgr(terminal_attribute_, attribute, colour_, can_);
   if (to_line_end) {
@@ -538,14 +512,10 @@ void TerminalRenderer::Put(const CellRow& cells, int row, int column, std::strin
   terminal_column_ = column < kScreenColumns ? column + 1 : 0;
 }
 
-void TerminalRenderer::AppendCursorVisibility(bool visible, std::string& frame) const {
+void TerminalRenderer::SetCursorVisibility(bool visible, std::string& frame) {
+  if (terminal_cursor_visible_ == (visible ? 1 : 0)) return;
   if (can_.cursor_visibility) frame += visible ? kShowCursor : kHideCursor;
-}
-
-void TerminalRenderer::AppendMove(int row, int column, std::string& frame) {
-  frame += Move(terminal_row_, terminal_column_, row, column, can_);
-  terminal_row_ = row;
-  terminal_column_ = column;
+  terminal_cursor_visible_ = visible ? 1 : 0;
 }
 
 void TerminalRenderer::AppendAttribute(int attribute, std::string& frame) {
@@ -581,7 +551,8 @@ int TerminalRenderer::ClearAttribute(const ScreenImage& image, int look_index) c
   const auto first = [&](bool glyph) {
     for (const CellRow& cells : image.cells) {
       for (const Cell& cell : cells) {
-        if (glyph && !Blank(cell.character)) return leaves(cell.attribute) ? cell.attribute : -1;
+        if (glyph && !BlankGlyph(cell.character))
+          return leaves(cell.attribute) ? cell.attribute : -1;
         if (!glyph && leaves(cell.attribute)) return static_cast<int>(cell.attribute);
       }
     }
@@ -601,10 +572,13 @@ void TerminalRenderer::AppendClear(int attribute, bool home, std::string& frame)
     terminal_row_ = terminal_column_ = 1;
   }
   frame += can_.erase_screen ? kEraseScreen : kEraseBelow;
+  for (auto& row : shown_) row.fill(ErasedIn(attribute));
+}
+
+TerminalRenderer::ShownCell TerminalRenderer::ErasedIn(int attribute) const {
   const BlankLook look = LookOf(RenditionOf(attribute, colour_, can_));
-  const ShownCell left{' ', static_cast<uint8_t>(attribute < 0 ? kPlainAttribute : attribute),
-                       static_cast<int8_t>(look.background)};
-  for (auto& row : shown_) row.fill(left);
+  return ShownCell{' ', static_cast<uint8_t>(attribute < 0 ? kPlainAttribute : attribute),
+                   static_cast<int8_t>(look.background)};
 }
 
 }  // namespace zonefix::platform

@@ -60,8 +60,6 @@ class TerminalRenderer : public Renderer {
   void Draw(const ScreenImage& image, bool last, std::string& frame);
   // Appends, once, the request to enlarge a terminal too small for the screen.
   void DrawEnlargeRequest(std::string& frame);
-  // Appends the bytes that bring every row up to date.
-  void DrawRows(const ScreenImage& image, std::string& frame);
   // Appends the bytes that bring the cells of `row` up to date.
   void DrawRow(const CellRow& cells, int row, std::string& frame);
   // Brings the terminal's cursor to `column` of `row`, by a move or by writing again the
@@ -78,14 +76,15 @@ class TerminalRenderer : public Renderer {
   // Erases the whole screen in `attribute`, first moving the cursor to the top left when
   // `home`, recording it in shown_.
   void AppendClear(int attribute, bool home, std::string& frame);
-  // Moves the terminal's cursor to the screen's, if it is not there.
+  // What a cell shows once erased in `attribute` (or the reset rendition).
+  ShownCell ErasedIn(int attribute) const;
+  // Moves the terminal's cursor to the screen's by the shortest move this encoder knows, if
+  // it is not there.
   void PlaceShownCursor(std::string& frame);
-  // Appends the shortest way this encoder knows to put the terminal's cursor at row, column.
-  void AppendMove(int row, int column, std::string& frame);
   // Appends what makes `attribute` (or the reset rendition) the one in force, if it is not.
   void AppendAttribute(int attribute, std::string& frame);
-  // Appends what shows or hides the cursor, where the terminal can.
-  void AppendCursorVisibility(bool visible, std::string& frame) const;
+  // Appends what shows or hides the cursor, where the terminal can, if it is not so already.
+  void SetCursorVisibility(bool visible, std::string& frame);
   // Appends what resets the rendition, if it is not already reset.
   void AppendReset(std::string& frame);
   // True when the terminal cell shows what `cell` asks for; `exact` asks also for its

@@ -3,18 +3,12 @@
 #include <cstdint>
 #include <ctime>
 
-#include "platform/console/clock_ticks.h"
-#include "platform/console/windows_wait.h"
 #include "platform/files/windows_api.h"
 
 namespace zonefix::platform {
 
-namespace {
-
 // 100-ns intervals from 1601-01-01, where FILETIME counts from, to 1970-01-01.
 constexpr uint64_t kUnixEpochInFileTime = 116444736000000000ULL;
-
-}  // namespace
 
 double WindowsLocalSecondsSinceMidnight() {
   FILETIME now{};
@@ -26,18 +20,6 @@ double WindowsLocalSecondsSinceMidnight() {
   tm local{};
   localtime_s(&local, &seconds);
   return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
-}
-
-double WindowsClock::TimeOfDay() {
-  return WholeTicks(WindowsLocalSecondsSinceMidnight());
-}
-
-double WindowsClock::SecondsToNextTick() {
-  return SecondsToTickAfter(WindowsLocalSecondsSinceMidnight());
-}
-
-void WindowsClock::Sleep(double seconds) {
-  SleepOrStop(seconds, stop_, stop_event_);
 }
 
 }  // namespace zonefix::platform

@@ -3,8 +3,12 @@
 
 #include "platform/console/clock.h"
 #include "platform/console/stop_signal.h"
+#include "platform/console/windows_wait.h"
 
 namespace zonefix::platform {
+
+// Local seconds since midnight (localtime_s), with the fraction of the current second.
+double WindowsLocalSecondsSinceMidnight();
 
 class WindowsClock : public Clock {
  public:
@@ -12,16 +16,15 @@ class WindowsClock : public Clock {
   // may be null.
   WindowsClock(StopSignal* stop, void* stop_event) : stop_(stop), stop_event_(stop_event) {}
 
-  double TimeOfDay() override;
-  double SecondsToNextTick() override;
-  void Sleep(double seconds) override;
+  double TimeOfDay() override { return WholeTicks(WindowsLocalSecondsSinceMidnight()); }
+  double SecondsToNextTick() override {
+    return SecondsToTickAfter(WindowsLocalSecondsSinceMidnight());
+  }
+  void Sleep(double seconds) override { SleepOrStop(seconds, stop_, stop_event_); }
 
  private:
   StopSignal* stop_;
   void* stop_event_;
 };
-
-// Local seconds since midnight (localtime_s), with the fraction of the current second.
-double WindowsLocalSecondsSinceMidnight();
 
 }  // namespace zonefix::platform

@@ -1,8 +1,6 @@
 // The console of a Windows process: the standard handles, console modes and the control
-// handler. A handle counts as a console only when GetConsoleMode accepts it; TERM means
-// nothing on Windows, NO_COLOR still turns the colours off. A console's screen is drawn
-// through the console API, which every console takes, whether or not it knows escape
-// sequences.
+// handler, a console's screen drawn through the console API, which every console takes.
+// TERM means nothing on Windows; NO_COLOR still turns the colours off.
 #include "platform/console/bell_tone.h"
 #include "platform/console/cell_screen.h"
 #include "platform/console/console.h"
@@ -24,9 +22,6 @@ namespace {
 // terminal does.
 const std::optional<std::string> kConsoleTerminal = "windows-console";
 
-// Milliseconds of one clock tick, 1/18.2 s.
-constexpr double kTickMilliseconds = 1000 / 18.2;
-
 // Sounds a tone through the console's Beep, at its pitch and for its length: the console
 // has no bell to write, since a BEL in its buffer would show as a glyph where the console
 // does not process output.
@@ -34,7 +29,8 @@ class ConsoleBeepTone : public Tone {
  public:
   void Sound(int frequency, int ticks) override {
     if (frequency <= 0 || ticks <= 0) return;
-    ::Beep(static_cast<DWORD>(frequency), static_cast<DWORD>(ticks * kTickMilliseconds + 0.5));
+    ::Beep(static_cast<DWORD>(frequency),
+           static_cast<DWORD>(ticks * (1000 / kTicksPerSecond) + 0.5));
   }
 };
 
@@ -95,22 +91,14 @@ struct WindowsConsoleDevices final : ConsoleDevices {
   std::unique_ptr<Keyboard> keyboard;
 };
 
-std::unique_ptr<Console> Console::Open(const Environment& environment, std::string& error) {
-  HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
-  HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
-  const bool output_console = IsConsoleHandle(output);
-  const ConsoleTraits traits = DecideConsole(IsConsoleHandle(input), output_console,
-                                             kConsoleTerminal, environment.Get("NO_COLOR"));
-  if (traits.terminal_output) {
-    int columns = 0;
-    int rows = 0;
-    if (ConsoleWindowSize(output, columns, rows)) {
-      error = TerminalSizeProblem(columns, rows);
-      if (!error.empty()) return nullptr;
-    }
-  }
-  error.clear();
-  return std::unique_ptr<Console>(new Console(traits));
+ConsoleTraits HostConsoleTraits(const Environment& environment) {
+  return DecideConsole(IsConsoleHandle(::GetStdHandle(STD_INPUT_HANDLE)),
+                       IsConsoleHandle(::GetStdHandle(STD_OUTPUT_HANDLE)), kConsoleTerminal,
+                       environment.Get("NO_COLOR"));
+}
+
+bool HostTerminalSize(int& columns, int& rows) {
+  return ConsoleWindowSize(::GetStdHandle(STD_OUTPUT_HANDLE), columns, rows);
 }
 
 std::unique_ptr<ConsoleDevices> MakeConsoleDevices(const ConsoleTraits& traits) {

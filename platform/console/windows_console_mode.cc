@@ -35,26 +35,30 @@ bool SizeToScreen(HANDLE output, const CONSOLE_SCREEN_BUFFER_INFO& before) {
   // The window first, which must fit in the buffer, then the buffer around it.
   const SMALL_RECT window{0, 0, kScreenColumns - 1, static_cast<SHORT>(height - 1)};
   if (!::SetConsoleWindowInfo(output, TRUE, &window)) return false;
-  if (!::SetConsoleScreenBufferSize(output, COORD{kScreenColumns, height})) {
-    ::SetConsoleWindowInfo(output, TRUE, &before.srWindow);
-    return false;
-  }
-  return true;
+  if (::SetConsoleScreenBufferSize(output, COORD{kScreenColumns, height})) return true;
+  ::SetConsoleWindowInfo(output, TRUE, &before.srWindow);  // the window as it was
+  return false;
 }
 
-// Puts back the buffer's and window's size of the saved output, the window at the top of
-// the buffer, and its cursor, shown.
-void PutBackOutput(HANDLE output) {
+// Gives back the saved input mode where `input`, and puts back the saved output where
+// `output`: the buffer's and window's size, the window at the top of the buffer, and its
+// cursor, shown. Each at most once, whoever asks first.
+void PutBack(bool input, bool output) {
+  if (HANDLE handle = input ? saved.input.exchange(nullptr) : nullptr; handle != nullptr) {
+    ::SetConsoleMode(handle, saved.input_mode);
+  }
+  HANDLE handle = output ? saved.output.exchange(nullptr) : nullptr;
+  if (handle == nullptr) return;
   if (saved.sized) {
-    ::SetConsoleScreenBufferSize(output, saved.buffer.dwSize);
+    ::SetConsoleScreenBufferSize(handle, saved.buffer.dwSize);
     const SMALL_RECT& was = saved.buffer.srWindow;
     const SMALL_RECT window{0, 0, static_cast<SHORT>(was.Right - was.Left),
                             static_cast<SHORT>(was.Bottom - was.Top)};
-    ::SetConsoleWindowInfo(output, TRUE, &window);
+    ::SetConsoleWindowInfo(handle, TRUE, &window);
   }
   CONSOLE_CURSOR_INFO cursor = saved.cursor;
   cursor.bVisible = TRUE;
-  ::SetConsoleCursorInfo(output, &cursor);
+  ::SetConsoleCursorInfo(handle, &cursor);
 }
 
 }  // namespace
@@ -80,14 +84,12 @@ WindowsConsoleMode::WindowsConsoleMode(void* input, void* output) {
     saved.output.store(output);
     output_active_ = true;
   }
-  DWORD mode = 0;
-  if (IsConsoleHandle(input) && ::GetConsoleMode(input, &mode)) {
-    saved.input_mode = mode;
+  if (IsConsoleHandle(input) && ::GetConsoleMode(input, &saved.input_mode)) {
     // Processed input stays on, so that Ctrl+C goes to the control handler, not the keys;
     // window input gives the records of a resized buffer.
-    DWORD raw = mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
-                                           ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
-    raw |= ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT;
+    const DWORD cooked =
+        ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT;
+    const DWORD raw = (saved.input_mode & ~cooked) | ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT;
     if (::SetConsoleMode(input, raw)) {
       saved.input.store(input);
       input_active_ = true;
@@ -96,21 +98,11 @@ WindowsConsoleMode::WindowsConsoleMode(void* input, void* output) {
 }
 
 WindowsConsoleMode::~WindowsConsoleMode() {
-  if (input_active_) {
-    if (HANDLE input = saved.input.exchange(nullptr); input != nullptr) {
-      ::SetConsoleMode(input, saved.input_mode);
-    }
-  }
-  if (output_active_) {
-    if (HANDLE output = saved.output.exchange(nullptr); output != nullptr) PutBackOutput(output);
-  }
+  PutBack(input_active_, output_active_);
 }
 
 void RescueWindowsConsole() {
-  if (HANDLE input = saved.input.exchange(nullptr); input != nullptr) {
-    ::SetConsoleMode(input, saved.input_mode);
-  }
-  if (HANDLE output = saved.output.exchange(nullptr); output != nullptr) PutBackOutput(output);
+  PutBack(true, true);
 }
 
 }  // namespace zonefix::platform

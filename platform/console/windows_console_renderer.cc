@@ -25,18 +25,6 @@ uint16_t Utf16OfGlyph(std::string_view utf8) {
   return static_cast<uint16_t>((byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F));
 }
 
-// The UTF-16 glyph of every code page 437 byte.
-const std::array<uint16_t, 256>& GlyphTable() {
-  static const std::array<uint16_t, 256> table = [] {
-    std::array<uint16_t, 256> glyphs{};
-    for (int byte = 0; byte < 256; ++byte) {
-      glyphs[byte] = Utf16OfGlyph(Cp437Glyph(static_cast<uint8_t>(byte)));
-    }
-    return glyphs;
-  }();
-  return table;
-}
-
 }  // namespace
 
 uint16_t WindowsConsoleRenderer::ConsoleAttribute(uint8_t attribute, bool colour) {
@@ -48,7 +36,14 @@ uint16_t WindowsConsoleRenderer::ConsoleAttribute(uint8_t attribute, bool colour
 }
 
 uint16_t WindowsConsoleRenderer::ConsoleCharacter(uint8_t byte) {
-  return GlyphTable()[byte];
+  static const std::array<uint16_t, 256> glyphs = [] {
+    std::array<uint16_t, 256> table{};
+    for (int glyph = 0; glyph < 256; ++glyph) {
+      table[glyph] = Utf16OfGlyph(Cp437Glyph(static_cast<uint8_t>(glyph)));
+    }
+    return table;
+  }();
+  return glyphs[byte];
 }
 
 WindowsConsoleRenderer::WindowsConsoleRenderer(ConsoleBuffer& buffer, bool colour)
@@ -61,11 +56,6 @@ bool WindowsConsoleRenderer::Refit() {
   int rows = 0;
   if (!buffer_.WindowSize(columns, rows)) return false;
   if (columns == window_columns_ && rows == window_rows_) return false;
-  TakeSize(columns, rows);
-  return true;
-}
-
-void WindowsConsoleRenderer::TakeSize(int columns, int rows) {
   window_columns_ = columns;
   window_rows_ = rows;
   too_small_ = columns < kScreenColumns || rows < kLeastTerminalRows;
@@ -73,35 +63,30 @@ void WindowsConsoleRenderer::TakeSize(int columns, int rows) {
   shown_known_ = false;
   cursor_shown_ = -1;
   cursor_row_ = cursor_column_ = 0;
-}
-
-bool WindowsConsoleRenderer::Present(const ScreenImage& image, PresentReason reason) {
-  Draw(image, reason == PresentReason::kEnd);
   return true;
 }
 
-void WindowsConsoleRenderer::Finish() {
-  if (cursor_shown_ != 1) {
-    buffer_.ShowCursor(true);
-    cursor_shown_ = 1;
-  }
-}
-
-void WindowsConsoleRenderer::Draw(const ScreenImage& image, bool last) {
+bool WindowsConsoleRenderer::Present(const ScreenImage& image, PresentReason reason) {
   // A window resized since the last frame is seen here: Windows tells of it only when the
   // keyboard asks for size records, and of a window alone not even then.
   Refit();
+  const bool last = reason == PresentReason::kEnd;  // leaves the cursor shown
   const bool visible = image.cursor_visible || last;
   if (too_small_) {
     DrawEnlargeRequest();
     PlaceCursor(last, 1, std::min<int>(kEnlargeRequest.size(), window_columns_));
-    return;
+    return true;
   }
   // Hidden first, shown last: the cursor never stands visible among cells being changed.
   if (!visible) PlaceCursor(false, 0, 0);
   for (int row = 1; row <= rows_; ++row) DrawRow(image.cells[row - 1], row);
   shown_known_ = true;
   if (visible) PlaceCursor(true, std::min(image.cursor_row, rows_), image.cursor_column);
+  return true;
+}
+
+void WindowsConsoleRenderer::Finish() {
+  PlaceCursor(true, cursor_row_, cursor_column_);  // where it stands: shown, not moved
 }
 
 void WindowsConsoleRenderer::DrawRow(const std::array<Cell, kScreenColumns>& cells, int row) {
@@ -110,9 +95,8 @@ void WindowsConsoleRenderer::DrawRow(const std::array<Cell, kScreenColumns>& cel
     wanted[column] = ConsoleCell{ConsoleCharacter(cells[column].character),
                                  ConsoleAttribute(cells[column].attribute, colour_)};
   }
-  // The changed cells of a row go in one write, from the first to the last of them, so that
-  // the console never shows a row half changed; the unchanged cells between are written
-  // again as they are.
+  // One write from the first changed cell to the last, so that the console never shows the
+  // row half changed.
   auto& shown = shown_[row - 1];
   const auto differs = [&](int column) { return !shown_known_ || shown[column] != wanted[column]; };
   int first = 0;

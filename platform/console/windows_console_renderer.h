@@ -61,16 +61,12 @@ class WindowsConsoleRenderer : public Renderer {
  private:
   using ShownGrid = std::array<std::array<ConsoleCell, kScreenColumns>, kScreenRows>;
 
-  // Brings the console up to date with `image`; the `last` frame leaves the cursor shown.
-  void Draw(const ScreenImage& image, bool last);
   // Writes the changed cells of screen row `row`, and the unchanged ones between them.
   void DrawRow(const std::array<Cell, kScreenColumns>& cells, int row);
   // Blanks the window and writes the request to enlarge it, once after each size change.
   void DrawEnlargeRequest();
   // Shows or hides the console's cursor at `row`, `column`, telling the console only changes.
   void PlaceCursor(bool visible, int row, int column);
-  // Takes the window's size into rows_, too_small_ and the window fields.
-  void TakeSize(int columns, int rows);
 
   ConsoleBuffer& buffer_;
   bool colour_;               // the colours shown; plain otherwise

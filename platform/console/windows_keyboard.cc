@@ -1,5 +1,7 @@
 #include "platform/console/windows_keyboard.h"
 
+#include <algorithm>
+
 #include "platform/console/clock.h"
 #include "platform/console/windows_wait.h"
 #include "platform/files/windows_api.h"
@@ -8,47 +10,15 @@ namespace zonefix::platform {
 
 namespace {
 
-// PC scan codes, as the terminal key decoder gives them.
-constexpr uint8_t kEscapeScan = 1, kBackspaceScan = 14, kTabScan = 15, kEnterScan = 28;
-constexpr uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kHome = 71, kEnd = 79,
-                  kPageUp = 73, kPageDown = 81, kInsert = 82, kDelete = 83, kF1 = 59, kF11 = 133,
-                  kF12 = 134;
-
 // How often a pipe is looked at while a wait goes on.
 constexpr double kPipePollSeconds = 0.01;
 
-// The scan code of a key without a character, by virtual key; 0 for none.
-uint8_t ScanOfVirtualKey(uint16_t key) {
-  switch (key) {
-    case VK_UP:
-      return kUp;
-    case VK_DOWN:
-      return kDown;
-    case VK_LEFT:
-      return kLeft;
-    case VK_RIGHT:
-      return kRight;
-    case VK_HOME:
-      return kHome;
-    case VK_END:
-      return kEnd;
-    case VK_PRIOR:
-      return kPageUp;
-    case VK_NEXT:
-      return kPageDown;
-    case VK_INSERT:
-      return kInsert;
-    case VK_DELETE:
-      return kDelete;
-    case VK_F11:
-      return kF11;
-    case VK_F12:
-      return kF12;
-    default:
-      if (key >= VK_F1 && key <= VK_F10) return static_cast<uint8_t>(kF1 + (key - VK_F1));
-      return 0;
-  }
-}
+// The keys without a character, by virtual key.
+constexpr ScanRange kVirtualKeys[] = {
+    {VK_UP, kScanUp},         {VK_DOWN, kScanDown},     {VK_LEFT, kScanLeft},
+    {VK_RIGHT, kScanRight},   {VK_HOME, kScanHome},     {VK_END, kScanEnd},
+    {VK_PRIOR, kScanPageUp},  {VK_NEXT, kScanPageDown}, {VK_INSERT, kScanInsert},
+    {VK_DELETE, kScanDelete}, {VK_F1, kScanF1, 10},     {VK_F11, kScanF11, 2}};
 
 }  // namespace
 
@@ -56,19 +26,19 @@ std::optional<KeyStroke> KeyOfConsoleRecord(const ConsoleKeyRecord& record) {
   if (!record.down) return std::nullopt;
   switch (record.virtual_key) {
     case VK_RETURN:
-      return KeyStroke{13, kEnterScan};
+      return KeyStroke{13, kScanEnter};
     case VK_ESCAPE:
-      return KeyStroke{27, kEscapeScan};
+      return KeyStroke{27, kScanEscape};
     case VK_BACK:
-      return KeyStroke{8, kBackspaceScan};
+      return KeyStroke{8, kScanBackspace};
     case VK_TAB:
       // Shift+Tab, like the terminal's back-tab sequence, has no character.
-      if ((record.control_state & SHIFT_PRESSED) != 0) return KeyStroke{0, kTabScan};
-      return KeyStroke{9, kTabScan};
+      if ((record.control_state & SHIFT_PRESSED) != 0) return KeyStroke{0, kScanTab};
+      return KeyStroke{9, kScanTab};
     default:
       break;
   }
-  if (const uint8_t scan = ScanOfVirtualKey(record.virtual_key); scan != 0) {
+  if (const uint8_t scan = ScanOf(kVirtualKeys, record.virtual_key); scan != 0) {
     return KeyStroke{0, scan};
   }
   const bool alt = (record.control_state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
@@ -80,56 +50,28 @@ std::optional<KeyStroke> KeyOfConsoleRecord(const ConsoleKeyRecord& record) {
   return KeyStroke{static_cast<uint8_t>(record.character), 0};
 }
 
-std::optional<KeyStroke> WindowsConsoleKeyboard::ReadKey() {
-  for (;;) {
-    if (!keys_.empty() || !Drain()) break;
-    if (!keys_.empty()) break;
-    WaitForHandleOrStop(input_, -1, stop_, stop_event_);
-  }
-  if (keys_.empty()) return std::nullopt;
-  const KeyStroke key = keys_.front();
-  keys_.pop_front();
-  return key;
+double WindowsKeyboard::Now() {
+  return SteadySeconds();
 }
 
-std::optional<KeyStroke> WindowsConsoleKeyboard::PollKey() {
-  if (keys_.empty()) Drain();
-  if (keys_.empty()) return std::nullopt;
-  const KeyStroke key = keys_.front();
-  keys_.pop_front();
-  return key;
+void WindowsKeyboard::SleepUntil(double deadline) {
+  SleepOrStop(deadline - SteadySeconds(), stop_, stop_event_);
 }
 
-bool WindowsConsoleKeyboard::WaitForKey(double seconds) {
-  const double deadline = SteadySeconds() + seconds;
-  for (;;) {
-    if (keys_.empty()) Drain();
-    if (!keys_.empty()) return true;
-    const double left = deadline - SteadySeconds();
-    if (left <= 0) return false;
-    if (ended_) {
-      SleepOrStop(left, stop_, stop_event_);
-      return false;
-    }
-    WaitForHandleOrStop(input_, left, stop_, stop_event_);
-  }
-}
-
-bool WindowsConsoleKeyboard::Drain() {
-  if (ended_) return false;
-  for (;;) {
+void WindowsConsoleKeyboard::Gather() {
+  while (!ended()) {
     DWORD waiting = 0;
     if (!::GetNumberOfConsoleInputEvents(input_, &waiting)) {
-      ended_ = true;
-      return false;
+      MarkEnded();
+      return;
     }
-    if (waiting == 0) return true;
+    if (waiting == 0) return;
     INPUT_RECORD records[64];
     DWORD got = 0;
     const DWORD asked = waiting < 64 ? waiting : 64;
     if (!::ReadConsoleInputW(input_, records, asked, &got)) {
-      ended_ = true;
-      return false;
+      MarkEnded();
+      return;
     }
     for (DWORD i = 0; i < got; ++i) {
       if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT && on_resize_) on_resize_();
@@ -138,81 +80,55 @@ bool WindowsConsoleKeyboard::Drain() {
       const ConsoleKeyRecord record{key.bKeyDown != FALSE, key.wVirtualKeyCode,
                                     key.uChar.UnicodeChar, key.dwControlKeyState, key.wRepeatCount};
       if (const std::optional<KeyStroke> stroke = KeyOfConsoleRecord(record)) {
-        for (uint16_t n = 0; n < (record.repeat > 0 ? record.repeat : 1); ++n) {
-          keys_.push_back(*stroke);
-        }
+        for (uint16_t n = 0; n < (record.repeat > 0 ? record.repeat : 1); ++n) Push(*stroke);
       }
     }
   }
 }
 
+void WindowsConsoleKeyboard::WaitForInput(double deadline) {
+  if (deadline == kNoDeadline) {
+    WaitForHandleOrStop(input_, -1, stop_, stop_event_);
+  } else if (const double left = deadline - SteadySeconds(); left > 0) {
+    WaitForHandleOrStop(input_, left, stop_, stop_event_);
+  }
+}
+
 WindowsStreamKeyboard::WindowsStreamKeyboard(void* input, StopSignal* stop, void* stop_event)
-    : input_(input), stop_(stop), stop_event_(stop_event) {
+    : WindowsKeyboard(input, stop, stop_event) {
   pipe_ = ::GetFileType(input_) == FILE_TYPE_PIPE;
-  if (input_ == nullptr || input_ == INVALID_HANDLE_VALUE) ended_ = true;
+  if (input_ == nullptr || input_ == INVALID_HANDLE_VALUE) MarkEnded();
+}
+
+void WindowsStreamKeyboard::WaitForInput(double deadline) {
+  for (;;) {
+    if (Ready()) {
+      Read();
+      return;
+    }
+    const double left = deadline - SteadySeconds();
+    if (left <= 0) return;
+    SleepOrStop(std::min(left, kPipePollSeconds), stop_, stop_event_);
+  }
 }
 
 bool WindowsStreamKeyboard::Ready() {
-  if (ended_ || !pipe_) return true;
+  if (ended() || !pipe_) return true;
   DWORD available = 0;
   // A pipe whose writer has gone fails here: a read then finds its end at once.
   if (!::PeekNamedPipe(input_, nullptr, 0, nullptr, &available, nullptr)) return true;
   return available > 0;
 }
 
-bool WindowsStreamKeyboard::WaitReady(double seconds) {
-  const bool limited = seconds >= 0;
-  const double deadline = SteadySeconds() + seconds;
-  for (;;) {
-    if (Ready()) return true;
-    const double left = deadline - SteadySeconds();
-    if (limited && left <= 0) return false;
-    SleepOrStop(limited && left < kPipePollSeconds ? left : kPipePollSeconds, stop_, stop_event_);
-  }
-}
-
 void WindowsStreamKeyboard::Read() {
-  if (ended_) return;
+  if (ended()) return;
   char buffer[4096];
   DWORD got = 0;
   if (!::ReadFile(input_, buffer, sizeof buffer, &got, nullptr) || got == 0) {
-    ended_ = true;
+    MarkEnded();
     return;
   }
-  bytes_.append(buffer, got);
-}
-
-std::optional<KeyStroke> WindowsStreamKeyboard::ReadKey() {
-  while (bytes_.empty() && !ended_) {
-    WaitReady(-1);
-    Read();
-  }
-  if (bytes_.empty()) return std::nullopt;
-  const KeyStroke key{static_cast<uint8_t>(bytes_.front()), 0};
-  bytes_.erase(0, 1);
-  return key;
-}
-
-std::optional<KeyStroke> WindowsStreamKeyboard::PollKey() {
-  if (bytes_.empty() && !ended_ && Ready()) Read();
-  if (bytes_.empty()) return std::nullopt;
-  const KeyStroke key{static_cast<uint8_t>(bytes_.front()), 0};
-  bytes_.erase(0, 1);
-  return key;
-}
-
-bool WindowsStreamKeyboard::WaitForKey(double seconds) {
-  const double deadline = SteadySeconds() + seconds;
-  for (;;) {
-    if (!bytes_.empty()) return true;
-    const double left = deadline - SteadySeconds();
-    if (left <= 0) return false;
-    if (ended_) {
-      SleepOrStop(left, stop_, stop_event_);
-      return false;
-    }
-    if (WaitReady(left)) Read();
-  }
+  for (DWORD i = 0; i < got; ++i) Push(KeyStroke{static_cast<uint8_t>(buffer[i]), 0});
 }
 
 }  // namespace zonefix::platform

@@ -3,10 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
-#include <string>
 
 #include "platform/console/keyboard.h"
 #include "platform/console/stop_signal.h"
@@ -29,60 +27,58 @@ struct ConsoleKeyRecord {
 // give nothing.
 std::optional<KeyStroke> KeyOfConsoleRecord(const ConsoleKeyRecord& record);
 
-// Keys from the console input `input`, waiting on it and on `stop_event`; a pending stop
-// ends a wait with StopSignalled.
-class WindowsConsoleKeyboard : public Keyboard {
+// What the two Windows keyboards share: the input handle, the stop that cuts their waits
+// short (a pending stop ends a wait with StopSignalled), and the steady clock.
+class WindowsKeyboard : public QueuedKeyboard {
  public:
-  WindowsConsoleKeyboard(void* input, StopSignal* stop, void* stop_event)
+  WindowsKeyboard(void* input, StopSignal* stop, void* stop_event)
       : input_(input), stop_(stop), stop_event_(stop_event) {}
 
-  std::optional<KeyStroke> ReadKey() override;
-  std::optional<KeyStroke> PollKey() override;
-  bool WaitForKey(double seconds) override;
+ protected:
+  void* input_;
+  StopSignal* stop_;  // may be null
+  void* stop_event_;  // may be null
+
+ private:
+  double Now() override;
+  void SleepUntil(double deadline) override;
+};
+
+// Keys from the console input `input`, waiting on it and on `stop_event`.
+class WindowsConsoleKeyboard : public WindowsKeyboard {
+ public:
+  using WindowsKeyboard::WindowsKeyboard;
 
   // Calls `on_resize` for every record of a resized screen buffer that the input brings.
   void set_on_resize(std::function<void()> on_resize) { on_resize_ = std::move(on_resize); }
 
  private:
-  // Takes every record waiting in the console input, keeping the keystrokes and answering
-  // the size records; false when the console cannot be read (it has gone), after which the
-  // input counts as ended.
-  bool Drain();
+  // Takes every record waiting in the console input, keeping the keystrokes (as many as a
+  // record's repeat count) and answering the size records; once the console cannot be read
+  // (it has gone), the input counts as ended.
+  void Gather() override;
+  // Waits on the console input; the records are taken by Gather.
+  void WaitForInput(double deadline) override;
 
-  void* input_;
-  StopSignal* stop_;                 // may be null
-  void* stop_event_;                 // may be null
-  std::deque<KeyStroke> keys_;       // decoded and not yet taken
-  bool ended_ = false;               // the console input has gone
   std::function<void()> on_resize_;  // called for a resized buffer; may be empty
 };
 
 // Keys from a redirected standard input (a pipe or a file): every byte one keystroke with
 // scan code 0, as on POSIX. A pipe is watched with PeekNamedPipe, since Windows cannot wait
 // on one; a file always has its bytes at hand.
-class WindowsStreamKeyboard : public Keyboard {
+class WindowsStreamKeyboard : public WindowsKeyboard {
  public:
   WindowsStreamKeyboard(void* input, StopSignal* stop, void* stop_event);
 
-  std::optional<KeyStroke> ReadKey() override;
-  std::optional<KeyStroke> PollKey() override;
-  // At the end of the input no key can come: it sleeps out the time and answers false.
-  bool WaitForKey(double seconds) override;
-
  private:
+  // Polls the pipe until Ready or the deadline, then reads.
+  void WaitForInput(double deadline) override;
   // True when bytes wait or the input has ended (a read will not block); never waits.
   bool Ready();
   // Reads what waits (or blocks for a file); marks the input ended when nothing comes.
   void Read();
-  // Waits up to `seconds` (below 0: without limit) until Ready.
-  bool WaitReady(double seconds);
 
-  void* input_;
-  StopSignal* stop_;    // may be null
-  void* stop_event_;    // may be null
-  bool pipe_ = false;   // a pipe; else a file or device, which never makes a read wait
-  std::string bytes_;   // read and not yet taken
-  bool ended_ = false;  // the input has ended
+  bool pipe_ = false;  // a pipe; else a file or device, which never makes a read wait
 };
 
 }  // namespace zonefix::platform

@@ -22,8 +22,6 @@ class WindowsOutput : public OutputSink {
  private:
   // Writes UTF-8 `bytes` to the console, keeping an unfinished last character for later.
   void WriteToConsole(std::string_view bytes);
-  // Writes `bytes` with WriteFile until all are through.
-  void WriteBytes(std::string_view bytes);
 
   void* handle_;
   bool console_ = false;  // the handle is a console

@@ -18,10 +18,9 @@ bool WindowsScreenBuffer::WindowSize(int& columns, int& rows) {
 
 void WindowsScreenBuffer::WriteCells(int row, int column, std::span<const ConsoleCell> cells) {
   if (cells.empty()) return;
-  std::vector<CHAR_INFO> line(cells.size());
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    line[i].Char.UnicodeChar = static_cast<WCHAR>(cells[i].character);
-    line[i].Attributes = cells[i].attribute;
+  std::vector<CHAR_INFO> line;
+  for (const ConsoleCell& cell : cells) {
+    line.push_back(CHAR_INFO{{static_cast<WCHAR>(cell.character)}, cell.attribute});
   }
   const auto x = static_cast<SHORT>(left_ + column - 1);
   const auto y = static_cast<SHORT>(top_ + row - 1);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <utility>
 
 #include "platform/console/windows_console_mode.h"
 #include "platform/files/windows_api.h"
@@ -10,10 +11,13 @@ namespace zonefix::platform {
 
 namespace {
 
-#ifndef SIGBREAK
-#define SIGBREAK 21  // the C runtime's number for Ctrl+Break
-#endif
 constexpr int kSignalHangUp = 1;  // SIGHUP, which Windows' C runtime does not define
+
+// The signal each stop request stands for.
+constexpr std::pair<DWORD, int> kStopSignals[] = {
+    {CTRL_C_EVENT, SIGINT},       {CTRL_BREAK_EVENT, SIGBREAK},   {CTRL_CLOSE_EVENT, kSignalHangUp},
+    {CTRL_LOGOFF_EVENT, SIGTERM}, {CTRL_SHUTDOWN_EVENT, SIGTERM},
+};
 
 // Reached from the handler's own thread; set and cleared by the one WindowsStopSignal.
 std::atomic<int> pending_stop{0};
@@ -36,41 +40,24 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS*) {
 }  // namespace
 
 int SignalOfControlEvent(uint32_t control_type) {
-  switch (control_type) {
-    case CTRL_C_EVENT:
-      return SIGINT;
-    case CTRL_BREAK_EVENT:
-      return SIGBREAK;
-    case CTRL_CLOSE_EVENT:
-      return kSignalHangUp;
-    case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT:
-      return SIGTERM;
-    default:
-      return 0;
+  for (const auto& [event, signal] : kStopSignals) {
+    if (event == control_type) return signal;
   }
+  return 0;
 }
 
 bool WindowsStopSignal::OnControlEvent(uint32_t control_type) {
   const int signal = SignalOfControlEvent(control_type);
   if (signal == 0) return false;
-  if (!watching.load()) {
-    // The run is over and only its last lines are left to write: a Ctrl+C or Ctrl+Break now
-    // (Wine delivers one key press twice, the second one late) must not end the process
-    // with another status. A closing console, logoff or shutdown takes its course.
-    return control_type == CTRL_C_EVENT || control_type == CTRL_BREAK_EVENT;
-  }
+  const bool key = control_type == CTRL_C_EVENT || control_type == CTRL_BREAK_EVENT;
+  // The run is over, only its last lines left to write: a key now (Wine delivers one key
+  // press twice, the second late) must not change its status; the rest take their course.
+  if (!watching.load()) return key;
   int expected = 0;
   const bool first = pending_stop.compare_exchange_strong(expected, signal);
-  const bool ending = control_type == CTRL_CLOSE_EVENT || control_type == CTRL_LOGOFF_EVENT ||
-                      control_type == CTRL_SHUTDOWN_EVENT;
-  // A second Ctrl+C or Ctrl+Break while the program unwinds is taken and does nothing, so
-  // that the run ends once, in order, with its summary.
-  if (!first && !ending) return true;
-  if (first) {
-    if (HANDLE event = stop_event.load(); event != nullptr) ::SetEvent(event);
-  }
-  if (ending) {
+  if (!first && key) return true;  // the run already ends once, in order
+  if (HANDLE event = stop_event.load(); first && event != nullptr) ::SetEvent(event);
+  if (!key) {
     // Windows ends the process when this returns: give the run its time to end in order.
     if (HANDLE unwound = unwound_event.load(); unwound != nullptr) {
       ::WaitForSingleObject(unwound, kCloseGraceMs);
@@ -88,8 +75,7 @@ WindowsStopSignal::WindowsStopSignal() {
   unwound_event = unwound_;
   watching = true;
   // Installed once and never removed: after the run a late stop request still finds it.
-  static const bool installed = ::SetConsoleCtrlHandler(OnControl, TRUE) != FALSE;
-  (void)installed;
+  [[maybe_unused]] static const bool installed = ::SetConsoleCtrlHandler(OnControl, TRUE);
   previous_filter_ = reinterpret_cast<void*>(::SetUnhandledExceptionFilter(OnCrash));
 }
 

@@ -14,14 +14,13 @@ namespace zonefix::platform {
 int SignalOfControlEvent(uint32_t control_type);
 
 // Installs the control handler and a crash filter for the life of the object (one at a
-// time) and puts the previous filter back after. The first stop request is recorded for
-// Pending and sets the stop event that waits watch. A second Ctrl+C or Ctrl+Break while the program
+// time), the previous filter put back after. The first stop request is recorded for Pending
+// and sets the stop event that waits watch. A second Ctrl+C or Ctrl+Break while the program
 // unwinds is taken and does nothing, so that the run ends once, in order; a crash rescues the
 // console and lets the crash take its course. For a closing window, Windows ends the process
-// once the handler returns: the handler holds it until this object is destroyed (at most 4 s),
-// so that the run still ends in order. The handler stays after the object: a Ctrl+C or
-// Ctrl+Break that comes once the run is over is taken and does nothing, so that the process
-// ends with the run's status.
+// once the handler returns: the handler holds it until this object is destroyed (at most 4 s).
+// The handler stays after the object: a later Ctrl+C or Ctrl+Break is taken and does nothing,
+// so that the process ends with the run's status.
 class WindowsStopSignal : public StopSignal {
  public:
   WindowsStopSignal();

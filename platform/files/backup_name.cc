@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "platform/files/local_time.h"
+
 namespace zonefix::platform {
 namespace {
 
@@ -18,13 +20,7 @@ std::string Utf8Of(const std::filesystem::path& path) {
 
 // "YYYYMMDD-HHMMSS" of `now` in local time.
 std::string Stamp(std::chrono::system_clock::time_point now) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &seconds);
-#else
-  localtime_r(&seconds, &local);
-#endif
+  const std::tm local = LocalTimeOf(now);
   char text[32];
   std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
   return text;

@@ -74,4 +74,11 @@ struct PosixSyscalls {
 // The host's own system calls.
 const PosixSyscalls& RealPosixSyscalls();
 
+// Seconds on the monotonic clock of `sys`, for absolute deadlines.
+inline double MonotonicSeconds(const PosixSyscalls& sys) {
+  timespec now{};
+  sys.clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 }  // namespace zonefix::platform

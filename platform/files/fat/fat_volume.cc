@@ -6,6 +6,8 @@
 #include <ctime>
 #include <string_view>
 
+#include "platform/files/local_time.h"
+
 namespace zonefix::platform::fat {
 namespace {
 
@@ -89,13 +91,7 @@ std::string Below(const std::string& parent, const std::string& name) {
 }  // namespace
 
 DosStamp DosStampOf(std::chrono::system_clock::time_point now) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &seconds);
-#else
-  localtime_r(&seconds, &local);
-#endif
+  const std::tm local = LocalTimeOf(now);
   const int year = std::clamp(local.tm_year + 1900, 1980, 2107) - 1980;
   return {static_cast<uint16_t>(year << 9 | (local.tm_mon + 1) << 5 | local.tm_mday),
           static_cast<uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2)};
