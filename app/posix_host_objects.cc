@@ -37,7 +37,7 @@ HostObjects MakeHostObjects() {
   HostObjects objects;
   objects.files = std::make_unique<platform::PosixFileSystem>();
   objects.environment = std::make_unique<platform::PosixEnvironment>();
-  objects.guard = std::make_unique<platform::PosixFileGuard>();
+  objects.guard = platform::MakePosixFileGuard();
   return objects;
 }
 

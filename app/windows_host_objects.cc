@@ -61,7 +61,7 @@ std::string WriteStandard(StandardStream stream, std::string_view bytes, double,
 HostObjects MakeHostObjects() {
   HostObjects objects;
   auto files = std::make_unique<platform::WindowsFileSystem>();
-  objects.guard = std::make_unique<platform::WindowsFileGuard>(*files);
+  objects.guard = platform::MakeWindowsFileGuard(*files);
   objects.files = std::move(files);
   objects.environment = std::make_unique<platform::WindowsEnvironment>();
   return objects;

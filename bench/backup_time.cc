@@ -39,17 +39,17 @@ int main(int argc, char** argv) {
   zonefix::platform::PosixSyscalls sys = zonefix::platform::RealPosixSyscalls();
   sys.clone = CountedClone;
   sys.copy_range = CountedCopyRange;
-  zonefix::platform::PosixFileGuard guard(sys, "/proc");
+  const auto guard = zonefix::platform::MakePosixFileGuard(sys, "/proc");
   for (int run = 1; run <= runs; ++run) {
     clones = copy_ranges = 0;
     int reports = 0;
     const auto start = std::chrono::steady_clock::now();
     auto checked = start;  // when the copy and its check were done
-    const auto result = guard.MakeBackup(argv[1], "", std::chrono::system_clock::now(), "",
-                                         [&](uint64_t, uint64_t) {
-                                           ++reports;
-                                           checked = std::chrono::steady_clock::now();
-                                         });
+    const auto result = guard->MakeBackup(argv[1], "", std::chrono::system_clock::now(), "",
+                                          [&](uint64_t, uint64_t) {
+                                            ++reports;
+                                            checked = std::chrono::steady_clock::now();
+                                          });
     const auto end = std::chrono::steady_clock::now();
     const auto seconds = [](auto from, auto to) {
       return std::chrono::duration<double>(to - from).count();

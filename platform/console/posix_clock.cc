@@ -15,14 +15,6 @@ double PosixClock::LocalSecondsSinceMidnight() const {
          static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-double PosixClock::TimeOfDay() {
-  return WholeTicks(LocalSecondsSinceMidnight());
-}
-
-double PosixClock::SecondsToNextTick() {
-  return SecondsToTickAfter(LocalSecondsSinceMidnight());
-}
-
 void PosixClock::Sleep(double seconds) {
   if (seconds <= 0) return;
   SleepUntil(MonotonicSeconds(sys_) + seconds, stop_, sys_);

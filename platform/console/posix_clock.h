@@ -13,8 +13,8 @@ class PosixClock : public Clock {
   explicit PosixClock(PosixSignalStop* stop, const PosixSyscalls& sys = RealPosixSyscalls())
       : sys_(sys), stop_(stop) {}
 
-  double TimeOfDay() override;
-  double SecondsToNextTick() override;
+  double TimeOfDay() override { return WholeTicks(LocalSecondsSinceMidnight()); }
+  double SecondsToNextTick() override { return SecondsToTickAfter(LocalSecondsSinceMidnight()); }
   // Sleeps to a deadline on the monotonic clock, so that signals cannot stretch it.
   void Sleep(double seconds) override;
 

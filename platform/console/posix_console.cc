@@ -62,14 +62,12 @@ struct PosixConsoleDevices final : ConsoleDevices {
       renderer = std::make_unique<HeadlessRenderer>(output, glyphs);
     }
     screen = std::make_unique<CellScreen>(*renderer);
-    if (terminal_renderer != nullptr) {
-      tone = std::make_unique<BellTone>(*screen, *terminal_renderer);
-    } else {
+    if (terminal_renderer == nullptr) {
       tone = std::make_unique<SilentTone>();
-    }
-    // Back from a job stop the terminal shows what others left, and after a resize the
-    // screen must fit anew: repaint every cell.
-    if (terminal_renderer != nullptr) {
+    } else {
+      tone = std::make_unique<BellTone>(*screen, *terminal_renderer);
+      // Back from a job stop the terminal shows what others left, and after a resize the
+      // screen must fit anew: repaint every cell.
       FitTerminal();
       stop.set_on_resume([this] {
         FitTerminal();
@@ -114,8 +112,7 @@ ConsoleTraits HostConsoleTraits(const Environment& environment) {
   ConsoleTraits traits = DecideConsole(sys.isatty(kInputFd) == 1, sys.isatty(kOutputFd) == 1,
                                        environment.Get("TERM"), environment.Get("NO_COLOR"));
   traits.charset = LocaleCharset(environment);
-  // What the terminal takes is asked once, here; a terminal whose entry offers no cursor
-  // addressing (or has no entry) gets the plain snapshots.
+  // What the terminal takes is asked once, here; one that cannot be drawn on gets snapshots.
   if (traits.terminal_output) {
     const std::optional<TerminalAbilities> abilities =
         TerminalAbilitiesOf(environment.Get("TERM").value_or(""), traits.notice);

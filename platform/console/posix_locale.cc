@@ -5,7 +5,8 @@
 #include <locale.h>
 
 #include <cctype>
-#include <functional>
+#include <memory>
+#include <type_traits>
 
 namespace zonefix::platform {
 
@@ -16,11 +17,9 @@ constexpr char kPosixCharset[] = "ANSI_X3.4-1968";
 
 // `text` in lower case without "-" and "_", so that "UTF-8", "utf8" and "Utf_8" compare equal.
 std::string Folded(std::string_view text) {
-  std::string folded;
-  for (const char c : text) {
-    if (c != '-' && c != '_')
-      folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
+  std::string folded(text);
+  std::erase_if(folded, [](char c) { return c == '-' || c == '_'; });
+  for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return folded;
 }
 
@@ -30,40 +29,6 @@ bool NamesUtf8(const std::string& name) {
   if (dot == std::string::npos) return false;
   return Folded(name.substr(dot + 1, name.find('@', dot) - dot - 1)) == "utf8";
 }
-
-// Converts UTF-8 glyphs to one character set through iconv, glyph by glyph.
-class IconvEncoder {
- public:
-  explicit IconvEncoder(const std::string& charset)
-      : converter_(iconv_open(charset.c_str(), "UTF-8")) {}
-  ~IconvEncoder() {
-    if (usable()) iconv_close(converter_);
-  }
-  IconvEncoder(const IconvEncoder&) = delete;
-  IconvEncoder& operator=(const IconvEncoder&) = delete;
-
-  bool usable() const { return converter_ != reinterpret_cast<iconv_t>(-1); }
-
-  // The bytes of `utf8` in the character set, or nothing where it lacks the glyph.
-  std::optional<std::string> operator()(std::string_view utf8) const {
-    iconv(converter_, nullptr, nullptr, nullptr, nullptr);
-    std::string in(utf8);
-    char out[16];
-    char* in_next = in.data();
-    std::size_t in_left = in.size();
-    char* out_next = out;
-    std::size_t out_left = sizeof out;
-    if (iconv(converter_, &in_next, &in_left, &out_next, &out_left) ==
-            static_cast<std::size_t>(-1) ||
-        iconv(converter_, nullptr, nullptr, &out_next, &out_left) == static_cast<std::size_t>(-1)) {
-      return std::nullopt;
-    }
-    return std::string(out, static_cast<std::size_t>(out_next - out));
-  }
-
- private:
-  iconv_t converter_;
-};
 
 }  // namespace
 
@@ -85,12 +50,32 @@ std::string LocaleCharset(const Environment& environment) {
 
 GlyphSet GlyphsInCharset(const std::string& charset) {
   if (Folded(charset) == "utf8") return GlyphSet();
-  const IconvEncoder encoder(charset);
-  if (encoder.usable()) return GlyphSet(std::cref(encoder));
-  // ASCII, which every character set iconv might not know holds.
-  return GlyphSet([](std::string_view utf8) -> std::optional<std::string> {
-    if (utf8.size() == 1 && static_cast<unsigned char>(utf8[0]) < 0x80) return std::string(utf8);
-    return std::nullopt;
+  const iconv_t converter = iconv_open(charset.c_str(), "UTF-8");
+  if (converter == reinterpret_cast<iconv_t>(-1)) {
+    // ASCII, which every character set iconv might not know holds.
+    return GlyphSet([](std::string_view utf8) -> std::optional<std::string> {
+      if (utf8.size() == 1 && static_cast<unsigned char>(utf8[0]) < 0x80) return std::string(utf8);
+      return std::nullopt;
+    });
+  }
+  const std::unique_ptr<std::remove_pointer_t<iconv_t>, int (*)(iconv_t)> closer(converter,
+                                                                                 iconv_close);
+  // Glyph by glyph, the converter closing once all are made: a glyph's bytes in the character
+  // set, or nothing where the set lacks it.
+  return GlyphSet([converter](std::string_view utf8) -> std::optional<std::string> {
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    std::string in(utf8);
+    char out[16];
+    char* in_next = in.data();
+    std::size_t in_left = in.size();
+    char* out_next = out;
+    std::size_t out_left = sizeof out;
+    if (iconv(converter, &in_next, &in_left, &out_next, &out_left) ==
+            static_cast<std::size_t>(-1) ||
+        iconv(converter, nullptr, nullptr, &out_next, &out_left) == static_cast<std::size_t>(-1)) {
+      return std::nullopt;
+    }
+    return std::string(out, static_cast<std::size_t>(out_next - out));
   });
 }
 

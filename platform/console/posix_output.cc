@@ -45,14 +45,12 @@ void PosixOutput::Send(bool wait) {
   std::size_t sent = 0;
   while (!failed_ && sent < queued_.size()) {
     // Without a wait the descriptor is only asked whether it has room now.
-    const bool room = wait ? AwaitRoom() : WaitWritable(fd_, 0, nullptr, sys_);
-    if (!room) {
+    if (!WaitWritable(fd_, wait ? kNoDeadline : 0, wait ? stop_ : nullptr, sys_)) {
       failed_ = wait;
       break;
     }
-    const std::size_t left = queued_.size() - sent;
     const ssize_t got =
-        sys_.write(fd_, queued_.data() + sent, left < kChunkBytes ? left : kChunkBytes);
+        sys_.write(fd_, queued_.data() + sent, std::min(queued_.size() - sent, kChunkBytes));
     if (got > 0) {
       sent += static_cast<std::size_t>(got);
     } else if (got < 0 && errno != EINTR && errno != EAGAIN) {
@@ -62,16 +60,6 @@ void PosixOutput::Send(bool wait) {
     }
   }
   queued_.erase(0, failed_ ? queued_.size() : sent);
-}
-
-bool PosixOutput::AwaitRoom() {
-  for (;;) {
-    const bool stopping = stop_ != nullptr && stop_->Pending() != 0;
-    const double deadline = stopping ? stop_->WaitDeadline() : kNoDeadline;
-    // Past the deadline the descriptor is still asked once, without waiting.
-    if (WaitWritable(fd_, deadline, stop_, sys_)) return true;
-    if (stopping && MonotonicSeconds(sys_) >= deadline) return false;
-  }
 }
 
 int OpenNonBlockingTerminal(int fd, const PosixSyscalls& sys) {
@@ -93,11 +81,7 @@ int WriteWithin(int fd, std::string_view bytes, double seconds, double deadline,
                 const PosixSyscalls& sys) {
   deadline = std::min(deadline, MonotonicSeconds(sys) + seconds);
   while (!bytes.empty()) {
-    // Past the deadline the descriptor is still asked once, without waiting.
-    if (!WaitWritable(fd, deadline, nullptr, sys)) {
-      if (MonotonicSeconds(sys) >= deadline) return 0;
-      continue;
-    }
+    if (!WaitWritable(fd, deadline, nullptr, sys)) return 0;
     const ssize_t got = sys.write(fd, bytes.data(), bytes.size());
     if (got < 0 && errno != EINTR && errno != EAGAIN) return errno;
     if (got > 0) bytes.remove_prefix(static_cast<std::size_t>(got));

@@ -13,11 +13,10 @@ namespace zonefix::platform {
 // Writes to a file descriptor, retrying interrupted and partial writes. Bytes go out in
 // order through one queue: Queue sends what the descriptor takes at once and keeps the rest
 // for later (Busy, or the next Write), so that a slow terminal never holds up the work;
-// Write waits until the queue has gone. Once a write fails (the terminal or pipe has gone
-// away; SIGPIPE is ignored) later output is dropped. Once a stop is pending, output that the
-// descriptor does not take by the stop's wait deadline is dropped, so that a stalled terminal
-// cannot hold the end up. After a job stop the stop's resume hook repaints in place of the next
-// write.
+// Write waits until the queue has gone. Once a write fails (the terminal or pipe has gone;
+// SIGPIPE is ignored), or a stop is pending and the descriptor has not taken the output by the
+// stop's wait deadline (a stalled terminal), later output is dropped. After a job stop the
+// stop's resume hook repaints in place of the next write.
 class PosixOutput : public OutputSink {
  public:
   explicit PosixOutput(int fd, PosixSignalStop* stop = nullptr,
@@ -37,8 +36,6 @@ class PosixOutput : public OutputSink {
   // Writes the queued bytes, waiting for room when `wait`, else only while the descriptor
   // takes them at once.
   void Send(bool wait);
-  // Waits until the descriptor takes bytes; false when output is to be dropped.
-  bool AwaitRoom();
 
   const PosixSyscalls& sys_;
   int fd_;                 // descriptor written to

@@ -24,15 +24,6 @@ constexpr int kStopSignals[] = {
     SIGSTKFLT,
 #endif
 };
-// Whether `signal` asks for a stop.
-bool IsStopSignal(int signal) {
-  if (signal >= SIGRTMIN && signal <= SIGRTMAX) return true;
-  for (const int stop : kStopSignals) {
-    if (stop == signal) return true;
-  }
-  return false;
-}
-
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS,  SIGFPE, SIGILL,
                                  SIGABRT, SIGQUIT, SIGSYS, SIGTRAP};
 constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
@@ -47,31 +38,33 @@ void Wake() {
   errno = saved;
 }
 
-// Rescues the terminal and lets the signal end the process as it would have without us.
-void DieBy(int signal) {
-  RescueTerminal();
-  ::signal(signal, SIG_DFL);
-  ::raise(signal);  // delivered once this handler returns
-}
-
-// Records the first stop signal and wakes the waits; a later one, while the run ends or once
-// it has ended, is taken and does nothing, so that the run ends once, in order.
+// Records the first stop signal and wakes the waits; a later one does nothing.
 void OnStop(int signal) {
   if (pending_stop != 0) return;
   pending_stop = signal;
   Wake();
 }
 
+// Rescues the terminal and lets the signal end the process as it would have without us.
 void OnFatal(int signal) {
-  DieBy(signal);
+  RescueTerminal();
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);  // delivered once this handler returns
+}
+
+// The terminal changed its size: the next wait or write redraws the screen to fit.
+void OnResize(int) {
+  resumed = 1;
+  Wake();
 }
 
 // Back from a job stop (or from a stop the kernel dropped): raw mode again, and the next
 // wait redraws the screen.
-void Resume() {
+void OnContinue(int signal) {
+  const int saved = errno;
   ReenterRawMode();
-  resumed = 1;
-  Wake();
+  errno = saved;
+  OnResize(signal);
 }
 
 // Gives the terminal back, stops the process by SIGTSTP's own default and, once continued,
@@ -80,31 +73,15 @@ void OnTerminalStop(int signal) {
   const int saved = errno;
   RescueTerminal();
   struct sigaction ours {};
-  struct sigaction standard {};
-  standard.sa_handler = SIG_DFL;
-  sigemptyset(&standard.sa_mask);
-  ::sigaction(signal, &standard, &ours);
+  ::sigaction(signal, nullptr, &ours);
+  ::signal(signal, SIG_DFL);
   sigset_t only;
   sigemptyset(&only);
   sigaddset(&only, signal);
   ::raise(signal);
   ::sigprocmask(SIG_UNBLOCK, &only, nullptr);  // the stop takes effect here
   ::sigaction(signal, &ours, nullptr);
-  Resume();
-  errno = saved;
-}
-
-// The terminal changed its size: the next wait or write redraws the screen to fit.
-void OnResize(int) {
-  const int saved = errno;
-  resumed = 1;
-  Wake();
-  errno = saved;
-}
-
-void OnContinue(int) {
-  const int saved = errno;
-  Resume();
+  OnContinue(signal);
   errno = saved;
 }
 
@@ -117,12 +94,11 @@ void IgnoreWriteSignals() {
 PosixSignalStop::PosixSignalStop(const PosixSyscalls& sys) : sys_(sys) {
   pending_stop = 0;
   resumed = 0;
-  if (sys_.pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0) {
-    wake_[0] = wake_[1] = -1;
-  }
+  if (sys_.pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0) wake_[0] = wake_[1] = -1;
   wake_write_fd = wake_[1];
-  for (int signal : kStopSignals) Install(signal, OnStop);
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) Install(signal, OnStop);
+  // The stop signals keep their handler after, so that a late one is taken and does nothing.
+  for (int signal : kStopSignals) Install(signal, OnStop, false);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) Install(signal, OnStop, false);
   for (int signal : kFatalSignals) Install(signal, OnFatal);
   for (int signal : kIgnoredSignals) Install(signal, SIG_IGN);
   Install(SIGTSTP, OnTerminalStop);
@@ -131,24 +107,20 @@ PosixSignalStop::PosixSignalStop(const PosixSyscalls& sys) : sys_(sys) {
 }
 
 PosixSignalStop::~PosixSignalStop() {
-  // The stop signals keep their handler: one that comes while the last lines are written is
-  // taken and does nothing, so that the process ends with the run's status.
-  for (const Saved& saved : saved_) {
-    if (!IsStopSignal(saved.signal)) sys_.sigaction(saved.signal, &saved.previous, nullptr);
-  }
+  for (const Saved& saved : saved_) sys_.sigaction(saved.signal, &saved.previous, nullptr);
   wake_write_fd = -1;
   for (int fd : wake_) {
     if (fd >= 0) sys_.close(fd);
   }
 }
 
-void PosixSignalStop::Install(int signal, void (*handler)(int)) {
+void PosixSignalStop::Install(int signal, void (*handler)(int), bool restore) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a blocked read, write or poll returns EINTR
   Saved saved{signal, {}};
-  if (sys_.sigaction(signal, &action, &saved.previous) == 0) saved_.push_back(saved);
+  if (sys_.sigaction(signal, &action, &saved.previous) == 0 && restore) saved_.push_back(saved);
 }
 
 int PosixSignalStop::Pending() {

@@ -52,11 +52,12 @@ class PosixSignalStop : public StopSignal {
     int signal;                 // the signal
     struct sigaction previous;  // its handler before ours
   };
-  // Installs `handler` (or SIG_IGN) for `signal` and keeps the previous one.
-  void Install(int signal, void (*handler)(int));
+  // Installs `handler` (or SIG_IGN) for `signal`; the previous one comes back on destruction
+  // when `restore`.
+  void Install(int signal, void (*handler)(int), bool restore = true);
 
   const PosixSyscalls& sys_;
-  std::vector<Saved> saved_;            // one per signal handled
+  std::vector<Saved> saved_;            // one per signal to restore
   int wake_[2] = {-1, -1};              // the wake pipe: read end, write end
   std::function<void()> on_resume_;     // redraws after a job stop
   double wait_deadline_ = kNoDeadline;  // when the waits after the stop give up

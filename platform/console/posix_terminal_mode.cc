@@ -37,11 +37,8 @@ PosixRawMode::PosixRawMode(int fd, const PosixSyscalls& sys) : sys_(sys), fd_(fd
   saved_mode = original;
   raw_mode = raw;
   saved_mode_fd = fd_;
-  if (sys_.tcsetattr(fd_, TCSANOW, &raw) != 0) {
-    saved_mode_fd = -1;
-    return;
-  }
-  active_ = true;
+  active_ = sys_.tcsetattr(fd_, TCSANOW, &raw) == 0;
+  if (!active_) saved_mode_fd = -1;
 }
 
 PosixRawMode::~PosixRawMode() {
@@ -57,15 +54,14 @@ void SetRescueOutput(int fd, bool cursor_visibility) {
 
 void RescueTerminal() {
   if (saved_mode_fd >= 0) ::tcsetattr(saved_mode_fd, TCSANOW, &saved_mode);
-  if (rescue_output_fd >= 0) {
-    // Best effort and without blocking: a terminal that takes no output goes without.
-    const int flags = ::fcntl(rescue_output_fd, F_GETFL);
-    if (flags >= 0) ::fcntl(rescue_output_fd, F_SETFL, flags | O_NONBLOCK);
-    [[maybe_unused]] const ssize_t written =
-        ::write(rescue_output_fd, kResetSequence,
-                rescue_shows_cursor != 0 ? sizeof kResetSequence - 1 : kResetRenditionLength);
-    if (flags >= 0) ::fcntl(rescue_output_fd, F_SETFL, flags);
-  }
+  if (rescue_output_fd < 0) return;
+  // Best effort and without blocking: a terminal that takes no output goes without.
+  const int flags = ::fcntl(rescue_output_fd, F_GETFL);
+  if (flags >= 0) ::fcntl(rescue_output_fd, F_SETFL, flags | O_NONBLOCK);
+  [[maybe_unused]] const ssize_t written =
+      ::write(rescue_output_fd, kResetSequence,
+              rescue_shows_cursor != 0 ? sizeof kResetSequence - 1 : kResetRenditionLength);
+  if (flags >= 0) ::fcntl(rescue_output_fd, F_SETFL, flags);
 }
 
 void ReenterRawMode() {

@@ -16,9 +16,7 @@ namespace zonefix::platform {
 
 namespace {
 
-// The system's terminfo library, loaded when a terminal's entry is first asked for: a run
-// without a terminal never maps it (it would add some 200 KiB to every run's peak memory).
-// The library stays loaded for the rest of the process.
+// The routines of the system's terminfo library.
 struct TerminfoLibrary {
   decltype(&::setupterm) setupterm = nullptr;
   decltype(&::tigetstr) tigetstr = nullptr;
@@ -33,9 +31,9 @@ struct TerminfoLibrary {
   }
 };
 
-// The library, loaded at the first call; its routines null when it cannot be loaded.
-// Loaded, not linked, for the memory a run without a terminal takes: see the Budgets of
-// ARCHITECTURE.md.
+// The library, loaded at the first call and kept; its routines null when it cannot be loaded.
+// Loaded, not linked: a run without a terminal never maps it (some 200 KiB of peak memory;
+// see the Budgets of ARCHITECTURE.md).
 const TerminfoLibrary& Terminfo() {
   static const TerminfoLibrary library = [] {
     TerminfoLibrary found;
@@ -74,25 +72,17 @@ class LoadedEntry {
   std::string String(const char* name) const {
     const char* value = lib_.tigetstr(name);
     if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
-    std::string text;
-    for (std::string_view rest = value; !rest.empty();) {
-      const std::size_t padding = rest.find("$<");
-      const std::size_t end = padding == std::string_view::npos ? padding : rest.find('>', padding);
-      if (end == std::string_view::npos) {
-        text += rest;
-        break;
-      }
-      text += rest.substr(0, padding);
-      rest.remove_prefix(end + 1);
+    std::string text = value;
+    for (std::size_t at = text.find("$<"); at != std::string::npos; at = text.find("$<", at)) {
+      const std::size_t end = text.find('>', at);
+      if (end == std::string::npos) break;
+      text.erase(at, end + 1 - at);
     }
     return text;
   }
 
-  // The numeric capability `name`; -1 when the entry lacks it.
-  int Number(const char* name) const {
-    const int value = lib_.tigetnum(name);
-    return value < 0 ? -1 : value;
-  }
+  // The numeric capability `name`; negative when the entry lacks it.
+  int Number(const char* name) const { return lib_.tigetnum(name); }
 
   // The string capability `name` expanded with the one parameter `value`; empty without it.
   std::string Expanded(const char* name, int value) const {
@@ -141,8 +131,7 @@ std::optional<TerminalAbilities> TerminfoAbilities(const std::string& term) {
   const auto holds = [&](const char* name, std::string_view form) {
     return entry.String(name).find(form) != std::string::npos;
   };
-  // Cursor addressing, a way to erase the screen and a rendition reset, as the renderer
-  // writes them, or the screen cannot be drawn.
+  // Cursor addressing, a screen erase and a rendition reset, or the screen cannot be drawn.
   const std::string reset = entry.String("sgr0");
   const bool resets = reset.starts_with("\x1b[m") || reset.starts_with("\x1b[0m") ||
                       reset.starts_with("\x1b[0;") || reset.starts_with("\x1b(B\x1b[m");
@@ -169,8 +158,7 @@ std::optional<TerminalAbilities> TerminfoAbilities(const std::string& term) {
                 TakeColourForms(entry, "setab", 0, forms.background);
   can.default_colours = can.colours && is("op", "\x1b[39;49m");
   // The xterm family (xterm, tmux, screen, the Linux console) takes ECH, ED 2 and SGR 90-97,
-  // which the entries of tmux and screen, and those of eight colours, leave out; its members
-  // are known by their SGR 24, 39;49 and column move.
+  // which the entries of tmux and screen, and those of eight colours, leave out.
   const bool xterm_family = can.single_resets && can.default_colours && can.column_move;
   can.erase_characters = is("ech", "\x1b[%p1%dX") || xterm_family;
   can.erase_screen = holds("clear", "\x1b[2J") || xterm_family;

@@ -1,5 +1,6 @@
 #include "platform/console/posix_wait.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 
@@ -14,11 +15,8 @@ constexpr int kSliceMs = 200;
 // The poll() timeout that ends at `deadline`.
 int TimeoutMs(double deadline, bool sliced, const PosixSyscalls& sys) {
   if (std::isinf(deadline)) return sliced ? kSliceMs : -1;
-  const double left = deadline - MonotonicSeconds(sys);
-  if (left <= 0) return 0;
-  const double ms = std::ceil(left * 1000);
-  if (sliced && ms > kSliceMs) return kSliceMs;
-  return ms > 1e9 ? 1000000000 : static_cast<int>(ms);
+  const double ms = std::ceil((deadline - MonotonicSeconds(sys)) * 1000);
+  return static_cast<int>(std::clamp(ms, 0.0, sliced ? double{kSliceMs} : 1e9));
 }
 
 // One poll of `fd` (-1: none) for `events` and of the stop's wake pipe, at most until
@@ -52,27 +50,25 @@ bool WaitReadable(int fd, double deadline, PosixSignalStop* stop, const PosixSys
 }
 
 void SleepUntil(double deadline, PosixSignalStop* stop, const PosixSyscalls& sys) {
-  for (;;) {
-    Settle(stop);
-    if (MonotonicSeconds(sys) >= deadline) return;
-    PollOnce(-1, 0, deadline, stop, sys);
-  }
+  WaitReadable(-1, deadline, stop, sys);  // no descriptor: only the time, resumes and stops
 }
 
 bool WaitWritable(int fd, double deadline, PosixSignalStop* stop, const PosixSyscalls& sys) {
-  return PollOnce(fd, POLLOUT, deadline, stop, sys);
+  for (;;) {
+    if (stop != nullptr && stop->Pending() != 0)
+      deadline = std::min(deadline, stop->WaitDeadline());
+    if (PollOnce(fd, POLLOUT, deadline, stop, sys)) return true;
+    if (MonotonicSeconds(sys) >= deadline) return false;
+  }
 }
 
 bool ReadInto(int fd, std::string& buffer, PosixSignalStop* stop, const PosixSyscalls& sys) {
   char bytes[4096];
   ssize_t got = 0;
-  bool interrupted = false;
   // An interrupted read is made again, unless a stop came.
-  do {
-    got = sys.read(fd, bytes, sizeof bytes);
-    interrupted = got < 0 && errno == EINTR;
-    if (interrupted) ThrowIfStopRequested(stop);
-  } while (interrupted);
+  while ((got = sys.read(fd, bytes, sizeof bytes)) < 0 && errno == EINTR) {
+    ThrowIfStopRequested(stop);
+  }
   if (got <= 0) return false;
   buffer.append(bytes, static_cast<std::size_t>(got));
   return true;

@@ -17,8 +17,9 @@ bool WaitReadable(int fd, double deadline, PosixSignalStop* stop, const PosixSys
 // Sleeps until `deadline` (monotonic seconds), on the same terms as WaitReadable.
 void SleepUntil(double deadline, PosixSignalStop* stop, const PosixSyscalls& sys);
 
-// Waits until `fd` takes output, until `deadline` (monotonic seconds); true when it does.
-// A signal wakes it at once, so the caller can look at the stop; nothing is thrown.
+// Waits until `fd` takes output; true when it does, false once `deadline` (monotonic seconds)
+// has passed, or with a stop pending the stop's wait deadline, whichever is first: past it the
+// descriptor is still asked once, without waiting. Nothing is thrown; `stop` may be null.
 bool WaitWritable(int fd, double deadline, PosixSignalStop* stop, const PosixSyscalls& sys);
 
 // Appends to `buffer` what one read of `fd` gives; false at the end of the input or on an

@@ -5,6 +5,12 @@
 
 namespace zonefix::platform {
 
+BackupResult FileGuard::MakeBackup(const std::string& host_path, const std::string& backup_dir,
+                                   std::chrono::system_clock::time_point now,
+                                   const std::string& kind, const BackupProgress& progress) {
+  return MakeBackupOfPieces({host_path, "", {}}, backup_dir, now, kind, progress);
+}
+
 BackupResult BackupFailure(const std::string& message, int error) {
   return {"", "", message, error, "", false};
 }

@@ -128,13 +128,14 @@ class FileGuard {
   // group); checks the copy against the file and flushes it to disk. A copy that reads back
   // wrong is made once more the plain way, read back once all is written, and the result's
   // note says so. Nothing appears under PATH until PublishFile; never overwrites anything; on
-  // failure no copy is left behind.
+  // failure no copy is left behind. By default, MakeBackupOfPieces of the whole file.
   virtual BackupResult MakeBackup(const std::string& host_path, const std::string& backup_dir,
                                   std::chrono::system_clock::time_point now,
-                                  const std::string& kind, const BackupProgress& progress) = 0;
+                                  const std::string& kind, const BackupProgress& progress);
   // MakeBackup for a file whose bytes lie in pieces of `file.host_path`: the copy is named
   // after `file.name`, made beside the host file (or in `backup_dir`), kept like it, and
-  // checked against the pieces.
+  // checked against the pieces. With no pieces the file is the whole host file, and with no
+  // name the copy is named after the host file.
   virtual BackupResult MakeBackupOfPieces(const PiecedFile& file, const std::string& backup_dir,
                                           std::chrono::system_clock::time_point now,
                                           const std::string& kind,

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "platform/files/backup_name.h"
@@ -73,13 +75,309 @@ std::string Join(const std::string& directory, const std::string& name) {
   return directory + "/" + name;
 }
 
-}  // namespace
+class PosixFileGuard final : public FileGuard {
+ public:
+  PosixFileGuard(const PosixSyscalls& syscalls, std::string proc_root, std::size_t step)
+      : sys_(syscalls), proc_root_(std::move(proc_root)), step_(std::max<std::size_t>(step, 1)) {}
 
-PosixFileGuard::PosixFileGuard() : PosixFileGuard(RealPosixSyscalls(), "/proc") {}
+  FileAccess Access(const std::string& host_path) override {
+    FileAccess access;
+    struct stat info {};
+    if (sys_.stat(host_path.c_str(), &info) != 0) return access;  // the open will tell
+    access.directory = S_ISDIR(info.st_mode);
+    if (!access.directory && !S_ISREG(info.st_mode)) {
+      access.disk_file = false;
+      return access;
+    }
+    if (!access.directory) {
+      access.write_bit = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+      access.size = static_cast<uint64_t>(info.st_size);
+    }
+    // Each question is asked without opening anything for writing, so that a file watcher
+    // sees no close after a write that never happened.
+    struct statvfs volume {};
+    int error = 0;
+    if (sys_.statvfs(host_path.c_str(), &volume) == 0) {
+      access.read_only_mount = (volume.f_flag & ST_RDONLY) != 0;
+      const uint64_t blocks = sys_.geteuid() == 0 ? volume.f_bfree : volume.f_bavail;
+      access.free_bytes = blocks * volume.f_frsize;
+    }
+    if (access.read_only_mount) {
+      error = EROFS;
+    } else if (sys_.faccessat(AT_FDCWD, host_path.c_str(), access.directory ? W_OK | X_OK : W_OK,
+                              AT_EACCESS) != 0) {
+      error = errno;
+    } else if (!access.directory && ImmutableOrAppendOnly(host_path)) {
+      error = EPERM;  // what an open for writing would answer
+    }
+    if (error != 0) {
+      access.writable = false;
+      access.reason = std::strerror(error);
+    }
+    return access;
+  }
 
-PosixFileGuard::PosixFileGuard(const PosixSyscalls& syscalls, std::string proc_root,
-                               std::size_t step)
-    : sys_(syscalls), proc_root_(std::move(proc_root)), step_(std::max<std::size_t>(step, 1)) {}
+  HoldersAnswer Holders(const std::string& host_path) override {
+    HoldersAnswer answer;
+    struct stat info {};
+    if (sys_.stat(host_path.c_str(), &info) != 0) {
+      const int error = errno;
+      return {false, host_path + " cannot be examined: " + std::strerror(error), {}};
+    }
+    const FileId file{info.st_dev, info.st_ino};
+    if (!ScanProcesses(file, answer)) {
+      answer = {false, "the process table (" + proc_root_ + ") cannot be read", {}};
+    }
+    // The lock queries need no process table, so they run in any case.
+    // Closing this descriptor would drop classic locks of our own on the file; we hold none.
+    const int fd = RetryInterrupted([&] {
+      return sys_.open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+    });
+    if (fd >= 0) {
+      QueryLocks(fd, file, answer);
+      sys_.close(fd);
+    }
+    std::stable_partition(answer.holders.begin(), answer.holders.end(),
+                          [](const FileHolder& h) { return h.how == HoldKind::kLock; });
+    return answer;
+  }
+
+  GuardResult LockWhole(int fd) override {
+    struct flock lock = WholeFileWriteLock();
+    struct stat info {};
+    if (sys_.lock(fd, F_OFD_SETLK, &lock) == 0) {
+      if (sys_.fstat(fd, &info) == 0) locked_files_.insert({info.st_dev, info.st_ino});
+      return {};
+    }
+    const int error = errno;
+    if (error != EAGAIN && error != EACCES) return Failed("the file cannot be locked", error);
+    // Who holds it: the conflicting lock itself says so for a classic lock; otherwise the
+    // descriptors that carry a lock on the file.
+    FileHolder holder;
+    struct flock conflict = WholeFileWriteLock();
+    if (sys_.lock(fd, F_OFD_GETLK, &conflict) == 0 && conflict.l_type != F_UNLCK &&
+        conflict.l_pid > 0) {
+      holder = {conflict.l_pid, ProgramOf(conflict.l_pid), HoldKind::kLock};
+    } else if (sys_.fstat(fd, &info) == 0) {
+      HoldersAnswer answer;
+      ScanProcesses({info.st_dev, info.st_ino}, answer);
+      for (const FileHolder& h : answer.holders) {
+        if (h.how == HoldKind::kLock) holder = h;
+      }
+    }
+    if (holder.pid <= 0) holder.program = "another process or another open of it";
+    return GuardResult{"the file is locked by " + DescribeHolder(holder), error};
+  }
+
+  BackupResult MakeBackupOfPieces(const PiecedFile& file, const std::string& backup_dir,
+                                  std::chrono::system_clock::time_point now,
+                                  const std::string& kind,
+                                  const BackupProgress& progress) override {
+    const int from = RetryInterrupted(
+        [&] { return sys_.open(file.host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0); });
+    if (from < 0) {
+      const int error = errno;
+      return BackupFailure(
+          file.host_path + " cannot be opened for the backup: " + std::strerror(error), error);
+    }
+    struct stat info {};
+    const int error = sys_.fstat(from, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : EINVAL;
+    if (error != 0) {
+      sys_.close(from);
+      return BackupFailure(file.host_path + " is not an ordinary file that can be backed up",
+                           error);
+    }
+    const std::string stem = BackupStem(file.host_path, backup_dir, now, file.name);
+    const uint64_t size =
+        file.pieces.empty() ? static_cast<uint64_t>(info.st_size) : PiecedSize(file.pieces);
+
+    Attempt made = TryBackup(from, info, size, file.pieces, stem, kind, false, progress);
+    std::string note;
+    if (made.wrong) {
+      // Some file systems read a copy back wrong while it is being made, or report a fast copy
+      // done that is not (the last bytes of a file on a FUSE-mounted disk image): it is made
+      // once more, into a fresh file, by plain reads and writes, read back when all is written.
+      const Attempt first = made;
+      made = TryBackup(from, info, size, file.pieces, stem, kind, true, progress);
+      if (made.result.ok()) {
+        note = "the copy of " + file.host_path + " by " + WayName(first.way) +
+               " read back wrong on this file system (" + first.result.message +
+               "); the backup was made again by " + WayName(made.way) +
+               " and read back right once written";
+      } else {
+        made.result.message = "made by " + std::string(WayName(first.way)) + ", " +
+                              first.result.message + "; made again by " + WayName(made.way) + ", " +
+                              made.result.message;
+      }
+    }
+    sys_.close(from);
+    const GuardResult& result = made.result;
+    if (!result.ok()) {
+      const char* what = made.created ? " could not be made: " : " cannot be created: ";
+      BackupResult failed =
+          BackupFailure("the backup " + made.path + what + result.message, result.error);
+      failed.stopped = StopAsked();
+      return failed;
+    }
+    return {made.path, made.temporary, "", 0, note, false};
+  }
+
+  GuardResult Sync(int fd) override {
+    if (RetryInterrupted([&] { return sys_.fsync(fd); }) != 0) {
+      return Failed("the file cannot be flushed to disk", errno);
+    }
+    return {};
+  }
+
+  GuardResult WriteNewFile(const std::string& host_path, const std::string& text,
+                           const std::string& model_path) override {
+    struct stat model {};
+    if (sys_.stat(model_path.c_str(), &model) != 0) {
+      return Failed("cannot create " + host_path + ": " + model_path + " cannot be examined",
+                    errno);
+    }
+    const std::string temporary = host_path + std::string(kTemporarySuffix);
+    GuardResult result = WriteFlushed(temporary, text, model);
+    if (!result.ok()) return result;
+    return PublishFile(temporary, host_path);
+  }
+
+  GuardResult RewriteFile(const std::string& host_path, const std::string& text) override {
+    struct stat model {};
+    if (sys_.stat(host_path.c_str(), &model) != 0) {
+      return Failed("cannot replace " + host_path + ": it cannot be examined", errno);
+    }
+    const std::string temporary = host_path + std::string(kTemporarySuffix);
+    GuardResult result = WriteFlushed(temporary, text, model);
+    if (result.ok() && sys_.rename(temporary.c_str(), host_path.c_str()) != 0) {
+      result = Failed("cannot rename " + temporary + " to " + host_path, errno);
+      sys_.unlink(temporary.c_str());
+    }
+    // The new name itself is on disk only once its directory is.
+    if (result.ok()) result = SyncDirectory(SplitPath(host_path).first);
+    return result;
+  }
+
+  GuardResult PublishFile(const std::string& temporary_path,
+                          const std::string& host_path) override {
+    GuardResult result = RenameToNew(temporary_path, host_path);
+    if (!result.ok()) {
+      sys_.unlink(temporary_path.c_str());
+      return result;
+    }
+    // The new name itself is on disk only once its directory is.
+    result = SyncDirectory(SplitPath(host_path).first);
+    if (!result.ok()) {
+      result.message = "cannot put " + host_path + " in place: " + result.message;
+      sys_.unlink(host_path.c_str());
+    }
+    return result;
+  }
+
+  GuardResult RemoveFile(const std::string& host_path) override {
+    if (sys_.unlink(host_path.c_str()) != 0) return Failed("cannot remove " + host_path, errno);
+    return {};
+  }
+
+ private:
+  using FileId = std::pair<dev_t, ino_t>;  // device and inode
+
+  // Adds the other processes whose descriptors lead to `file`, as holders of an open and,
+  // where the descriptor carries a lock, of a lock. False when the process table is missing.
+  bool ScanProcesses(FileId file, HoldersAnswer& answer);
+  // Adds the holder of a lock that conflicts with a whole-file write lock on `fd`, when the
+  // scan has not named it already.
+  void QueryLocks(int fd, FileId file, HoldersAnswer& answer);
+  // Whether file `host_path` carries the immutable or the append-only flag, either of which
+  // refuses an open for writing in place.
+  bool ImmutableOrAppendOnly(const std::string& host_path);
+  // The program name of process `pid`; empty when it cannot be read.
+  std::string ProgramOf(int pid);
+  // Whether /proc/PID/fdinfo/FD shows a lock held through that descriptor.
+  bool DescriptorLocks(const std::string& pid, const std::string& fd);
+
+  // How the bytes of a backup are copied.
+  enum class CopyWay { kClone, kCopyRange, kReadWrite };
+  // The way as the messages name it.
+  static const char* WayName(CopyWay way);
+  // One try at a backup of the `size` bytes of `pieces` (none: all) of open file `from`
+  // (described by `info`) to a new file named from `stem`: created, kept like the file,
+  // copied and checked, flushed; removed on failure. `plain` copies by reads and writes and
+  // reads back only once all is written.
+  struct Attempt {
+    GuardResult result;
+    std::string path;                   // the name the copy is to have, or the last one tried
+    std::string temporary;              // the file it made, the copy's temporary name
+    CopyWay way = CopyWay::kReadWrite;  // how the bytes were copied
+    bool created = false;               // the file was made (and removed again on failure)
+    bool wrong = false;                 // copied without an error, but read back wrong
+  };
+  Attempt TryBackup(int from, const struct stat& info, uint64_t size,
+                    const std::vector<FilePiece>& pieces, const std::string& stem,
+                    const std::string& kind, bool plain, const BackupProgress& progress);
+  // Creates the temporary file of the first name of `stem` (BackupName with `kind`) free with
+  // its temporary name and a plan name; -1 on failure, with the name last tried in `path`, its
+  // temporary name in `temporary` and errno set.
+  int CreateBackupFile(const std::string& stem, const std::string& kind, mode_t mode,
+                       std::string& path, std::string& temporary);
+  // Writes `text` to `host_path`, a new file kept like `model`, and flushes it; removed again
+  // on failure.
+  GuardResult WriteFlushed(const std::string& host_path, const std::string& text,
+                           const struct stat& model);
+  // Renames `from` to `to` where no name `to` is: by renameat2, or where the file system
+  // does not offer it by a link and an unlink, or where it has no links by a rename once
+  // `to` is found free.
+  GuardResult RenameToNew(const std::string& from, const std::string& to);
+  // Gives open file `fd` the permission bits of `model` and, as root, its owner and group.
+  GuardResult KeepLikeOpen(int fd, const struct stat& model);
+  // Flushes directory `folder` to disk, so that the names made in it survive a power loss.
+  GuardResult SyncDirectory(const std::string& folder);
+
+  // The two blocks a check compares.
+  struct Buffers {
+    explicit Buffers(std::size_t size) : original(size), copy(size) {}
+    std::vector<uint8_t> original;
+    std::vector<uint8_t> copy;
+  };
+  // Copies all of `from` (the bytes of `pieces` in it, when there are any) into `to` (a
+  // clone of a whole file, else copy_file_range, else reads and writes; `way` tells which)
+  // and checks each block against the copy read through `back` as it goes;
+  // the disk writes start behind it. `wrong` is set when the copy reads back different.
+  GuardResult CopyChecked(int from, const std::vector<FilePiece>& pieces, int to, int back,
+                          uint64_t size, CopyWay& way, bool& wrong, const BackupProgress& progress);
+  // Copies all of `from` (or of its `pieces`) into `to` by reads and writes, then reads back the
+  // copy at `path` through a descriptor opened once it is all written.
+  GuardResult CopyThenCheck(int from, const std::vector<FilePiece>& pieces, int to,
+                            const std::string& path, uint64_t size, bool& wrong,
+                            const BackupProgress& progress);
+  // Copies the block [at, at + count) of the copy, which lies at `from_at` in `from`, by
+  // copy_file_range; `supported` false when the kernel or the file systems do not offer it
+  // between these files.
+  GuardResult CopyRangeBlock(int from, uint64_t from_at, int to, uint64_t at, std::size_t count,
+                             bool& supported);
+  // Copies the block [at, at + count), from `from_at` in `from`, by a read into `buffer` and
+  // writes.
+  GuardResult WriteBlock(int from, uint64_t from_at, int to, uint64_t at, std::size_t count,
+                         std::vector<uint8_t>& buffer);
+  // Compares the block [at, at + count) of the file (of `size` bytes, the block at `from_at`
+  // in `from`) and of the copy read through `back`; on a difference `wrong` is set and the
+  // message names the first wrong byte.
+  GuardResult CompareBlock(int from, uint64_t from_at, int back, uint64_t at, std::size_t count,
+                           uint64_t size, Buffers& buffers, bool& wrong);
+  // Whether the copy read through `back` has exactly `size` bytes, nothing past the file's end.
+  GuardResult CheckSize(int back, uint64_t size, bool& wrong);
+  // Reserves the disk room for `size` bytes of copy `to` before they are written, which makes
+  // the writes faster and finds a full disk at once; only a full disk is a failure.
+  GuardResult ReserveRoom(int to, uint64_t size);
+  // Starts the disk writes of the copy's bytes from `flushed` to `done` once enough are
+  // through, or all `size`; moves `flushed` on.
+  void StartDiskWrites(int to, uint64_t& flushed, uint64_t done, uint64_t size);
+
+  PosixSyscalls sys_;              // every system call goes through here
+  std::string proc_root_;          // where the process table is mounted
+  std::size_t step_;               // most bytes between two progress reports
+  std::set<FileId> locked_files_;  // files this process holds a whole-file lock on
+};
 
 std::string PosixFileGuard::ProgramOf(int pid) {
   const std::string path = Join(proc_root_, std::to_string(pid) + "/comm");
@@ -168,43 +466,6 @@ void PosixFileGuard::QueryLocks(int fd, FileId file, HoldersAnswer& answer) {
   }
 }
 
-FileAccess PosixFileGuard::Access(const std::string& host_path) {
-  FileAccess access;
-  struct stat info {};
-  if (sys_.stat(host_path.c_str(), &info) != 0) return access;  // the open will tell
-  access.directory = S_ISDIR(info.st_mode);
-  if (!access.directory && !S_ISREG(info.st_mode)) {
-    access.disk_file = false;
-    return access;
-  }
-  if (!access.directory) {
-    access.write_bit = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
-    access.size = static_cast<uint64_t>(info.st_size);
-  }
-  // Each question is asked without opening anything for writing, so that a file watcher
-  // sees no close after a write that never happened.
-  struct statvfs volume {};
-  int error = 0;
-  if (sys_.statvfs(host_path.c_str(), &volume) == 0) {
-    access.read_only_mount = (volume.f_flag & ST_RDONLY) != 0;
-    const uint64_t blocks = sys_.geteuid() == 0 ? volume.f_bfree : volume.f_bavail;
-    access.free_bytes = blocks * volume.f_frsize;
-  }
-  if (access.read_only_mount) {
-    error = EROFS;
-  } else if (sys_.faccessat(AT_FDCWD, host_path.c_str(), access.directory ? W_OK | X_OK : W_OK,
-                            AT_EACCESS) != 0) {
-    error = errno;
-  } else if (!access.directory && ImmutableOrAppendOnly(host_path)) {
-    error = EPERM;  // what an open for writing would answer
-  }
-  if (error != 0) {
-    access.writable = false;
-    access.reason = std::strerror(error);
-  }
-  return access;
-}
-
 bool PosixFileGuard::ImmutableOrAppendOnly(const std::string& host_path) {
   // A read-only open: the flags are asked of an open descriptor.
   const int fd = RetryInterrupted([&] {
@@ -216,65 +477,6 @@ bool PosixFileGuard::ImmutableOrAppendOnly(const std::string& host_path) {
       sys_.get_flags(fd, &flags) == 0 && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
   sys_.close(fd);
   return flagged;
-}
-
-HoldersAnswer PosixFileGuard::Holders(const std::string& host_path) {
-  HoldersAnswer answer;
-  struct stat info {};
-  if (sys_.stat(host_path.c_str(), &info) != 0) {
-    const int error = errno;
-    return {false, host_path + " cannot be examined: " + std::strerror(error), {}};
-  }
-  const FileId file{info.st_dev, info.st_ino};
-  if (!ScanProcesses(file, answer)) {
-    answer = {false, "the process table (" + proc_root_ + ") cannot be read", {}};
-  }
-  // The lock queries need no process table, so they run in any case.
-  // Closing this descriptor would drop classic locks of our own on the file; we hold none.
-  const int fd = RetryInterrupted([&] {
-    return sys_.open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
-  });
-  if (fd >= 0) {
-    QueryLocks(fd, file, answer);
-    sys_.close(fd);
-  }
-  std::stable_partition(answer.holders.begin(), answer.holders.end(),
-                        [](const FileHolder& h) { return h.how == HoldKind::kLock; });
-  return answer;
-}
-
-GuardResult PosixFileGuard::LockWhole(int fd) {
-  struct flock lock = WholeFileWriteLock();
-  struct stat info {};
-  if (sys_.lock(fd, F_OFD_SETLK, &lock) == 0) {
-    if (sys_.fstat(fd, &info) == 0) locked_files_.insert({info.st_dev, info.st_ino});
-    return {};
-  }
-  const int error = errno;
-  if (error != EAGAIN && error != EACCES) return Failed("the file cannot be locked", error);
-  // Who holds it: the conflicting lock itself says so for a classic lock; otherwise the
-  // descriptors that carry a lock on the file.
-  FileHolder holder;
-  struct flock conflict = WholeFileWriteLock();
-  if (sys_.lock(fd, F_OFD_GETLK, &conflict) == 0 && conflict.l_type != F_UNLCK &&
-      conflict.l_pid > 0) {
-    holder = {conflict.l_pid, ProgramOf(conflict.l_pid), HoldKind::kLock};
-  } else if (sys_.fstat(fd, &info) == 0) {
-    HoldersAnswer answer;
-    ScanProcesses({info.st_dev, info.st_ino}, answer);
-    for (const FileHolder& h : answer.holders) {
-      if (h.how == HoldKind::kLock) holder = h;
-    }
-  }
-  if (holder.pid <= 0) holder.program = "another process or another open of it";
-  return GuardResult{"the file is locked by " + DescribeHolder(holder), error};
-}
-
-GuardResult PosixFileGuard::Sync(int fd) {
-  if (RetryInterrupted([&] { return sys_.fsync(fd); }) != 0) {
-    return Failed("the file cannot be flushed to disk", errno);
-  }
-  return {};
 }
 
 const char* PosixFileGuard::WayName(CopyWay way) {
@@ -363,55 +565,6 @@ GuardResult PosixFileGuard::RenameToNew(const std::string& from, const std::stri
     }
   }
   return Failed("cannot rename " + from + " to " + to, error);
-}
-
-GuardResult PosixFileGuard::WriteNewFile(const std::string& host_path, const std::string& text,
-                                         const std::string& model_path) {
-  struct stat model {};
-  if (sys_.stat(model_path.c_str(), &model) != 0) {
-    return Failed("cannot create " + host_path + ": " + model_path + " cannot be examined", errno);
-  }
-  const std::string temporary = host_path + std::string(kTemporarySuffix);
-  GuardResult result = WriteFlushed(temporary, text, model);
-  if (!result.ok()) return result;
-  return PublishFile(temporary, host_path);
-}
-
-GuardResult PosixFileGuard::RewriteFile(const std::string& host_path, const std::string& text) {
-  struct stat model {};
-  if (sys_.stat(host_path.c_str(), &model) != 0) {
-    return Failed("cannot replace " + host_path + ": it cannot be examined", errno);
-  }
-  const std::string temporary = host_path + std::string(kTemporarySuffix);
-  GuardResult result = WriteFlushed(temporary, text, model);
-  if (result.ok() && sys_.rename(temporary.c_str(), host_path.c_str()) != 0) {
-    result = Failed("cannot rename " + temporary + " to " + host_path, errno);
-    sys_.unlink(temporary.c_str());
-  }
-  // The new name itself is on disk only once its directory is.
-  if (result.ok()) result = SyncDirectory(SplitPath(host_path).first);
-  return result;
-}
-
-GuardResult PosixFileGuard::PublishFile(const std::string& temporary_path,
-                                        const std::string& host_path) {
-  GuardResult result = RenameToNew(temporary_path, host_path);
-  if (!result.ok()) {
-    sys_.unlink(temporary_path.c_str());
-    return result;
-  }
-  // The new name itself is on disk only once its directory is.
-  result = SyncDirectory(SplitPath(host_path).first);
-  if (!result.ok()) {
-    result.message = "cannot put " + host_path + " in place: " + result.message;
-    sys_.unlink(host_path.c_str());
-  }
-  return result;
-}
-
-GuardResult PosixFileGuard::RemoveFile(const std::string& host_path) {
-  if (sys_.unlink(host_path.c_str()) != 0) return Failed("cannot remove " + host_path, errno);
-  return {};
 }
 
 GuardResult PosixFileGuard::CopyRangeBlock(int from, uint64_t from_at, int to, uint64_t at,
@@ -661,69 +814,15 @@ PosixFileGuard::Attempt PosixFileGuard::TryBackup(int from, const struct stat& i
   return attempt;
 }
 
-BackupResult PosixFileGuard::MakeBackup(const std::string& host_path, const std::string& backup_dir,
-                                        std::chrono::system_clock::time_point now,
-                                        const std::string& kind, const BackupProgress& progress) {
-  return Backup(host_path, "", {}, backup_dir, now, kind, progress);
+}  // namespace
+
+std::unique_ptr<FileGuard> MakePosixFileGuard() {
+  return MakePosixFileGuard(RealPosixSyscalls(), "/proc");
 }
 
-BackupResult PosixFileGuard::MakeBackupOfPieces(const PiecedFile& file,
-                                                const std::string& backup_dir,
-                                                std::chrono::system_clock::time_point now,
-                                                const std::string& kind,
-                                                const BackupProgress& progress) {
-  return Backup(file.host_path, file.name, file.pieces, backup_dir, now, kind, progress);
-}
-
-BackupResult PosixFileGuard::Backup(const std::string& host_path, const std::string& name,
-                                    const std::vector<FilePiece>& pieces,
-                                    const std::string& backup_dir,
-                                    std::chrono::system_clock::time_point now,
-                                    const std::string& kind, const BackupProgress& progress) {
-  const int from = RetryInterrupted(
-      [&] { return sys_.open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0); });
-  if (from < 0) {
-    const int error = errno;
-    return BackupFailure(host_path + " cannot be opened for the backup: " + std::strerror(error),
-                         error);
-  }
-  struct stat info {};
-  const int error = sys_.fstat(from, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : EINVAL;
-  if (error != 0) {
-    sys_.close(from);
-    return BackupFailure(host_path + " is not an ordinary file that can be backed up", error);
-  }
-  const std::string stem = BackupStem(host_path, backup_dir, now, name);
-  const uint64_t size = pieces.empty() ? static_cast<uint64_t>(info.st_size) : PiecedSize(pieces);
-
-  Attempt made = TryBackup(from, info, size, pieces, stem, kind, false, progress);
-  std::string note;
-  if (made.wrong) {
-    // Some file systems read a copy back wrong while it is being made, or report a fast copy
-    // done that is not (the last bytes of a file on a FUSE-mounted disk image): it is made
-    // once more, into a fresh file, by plain reads and writes, read back when all is written.
-    const Attempt first = made;
-    made = TryBackup(from, info, size, pieces, stem, kind, true, progress);
-    if (made.result.ok()) {
-      note = "the copy of " + host_path + " by " + WayName(first.way) + " read back wrong on " +
-             "this file system (" + first.result.message + "); the backup was made again by " +
-             WayName(made.way) + " and read back right once written";
-    } else {
-      made.result.message = "made by " + std::string(WayName(first.way)) + ", " +
-                            first.result.message + "; made again by " + WayName(made.way) + ", " +
-                            made.result.message;
-    }
-  }
-  sys_.close(from);
-  const GuardResult& result = made.result;
-  if (!result.ok()) {
-    const char* what = made.created ? " could not be made: " : " cannot be created: ";
-    BackupResult failed =
-        BackupFailure("the backup " + made.path + what + result.message, result.error);
-    failed.stopped = StopAsked();
-    return failed;
-  }
-  return {made.path, made.temporary, "", 0, note, false};
+std::unique_ptr<FileGuard> MakePosixFileGuard(const PosixSyscalls& syscalls, std::string proc_root,
+                                              std::size_t step) {
+  return std::make_unique<PosixFileGuard>(syscalls, std::move(proc_root), step);
 }
 
 }  // namespace zonefix::platform

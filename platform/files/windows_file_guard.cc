@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -165,50 +166,6 @@ bool RightsAllowWriting(const std::wstring& path) {
   return !checked || allowed != FALSE;
 }
 
-}  // namespace
-
-FileAccess WindowsFileGuard::Access(const std::string& host_path) {
-  FileAccess access;
-  uint32_t error = 0;
-  const std::wstring path = WindowsLongPath(host_path, error);
-  if (path.empty()) return access;  // the open will tell
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return access;
-  const DWORD attributes = data.dwFileAttributes;
-  access.directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  access.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-  if (access.directory) access.free_bytes = FreeBytesIn(path);
-  // An open that asks for no access at all: a device is told from a disk file, and the
-  // volume asked, without anything opened for writing.
-  HANDLE query =
-      ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  bool read_only_volume = false;
-  if (query != INVALID_HANDLE_VALUE) {
-    if (!access.directory) access.disk_file = ::GetFileType(query) == FILE_TYPE_DISK;
-    read_only_volume = OnReadOnlyVolume(query);
-    ::CloseHandle(query);
-  }
-  if (!access.disk_file) return access;
-  if (!access.directory) access.write_bit = (attributes & FILE_ATTRIBUTE_READONLY) == 0;
-  // A read-only volume, a read-only file and the file's rights, each asked without an open for
-  // writing; a directory's rights the backup's creation tells.
-  DWORD code = ERROR_SUCCESS;
-  if (read_only_volume) {
-    access.read_only_mount = true;
-    code = ERROR_WRITE_PROTECT;
-  } else if (!access.write_bit || (!access.directory && !RightsAllowWriting(path))) {
-    code = ERROR_ACCESS_DENIED;
-  }
-  if (code != ERROR_SUCCESS) {
-    access.writable = false;
-    access.reason = TextOf(code);
-  }
-  return access;
-}
-
-namespace {
-
 // The file name of the program that process `pid` runs ("dosbox.exe"), or `fallback` when
 // the process cannot be asked.
 std::string ProgramOfProcess(DWORD pid, const wchar_t* fallback) {
@@ -264,56 +221,6 @@ std::vector<FileHolder> RestartManagerHolders(const std::wstring& path) {
   return holders;
 }
 
-}  // namespace
-
-HoldersAnswer WindowsFileGuard::Holders(const std::string& host_path) {
-  // An open that shares nothing fails with a sharing violation exactly while another program
-  // has the file open; the Restart Manager then names the programs where it can.
-  uint32_t error = 0;
-  const std::wstring path = WindowsLongPath(host_path, error);
-  if (path.empty()) return {false, host_path + " cannot be examined: " + TextOf(error), {}};
-  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file != INVALID_HANDLE_VALUE) {
-    ::CloseHandle(file);
-    return {};
-  }
-  const DWORD code = ::GetLastError();
-  if (code == ERROR_SHARING_VIOLATION) {
-    std::vector<FileHolder> holders = RestartManagerHolders(path);
-    if (holders.empty()) holders.push_back({-1, "another program", HoldKind::kOpen});
-    return {true, "", holders};
-  }
-  return {false, "an open of " + host_path + " that shares nothing failed: " + TextOf(code), {}};
-}
-
-GuardResult WindowsFileGuard::LockWhole(int fd) {
-  HANDLE handle = files_.HandleOf(fd);
-  if (handle == nullptr) return Failed("the file cannot be locked", ERROR_INVALID_HANDLE);
-  OVERLAPPED whole{};
-  if (::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
-                   MAXDWORD, &whole)) {
-    return {};
-  }
-  const DWORD code = ::GetLastError();
-  if (code != ERROR_LOCK_VIOLATION && code != ERROR_SHARING_VIOLATION) {
-    return Failed("the file cannot be locked", code);
-  }
-  // Windows does not say who holds a lock.
-  const FileHolder holder{-1, "another process or another open of it", HoldKind::kLock};
-  return GuardResult{"the file is locked by " + DescribeHolder(holder), static_cast<int>(code)};
-}
-
-GuardResult WindowsFileGuard::Sync(int fd) {
-  HANDLE handle = files_.HandleOf(fd);
-  if (handle == nullptr || !::FlushFileBuffers(handle)) {
-    return Failed("the file cannot be flushed to disk",
-                  handle == nullptr ? ERROR_INVALID_HANDLE : ::GetLastError());
-  }
-  return {};
-}
-
-namespace {
-
 // Writes `text` to new file `host_path` and flushes it; removed again on failure.
 GuardResult WriteFlushed(const std::string& host_path, const std::string& text) {
   // A new file takes the rights its folder hands down: there are no owner and permission bits
@@ -363,153 +270,239 @@ GuardResult MoveWritten(const std::string& from, const std::string& to, bool rep
   return Failed("cannot rename " + from + " to " + to, code);
 }
 
-}  // namespace
+class WindowsFileGuard final : public FileGuard {
+ public:
+  explicit WindowsFileGuard(WindowsFileSystem& files) : files_(files) {}
 
-GuardResult WindowsFileGuard::WriteNewFile(const std::string& host_path, const std::string& text,
-                                           const std::string&) {
-  const std::string temporary = host_path + std::string(kTemporarySuffix);
-  GuardResult result = WriteFlushed(temporary, text);
-  if (!result.ok()) return result;
-  return MoveWritten(temporary, host_path, false);
-}
-
-GuardResult WindowsFileGuard::RewriteFile(const std::string& host_path, const std::string& text) {
-  const std::string temporary = host_path + std::string(kTemporarySuffix);
-  GuardResult result = WriteFlushed(temporary, text);
-  if (!result.ok()) return result;
-  return MoveWritten(temporary, host_path, true);
-}
-
-GuardResult WindowsFileGuard::PublishFile(const std::string& temporary_path,
-                                          const std::string& host_path) {
-  return MoveWritten(temporary_path, host_path, false);
-}
-
-GuardResult WindowsFileGuard::RemoveFile(const std::string& host_path) {
-  uint32_t error = 0;
-  const std::wstring target = WindowsLongPath(host_path, error);
-  if (target.empty()) return Failed("cannot remove " + host_path, error);
-  if (!::DeleteFileW(target.c_str())) return Failed("cannot remove " + host_path, ::GetLastError());
-  return {};
-}
-
-BackupResult WindowsFileGuard::MakeBackup(const std::string& host_path,
-                                          const std::string& backup_dir,
-                                          std::chrono::system_clock::time_point now,
-                                          const std::string& kind, const BackupProgress& progress) {
-  return Backup(host_path, "", {}, backup_dir, now, kind, progress);
-}
-
-BackupResult WindowsFileGuard::MakeBackupOfPieces(const PiecedFile& file,
-                                                  const std::string& backup_dir,
-                                                  std::chrono::system_clock::time_point now,
-                                                  const std::string& kind,
-                                                  const BackupProgress& progress) {
-  return Backup(file.host_path, file.name, file.pieces, backup_dir, now, kind, progress);
-}
-
-BackupResult WindowsFileGuard::Backup(const std::string& host_path, const std::string& name,
-                                      const std::vector<FilePiece>& pieces,
-                                      const std::string& backup_dir,
-                                      std::chrono::system_clock::time_point now,
-                                      const std::string& kind, const BackupProgress& progress) {
-  uint32_t error = 0;
-  const std::wstring source = WindowsLongPath(host_path, error);
-  HANDLE from = source.empty() ? INVALID_HANDLE_VALUE : OpenToRead(source);
-  if (from == INVALID_HANDLE_VALUE) {
-    const DWORD code = source.empty() ? error : ::GetLastError();
-    return BackupFailure(host_path + " cannot be opened for the backup: " + TextOf(code),
-                         static_cast<int>(code));
-  }
-  LARGE_INTEGER size{};
-  if (::GetFileType(from) != FILE_TYPE_DISK || !::GetFileSizeEx(from, &size)) {
-    ::CloseHandle(from);
-    return BackupFailure(host_path + " is not an ordinary file that can be backed up",
-                         ERROR_INVALID_FUNCTION);
-  }
-  const uint64_t bytes = pieces.empty() ? static_cast<uint64_t>(size.QuadPart) : PiecedSize(pieces);
-  const std::string stem = BackupStem(host_path, backup_dir, now, name);
-
-  // COPY_FILE_FAIL_IF_EXISTS refuses every name that is taken, so nothing is overwritten.
-  if (progress) progress(0, 2 * bytes);
-  const std::function<bool()> stop_asked = [this] { return StopAsked(); };
-  CopyProgress told{&progress, bytes, &stop_asked};
-  std::string path;
-  std::string temporary;
-  std::wstring target;
-  DWORD code = ERROR_FILE_EXISTS;
-  for (int counter = 1; counter <= kMostNameCounters && code == ERROR_FILE_EXISTS; ++counter) {
-    path = BackupName(stem, counter, kind);
-    temporary = path + std::string(kTemporarySuffix);
-    const std::wstring final_name = WindowsLongPath(path, error);
-    target = final_name.empty() ? final_name : WindowsLongPath(temporary, error);
-    if (target.empty()) {
-      code = error;
-      break;
+  FileAccess Access(const std::string& host_path) override {
+    FileAccess access;
+    uint32_t error = 0;
+    const std::wstring path = WindowsLongPath(host_path, error);
+    if (path.empty()) return access;  // the open will tell
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return access;
+    const DWORD attributes = data.dwFileAttributes;
+    access.directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    access.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    if (access.directory) access.free_bytes = FreeBytesIn(path);
+    // An open that asks for no access at all: a device is told from a disk file, and the
+    // volume asked, without anything opened for writing.
+    HANDLE query =
+        ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    bool read_only_volume = false;
+    if (query != INVALID_HANDLE_VALUE) {
+      if (!access.directory) access.disk_file = ::GetFileType(query) == FILE_TYPE_DISK;
+      read_only_volume = OnReadOnlyVolume(query);
+      ::CloseHandle(query);
     }
-    // A name is taken also by a plan file left without its backup.
-    const std::wstring plan_name = WindowsLongPath(path + ".plan", error);
-    if (::GetFileAttributesW(final_name.c_str()) != INVALID_FILE_ATTRIBUTES ||
-        (!plan_name.empty() &&
-         ::GetFileAttributesW(plan_name.c_str()) != INVALID_FILE_ATTRIBUTES)) {
-      continue;
+    if (!access.disk_file) return access;
+    if (!access.directory) access.write_bit = (attributes & FILE_ATTRIBUTE_READONLY) == 0;
+    // A read-only volume, a read-only file and the file's rights, each asked without an open for
+    // writing; a directory's rights the backup's creation tells.
+    DWORD code = ERROR_SUCCESS;
+    if (read_only_volume) {
+      access.read_only_mount = true;
+      code = ERROR_WRITE_PROTECT;
+    } else if (!access.write_bit || (!access.directory && !RightsAllowWriting(path))) {
+      code = ERROR_ACCESS_DENIED;
     }
-    if (pieces.empty()) {
-      code = ::CopyFileExW(source.c_str(), target.c_str(), OnCopied, &told, nullptr,
-                           COPY_FILE_FAIL_IF_EXISTS)
-                 ? ERROR_SUCCESS
-                 : ::GetLastError();
-    } else {
-      // CREATE_NEW refuses every name that is taken, as the copy's flag does.
-      HANDLE made = ::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-      code = made == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_SUCCESS;
-      if (made != INVALID_HANDLE_VALUE) {
-        const GuardResult copied = CopyPieces(from, pieces, made, bytes, progress, stop_asked);
-        ::CloseHandle(made);
-        if (!copied.ok()) {
-          ::DeleteFileW(target.c_str());
-          ::CloseHandle(from);
-          return BackupFailure("the backup " + path + " could not be made: " + copied.message,
-                               copied.error);
+    if (code != ERROR_SUCCESS) {
+      access.writable = false;
+      access.reason = TextOf(code);
+    }
+    return access;
+  }
+
+  HoldersAnswer Holders(const std::string& host_path) override {
+    // An open that shares nothing fails with a sharing violation exactly while another program
+    // has the file open; the Restart Manager then names the programs where it can.
+    uint32_t error = 0;
+    const std::wstring path = WindowsLongPath(host_path, error);
+    if (path.empty()) return {false, host_path + " cannot be examined: " + TextOf(error), {}};
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      ::CloseHandle(file);
+      return {};
+    }
+    const DWORD code = ::GetLastError();
+    if (code == ERROR_SHARING_VIOLATION) {
+      std::vector<FileHolder> holders = RestartManagerHolders(path);
+      if (holders.empty()) holders.push_back({-1, "another program", HoldKind::kOpen});
+      return {true, "", holders};
+    }
+    return {false, "an open of " + host_path + " that shares nothing failed: " + TextOf(code), {}};
+  }
+
+  GuardResult LockWhole(int fd) override {
+    HANDLE handle = files_.HandleOf(fd);
+    if (handle == nullptr) return Failed("the file cannot be locked", ERROR_INVALID_HANDLE);
+    OVERLAPPED whole{};
+    if (::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                     MAXDWORD, &whole)) {
+      return {};
+    }
+    const DWORD code = ::GetLastError();
+    if (code != ERROR_LOCK_VIOLATION && code != ERROR_SHARING_VIOLATION) {
+      return Failed("the file cannot be locked", code);
+    }
+    // Windows does not say who holds a lock.
+    const FileHolder holder{-1, "another process or another open of it", HoldKind::kLock};
+    return GuardResult{"the file is locked by " + DescribeHolder(holder), static_cast<int>(code)};
+  }
+
+  BackupResult MakeBackupOfPieces(const PiecedFile& file, const std::string& backup_dir,
+                                  std::chrono::system_clock::time_point now,
+                                  const std::string& kind,
+                                  const BackupProgress& progress) override {
+    uint32_t error = 0;
+    const std::wstring source = WindowsLongPath(file.host_path, error);
+    HANDLE from = source.empty() ? INVALID_HANDLE_VALUE : OpenToRead(source);
+    if (from == INVALID_HANDLE_VALUE) {
+      const DWORD code = source.empty() ? error : ::GetLastError();
+      return BackupFailure(file.host_path + " cannot be opened for the backup: " + TextOf(code),
+                           static_cast<int>(code));
+    }
+    LARGE_INTEGER size{};
+    if (::GetFileType(from) != FILE_TYPE_DISK || !::GetFileSizeEx(from, &size)) {
+      ::CloseHandle(from);
+      return BackupFailure(file.host_path + " is not an ordinary file that can be backed up",
+                           ERROR_INVALID_FUNCTION);
+    }
+    const uint64_t bytes =
+        file.pieces.empty() ? static_cast<uint64_t>(size.QuadPart) : PiecedSize(file.pieces);
+    const std::string stem = BackupStem(file.host_path, backup_dir, now, file.name);
+
+    // COPY_FILE_FAIL_IF_EXISTS refuses every name that is taken, so nothing is overwritten.
+    if (progress) progress(0, 2 * bytes);
+    const std::function<bool()> stop_asked = [this] { return StopAsked(); };
+    CopyProgress told{&progress, bytes, &stop_asked};
+    std::string path;
+    std::string temporary;
+    std::wstring target;
+    DWORD code = ERROR_FILE_EXISTS;
+    for (int counter = 1; counter <= kMostNameCounters && code == ERROR_FILE_EXISTS; ++counter) {
+      path = BackupName(stem, counter, kind);
+      temporary = path + std::string(kTemporarySuffix);
+      const std::wstring final_name = WindowsLongPath(path, error);
+      target = final_name.empty() ? final_name : WindowsLongPath(temporary, error);
+      if (target.empty()) {
+        code = error;
+        break;
+      }
+      // A name is taken also by a plan file left without its backup.
+      const std::wstring plan_name = WindowsLongPath(path + ".plan", error);
+      if (::GetFileAttributesW(final_name.c_str()) != INVALID_FILE_ATTRIBUTES ||
+          (!plan_name.empty() &&
+           ::GetFileAttributesW(plan_name.c_str()) != INVALID_FILE_ATTRIBUTES)) {
+        continue;
+      }
+      if (file.pieces.empty()) {
+        code = ::CopyFileExW(source.c_str(), target.c_str(), OnCopied, &told, nullptr,
+                             COPY_FILE_FAIL_IF_EXISTS)
+                   ? ERROR_SUCCESS
+                   : ::GetLastError();
+      } else {
+        // CREATE_NEW refuses every name that is taken, as the copy's flag does.
+        HANDLE made = ::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        code = made == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_SUCCESS;
+        if (made != INVALID_HANDLE_VALUE) {
+          const GuardResult copied =
+              CopyPieces(from, file.pieces, made, bytes, progress, stop_asked);
+          ::CloseHandle(made);
+          if (!copied.ok()) {
+            ::DeleteFileW(target.c_str());
+            ::CloseHandle(from);
+            return BackupFailure("the backup " + path + " could not be made: " + copied.message,
+                                 copied.error);
+          }
         }
       }
+      if (code == ERROR_ALREADY_EXISTS) code = ERROR_FILE_EXISTS;
     }
-    if (code == ERROR_ALREADY_EXISTS) code = ERROR_FILE_EXISTS;
-  }
-  if (code != ERROR_SUCCESS) {
-    ::CloseHandle(from);
-    BackupResult failed = BackupFailure(
-        "the backup " + path + " cannot be created: " + TextOf(code), static_cast<int>(code));
-    failed.stopped = StopAsked();
-    return failed;
-  }
-  if (progress) progress(bytes, 2 * bytes);
+    if (code != ERROR_SUCCESS) {
+      ::CloseHandle(from);
+      BackupResult failed = BackupFailure(
+          "the backup " + path + " cannot be created: " + TextOf(code), static_cast<int>(code));
+      failed.stopped = StopAsked();
+      return failed;
+    }
+    if (progress) progress(bytes, 2 * bytes);
 
-  GuardResult result;
-  // The copy is opened for writing too, which FlushFileBuffers needs.
-  HANDLE to = ::CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (to == INVALID_HANDLE_VALUE) {
-    result = Failed("the backup cannot be opened again", ::GetLastError());
-  } else {
-    result = Check(from, pieces, to, bytes, progress, stop_asked);
-    if (result.ok() && !::FlushFileBuffers(to)) {
-      result = Failed("the backup cannot be flushed to disk", ::GetLastError());
+    GuardResult result;
+    // The copy is opened for writing too, which FlushFileBuffers needs.
+    HANDLE to = ::CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (to == INVALID_HANDLE_VALUE) {
+      result = Failed("the backup cannot be opened again", ::GetLastError());
+    } else {
+      result = Check(from, file.pieces, to, bytes, progress, stop_asked);
+      if (result.ok() && !::FlushFileBuffers(to)) {
+        result = Failed("the backup cannot be flushed to disk", ::GetLastError());
+      }
+      if (!::CloseHandle(to) && result.ok()) {
+        result = Failed("the backup cannot be closed", ::GetLastError());
+      }
     }
-    if (!::CloseHandle(to) && result.ok()) {
-      result = Failed("the backup cannot be closed", ::GetLastError());
+    ::CloseHandle(from);
+    if (!result.ok()) {
+      ::DeleteFileW(target.c_str());
+      BackupResult failed = BackupFailure(
+          "the backup " + path + " could not be made: " + result.message, result.error);
+      failed.stopped = StopAsked();
+      return failed;
     }
+    return {path, temporary, "", 0, "", false};
   }
-  ::CloseHandle(from);
-  if (!result.ok()) {
-    ::DeleteFileW(target.c_str());
-    BackupResult failed =
-        BackupFailure("the backup " + path + " could not be made: " + result.message, result.error);
-    failed.stopped = StopAsked();
-    return failed;
+
+  GuardResult Sync(int fd) override {
+    HANDLE handle = files_.HandleOf(fd);
+    if (handle == nullptr || !::FlushFileBuffers(handle)) {
+      return Failed("the file cannot be flushed to disk",
+                    handle == nullptr ? ERROR_INVALID_HANDLE : ::GetLastError());
+    }
+    return {};
   }
-  return {path, temporary, "", 0, "", false};
+
+  GuardResult WriteNewFile(const std::string& host_path, const std::string& text,
+                           const std::string&) override {
+    const std::string temporary = host_path + std::string(kTemporarySuffix);
+    GuardResult result = WriteFlushed(temporary, text);
+    if (!result.ok()) return result;
+    return MoveWritten(temporary, host_path, false);
+  }
+
+  GuardResult RewriteFile(const std::string& host_path, const std::string& text) override {
+    const std::string temporary = host_path + std::string(kTemporarySuffix);
+    GuardResult result = WriteFlushed(temporary, text);
+    if (!result.ok()) return result;
+    return MoveWritten(temporary, host_path, true);
+  }
+
+  GuardResult PublishFile(const std::string& temporary_path,
+                          const std::string& host_path) override {
+    return MoveWritten(temporary_path, host_path, false);
+  }
+
+  GuardResult RemoveFile(const std::string& host_path) override {
+    uint32_t error = 0;
+    const std::wstring target = WindowsLongPath(host_path, error);
+    if (target.empty()) return Failed("cannot remove " + host_path, error);
+    if (!::DeleteFileW(target.c_str())) {
+      return Failed("cannot remove " + host_path, ::GetLastError());
+    }
+    return {};
+  }
+
+ private:
+  WindowsFileSystem& files_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileGuard> MakeWindowsFileGuard(WindowsFileSystem& files) {
+  return std::make_unique<WindowsFileGuard>(files);
 }
 
 }  // namespace zonefix::platform

@@ -113,8 +113,9 @@ fi
 # taken at the open lets at most one of them rewrite records. Whichever way the race goes,
 # exactly one run rewrites the moved records and the file ends as after one clean run; the
 # other is refused as in use (before its prompt or at the open), or comes after the first
-# has ended and finds nothing left to move. The race is run again, up to five times, until
-# one round shows a refusal, so that the refusal itself is seen.
+# has ended and finds nothing left to move; where their looks for holders overlap, both are
+# refused and nothing is written. The race is run again, up to five times, until one round
+# shows one run refused beside one that ran, so that the refusal itself is seen.
 python3 "$source_dir/bench/make_board.py" "$work/big" --records 20000 --length 1024 >/dev/null
 cp -R "$work/big" "$work/clean"
 (cd "$work/clean" && printf 'Yx' | ZONEFIX_DRIVE_C="$work/clean" "$zonefix" --no-backup >/dev/null 2>"$work/clean.err") ||
@@ -158,6 +159,17 @@ for round in 1 2 3 4 5; do
   status_a=$?
   wait "$pid_b"
   status_b=$?
+  if [[ "$status_a $status_b" == "1 1" ]]; then
+    # Each run's look for other holders opens the file for a moment: where the two looks
+    # overlap, each sees the other and both are refused, which leaves the file as it was.
+    cmp -s "$work/pair/DATA/ALLUSERS.DAT" "$work/big/DATA/ALLUSERS.DAT" ||
+      fail "together, round $round: both runs were refused, yet the file changed"
+    for run in a b; do
+      grep -qF "ALLUSERS.DAT IS IN USE -- nothing done." "$work/$run.out" ||
+        fail "together, round $round: run $run ended 1 without saying the file is in use"
+    done
+    continue
+  fi
   cmp -s "$work/pair/DATA/ALLUSERS.DAT" "$work/clean/DATA/ALLUSERS.DAT" ||
     fail "together, round $round: the result differs from one clean run"
   case "$status_a $status_b" in

@@ -6,6 +6,9 @@
 # fixture, serves them all; the prefix is the build tree's wine-prefix.
 set(ZONEFIX_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
 set(ZONEFIX_WINE_RUN ${CMAKE_SOURCE_DIR}/scripts/wine-run)
+# The GoogleTest programs run through wine-gtest, which takes their verdict from their own
+# report where Wine's exit status is Wine's own fault.
+set(ZONEFIX_WINE_GTEST ${CMAKE_SOURCE_DIR}/scripts/wine-gtest)
 add_test(NAME wine.start COMMAND ${ZONEFIX_WINE_RUN} --prefix ${ZONEFIX_WINE_PREFIX} --start)
 add_test(NAME wine.stop COMMAND ${ZONEFIX_WINE_RUN} --prefix ${ZONEFIX_WINE_PREFIX} --stop)
 set_tests_properties(wine.start PROPERTIES FIXTURES_SETUP wine)
@@ -18,6 +21,7 @@ add_executable(zonefix_windows_tests ${ZONEFIX_WINDOWS_TESTS})
 target_link_libraries(zonefix_windows_tests PRIVATE zonefix_core GTest::gtest GTest::gtest_main)
 target_include_directories(zonefix_windows_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_definitions(zonefix_windows_tests PRIVATE ZONEFIX_TIME_FACTOR=${ZONEFIX_TIME_FACTOR})
+set_property(TARGET zonefix_windows_tests PROPERTY CROSSCOMPILING_EMULATOR ${ZONEFIX_WINE_GTEST})
 gtest_discover_tests(zonefix_windows_tests
   DISCOVERY_MODE PRE_TEST
   DISCOVERY_TIMEOUT 120

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -114,8 +115,8 @@ TEST(PosixFileGuardHoldersTest, NamesAChildThatHoldsTheFileAndNotThisProcess) {
     SCOPED_TRACE(c.name);
     HolderProcess child(dir.Path(kFile), c.name, c.hold);
     ASSERT_TRUE(child.ready());
-    PosixFileGuard guard;
-    const HoldersAnswer answer = guard.Holders(dir.Path(kFile));
+    const auto guard = MakePosixFileGuard();
+    const HoldersAnswer answer = guard->Holders(dir.Path(kFile));
     ASSERT_TRUE(answer.known) << answer.reason;
     EXPECT_TRUE(Lists(answer, child.pid(), c.name, HoldKind::kOpen));
     EXPECT_EQ(Lists(answer, child.pid(), c.name, HoldKind::kLock), c.locks);
@@ -134,11 +135,11 @@ TEST(PosixFileGuardHoldersTest, NobodyElseAndOurOwnLockGiveAnEmptyList) {
   dir.WriteFile("OTHER.DAT", "records");
   HolderProcess child(dir.Path("OTHER.DAT"), "zf-elsewhere", Hold::kDescriptionLock);
   ASSERT_TRUE(child.ready());
-  PosixFileGuard guard;
+  const auto guard = MakePosixFileGuard();
   const int fd = open(dir.Path(kFile).c_str(), O_RDWR);
   ASSERT_GE(fd, 0);
-  ASSERT_TRUE(guard.LockWhole(fd).ok());
-  const HoldersAnswer answer = guard.Holders(dir.Path(kFile));
+  ASSERT_TRUE(guard->LockWhole(fd).ok());
+  const HoldersAnswer answer = guard->Holders(dir.Path(kFile));
   EXPECT_TRUE(answer.known) << answer.reason;
   EXPECT_TRUE(answer.holders.empty()) << DescribeHolder(answer.holders.front());
   close(fd);
@@ -170,8 +171,8 @@ TEST(PosixFileGuardHoldersTest, CountsTheProcessesItCouldNotLookInto) {
   }
   PosixSyscalls sys = RealPosixSyscalls();
   sys.opendir = OpendirRefusingSomeTables;
-  PosixFileGuard guard(sys, dir.Path("proc"));
-  const HoldersAnswer answer = guard.Holders(dir.Path(kFile));
+  const auto guard = MakePosixFileGuard(sys, dir.Path("proc"));
+  const HoldersAnswer answer = guard->Holders(dir.Path(kFile));
   EXPECT_TRUE(answer.known) << answer.reason;
   EXPECT_TRUE(answer.holders.empty());
   EXPECT_EQ(answer.unseen, 2);
@@ -181,15 +182,15 @@ TEST(PosixFileGuardHoldersTest, WithoutAProcessTableCannotTellButStillFindsLocks
   TempDir dir;
   dir.WriteFile(kFile, "records");
   dir.MakeDirectory("proc");  // an empty mount point
-  PosixFileGuard guard(RealPosixSyscalls(), dir.Path("proc"));
-  const HoldersAnswer answer = guard.Holders(dir.Path(kFile));
+  const auto guard = MakePosixFileGuard(RealPosixSyscalls(), dir.Path("proc"));
+  const HoldersAnswer answer = guard->Holders(dir.Path(kFile));
   EXPECT_FALSE(answer.known);
   EXPECT_NE(answer.reason.find(dir.Path("proc")), std::string::npos) << answer.reason;
   EXPECT_TRUE(answer.holders.empty());
 
   HolderProcess child(dir.Path(kFile), "zf-unseen", Hold::kClassicLock);
   ASSERT_TRUE(child.ready());
-  const HoldersAnswer locked = guard.Holders(dir.Path(kFile));
+  const HoldersAnswer locked = guard->Holders(dir.Path(kFile));
   EXPECT_FALSE(locked.known);
   ASSERT_EQ(locked.holders.size(), 1u);
   EXPECT_TRUE(Lists(locked, child.pid(), "", HoldKind::kLock));
@@ -198,17 +199,17 @@ TEST(PosixFileGuardHoldersTest, WithoutAProcessTableCannotTellButStillFindsLocks
 TEST(PosixFileGuardLockTest, ASecondOpenCannotLockUntilTheFirstIsClosed) {
   TempDir dir;
   dir.WriteFile(kFile, "records");
-  PosixFileGuard guard;
+  const auto guard = MakePosixFileGuard();
   const int first = open(dir.Path(kFile).c_str(), O_RDWR);
   const int second = open(dir.Path(kFile).c_str(), O_RDWR);
   ASSERT_GE(first, 0);
   ASSERT_GE(second, 0);
-  ASSERT_TRUE(guard.LockWhole(first).ok());
-  const GuardResult refused = guard.LockWhole(second);
+  ASSERT_TRUE(guard->LockWhole(first).ok());
+  const GuardResult refused = guard->LockWhole(second);
   EXPECT_FALSE(refused.ok());
   EXPECT_NE(refused.message.find("locked"), std::string::npos) << refused.message;
   close(first);
-  EXPECT_TRUE(guard.LockWhole(second).ok());
+  EXPECT_TRUE(guard->LockWhole(second).ok());
   close(second);
 }
 
@@ -218,10 +219,10 @@ TEST(PosixFileGuardLockTest, RefusalNamesTheProcessHoldingTheLock) {
   for (const Hold hold : {Hold::kClassicLock, Hold::kDescriptionLock}) {
     HolderProcess child(dir.Path(kFile), "zf-locker", hold);
     ASSERT_TRUE(child.ready());
-    PosixFileGuard guard;
+    const auto guard = MakePosixFileGuard();
     const int fd = open(dir.Path(kFile).c_str(), O_RDWR);
     ASSERT_GE(fd, 0);
-    const GuardResult refused = guard.LockWhole(fd);
+    const GuardResult refused = guard->LockWhole(fd);
     EXPECT_FALSE(refused.ok());
     EXPECT_NE(refused.message.find("zf-locker (pid " + std::to_string(child.pid()) + ")"),
               std::string::npos)
@@ -426,13 +427,13 @@ class PosixFileGuardBackupTest : public ::testing::Test {
   // One backup of the user file through the scripted calls, copying `step` bytes at a time,
   // put under its name once made.
   BackupResult Backup(const std::string& backup_dir = "", std::size_t step = 4096) {
-    PosixFileGuard guard(ScriptedSyscalls(), "/proc", step);
-    guard.set_stop_check(stop);
-    BackupResult made =
-        guard.MakeBackup(dir.Path(kFile), backup_dir, kNow, "",
-                         [&](uint64_t done, uint64_t total) { reports.emplace_back(done, total); });
+    const auto guard = MakePosixFileGuard(ScriptedSyscalls(), "/proc", step);
+    guard->set_stop_check(stop);
+    BackupResult made = guard->MakeBackup(
+        dir.Path(kFile), backup_dir, kNow, "",
+        [&](uint64_t done, uint64_t total) { reports.emplace_back(done, total); });
     if (!made.ok()) return made;
-    const GuardResult published = guard.PublishFile(made.temporary_path, made.path);
+    const GuardResult published = guard->PublishFile(made.temporary_path, made.path);
     if (!published.ok()) return BackupFailure(published.message, published.error);
     return made;
   }
@@ -501,11 +502,11 @@ TEST_F(PosixFileGuardBackupTest, APiecedFileIsCopiedFromItsPiecesNamedAfterItsel
     script = Script{.clone_error = c.clone_error,
                     .copy_range_error = c.copy_range_error,
                     .emulate_clone = true};
-    PosixFileGuard guard(ScriptedSyscalls(), "/proc", 4096);
+    const auto guard = MakePosixFileGuard(ScriptedSyscalls(), "/proc", 4096);
     const BackupResult result =
-        guard.MakeBackupOfPieces({dir.Path(kFile), "INNER.DAT", pieces}, "", kNow, "", {});
+        guard->MakeBackupOfPieces({dir.Path(kFile), "INNER.DAT", pieces}, "", kNow, "", {});
     ASSERT_TRUE(result.ok()) << result.message;
-    ASSERT_TRUE(guard.PublishFile(result.temporary_path, result.path).ok());
+    ASSERT_TRUE(guard->PublishFile(result.temporary_path, result.path).ok());
     EXPECT_EQ(script.clones, 0);  // a clone would copy the whole host file
     EXPECT_EQ(fs::path(result.path).parent_path(), fs::path(dir.path()));
     EXPECT_TRUE(fs::path(result.path).filename().string().starts_with("INNER.DAT."));
@@ -760,15 +761,15 @@ TEST(PosixFileGuardNewFileTest, WritesTheWholeTextKeptLikeTheModel) {
     // Each pwrite takes 5 bytes at most: the rest is written on to the end.
     script = Script{.most_per_write = 5};
     ASSERT_EQ(chmod(dir.Path(kFile).c_str(), mode), 0);
-    PosixFileGuard guard(ScriptedSyscalls(), "/proc");
-    const GuardResult made = guard.WriteNewFile(dir.Path("NEW.plan"), text, dir.Path(kFile));
+    const auto guard = MakePosixFileGuard(ScriptedSyscalls(), "/proc");
+    const GuardResult made = guard->WriteNewFile(dir.Path("NEW.plan"), text, dir.Path(kFile));
     ASSERT_TRUE(made.ok()) << made.message;
     EXPECT_EQ(dir.ReadFile("NEW.plan"), text);
     struct stat info {};
     ASSERT_EQ(stat(dir.Path("NEW.plan").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, mode);
     EXPECT_EQ(script.owner_changes, 0);
-    ASSERT_TRUE(guard.RemoveFile(dir.Path("NEW.plan")).ok());
+    ASSERT_TRUE(guard->RemoveFile(dir.Path("NEW.plan")).ok());
     EXPECT_FALSE(dir.Exists("NEW.plan"));
   }
   umask(old_mask);
@@ -776,8 +777,8 @@ TEST(PosixFileGuardNewFileTest, WritesTheWholeTextKeptLikeTheModel) {
   if (geteuid() != 0) GTEST_SKIP() << "the owner and group are given only by root";
   ASSERT_EQ(chown(dir.Path(kFile).c_str(), 4321, 8765), 0);
   script = Script{};
-  PosixFileGuard guard(ScriptedSyscalls(), "/proc");
-  ASSERT_TRUE(guard.WriteNewFile(dir.Path("NEW.plan"), text, dir.Path(kFile)).ok());
+  const auto guard = MakePosixFileGuard(ScriptedSyscalls(), "/proc");
+  ASSERT_TRUE(guard->WriteNewFile(dir.Path("NEW.plan"), text, dir.Path(kFile)).ok());
   struct stat info {};
   ASSERT_EQ(stat(dir.Path("NEW.plan").c_str(), &info), 0);
   EXPECT_EQ(info.st_uid, 4321u);
@@ -808,9 +809,9 @@ TEST(PosixFileGuardNewFileTest, AFailureLeavesNoNewFileBehind) {
     TempDir dir;
     dir.WriteFile(kFile, "records");
     script = c.script;
-    PosixFileGuard guard(ScriptedSyscalls(), "/proc");
+    const auto guard = MakePosixFileGuard(ScriptedSyscalls(), "/proc");
     const GuardResult made =
-        guard.WriteNewFile(dir.Path("NEW.plan"), "old 714\nnew 909\n", dir.Path(c.model));
+        guard->WriteNewFile(dir.Path("NEW.plan"), "old 714\nnew 909\n", dir.Path(c.model));
     EXPECT_FALSE(made.ok());
     EXPECT_NE(made.message.find(c.text), std::string::npos) << made.message;
     EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{kFile});
@@ -820,8 +821,8 @@ TEST(PosixFileGuardNewFileTest, AFailureLeavesNoNewFileBehind) {
   dir.WriteFile(kFile, "records");
   dir.WriteFile("NEW.plan", "kept\n");
   script = Script{};
-  PosixFileGuard guard(ScriptedSyscalls(), "/proc");
-  const GuardResult taken = guard.WriteNewFile(dir.Path("NEW.plan"), "old 714\n", dir.Path(kFile));
+  const auto guard = MakePosixFileGuard(ScriptedSyscalls(), "/proc");
+  const GuardResult taken = guard->WriteNewFile(dir.Path("NEW.plan"), "old 714\n", dir.Path(kFile));
   EXPECT_EQ(taken.error, EEXIST);
   EXPECT_NE(taken.message.find("to " + dir.Path("NEW.plan") + ": File exists"), std::string::npos)
       << taken.message;
@@ -845,11 +846,11 @@ TEST(PosixFileGuardCloneTest, ClonesWhereTheFileSystemOffersIt) {
                   .copy_range_error = EIO,
                   .write_error = EIO,
                   .emulate_clone = where == nullptr};
-  PosixFileGuard guard(ScriptedSyscalls(), "/proc");
-  const BackupResult result = guard.MakeBackup(path, "", kNow, "", nullptr);
+  const auto guard = MakePosixFileGuard(ScriptedSyscalls(), "/proc");
+  const BackupResult result = guard->MakeBackup(path, "", kNow, "", nullptr);
   ASSERT_TRUE(result.ok()) << result.message;
   EXPECT_EQ(script.clones, 1);
-  ASSERT_TRUE(guard.PublishFile(result.temporary_path, result.path).ok());
+  ASSERT_TRUE(guard->PublishFile(result.temporary_path, result.path).ok());
   std::ifstream in(result.path, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), original);
   fs::remove(result.path);
@@ -907,12 +908,12 @@ TEST(PosixFileGuardAccessTest, AsksWithoutOpeningForWriting) {
   sys.faccessat = AccessScriptedAccess;
   sys.statvfs = AccessScriptedVolume;
   sys.get_flags = AccessScriptedFlags;
-  PosixFileGuard guard(sys, "/proc");
+  const auto guard = MakePosixFileGuard(sys, "/proc");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     access_script = c.script;
     access_opens.clear();
-    const FileAccess access = guard.Access(dir.Path(kFile));
+    const FileAccess access = guard->Access(dir.Path(kFile));
     EXPECT_TRUE(access.disk_file);
     EXPECT_TRUE(access.write_bit);
     EXPECT_EQ(access.writable, c.writable);
@@ -924,21 +925,21 @@ TEST(PosixFileGuardAccessTest, AsksWithoutOpeningForWriting) {
   // A directory is asked whether files can be made in it, also without an open.
   access_script = {.access_error = EACCES};
   access_opens.clear();
-  const FileAccess folder = guard.Access(dir.path());
+  const FileAccess folder = guard->Access(dir.path());
   EXPECT_TRUE(folder.directory);
   EXPECT_FALSE(folder.writable);
   EXPECT_TRUE(access_opens.empty());
 }
 
 TEST(PosixFileGuardSyncTest, FailureCarriesTheHostText) {
-  PosixFileGuard guard;
+  const auto guard = MakePosixFileGuard();
   TempDir dir;
   dir.WriteFile(kFile, "records");
   const int fd = open(dir.Path(kFile).c_str(), O_RDWR);
   ASSERT_GE(fd, 0);
-  EXPECT_TRUE(guard.Sync(fd).ok());
+  EXPECT_TRUE(guard->Sync(fd).ok());
   close(fd);
-  const GuardResult closed = guard.Sync(fd);
+  const GuardResult closed = guard->Sync(fd);
   EXPECT_EQ(closed.error, EBADF);
   EXPECT_NE(closed.message.find(std::strerror(EBADF)), std::string::npos) << closed.message;
 }

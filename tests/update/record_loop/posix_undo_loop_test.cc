@@ -85,11 +85,11 @@ class GuardedRuns {
     board_ = std::make_unique<BoardFixture>(testing::Storage::kDisk);
     board_->WriteBoard(users_);
     ProgramState& state = board_->state();
-    platform::PosixFileGuard guard(syscalls, "/proc");
+    const auto guard = platform::MakePosixFileGuard(syscalls, "/proc");
     testing::RecordingOutput errors;
-    state.host->guard = &guard;
+    state.host->guard = guard.get();
     state.host->errors = &errors;
-    board_->dos.machine().set_file_guard(&guard);
+    board_->dos.machine().set_file_guard(guard.get());
     state.options.backup_dir = backups_.path();
     std::string problem;
     if (!undo_path.empty()) {

@@ -445,7 +445,7 @@ Outcome RunBoard(const std::string& root, RunOptions options, bool record = fals
   testing::FakeEnvironment environment;
   environment.Set("ZONEFIX_DRIVE_C", root);
   // An empty process table: the guard cannot tell who else has the file open, and goes on.
-  platform::PosixFileGuard guard(RecordedCalls(), root + "/no-proc", 4096);
+  const auto guard = platform::MakePosixFileGuard(RecordedCalls(), root + "/no-proc", 4096);
   auto state = std::make_unique<ProgramState>();
   if (!options.backup_dir.empty()) options.backup_dir = root + "/" + options.backup_dir;
   if (!options.undo_path.empty()) options.undo_path = root + "/" + options.undo_path;
@@ -453,20 +453,20 @@ Outcome RunBoard(const std::string& root, RunOptions options, bool record = fals
   testing::FakeConsole console;
   console.Attach(*state);
   testing::RecordingOutput errors;
-  state->host->guard = &guard;
+  state->host->guard = guard.get();
   state->host->errors = &errors;
   console.keyboard.Type('Y');
   console.stop.raise_after_checks = stop_after_checks;
   RunObjects run;
   const dos::EnvironmentWithDrives drives(environment, run.drives);
   dos::DosMachine machine(files, drives, state->DataSegment);
-  machine.set_file_guard(&guard);
+  machine.set_file_guard(guard.get());
   recorder.root = root + "/";
   recorder.on = record;
   Outcome outcome;
   RunEnd refused = ReadPlanOption(files, state->options, run, errors);
   if (refused == RunEnd::kRunning) {
-    refused = CheckBeforeScreen(files, &guard, machine, drives, state->options, run, errors);
+    refused = CheckBeforeScreen(files, guard.get(), machine, drives, state->options, run, errors);
   }
   outcome.status =
       refused != RunEnd::kRunning ? RunEndRowOf(refused).status : RunZonefix(*state, machine, run);
