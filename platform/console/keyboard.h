@@ -5,6 +5,7 @@
 #include <deque>
 #include <optional>
 #include <span>
+#include <string_view>
 
 namespace zonefix::platform {
 
@@ -56,6 +57,11 @@ class QueuedKeyboard : public Keyboard {
  protected:
   // Queues a keystroke behind those not yet taken.
   void Push(const KeyStroke& key) { keys_.push_back(key); }
+  // Queues every byte of `bytes` as a keystroke of its own with scan code 0, as input that is
+  // no terminal's gives them.
+  void PushBytes(std::string_view bytes) {
+    for (const char byte : bytes) Push(KeyStroke{static_cast<uint8_t>(byte), 0});
+  }
   // True once the input has ended: no more comes than what has been taken in.
   bool ended() const { return ended_; }
   void MarkEnded() { ended_ = true; }

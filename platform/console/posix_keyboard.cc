@@ -14,7 +14,7 @@ constexpr double kEscapeSeconds = 0.04;
 
 void PosixKeyboard::Gather() {
   if (input_ == KeyInput::kBytes) {
-    for (char byte : bytes_) Push(KeyStroke{static_cast<uint8_t>(byte), 0});
+    PushBytes(bytes_);
     bytes_.clear();
     return;
   }

@@ -1,6 +1,7 @@
 #include "platform/console/windows_keyboard.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/console/clock.h"
 #include "platform/console/windows_wait.h"
@@ -128,7 +129,7 @@ void WindowsStreamKeyboard::Read() {
     MarkEnded();
     return;
   }
-  for (DWORD i = 0; i < got; ++i) Push(KeyStroke{static_cast<uint8_t>(buffer[i]), 0});
+  PushBytes(std::string_view(buffer, got));
 }
 
 }  // namespace zonefix::platform
