@@ -14,13 +14,13 @@
 namespace zonefix::platform {
 
 // Most bytes copied and checked between two progress reports.
-inline constexpr std::size_t kDefaultStep = std::size_t{64} << 20;
+inline constexpr std::size_t kBackupReportStep = std::size_t{64} << 20;
 
 // The guard over the host's own system calls and /proc.
 std::unique_ptr<FileGuard> MakePosixFileGuard();
 // The guard over the given table, the process table mounted at `proc_root`, copying and
 // checking at most `step` bytes between two progress reports.
 std::unique_ptr<FileGuard> MakePosixFileGuard(const PosixSyscalls& syscalls, std::string proc_root,
-                                              std::size_t step = kDefaultStep);
+                                              std::size_t step = kBackupReportStep);
 
 }  // namespace zonefix::platform
